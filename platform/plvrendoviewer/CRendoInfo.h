@@ -2,10 +2,12 @@
 // A report request: the report to run, by namespace, and its input variables
 // ("w_ModelloInput", "w_EsercInput" ...), each with the value of a data object.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/plvgeneric/DataObj.h"
 #include "platform/plvnamesolver/CPLVNamespace.h"
+#include "platform/plvrendoviewer/ReportOutput.h"
 
 // A function (here: a report) by namespace with its named parameters, in the order given.
 class CFunctionDescription : public CObject
@@ -45,8 +47,21 @@ class CRendoInfo : public CFunctionDescription
 public:
 	// The reports to run, in order; without any, the report of the namespace.
 	void AddReport(const CPLVNamespace& ns) { m_Reports.push_back(ns); }
+	void ClearReports() { m_Reports.clear(); }
 	const std::vector<CPLVNamespace>& GetReports() const { return m_Reports; }
 	std::vector<CPLVNamespace> GetReportsToRun() const;
+
+	// Options of the run. Documents that print from their procedure clear the first three and
+	// set the other two: nobody is asked anything and the report goes when its run ends.
+	BOOL m_bShowAskDialog = TRUE;  // offer the report chooser before the run
+	BOOL m_bShowPreview = TRUE;    // say what is being rendered, page by page of the run
+	BOOL m_bShowProgress = TRUE;   // progress texts while the report reads its data
+	BOOL m_bUnattended = FALSE;    // no question is ever asked
+	BOOL m_bCloseOnEnd = FALSE;    // the report document closes as soon as its run ends
+
+	// The document's form and folder; without them, those of the report engine.
+	std::optional<ReportFormat> m_OutputFormat;
+	CString m_strOutputFolder;
 
 private:
 	std::vector<CPLVNamespace> m_Reports;
