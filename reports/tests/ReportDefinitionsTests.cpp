@@ -1,0 +1,194 @@
+// The module's report definitions: one for every report the documents run, each reading only
+// functions that the module's libraries export.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/plvgeneric/Interaction.h"
+#include "platform/plvgenlib/AddOnLibraries.h"
+#include "platform/plvgenlib/CommandManager.h"
+#include "platform/plvrendoviewer/CRendoDoc.h"
+#include "platform/plvrendoviewer/ReportDefinition.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every report namespace the documents name; the print document of reclassified reports runs
+// its default report.
+const char* const kReportsRun[] = {
+	"KvzNet.KvzMod.StampaRiclassificatoPerCodice",
+	"KvzNet.KvzMod.StampaRiclassificatoPerCodiceEstesa",
+	"KvzNet.KvzMod.ContiDelRiclassificato",
+	"KvzNet.KvzMod.PreviewPdCRaggr",
+	"KvzNet.KvzMod.ContiNonUsati",
+	"KvzNet.KvzMod.ConfrontoRiclassif",
+	"KvzNet.KvzMod.EsplosFormula_Excel",
+	"KvzNet.KvzMod.EsplosioneSimboliConti",
+	"KvzNet.KvzMod.skcontab",
+};
+const char* const kDocumentWithDefaultReport = "KvzNet.KvzMod.KvzDocuments.BDStampaReportRiclassific";
+
+// The functions the module's libraries export to reports.
+const std::set<std::string> kExported = {
+	"__Kvz_CComparazioneRiclassificDoc_GetRigaComparazione",
+	"__CRiclassificPianoBaseDoc_Kvz_GetEsercizioRiclassific",
+	"__CRiclassificPianoBaseDoc_Kvz_GetDalMeseRiclassific",
+	"__CRiclassificPianoBaseDoc_Kvz_GetModelloRiclassific",
+	"__CRiclassificPianoBaseDoc_Kvz_QualcosaInQuadrim2",
+	"__CRiclassificPianoBaseDoc_Kvz_QualcosaInQuadrim3",
+	"__CRiclassificPianoBaseDoc_Kvz_GetRigaQuadrim1",
+	"__CRiclassificPianoBaseDoc_Kvz_GetRigaQuadrim2",
+	"__CRiclassificPianoBaseDoc_Kvz_GetRigaQuadrim3",
+	"__CStampaReportRiclassificDoc_Kvz_QualcosaInQuadrim1",
+	"__CStampaReportRiclassificDoc_Kvz_QualcosaInQuadrim2",
+	"__CStampaReportRiclassificDoc_Kvz_QualcosaInQuadrim3",
+	"__CStampaReportRiclassificDoc_Kvz_GetValoreDelMese",
+	"__CStampaReportRiclassificDoc_Kvz_GetRigaQuadrim1",
+	"__CStampaReportRiclassificDoc_Kvz_GetRigaQuadrim2",
+	"__CStampaReportRiclassificDoc_Kvz_GetRigaQuadrim3",
+	"__BDStampaRiclassificatoDoc_Kvz_GetNextModelloPerStampa",
+	"__BDStampaRiclassificatoDoc_Kvz_GetNextCodiciPerStampa_1",
+	"__BDStampaRiclassificatoDoc_Kvz_GetNextCodiciPerStampa_2",
+	"__BDStampaRiclassificatoDoc_Kvz_GetNextCodiciPerStampa_3",
+	"__BDStampaRiclassificatoDoc_Kvz_GetNextCodiciPerStampa_4",
+	"__BDStampaRiclassificatoDoc_Kvz_CancellaSelezionati",
+	"__BDStampaRiclassificatoDoc_Kvz_GetNextDescrizioniPerStampa",
+	"__CDeRiclassificazioniDoc_Kvz_GetNextRigaEsplos",
+	"__CDeRiclassificazioniDoc_Kvz_GetSubNextRigaEsplos",
+	"__CImportaSaldiDoc_Kvz_GetContoPreview",
+	"__CImportaSaldiDoc_Kvz_GetContoUnused",
+};
+
+class ReportDefinitions : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		m_pScope = std::make_unique<InteractionScope>(&m_Ui);
+		m_Manager.Install();
+		ASSERT_TRUE(m_Libs.Load({"KvzReports", KVZ_REPORTS_LIBRARY, "Library.KvzNet.KvzMod.KvzReports"}))
+			<< m_Libs.GetErrors().front().str();
+	}
+	void TearDown() override
+	{
+		m_Libs.Unload();
+		m_pScope.reset();
+	}
+
+	ScriptedInteraction m_Ui;
+	std::unique_ptr<InteractionScope> m_pScope;
+	CPlvCommandManager m_Manager;
+	CAddOnLibraries m_Libs;
+};
+
+// A stand-in for the print document's exports: three models (the second not selected), codes
+// with short descriptions, each cell the model's number times the code's.
+std::string g_LastModel;
+bool FakeDescrizioni(HWND, CObject*, BSTR* d1, BSTR* d2, BSTR* d3, BSTR* d4, BSTR* d5, BSTR* d6, BSTR* d7, BSTR* d8,
+					 BSTR* d9)
+{
+	const char* texts[] = {"Ricavi", "Costi variabili", "Margine di contribuzione", "", "", "", "", "", ""};
+	BSTR* outs[] = {d1, d2, d3, d4, d5, d6, d7, d8, d9};
+	for (int i = 0; i < 9; ++i)
+	{
+		SysFreeString(*outs[i]);
+		*outs[i] = SysAllocString(texts[i]);
+	}
+	return true;
+}
+bool FakeModello(HWND, CObject*, int i, BSTR* model, BSTR* descr)
+{
+	if (i > 2)
+		return false;
+	const char* models[] = {"M1", "", "M3"};
+	SysFreeString(*model);
+	*model = SysAllocString(models[i]);
+	if (*models[i])
+	{
+		SysFreeString(*descr);
+		*descr = SysAllocString(i == 0 ? "Conto economico società" : "Budget");
+	}
+	return true;
+}
+template <class... D>
+bool FakeCodici1(HWND, CObject*, BSTR model, D*... values)
+{
+	const double m = std::string(model) == "M1" ? 1 : 3;
+	int k = 0;
+	((*values = ++k <= 3 ? m * k * 1000.5 : 0), ...);
+	return true;
+}
+
+}  // namespace
+
+TEST_F(ReportDefinitions, EveryReportTheDocumentsRunIsDefined)
+{
+	const std::vector<CString> defined = AfxGetReportDefinitionNamespaces();
+	auto isDefined = [&](const CString& ns) {
+		return std::any_of(defined.begin(), defined.end(), [&](const CString& d) { return d.CompareNoCase(ns) == 0; });
+	};
+	for (const char* ns : kReportsRun)
+		EXPECT_TRUE(isDefined(ns)) << ns << " has no definition";
+	const CString byDefault = AfxGetDocumentDefaultReport(kDocumentWithDefaultReport);
+	EXPECT_FALSE(byDefault.IsEmpty());
+	EXPECT_TRUE(isDefined(byDefault)) << byDefault.str();
+
+	// Each reads only functions that are exported under those names.
+	for (const CString& ns : defined)
+		for (const CString& fn : AfxFindReportDefinition(ns)->GetExportsUsed())
+			EXPECT_TRUE(kExported.count(fn.str())) << ns.str() << " reads " << fn.str();
+
+	// The definitions go with their library.
+	m_Libs.Unload();
+	for (const char* ns : kReportsRun)
+		EXPECT_EQ(AfxFindReportDefinition(ns), nullptr) << ns;
+	EXPECT_TRUE(AfxGetDocumentDefaultReport(kDocumentWithDefaultReport).IsEmpty());
+}
+
+TEST_F(ReportDefinitions, ThePrintByCodeReadsModelsAndCellsThroughTheExportsByName)
+{
+	using Cells35 = decltype(&FakeCodici1<double, double, double, double, double, double, double, double, double, double,
+										   double, double, double, double, double, double, double, double, double, double,
+										   double, double, double, double, double, double, double, double, double, double,
+										   double, double, double, double, double>);
+	Cells35 cells = &FakeCodici1<double, double, double, double, double, double, double, double, double, double, double,
+								 double, double, double, double, double, double, double, double, double, double, double,
+								 double, double, double, double, double, double, double, double, double, double, double,
+								 double, double>;
+	const std::pair<const char*, void*> fakes[] = {
+		{"__BDStampaRiclassificatoDoc_Kvz_GetNextDescrizioniPerStampa", reinterpret_cast<void*>(&FakeDescrizioni)},
+		{"__BDStampaRiclassificatoDoc_Kvz_GetNextModelloPerStampa", reinterpret_cast<void*>(&FakeModello)},
+		{"__BDStampaRiclassificatoDoc_Kvz_GetNextCodiciPerStampa_1", reinterpret_cast<void*>(cells)},
+	};
+	for (auto [name, fn] : fakes)
+		AfxRegisterExportedFunction(name, fn);
+
+	const fs::path folder = fs::temp_directory_path() / ("kvzreports-" + std::to_string(::getpid()));
+	CReportRenderer& renderer = *AfxGetReportRenderer();
+	renderer.SetFolder(folder);
+	renderer.SetFormat(ReportFormat::Csv);
+	CRendoInfo info;
+	DataInt context;  // the stand-ins do not look at it
+	const auto files = renderer.Render("KvzNet.KvzMod.StampaRiclassificatoPerCodice", info, &context, nullptr);
+	ASSERT_EQ(files.size(), 1u);
+	std::ifstream is(files[0], std::ios::binary);
+	std::stringstream ss;
+	ss << is.rdbuf();
+	EXPECT_EQ(ss.str(), "\xEF\xBB\xBFModello;Descrizione;Ricavi;Costi variabili;Margine di contribuzione\r\n"
+						"M1;Conto economico società;1000,50;2001,00;3001,50\r\n"
+						"M3;Budget;3001,50;6003,00;9004,50\r\n");
+
+	renderer.SetFolder({});
+	renderer.SetFormat(std::nullopt);
+	for (auto [name, fn] : fakes)
+		AfxRegisterExportedFunction(name, nullptr);
+	fs::remove_all(folder);
+}
