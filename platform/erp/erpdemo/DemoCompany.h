@@ -1,6 +1,8 @@
 #pragma once
 // The demo company: a small Italian manufacturer's host data, made up deterministically so that
 // the module's procedures have something real to work on.
+#include <vector>
+
 #include "platform/plvoledb/SqlConnection.h"
 
 namespace erp {
@@ -16,6 +18,9 @@ struct DemoCompanySummary
 	long balances = 0;  // monthly balances of accounts
 };
 
+// The host tables the demo company would replace that already hold rows.
+std::vector<CString> TablesWithCompanyData(SqlConnection& connection);
+
 // Fills the company's host tables (creating them when missing; the data already there is
 // replaced) in one transaction: chart of accounts with its code structure, ledgers, the fiscal
 // year of the application date and the one before, a year of monthly ledger and forecast
@@ -23,7 +28,7 @@ struct DemoCompanySummary
 // entries and balances by cost centre, VAT codes and payment terms. The same scale gives the
 // same company for the same application year; scale (1 to 25) multiplies accounts, cost
 // centres, jobs and entries. std::invalid_argument for another scale; SqlException when the
-// database refuses (nothing is kept then).
+// database refuses, std::runtime_error when an abort is asked (nothing is kept then).
 DemoCompanySummary CreateDemoCompany(SqlConnection& connection, int scale = 1);
 
 }  // namespace erp

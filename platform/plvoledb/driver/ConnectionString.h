@@ -13,6 +13,9 @@ namespace plv::db {
 // Pairs are separated by ';'. Keys are trimmed and compared without regard to ASCII case.
 // A value may be enclosed in single or double quotes; inside, the quote is written twice and
 // ';' is part of the value. Unquoted values are trimmed. If a key repeats, the last one wins.
+// Aliases read as their key: Server, Address, Addr, Network Address as Data Source, Database
+// as Initial Catalog, UID as User ID, PWD as Password, Timeout as Connect Timeout; an alias
+// and its key with different values is malformed.
 class ConnectionString {
 public:
     ConnectionString() = default;
@@ -43,7 +46,13 @@ std::string BuildConnectionString(const std::vector<std::pair<std::string, std::
 //  - Initial Catalog               -> the file in that folder, ".db" added without an extension.
 // Any other Data Source names a server: std::nullopt, i.e. a server backend is wanted.
 // DbError when no catalog is given or the catalog would leave the folder.
+// An existing file is given by its real path, which must stay in the folder (a symbolic link
+// that leads out of it is refused).
 std::optional<std::string> ResolveSqlitePath(const ConnectionString& connection,
                                              const std::string& currentCompanyFolder);
+
+// The text with the passwords it may hold masked: "Password=" and "PWD=" values (OLE DB and
+// libpq strings, URI queries) and the password of a URI's user ("postgresql://u:***@host").
+std::string RedactSecrets(std::string_view text);
 
 }  // namespace plv::db
