@@ -333,6 +333,33 @@ TEST_F(HostSafety, BadInputIsRefusedByNameAndValue)
 	}
 }
 
+// Malformed server addresses, refused by libpq or by a server that is not there: no piece of
+// the password they hold is printed, by kvz or in the database's own message.
+TEST_F(HostSafety, MalformedServerAddressesNeverShowTheirPassword)
+{
+	const struct
+	{
+		const char* address;
+		std::vector<const char*> secrets;
+	} cases[] = {
+		{"postgresql://kvz:to p@127.0.0.1:1/c1", {"to p"}},
+		{"postgresql://kvz:SE/CRET@127.0.0.1:1/c1", {"SE", "CRET"}},
+		{"postgresql://kvz:top@SECRETPART@127.0.0.1:1/c1", {"top", "SECRETPART"}},
+		{"postgresql://kvz:Pa55;w@rd/x%@127.0.0.1:1/c1", {"Pa55", "rd/x", "x%"}},
+		{"postgresql://kvz:a%zzb@127.0.0.1:1/c1", {"a%zzb", "zzb"}},
+		{"postgresql://kvz:pw@[::1:1/c1", {"pw"}},
+		{"postgresql://kvz:Q:R:S@127.0.0.1:1/c1", {"Q:R", "R:S"}},
+	};
+	for (const auto& c : cases)
+	{
+		const Outcome o = RunKvz({"--db", c.address, "tables"});
+		EXPECT_EQ(o.status, 1) << o.output;
+		EXPECT_NE(o.output.find("cannot open the company database"), std::string::npos) << o.output;
+		for (const char* secret : c.secrets)
+			EXPECT_EQ(o.output.find(secret), std::string::npos) << secret << " in: " << o.output;
+	}
+}
+
 // Codes, descriptions and years typed on the command line are refused beyond what their columns
 // take, with the field and the limit; the save that follows writes nothing.
 TEST_F(HostSafety, ValuesTheirColumnsDoNotTakeAreRefusedAndNothingIsSaved)

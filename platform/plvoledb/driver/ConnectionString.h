@@ -53,6 +53,13 @@ std::optional<std::string> ResolveSqlitePath(const ConnectionString& connection,
 
 // The text with the passwords it may hold masked: "Password=" and "PWD=" values (OLE DB and
 // libpq strings, URI queries) and the password of a URI's user ("postgresql://u:***@host").
+// A URI's password is whatever stands between its user's ':' and the last '@' of the address.
 std::string RedactSecrets(std::string_view text);
+// The same, and every piece of the address's password that the text holds masked too: for the
+// messages of a database that was given the address, which quote what its parser made of it.
+std::string RedactSecrets(std::string_view text, std::string_view address);
+// In the text after a URI's "://": where its password starts and how long it is (up to the last
+// '@' of the address); none without an '@' or with a user alone.
+std::optional<std::pair<size_t, size_t>> UriSecret(std::string_view afterScheme);
 
 }  // namespace plv::db

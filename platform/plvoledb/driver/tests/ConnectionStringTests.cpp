@@ -182,8 +182,39 @@ TEST(RedactSecrets, MasksEveryFormOfPassword) {
         {"database file does not exist: host=db password=s3cret dbname",
          "database file does not exist: host=db password=*** dbname"},
         {"no secrets: /srv/kvz/az01.db, passwords.db", "no secrets: /srv/kvz/az01.db, passwords.db"},
+        // Malformed addresses: everything up to the last '@' before the host goes.
+        {"postgresql://kvz:to p@127.0.0.1:5441/c1", "postgresql://kvz:***@127.0.0.1:5441/c1"},
+        {"postgresql://kvz:SE/CRET@127.0.0.1:5441/c1", "postgresql://kvz:***@127.0.0.1:5441/c1"},
+        {"postgresql://kvz:top@SECRETPART@127.0.0.1:5441/c1", "postgresql://kvz:***@127.0.0.1:5441/c1"},
+        {"postgresql://kvz:Pa55;w@rd/x%@127.0.0.1:5441/c1", "postgresql://kvz:***@127.0.0.1:5441/c1"},
+        {"postgresql://kvz@SE CRET@db/c1", "postgresql://kvz***@db/c1"},
+        {"at postgresql://kvz:s3cret@db/c1: refused\nnext line user@example", "at postgresql://kvz:***@db/c1: refused\nnext line user@example"},
     };
     for (const auto& c : cases) EXPECT_EQ(RedactSecrets(c.text), c.expected) << c.text;
+}
+
+// What libpq says of malformed addresses quotes the pieces it cut them into: given the address,
+// no piece of its password survives, and the rest of the message stays.
+TEST(RedactSecrets, MasksThePasswordPiecesADatabaseMessageQuotes) {
+    const struct {
+        const char* address;
+        const char* message;
+        const char* expected;
+    } cases[] = {
+        {"postgresql://kvz:SE/CRET@127.0.0.1:5441/c1", "invalid integer value \"SE\" for connection option \"port\"",
+         "invalid integer value \"***\" for connection option \"port\""},
+        {"postgresql://kvz:top@SECRETPART@127.0.0.1:5441/c1",
+         "could not translate host name \"SECRETPART@127.0.0.1\" to address: Name or service not known",
+         "could not translate host name \"***@127.0.0.1\" to address: Name or service not known"},
+        {"postgresql://kvz:Pa55;w@rd/x%@127.0.0.1:5441/c1", "invalid percent-encoded token: \"x%@127.0.0.1:5441/c1\"",
+         "invalid percent-encoded token: \"***@127.0.0.1:5441/c1\""},
+        {"postgresql://kvz:a%zzb@127.0.0.1:5441/c1", "invalid percent-encoded token: \"a%zzb\"",
+         "invalid percent-encoded token: \"***\""},
+        {"postgresql://kvz:longsecret@db/c1", "password authentication failed (longsecret)",
+         "password authentication failed (***)"},
+        {"postgresql://kvz@db/c1", "connection to server at \"db\" failed", "connection to server at \"db\" failed"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RedactSecrets(c.message, c.address), c.expected) << c.address;
 }
 
 }  // namespace
