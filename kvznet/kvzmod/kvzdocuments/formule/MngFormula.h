@@ -207,6 +207,22 @@ public:
 	};
 	const RisultatiLetti* Risultati(const DataInt& aEsercizio, const DataStr& aModello);
 
+	// The year's base-plan rows of months nDa..nA summed per cost centre or job (ChiaveTesto of
+	// its code, and its kind) and month, each row's value as strValore computes it: read once per
+	// value and range, so that every list over centres or jobs with all their accounts is summed
+	// in memory instead of reading the whole year again.
+	struct SommeCentro
+	{
+		std::array<double, 12> mesi{};
+		std::array<bool, 12> presenti{};  // the months that have rows
+	};
+	using SommePerCentro = std::map<std::pair<CString, long long>, SommeCentro>;
+	const SommePerCentro& SommeCentri(const DataInt& aEsercizio, int nDa, int nA, const CString& strValore);
+	// The signed count of a list symbol's entries per centre or job, as the list query sums
+	// their signs; a model's lists read together.
+	const std::map<std::pair<CString, long long>, int>& SegniElenco(const DataInt& aEsercizio, const DataStr& aModello,
+																	 const CString& strNome);
+
 private:
 	struct Tabelle;
 	std::set<CString> m_ModelliScritti;
@@ -378,6 +394,12 @@ private:
 	// Base-plan symbols: FALSE when the definition is missing or wrong or the query fails.
 	BOOL ValorizzaPianoBase(const CString& strNome);
 	BOOL ValorizzaPianoBaseLocale(const Kvz_TSimboliPianoBase& def, Kvz_New_Simbolo& simbolo);
+	// A list over centres or jobs with all their accounts, from the run's sums per centre.
+	BOOL ValorizzaElencoCentri(Kvz_New_LettureStabili& letture, const Kvz_TSimboliPianoBase& def,
+							   Kvz_New_Simbolo& simbolo);
+	// The year and months a base-plan symbol reads.
+	DataInt AnnoRighe(const Kvz_TSimboliPianoBase& def) const;
+	std::pair<int, int> MesiRighe(const Kvz_TSimboliPianoBase& def) const;
 	// The select texts: month column, the three amounts and the ledger kind (empty unless read).
 	void ComponiSelect(const Kvz_TSimboliPianoBase& def, CString& strMese, CString& strExpr1, CString& strExpr2,
 					   CString& strExpr3, CString& strExpr4);

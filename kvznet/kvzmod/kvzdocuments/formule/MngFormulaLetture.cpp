@@ -1,8 +1,13 @@
 // The reads a run makes of what it does not write (symbols' definitions, model rows, the
-// extra-accounting codes' months): one query per table and year and model, or year and code,
-// instead of one per row looked up; the rows are then found in memory.
+// extra-accounting codes' months, the lists' entries, the base plan summed per centre): one
+// query per table and year and model, or year and code, instead of one per row looked up; the
+// rows are then found in memory.
 #include <map>
 
+#include <fmt/format.h>
+
+#include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 #include "platform/plvoledb/SqlTable.h"
 
@@ -75,6 +80,9 @@ struct Kvz_New_LettureStabili::Tabelle
 	std::map<CString, Gruppo<Kvz_TRiclassificazioneRighe>> righe;
 	std::map<CString, Gruppo<Kvz_TCodExtracontabili>> mesi;
 	std::map<CString, RisultatiLetti> risultati;
+	std::map<CString, SommePerCentro> somme;  // by year, months and value
+	// By year and model, then by symbol name.
+	std::map<CString, std::map<CString, std::map<std::pair<CString, long long>, int>>> segni;
 };
 
 Kvz_New_LettureStabili::Kvz_New_LettureStabili(SqlSession* pSession)
@@ -209,4 +217,81 @@ Kvz_New_LettureStabili* Kvz_New_MngFormula::Letture()
 	if (!radice.m_pLetture)
 		radice.m_pLetture = std::make_shared<Kvz_New_LettureStabili>(radice.Sessione());
 	return radice.m_pLetture.get();
+}
+
+const Kvz_New_LettureStabili::SommePerCentro& Kvz_New_LettureStabili::SommeCentri(const DataInt& aEsercizio, int nDa,
+																				   int nA, const CString& strValore)
+{
+	const CString strChiave = CString(fmt::format("{}\x1f{}\x1f{}\x1f{}", aEsercizio.GetValue(), nDa, nA, strValore.str()));
+	auto it = m_pTabelle->somme.find(strChiave);
+	if (it != m_pTabelle->somme.end())
+		return it->second;
+	SommePerCentro somme;
+	Kvz_TPianoBaseRighe rec;
+	SqlTable t(&rec, m_pSession);
+	t.Open(FALSE, FALSE, TRUE);
+	DataInt mese;
+	DataStr centro;
+	DataLng tipo;
+	DataDbl valore;
+	t.SelectSqlFun("\"Mese\"", mese);
+	t.SelectSqlFun("\"CentroCommessa\"", centro);
+	t.SelectSqlFun("\"TipoCentroComm\"", tipo);
+	t.SelectSqlFun("SUM(" + strValore + ")", valore);
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.f_Mese);
+	t.AddParam("p3", rec.f_Mese);
+	t.AddBetweenColumn(rec.f_Mese);
+	t.AddGroupByColumn(rec.f_Mese);
+	t.AddGroupByColumn(rec.f_CentroCommessa);
+	t.AddGroupByColumn(rec.f_TipoCentroComm);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", DataInt(nDa));
+	t.SetParamValue("p3", DataInt(nA));
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+	{
+		const int m = mese.GetValue();
+		if (m < 1 || m > 12)
+			continue;
+		// Codes that differ only in case are one group in the database: added up here too.
+		SommeCentro& s = somme[{Kvz_New_MngFormula::ChiaveTesto(centro.GetString()), tipo.GetValue()}];
+		s.mesi[static_cast<size_t>(m - 1)] += valore.GetValue();
+		s.presenti[static_cast<size_t>(m - 1)] = true;
+	}
+	t.Close();
+	return m_pTabelle->somme.emplace(strChiave, std::move(somme)).first->second;
+}
+
+const std::map<std::pair<CString, long long>, int>& Kvz_New_LettureStabili::SegniElenco(const DataInt& aEsercizio,
+																						 const DataStr& aModello,
+																						 const CString& strNome)
+{
+	const CString strGruppo = ChiaveAnnoCodice(aEsercizio, aModello);
+	auto it = m_pTabelle->segni.find(strGruppo);
+	if (it == m_pTabelle->segni.end())
+	{
+		std::map<CString, std::map<std::pair<CString, long long>, int>> perSimbolo;
+		Kvz_TElencoContiSimboloPBase rec;
+		SqlTable t(&rec, m_pSession);
+		t.Open(FALSE, FALSE, TRUE);
+		t.SelectAll();
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.AddParam("p2", rec.f_ModelloRiclassific);
+		t.AddFilterColumn(rec.f_ModelloRiclassific);
+		t.SetParamValue("p1", aEsercizio);
+		t.SetParamValue("p2", aModello);
+		const DataEnum somma(E_KVZ_SEGNOCONTO, 0);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			perSimbolo[Kvz_New_MngFormula::ChiaveTesto(rec.f_NomeSimbolo.GetString())]
+					  [{Kvz_New_MngFormula::ChiaveTesto(rec.f_CentroCommessa.GetString()),
+						static_cast<long long>(rec.f_TipoCentroComm.GetValue())}] +=
+				rec.f_SegnoConto.GetValue() == somma.GetValue() ? 1 : -1;
+		t.Close();
+		it = m_pTabelle->segni.emplace(strGruppo, std::move(perSimbolo)).first;
+	}
+	static const std::map<std::pair<CString, long long>, int> kNessuno;
+	auto simbolo = it->second.find(Kvz_New_MngFormula::ChiaveTesto(strNome));
+	return simbolo == it->second.end() ? kNessuno : simbolo->second;
 }

@@ -316,13 +316,10 @@ void Kvz_New_MngFormula::ComponiWhere(const Kvz_TSimboliPianoBase& def, SqlTable
 
 	if (bBudget)
 		uguale("p17", pBU->f_TipoBudget, def.f_SelBudget ? def.f_TipoBudget : m_TipoBudget);
-	uguale("p1", esercizio, def.f_ValDaEsConst ? def.f_ValDaEs : m_Esercizio);
+	uguale("p1", esercizio, AnnoRighe(def));
 
 	ASSERT_RELEASE_TRACE(!m_MeseFinale.IsEmpty(), "!m_FinoAlMese.IsEmpty()", kSource);
-	const int da = def.f_ValDaMeseConst ? def.f_ValDaMese.GetValue() : m_MeseIniziale.GetValue();
-	int a = def.f_ValAMeseConst ? def.f_ValAMese.GetValue() : UltimoMese();
-	if (a == 0)
-		a = UltimoMese();
+	const auto [da, a] = MesiRighe(def);
 	singleMonth = da == a ? 1 : 0;
 	confronto("p3", "p4", mese, 6, DataInt(da), DataInt(a));
 
@@ -348,6 +345,15 @@ void Kvz_New_MngFormula::ComponiWhere(const Kvz_TSimboliPianoBase& def, SqlTable
 	if (def.f_WhereTotAss)
 		confronto("p11", "p12", pPB->f_TotaleAssestato, def.f_TipoOpeTotAss.GetItemValue(), def.f_ValDaTotAss,
 				  def.f_ValATotAss);
+}
+
+std::pair<int, int> Kvz_New_MngFormula::MesiRighe(const Kvz_TSimboliPianoBase& def) const
+{
+	const int da = def.f_ValDaMeseConst ? def.f_ValDaMese.GetValue() : m_MeseIniziale.GetValue();
+	int a = def.f_ValAMeseConst ? def.f_ValAMese.GetValue() : UltimoMese();
+	if (a == 0)
+		a = UltimoMese();
+	return {da, a};
 }
 
 int Kvz_New_MngFormula::SceltaImporto(const Kvz_TSimboliPianoBase& def) const
@@ -472,6 +478,12 @@ BOOL Kvz_New_MngFormula::ValorizzaPianoBaseLocale(const Kvz_TSimboliPianoBase& d
 	const bool bContoFiltrato = !(!def.f_WhereConto && def.f_SelContoVuoto);
 	const bool bSegnoMastro = def.f_WhereCdcComm && def.f_SelContoVuoto && !bBudget;
 	const int scelta = SceltaImporto(def);
+
+	// In a run, a list over centres or jobs with all their accounts and no filter on the amounts
+	// is summed from the year's sums per centre, read once for every such list of the run.
+	if (bElenco && !bBudget && !ElencoPerConto(def) && !def.f_WhereSaldo && !def.f_WhereRateo && !def.f_WhereTotAss)
+		if (Kvz_New_LettureStabili* pLetture = Letture())
+			return ValorizzaElencoCentri(*pLetture, def, simbolo);
 
 	CString strMese, expr[4];
 	ComponiSelect(def, strMese, expr[0], expr[1], expr[2], expr[3]);
@@ -614,6 +626,56 @@ BOOL Kvz_New_MngFormula::ValorizzaPianoBaseLocale(const Kvz_TSimboliPianoBase& d
 		return FALSE;
 	}
 	return TRUE;
+}
+
+BOOL Kvz_New_MngFormula::ValorizzaElencoCentri(Kvz_New_LettureStabili& letture, const Kvz_TSimboliPianoBase& def,
+											   Kvz_New_Simbolo& simbolo)
+{
+	const auto [da, a] = MesiRighe(def);
+	std::array<double, 12> valori{};
+	std::array<bool, 12> presenti{};
+	try
+	{
+		const Kvz_New_LettureStabili::SommePerCentro& somme =
+			letture.SommeCentri(AnnoRighe(def), da, a, ValoreRigaSql(def));
+		// As the list's query: each centre's rows times its entries' summed signs, a month the
+		// sum of its centres.
+		for (const auto& [chiave, nSegno] : letture.SegniElenco(m_Esercizio, m_Modello, def.f_NomeSimbolo.GetString()))
+		{
+			auto it = somme.find(chiave);
+			if (it == somme.end())
+				continue;
+			for (size_t m = 0; m < 12; ++m)
+				if (it->second.presenti[m])
+				{
+					valori[m] += it->second.mesi[m] * nSegno;
+					presenti[m] = true;
+				}
+		}
+	}
+	catch (const std::exception& e)
+	{
+		MostraErroreSql(e, "Kvz_New_MngFormula::ValorizzaPianoBase");
+		return FALSE;
+	}
+	// A symbol of one month is that month in every month; otherwise each month is its own rows',
+	// and a month without rows stays as it is.
+	for (size_t m = 0; m < 12; ++m)
+	{
+		if (!presenti[m])
+			continue;
+		if (da == a)
+			for (DataDbl& valore : simbolo.m_Valori)
+				valore = valori[m];
+		else
+			simbolo.m_Valori[m] = valori[m];
+	}
+	return TRUE;
+}
+
+DataInt Kvz_New_MngFormula::AnnoRighe(const Kvz_TSimboliPianoBase& def) const
+{
+	return def.f_ValDaEsConst ? def.f_ValDaEs : m_Esercizio;
 }
 
 BOOL Kvz_New_MngFormula::Ext_ValorizzaPianoBase(const DataStr& aAzienda, Kvz_New_Simbolo& simbolo,

@@ -257,6 +257,7 @@ TEST_F(PianoBase, AListOverCentresCountsEachRowWithItsCentresSummedSigns)
 	Riga("B3", 3, 1000, 0, 0, "CDC3");
 	Riga("B1", 5, 7, 0, 0, "CDC3");
 	Riga("B1", 5, 50, 0, 0, "CDC4");  // in no entry
+	Riga("B4", 3, 100, 0, 0, "cdc1");  // the centre's code as the database compares it
 	for (const char* nome : {"CENTRI", "CENTRI3"})
 	{
 		Simbolo(nome, [nome](auto& s) {
@@ -275,11 +276,24 @@ TEST_F(PianoBase, AListOverCentresCountsEachRowWithItsCentresSummedSigns)
 		Voce(nome, "B2", 1, "CDC2");
 		Voce(nome, "", 1, "CDC3");
 	}
-	auto v = Valuta("_CENTRI");
-	EXPECT_EQ(M(v, 3), 2 * (10 + 1) - 1000);
-	EXPECT_EQ(M(v, 5), -7);
-	EXPECT_EQ(M(v, 4), 0);
-	EXPECT_EQ(Valuta("_CENTRI3"), Costante(2 * (10 + 1) - 1000));
+	// A run's engine sums such lists from the year's sums per centre: the same figures.
+	for (BOOL bStabili : {FALSE, TRUE})
+	{
+		SCOPED_TRACE(bStabili);
+		auto valuta = [&](const char* formula) {
+			auto f = Motore();
+			f->SetDefinizioniStabili(bStabili);
+			f->AttachFormula(formula);
+			EXPECT_TRUE(f->Eval());
+			return Mesi(*f);
+		};
+		auto v = valuta("_CENTRI");
+		EXPECT_EQ(M(v, 3), 2 * (10 + 1 + 100) - 1000);
+		EXPECT_EQ(M(v, 5), -7);
+		EXPECT_EQ(M(v, 4), 0);
+		EXPECT_EQ(valuta("_CENTRI3"), Costante(2 * (10 + 1 + 100) - 1000));
+		EXPECT_EQ(valuta("_CENTRI + _CENTRI3"), valuta("_CENTRI3 + _CENTRI"));
+	}
 }
 
 TEST_F(PianoBase, FaultsAreSaidAndFailTheEvaluation)
