@@ -171,6 +171,19 @@ TEST_F(AddOnLibraries, FailuresAreReportedByLibraryName)
 	EXPECT_EQ(Errors(libs).back(), "PlvTestTables: registering its tables failed");
 }
 
+// The tables are checked once every library has registered: one that cannot be made still
+// fails the registration, reported by the library's name; the others register all the same.
+TEST_F(AddOnLibraries, ATableThatCannotBeMadeFailsItsLibrary)
+{
+	m_pConn->Db().Execute("CREATE VIEW Test_Conti AS SELECT 'x' AS Conto");  // a view gets no column
+	CAddOnLibraries libs;
+	ASSERT_TRUE(libs.Load(TablesLib()));
+	EXPECT_FALSE(libs.RegisterAll(m_pConn.get()));
+	EXPECT_EQ(Errors(libs), std::vector<std::string>{"PlvTestTables: registering its tables failed"});
+	EXPECT_NE(AfxFindDeclaredFunction(CPLVNamespace("HotKeyLink.PlvTest.HostMod.TestTables.HKLTestConto")), nullptr);
+	EXPECT_NE(m_Ui.LastMessage().Find("Test_Conti"), -1) << m_Ui.LastMessage().GetString();
+}
+
 TEST_F(AddOnLibraries, UnloadingTakesBackWhatTheLibrariesRegistered)
 {
 	CPlvCommandManager manager;
