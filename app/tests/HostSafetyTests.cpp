@@ -336,6 +336,19 @@ TEST_F(HostSafety, NoServerClientIsLoadedForAFile)
 	}
 }
 
+// The company's data is read when a report heads its pages, not at each start: a process that
+// writes no report opens a company whose data table cannot be read.
+TEST_F(HostSafety, AStartReadsNoCompanyData)
+{
+	{
+		auto db = plv::db::OpenSqlite(m_Db, plv::db::OpenMode::OpenExisting);
+		db->Execute("DROP TABLE Erp_CompanyData; CREATE TABLE Erp_CompanyData (Altro TEXT)");
+	}
+	const Outcome o = RunKvz({"--db", m_Db, "tables"});
+	EXPECT_EQ(o.status, 0) << o.output;
+	EXPECT_NE(o.output.find("Kvz_AnagConti (table)"), std::string::npos) << o.output;
+}
+
 TEST_F(HostSafety, SchemaChangesAreReported)
 {
 	{
