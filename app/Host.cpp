@@ -73,6 +73,7 @@ bool KvzHost::SetReportOutput(const std::string& format, const std::string& fold
 
 KvzHost::~KvzHost()
 {
+	AfxGetReportRenderer()->SetCompanyName(nullptr);
 	m_Libraries.Unload();
 	AfxSetClientDocAttacher(nullptr);
 	AfxSetDefaultSqlConnection(nullptr);
@@ -130,9 +131,11 @@ bool KvzHost::LoadModule(const std::vector<std::string>& extraLibraries)
 	ok = m_Libraries.RegisterAll(m_pConnection.get()) && ok;
 	for (const CString& error : m_Libraries.GetErrors())
 		std::fprintf(stderr, "kvz: %s\n", error.GetString());
-	// Reports head their pages with the company's name; the file's name when its data has none.
-	const CString name = AfxGetCompanyInfo()->GetCompanyName();
-	if (!name.IsEmpty())
-		AfxGetLoginInfos()->m_strCompanyName = name;
+	// Reports head their pages with the company's name, the file's name when its data has none:
+	// read for each report, since most processes write none.
+	AfxGetReportRenderer()->SetCompanyName([] {
+		const CString name = AfxGetCompanyInfo()->GetCompanyName();
+		return name.IsEmpty() ? AfxGetLoginInfos()->m_strCompanyName : name;
+	});
 	return ok;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Opening a company on a server while another session writes one of its tables: an up-to-date
-# company opens at once; one whose table lacks an index waits a short while only, says that
-# another user's work is using the tables and fails; once the writer has ended it opens and makes
-# the index. And init notes a database whose ctype is not C.
+# company opens at once; one whose table lacks an index (dropped by hand, then the schema's
+# fingerprints deleted) waits a short while only, says that another user's work is using the
+# tables and fails; once the writer has ended it opens and makes the index. And init notes a
+# database whose ctype is not C.
 # Usage: SchemaChangeBusy.sh KVZ
 set -euo pipefail
 if [[ -z ${KVZ_TEST_PG:-} ]]; then
@@ -74,7 +75,12 @@ tables
 echo "up to date, beside a writer: status 0 in $took ms"
 release
 
+# Dropped by hand: the fingerprint of the schema kept for each library says nothing of it on a
+# server, so it is deleted as such a change asks (an opening then checks the whole schema).
 sql "$db" "DROP INDEX $index"
+tables
+[[ $status == 0 ]] && ! has_index || fail "the kept fingerprint did not spare the check (status $status):"$'\n'"$out"
+sql "$db" "DELETE FROM plv_databaserelease WHERE library LIKE '%:schema'"
 hold
 tables
 said=$(grep -m1 "another user's work" <<<"$out" || true)

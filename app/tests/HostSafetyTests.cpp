@@ -320,6 +320,35 @@ TEST_F(HostSafety, AReadOnlyFileIsReadButNotWritten)
 	EXPECT_EQ(NewAccounts(), 0);
 }
 
+// The PostgreSQL client and the twenty libraries it brings are loaded by a process that connects
+// to a server only: every start on a file, or for the help, would pay for loading them.
+TEST_F(HostSafety, NoServerClientIsLoadedForAFile)
+{
+	::setenv("LD_DEBUG", "files", 1);  // read by the dynamic loader of each kvz started
+	const Outcome help = RunKvz({"--help"});
+	const Outcome tables = RunKvz({"--db", m_Db, "tables"});
+	::unsetenv("LD_DEBUG");
+	for (const Outcome* o : {&help, &tables})
+	{
+		EXPECT_EQ(o->status, 0) << o->output;
+		EXPECT_NE(o->output.find("file=libsqlite3"), std::string::npos) << "no loader trace:\n" << o->output;
+		EXPECT_EQ(o->output.find("file=libpq"), std::string::npos) << o->output;
+	}
+}
+
+// The company's data is read when a report heads its pages, not at each start: a process that
+// writes no report opens a company whose data table cannot be read.
+TEST_F(HostSafety, AStartReadsNoCompanyData)
+{
+	{
+		auto db = plv::db::OpenSqlite(m_Db, plv::db::OpenMode::OpenExisting);
+		db->Execute("DROP TABLE Erp_CompanyData; CREATE TABLE Erp_CompanyData (Altro TEXT)");
+	}
+	const Outcome o = RunKvz({"--db", m_Db, "tables"});
+	EXPECT_EQ(o.status, 0) << o.output;
+	EXPECT_NE(o.output.find("Kvz_AnagConti (table)"), std::string::npos) << o.output;
+}
+
 TEST_F(HostSafety, SchemaChangesAreReported)
 {
 	{

@@ -7,28 +7,55 @@
 #include <vector>
 
 namespace {
-// Latin-1 supplement letters U+00E0..U+00FE (but U+00F7) pair with U+00C0..U+00DE.
+// ASCII letters, and the Latin-1 supplement letters U+00E0..U+00FE (but U+00F7) paired with
+// U+00C0..U+00DE: their second byte after the lead byte 0xC3.
+template <bool toUpper>
+unsigned char FoldByte(unsigned char c, bool bAfterC3)
+{
+	if (bAfterC3)
+	{
+		if (toUpper && c >= 0xA0 && c <= 0xBE && c != 0xB7)
+			return static_cast<unsigned char>(c - 0x20);
+		if (!toUpper && c >= 0x80 && c <= 0x9E && c != 0x97)
+			return static_cast<unsigned char>(c + 0x20);
+		return c;
+	}
+	if (toUpper && c >= 'a' && c <= 'z')
+		return static_cast<unsigned char>(c - 'a' + 'A');
+	if (!toUpper && c >= 'A' && c <= 'Z')
+		return static_cast<unsigned char>(c - 'A' + 'a');
+	return c;
+}
+
+// Walks a text byte by byte, each folded: a byte is the second of a pair when it follows 0xC3.
+template <bool toUpper>
+class Folded
+{
+public:
+	explicit Folded(std::string_view s) : m_s(s) {}
+	bool AtEnd() const { return m_i >= m_s.size(); }
+	unsigned char Next()
+	{
+		const unsigned char c = static_cast<unsigned char>(m_s[m_i++]);
+		const unsigned char out = FoldByte<toUpper>(c, m_bAfterC3);
+		m_bAfterC3 = !m_bAfterC3 && c == 0xC3 && m_i < m_s.size();
+		return out;
+	}
+
+private:
+	std::string_view m_s;
+	size_t m_i = 0;
+	bool m_bAfterC3 = false;
+};
+
 template <bool toUpper>
 std::string FoldCase(std::string_view s)
 {
-	std::string out(s);
-	for (size_t i = 0; i < out.size(); ++i)
-	{
-		unsigned char c = static_cast<unsigned char>(out[i]);
-		if (c < 0x80)
-		{
-			out[i] = static_cast<char>(toUpper ? std::toupper(c) : std::tolower(c));
-		}
-		else if (c == 0xC3 && i + 1 < out.size())
-		{
-			unsigned char d = static_cast<unsigned char>(out[i + 1]);
-			if (toUpper && d >= 0xA0 && d <= 0xBE && d != 0xB7)
-				out[i + 1] = static_cast<char>(d - 0x20);
-			else if (!toUpper && d >= 0x80 && d <= 0x9E && d != 0x97)
-				out[i + 1] = static_cast<char>(d + 0x20);
-			++i;
-		}
-	}
+	std::string out;
+	out.resize(s.size());
+	Folded<toUpper> in(s);
+	for (size_t i = 0; !in.AtEnd(); ++i)
+		out[i] = static_cast<char>(in.Next());
 	return out;
 }
 
@@ -64,8 +91,15 @@ std::string Utf8ToLower(std::string_view s) { return FoldCase<false>(s); }
 
 int Utf8CompareNoCase(std::string_view a, std::string_view b)
 {
-	int c = Utf8ToUpper(a).compare(Utf8ToUpper(b));
-	return c < 0 ? -1 : c > 0 ? 1 : 0;
+	// The order of the upper-case texts, without making them.
+	Folded<true> x(a), y(b);
+	while (!x.AtEnd() && !y.AtEnd())
+	{
+		const unsigned char cx = x.Next(), cy = y.Next();
+		if (cx != cy)
+			return cx < cy ? -1 : 1;
+	}
+	return x.AtEnd() == y.AtEnd() ? 0 : x.AtEnd() ? -1 : 1;
 }
 
 void CString::FormatV(const char* fmt, va_list args)

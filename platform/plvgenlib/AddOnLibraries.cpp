@@ -195,15 +195,22 @@ BOOL CAddOnLibraries::RegisterAll(SqlConnection* pConnection)
 {
 	BOOL all = TRUE;
 	UINT nID = 0;
-	const SqlSchemaCheck check(pConnection);
+	SqlSchemaCheck check(pConnection);
 	for (auto& lib : m_Libraries)
 	{
 		++nID;
 		if (!lib->pAddOn || lib->registered)
 			continue;
 		lib->registered = true;
+		check.SetPart(lib->info.name);
 		if (!Register(*lib, nID, pConnection))
 			all = FALSE;
+	}
+	// The tables are made, when they need to be, once every library has registered.
+	for (const CString& name : check.Finish())
+	{
+		Report(name, "registering its tables failed");
+		all = FALSE;
 	}
 	return all;
 }

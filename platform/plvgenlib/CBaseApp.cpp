@@ -32,6 +32,12 @@ CString LibraryPath(const CString& path)
 	return dot < 0 ? CString() : path.Left(dot);
 }
 
+// A template's key: its view and namespace path, folded as CompareNoCase folds them.
+std::string TemplateKey(const CString& path, const CString& view)
+{
+	return Utf8ToUpper(view.str()) + '\n' + Utf8ToUpper(path.str());
+}
+
 int SegmentCount(const CString& path)
 {
 	return path.IsEmpty() ? 0 : 1 + static_cast<int>(std::count(path.str().begin(), path.str().end(), '.'));
@@ -94,16 +100,15 @@ CSingleExtDocTemplate* CBaseApp::RegisterTemplate(UINT nID, CRuntimeClass* pDocC
 	auto pTemplate = std::make_unique<CSingleExtDocTemplate>(nID, pDocClass, pFrameClass, pViewClass, nsDocument,
 															 pAddOn, strLibrary, view);
 	pTemplate->SetModuleInstance(AfxGetModuleOf(pDocClass));
+	m_ByName[TemplateKey(path, view)] = pTemplate.get();
 	m_Templates.push_back(std::move(pTemplate));
 	return m_Templates.back().get();
 }
 
 CSingleExtDocTemplate* CBaseApp::FindLocked(const CString& path, const CString& viewName) const
 {
-	for (auto& t : m_Templates)
-		if (SameText(t->GetViewName(), viewName) && SameText(t->GetNamespace().GetPathName(), path))
-			return t.get();
-	return nullptr;
+	auto it = m_ByName.find(TemplateKey(path, viewName));
+	return it == m_ByName.end() ? nullptr : it->second;
 }
 
 CSingleExtDocTemplate* CBaseApp::FindTemplate(const CString& strNamespace, const CString& strViewName) const
@@ -165,12 +170,14 @@ void CBaseApp::RegisterDocumentAlias(const CString& strAlias, const CString& str
 void CBaseApp::RemoveTemplates(const AddOnInterfaceObj* pAddOn)
 {
 	std::lock_guard lock(m_Mutex);
+	std::erase_if(m_ByName, [&](auto& entry) { return entry.second->GetAddOn() == pAddOn; });
 	std::erase_if(m_Templates, [&](auto& t) { return t->GetAddOn() == pAddOn; });
 }
 
 void CBaseApp::RemoveAllTemplates()
 {
 	std::lock_guard lock(m_Mutex);
+	m_ByName.clear();
 	m_Templates.clear();
 	m_Aliases.clear();
 }

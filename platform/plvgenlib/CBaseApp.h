@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/plvgenlib/CBaseDocument.h"
@@ -102,6 +104,7 @@ private:
 
 	mutable std::mutex m_Mutex;
 	std::vector<std::unique_ptr<CSingleExtDocTemplate>> m_Templates;
+	std::unordered_map<std::string, CSingleExtDocTemplate*> m_ByName;  // by upper-case view and namespace path
 	std::map<CString, CString> m_Aliases;  // upper-case alias path -> namespace path
 	std::vector<TemplateRegistrationError> m_Errors;
 };

@@ -79,8 +79,10 @@ CPlvCommandInterface* AfxSetPlvCmdManager(CPlvCommandInterface* pManager)
 
 HMODULE AfxGetModuleOf(const void* pAddressInside)
 {
-	Dl_info info{};
-	if (!dladdr(pAddressInside, &info))
+	// The loader's own table of the objects' address ranges: dladdr would also look for the
+	// nearest symbol through the object's whole symbol table, for every template registered.
+	dl_find_object found{};
+	if (_dl_find_object(const_cast<void*>(pAddressInside), &found) != 0)
 		return nullptr;
-	return info.dli_fbase;
+	return found.dlfo_map_start;  // what dladdr gives as the object's base
 }

@@ -79,11 +79,23 @@ std::int64_t LockKeyPart(const CString& text)
 	return static_cast<std::int32_t>(hash);
 }
 
+void AppendQuoted(std::string& out, const CString& identifier)
+{
+	out += '"';
+	for (char c : identifier.str())
+	{
+		out += c;
+		if (c == '"')
+			out += '"';
+	}
+	out += '"';
+}
+
 CString Quoted(const CString& identifier)
 {
-	CString q = identifier;
-	q.Replace("\"", "\"\"");
-	return "\"" + q + "\"";
+	std::string q;
+	AppendQuoted(q, identifier);
+	return CString(std::move(q));
 }
 
 std::unique_ptr<SqlRecord> CreateRecord(CRuntimeClass* pClass)
@@ -233,23 +245,39 @@ SqlConnection::SqlConnection(std::unique_ptr<plv::db::Connection> db, std::strin
 	m_pDefaultSession->SetAutocommit(TRUE);
 }
 
-namespace {
-// What a live SqlSchemaCheck read of a connection's schema, with the changes made since.
-struct SchemaRead
+// What a live SqlSchemaCheck knows of a connection's schema, with the changes made since.
+struct SqlSchemaRead
 {
-	int nChecks = 0;
-	std::unique_ptr<plv::db::Schema> pTables;  // null when it could not be read at once
-	bool bReleasesRead = false;
-	std::map<CString, int> releases;  // by upper-case library name
-};
-std::mutex g_SchemaMutex;
-std::map<const SqlConnection*, SchemaRead> g_Schemas;
+	// A table registered while a deferred check lives, checked at the check's end when needed.
+	struct Pending
+	{
+		CString part;
+		std::unique_ptr<SqlRecord> pRecord;
+	};
 
-SchemaRead* SchemaOf(const SqlConnection* pConnection)
+	int nChecks = 0;
+	// The tables registered are checked at the end of the outermost check, and only when the
+	// fingerprints kept in the database say that the registration changed.
+	bool bDeferred = false;
+	std::unique_ptr<plv::db::Schema> pTables;  // null when not read (or not readable) at once
+	bool bReleasesRead = false;
+	bool bReleaseTable = false;  // the releases table is known to be there
+	std::map<CString, int> releases;  // by upper-case library name
+	CString part;
+	std::vector<Pending> pending;
+	bool bFinished = false;
+};
+
+namespace {
+std::mutex g_SchemaMutex;
+std::map<const SqlConnection*, SqlSchemaRead> g_Schemas;
+
+// The live check of a connection, if any.
+SqlSchemaRead* CheckOf(const SqlConnection* pConnection)
 {
 	std::lock_guard lock(g_SchemaMutex);
 	auto it = g_Schemas.find(pConnection);
-	return it == g_Schemas.end() || !it->second.pTables ? nullptr : &it->second;
+	return it == g_Schemas.end() ? nullptr : &it->second;
 }
 
 std::string SchemaKey(const CString& table)
@@ -259,6 +287,32 @@ std::string SchemaKey(const CString& table)
 		if (c >= 'A' && c <= 'Z')
 			c = static_cast<char>(c - 'A' + 'a');
 	return key;
+}
+
+// Where a part's fingerprint is kept: a row of the releases table that no library's name takes.
+CString FingerprintKey(const CString& part)
+{
+	return part + ":schema";
+}
+
+// What the fingerprint covers, a new word when the check itself changes what it makes.
+const char* const kFingerprintFormat = "kvz-schema 1\n";
+
+// A part's fingerprint: its tables' definitions and, where the database keeps one, the schema's
+// version, so that a change made by hand (a table dropped) is checked again. Never 0, which
+// stands for none.
+int Fingerprint(const std::string& definitions, std::int64_t version)
+{
+	std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+	auto add = [&](std::string_view text) {
+		for (unsigned char c : text)
+			hash = (hash ^ c) * 1099511628211ull;
+	};
+	add(definitions);
+	add(std::to_string(version));
+	// The releases' column is a 32-bit integer on a server.
+	const int folded = static_cast<int>((hash ^ (hash >> 31) ^ (hash >> 62)) & 0x7fffffff);
+	return folded ? folded : 1;
 }
 }  // namespace
 
@@ -274,27 +328,54 @@ SqlSchemaCheck::SqlSchemaCheck(SqlConnection* pConnection) : m_pConnection(pConn
 		if (g_Schemas[m_pConnection].nChecks++ > 0)
 			return;
 	}
-	std::unique_ptr<plv::db::Schema> pTables;
+	SqlSchemaRead* pCheck = CheckOf(m_pConnection);
+	// Inside a transaction a failed reading would end it on a server: the schema is read at once.
+	if (!m_pConnection->Db().InTransaction())
+	{
+		pCheck->bDeferred = true;
+		m_pConnection->ReadReleases(*pCheck);
+		return;
+	}
 	try
 	{
-		pTables = std::make_unique<plv::db::Schema>(m_pConnection->Db().ReadSchema());
+		pCheck->pTables = std::make_unique<plv::db::Schema>(m_pConnection->Db().ReadSchema());
 	}
 	catch (const plv::db::DbError&)
 	{
 		// Not readable at once (a view over a missing table, say): asked table by table.
 	}
-	std::lock_guard lock(g_SchemaMutex);
-	g_Schemas[m_pConnection].pTables = std::move(pTables);
 }
 
 SqlSchemaCheck::~SqlSchemaCheck()
 {
 	if (!m_pConnection)
 		return;
+	try
+	{
+		Finish();
+	}
+	catch (const std::exception&)
+	{
+		// Each failure was shown; a caller that needs to know calls Finish itself.
+	}
 	std::lock_guard lock(g_SchemaMutex);
 	auto it = g_Schemas.find(m_pConnection);
 	if (it != g_Schemas.end() && --it->second.nChecks == 0)
 		g_Schemas.erase(it);
+}
+
+void SqlSchemaCheck::SetPart(const CString& part)
+{
+	if (SqlSchemaRead* pCheck = m_pConnection ? CheckOf(m_pConnection) : nullptr)
+		pCheck->part = part;
+}
+
+std::vector<CString> SqlSchemaCheck::Finish()
+{
+	SqlSchemaRead* pCheck = m_pConnection ? CheckOf(m_pConnection) : nullptr;
+	if (!pCheck || pCheck->nChecks > 1 || std::exchange(pCheck->bFinished, true))
+		return {};
+	return m_pConnection->CheckPendingTables(*pCheck);
 }
 
 SqlConnection::~SqlConnection()
@@ -611,7 +692,11 @@ void SqlConnection::ChangeSchema(const CString& sql)
 
 CString SqlConnection::CreateTableSql(const SqlRecord& record, BOOL bServer)
 {
-	CString sql = "CREATE TABLE IF NOT EXISTS " + Quoted(record.GetTableName()) + " (";
+	// Written for every table at each opening (the schema's fingerprint): one string, no copies.
+	std::string sql = "CREATE TABLE IF NOT EXISTS ";
+	sql.reserve(64 * (record.GetSize() + 1));
+	AppendQuoted(sql, record.GetTableName());
+	sql += " (";
 	bool first = true;
 	for (int i = 0; i < record.GetSize(); ++i)
 	{
@@ -620,19 +705,26 @@ CString SqlConnection::CreateTableSql(const SqlRecord& record, BOOL bServer)
 		if (!first)
 			sql += ", ";
 		first = false;
-		sql += Quoted(record.GetItem(i)->m_strColumnName) + " " + ColumnType(*record.GetDataObjAt(i), bServer != FALSE);
+		AppendQuoted(sql, record.GetItem(i)->m_strColumnName);
+		sql += ' ';
+		sql += ColumnType(*record.GetDataObjAt(i), bServer != FALSE).str();
 	}
 	// Rows of a table without a key are found again by rowid, which a server table must declare.
 	if (bServer && record.GetPrimaryKey().empty())
-		sql += CString(first ? "" : ", ") + "\"rowid\" bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
+		sql += std::string(first ? "" : ", ") + "\"rowid\" bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
 	if (!record.GetPrimaryKey().empty())
 	{
 		sql += ", PRIMARY KEY (";
 		for (size_t k = 0; k < record.GetPrimaryKey().size(); ++k)
-			sql += (k ? ", " : "") + Quoted(record.GetPrimaryKey()[k]);
+		{
+			if (k)
+				sql += ", ";
+			AppendQuoted(sql, record.GetPrimaryKey()[k]);
+		}
 		sql += ")";
 	}
-	return sql + ")";
+	sql += ")";
+	return CString(std::move(sql));
 }
 
 BOOL SqlConnection::RegisterCatalogEntry(LPCTSTR, const CPLVNamespace& ns, CRuntimeClass* pRecordClass, int kind)
@@ -642,82 +734,116 @@ BOOL SqlConnection::RegisterCatalogEntry(LPCTSTR, const CPLVNamespace& ns, CRunt
 	std::unique_ptr<SqlRecord> pRec = CreateRecord(pRecordClass);
 	if (!pRec)
 		return FALSE;
-	CString table = pRec->GetTableName();
+	const CString table = pRec->GetTableName();
+	if (kind == SqlRecord::TABLE_TYPE)
+	{
+		SqlSchemaRead* pCheck = CheckOf(this);
+		if (pCheck && pCheck->bDeferred)
+			pCheck->pending.push_back({pCheck->part, std::move(pRec)});
+		else if (!CheckTable(*pRec, pCheck ? pCheck->pTables.get() : nullptr))
+			return FALSE;
+	}
+	CString upper = table;
+	upper.MakeUpper();
+	m_Catalog[upper] = CatalogEntry{table, ns, pRecordClass, kind};
+	return TRUE;
+}
+
+namespace {
+// Names as CompareNoCase matches them.
+std::set<std::string> FoldedNames(const std::vector<std::string>& names)
+{
+	std::set<std::string> out;
+	for (const std::string& n : names)
+		out.insert(Utf8ToUpper(n));
+	return out;
+}
+
+CString IndexName(const CString& table, int n)
+{
+	return table + CString::Formatted("_ix%d", n);
+}
+
+// What a table's registration asks of the database: its definition and its indexes.
+std::string TableDefinition(const SqlRecord& record, bool bServer)
+{
+	std::string text = SqlConnection::CreateTableSql(record, bServer).str();
+	int n = 0;
+	for (auto& index : record.GetIndexes())
+	{
+		text += "\n" + IndexName(record.GetTableName(), ++n).str() + " (";
+		for (size_t k = 0; k < index.size(); ++k)
+			text += (k ? ", " : "") + index[k].str();
+		text += ")";
+	}
+	return text + "\n";
+}
+}  // namespace
+
+BOOL SqlConnection::CheckTable(const SqlRecord& record, plv::db::Schema* pTables)
+{
+	const CString table = record.GetTableName();
 	try
 	{
-		if (kind == SqlRecord::TABLE_TYPE)
+		// The schema read at once, else asked table by table; kept up to date with what is
+		// changed here.
+		plv::db::TableSchema* pKnown = nullptr;
+		bool bExists = false;
+		if (pTables)
 		{
-			// Read at once for every table while an SqlSchemaCheck lives, else asked now; kept up
-			// to date with what is changed here.
-			SchemaRead* pSchema = SchemaOf(this);
-			plv::db::TableSchema asked;
-			plv::db::TableSchema* pKnown = nullptr;
-			bool bExists = false;
-			if (pSchema)
+			auto it = pTables->find(SchemaKey(table));
+			bExists = it != pTables->end();
+			if (bExists)
+				pKnown = &it->second;
+		}
+		else
+			bExists = Db().TableExists(table.str());
+		if (!bExists)
+		{
+			ChangeSchema(CreateTableSql(record, m_bServer));
+			m_SchemaChanges.push_back("created table " + table);
+			if (pTables)
 			{
-				auto it = pSchema->pTables->find(SchemaKey(table));
-				bExists = it != pSchema->pTables->end();
-				if (bExists)
-					pKnown = &it->second;
+				pKnown = &(*pTables)[SchemaKey(table)];
+				for (int i = 0; i < record.GetSize(); ++i)
+					if (!record.IsLocal(i))
+						pKnown->columns.push_back(record.GetItem(i)->m_strColumnName.str());
 			}
-			else
-				bExists = Db().TableExists(table.str());
-			if (!bExists)
+		}
+		else
+		{
+			// A newer release of the record may bind columns the table lacks.
+			const std::set<std::string> existing = FoldedNames(pKnown ? pKnown->columns : Db().TableColumns(table.str()));
+			for (int i = 0; i < record.GetSize(); ++i)
 			{
-				ChangeSchema(CreateTableSql(*pRec, m_bServer));
-				m_SchemaChanges.push_back("created table " + table);
-				if (pSchema)
-				{
-					pKnown = &(*pSchema->pTables)[SchemaKey(table)];
-					for (int i = 0; i < pRec->GetSize(); ++i)
-						if (!pRec->IsLocal(i))
-							pKnown->columns.push_back(pRec->GetItem(i)->m_strColumnName.str());
-				}
-			}
-			else
-			{
-				// A newer release of the record may bind columns the table lacks.
-				const std::vector<std::string> existing = pKnown ? pKnown->columns : Db().TableColumns(table.str());
-				for (int i = 0; i < pRec->GetSize(); ++i)
-				{
-					if (pRec->IsLocal(i))
-						continue;
-					const CString& col = pRec->GetItem(i)->m_strColumnName;
-					bool found = false;
-					for (auto& c : existing)
-						found = found || col.CompareNoCase(c.c_str()) == 0;
-					if (!found)
-					{
-						ChangeSchema("ALTER TABLE " + Quoted(table) + " ADD COLUMN " + Quoted(col) + " " +
-									 ColumnType(*pRec->GetDataObjAt(i), m_bServer));
-						m_SchemaChanges.push_back("added column " + table + "." + col);
-						if (pKnown)
-							pKnown->columns.push_back(col.str());
-					}
-				}
-			}
-			// An index already there is not created again: on a server even a statement that
-			// changes nothing waits for the table's writers, so an up-to-date company opens without one.
-			if (!pKnown)
-				asked.indexes = Db().TableIndexes(table.str());
-			const std::vector<std::string> present = pKnown ? pKnown->indexes : asked.indexes;
-			int n = 0;
-			for (auto& index : pRec->GetIndexes())
-			{
-				const CString name = table + CString::Formatted("_ix%d", ++n);
-				bool bPresent = false;
-				for (const std::string& p : present)
-					bPresent = bPresent || name.CompareNoCase(p.c_str()) == 0;
-				if (bPresent)
+				if (record.IsLocal(i))
 					continue;
-				CString sql = CString::Formatted("CREATE INDEX IF NOT EXISTS %s ON %s (", Quoted(name).GetString(),
-												 Quoted(table).GetString());
-				for (size_t k = 0; k < index.size(); ++k)
-					sql += (k ? ", " : "") + Quoted(index[k]);
-				ChangeSchema(sql + ")");
+				const CString& col = record.GetItem(i)->m_strColumnName;
+				if (existing.count(Utf8ToUpper(col.str())))
+					continue;
+				ChangeSchema("ALTER TABLE " + Quoted(table) + " ADD COLUMN " + Quoted(col) + " " +
+							 ColumnType(*record.GetDataObjAt(i), m_bServer));
+				m_SchemaChanges.push_back("added column " + table + "." + col);
 				if (pKnown)
-					pKnown->indexes.push_back(name.str());
+					pKnown->columns.push_back(col.str());
 			}
+		}
+		// An index already there is not created again: on a server even a statement that
+		// changes nothing waits for the table's writers, so an up-to-date company opens without one.
+		const std::set<std::string> present = FoldedNames(pKnown ? pKnown->indexes : Db().TableIndexes(table.str()));
+		int n = 0;
+		for (auto& index : record.GetIndexes())
+		{
+			const CString name = IndexName(table, ++n);
+			if (present.count(Utf8ToUpper(name.str())))
+				continue;
+			CString sql = CString::Formatted("CREATE INDEX IF NOT EXISTS %s ON %s (", Quoted(name).GetString(),
+											 Quoted(table).GetString());
+			for (size_t k = 0; k < index.size(); ++k)
+				sql += (k ? ", " : "") + Quoted(index[k]);
+			ChangeSchema(sql + ")");
+			if (pKnown)
+				pKnown->indexes.push_back(name.str());
 		}
 	}
 	catch (const plv::db::DbError& e)
@@ -731,10 +857,104 @@ BOOL SqlConnection::RegisterCatalogEntry(LPCTSTR, const CPLVNamespace& ns, CRunt
 			SqlException(e.what()).ShowError();
 		return FALSE;
 	}
-	CString upper = table;
-	upper.MakeUpper();
-	m_Catalog[upper] = CatalogEntry{table, ns, pRecordClass, kind};
 	return TRUE;
+}
+
+std::vector<CString> SqlConnection::CheckPendingTables(SqlSchemaRead& check)
+{
+	if (check.pending.empty())
+		return {};
+	// Each part's registration as the database must hold it, parts in the order they came.
+	std::vector<std::pair<CString, std::string>> parts;
+	for (const SqlSchemaRead::Pending& t : check.pending)
+	{
+		auto it = std::find_if(parts.begin(), parts.end(), [&](auto& p) { return p.first == t.part; });
+		if (it == parts.end())
+			it = parts.insert(parts.end(), {t.part, kFingerprintFormat});
+		it->second += TableDefinition(*t.pRecord, m_bServer);
+	}
+	auto version = [&]() -> std::int64_t {
+		try
+		{
+			return Db().SchemaVersion();
+		}
+		catch (const plv::db::DbError&)
+		{
+			return -1;  // the catalog is read; a later reading fails with the reason
+		}
+	};
+	const std::int64_t before = version();
+	const bool bUpToDate = std::all_of(parts.begin(), parts.end(), [&](const auto& p) {
+		auto it = check.releases.find(Utf8ToUpper(FingerprintKey(p.first).str()).c_str());
+		return it != check.releases.end() && it->second == Fingerprint(p.second, before);
+	});
+	if (bUpToDate)
+		return {};
+
+	// Read once for every table; what is missing is made.
+	try
+	{
+		check.pTables = std::make_unique<plv::db::Schema>(Db().ReadSchema());
+	}
+	catch (const plv::db::DbError&)
+	{
+		// Not readable at once (a view over a missing table, say): asked table by table.
+	}
+	std::vector<CString> failed;
+	for (const SqlSchemaRead::Pending& t : check.pending)
+		if (!CheckTable(*t.pRecord, check.pTables.get()) && std::find(failed.begin(), failed.end(), t.part) == failed.end())
+			failed.push_back(t.part);
+
+	// The fingerprints of the schema now, kept for the next opening; a part that failed has
+	// none, so that it is checked again. Written where the company can be written only: one
+	// opened read-only is checked again each time.
+	try
+	{
+		if (!check.bReleaseTable)
+			CreateReleaseTable();  // first: making it changes the schema's version
+		check.bReleaseTable = true;
+		const std::int64_t after = version();
+		for (const auto& [part, definitions] : parts)
+		{
+			const bool bFailed = std::find(failed.begin(), failed.end(), part) != failed.end();
+			SetDatabaseRelease(FingerprintKey(part), bFailed ? 0 : Fingerprint(definitions, after));
+		}
+	}
+	catch (const std::exception&)
+	{
+	}
+	return failed;
+}
+
+void SqlConnection::ReadReleases(SqlSchemaRead& check)
+{
+	check.bReleasesRead = true;
+	try
+	{
+		// Every library's release in one reading; a company without the table has none.
+		auto st = Db().Prepare(CString::Formatted("SELECT Library, Release FROM %s", kReleaseTable).str());
+		while (st->Step())
+		{
+			auto name = st->Column(0);
+			auto v = st->Column(1);
+			if (!std::holds_alternative<std::string>(name))
+				continue;
+			check.releases[Utf8ToUpper(std::get<std::string>(name)).c_str()] =
+				std::holds_alternative<std::int64_t>(v) ? static_cast<int>(std::get<std::int64_t>(v)) : 0;
+		}
+		check.bReleaseTable = true;
+	}
+	catch (const plv::db::DbError&)
+	{
+		check.releases.clear();
+	}
+}
+
+void SqlConnection::CreateReleaseTable()
+{
+	Db().Execute(CString::Formatted("CREATE TABLE IF NOT EXISTS %s (Library %s PRIMARY KEY, Release INTEGER NOT NULL)",
+									kReleaseTable, GetTextColumnType().GetString())
+					 .str());
 }
 
 const CatalogEntry* SqlConnection::GetCatalogEntry(const CString& tableName) const
@@ -759,21 +979,20 @@ void SqlConnection::SetDatabaseRelease(const CString& library, int release)
 		return;
 	try
 	{
-		Db().Execute(CString::Formatted("CREATE TABLE IF NOT EXISTS %s (Library %s PRIMARY KEY, "
-										"Release INTEGER NOT NULL)",
-										kReleaseTable, GetTextColumnType().GetString())
-						 .str());
+		SqlSchemaRead* pCheck = CheckOf(this);
+		if (!pCheck || !pCheck->bReleaseTable)
+			CreateReleaseTable();
 		Db().Execute(CString::Formatted("INSERT INTO %s (Library, Release) VALUES (?, ?) "
 										"ON CONFLICT(Library) DO UPDATE SET Release = excluded.Release",
 										kReleaseTable)
 						 .str(),
 					 {library.str(), std::int64_t(release)});
-		if (SchemaRead* pSchema = SchemaOf(this))
+		if (pCheck)
 		{
-			(*pSchema->pTables)[SchemaKey(kReleaseTable)];
-			CString upper = library;
-			upper.MakeUpper();
-			pSchema->releases[upper] = release;
+			pCheck->bReleaseTable = true;
+			if (pCheck->pTables)
+				(*pCheck->pTables)[SchemaKey(kReleaseTable)];
+			pCheck->releases[Utf8ToUpper(library.str()).c_str()] = release;
 		}
 	}
 	catch (const plv::db::DbError& e)
@@ -786,29 +1005,17 @@ int SqlConnection::GetDatabaseRelease(const CString& library)
 {
 	try
 	{
-		if (SchemaRead* pSchema = SchemaOf(this))
+		SqlSchemaRead* pCheck = CheckOf(this);
+		if (pCheck && !pCheck->bReleasesRead && pCheck->pTables)
 		{
-			// Every library's release in one reading.
-			if (!pSchema->bReleasesRead && pSchema->pTables->count(SchemaKey(kReleaseTable)))
-			{
-				auto st = Db().Prepare(CString::Formatted("SELECT Library, Release FROM %s", kReleaseTable).str());
-				while (st->Step())
-				{
-					auto name = st->Column(0);
-					auto v = st->Column(1);
-					if (!std::holds_alternative<std::string>(name))
-						continue;
-					CString upper(std::get<std::string>(name).c_str());
-					upper.MakeUpper();
-					pSchema->releases[upper] =
-						std::holds_alternative<std::int64_t>(v) ? static_cast<int>(std::get<std::int64_t>(v)) : 0;
-				}
-			}
-			pSchema->bReleasesRead = true;
-			CString upper = library;
-			upper.MakeUpper();
-			auto it = pSchema->releases.find(upper);
-			return it == pSchema->releases.end() ? 0 : it->second;
+			if (pCheck->pTables->count(SchemaKey(kReleaseTable)))
+				ReadReleases(*pCheck);
+			pCheck->bReleasesRead = true;
+		}
+		if (pCheck && pCheck->bReleasesRead)
+		{
+			auto it = pCheck->releases.find(Utf8ToUpper(library.str()).c_str());
+			return it == pCheck->releases.end() ? 0 : it->second;
 		}
 		if (!Db().TableExists(kReleaseTable))
 			return 0;

@@ -30,11 +30,13 @@
 namespace plv::db {
 class Connection;
 class Statement;
+struct TableSchema;
 }
 
 class SqlConnection;
 class SqlRecord;
 class SqlTable;
+struct SqlSchemaRead;
 class CBaseDocument;
 class CPLVContext;
 
@@ -164,6 +166,15 @@ private:
 	friend class SqlTable;
 	friend class SqlSession;
 	friend class CPLVContext;
+	friend class SqlSchemaCheck;
+	// Makes the record's table, its missing columns and indexes as the schema (read at once, or
+	// asked table by table when none) lacks them; FALSE, with the failure shown, when it cannot.
+	BOOL CheckTable(const SqlRecord& record, std::map<std::string, plv::db::TableSchema>* pTables);
+	// At the end of a deferred check: the tables registered are checked only when a part's
+	// fingerprint differs from the one kept; the parts that could not be made are returned.
+	std::vector<CString> CheckPendingTables(SqlSchemaRead& check);
+	void ReadReleases(SqlSchemaRead& check);
+	void CreateReleaseTable();
 	// Server handles for contexts' transactions, kept for reuse while the connection lives.
 	std::unique_ptr<plv::db::Connection> AcquireServerHandle();
 	void ReturnServerHandle(std::unique_ptr<plv::db::Connection> handle);

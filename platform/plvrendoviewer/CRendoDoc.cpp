@@ -235,6 +235,12 @@ void CReportRenderer::SetListener(FileListener listener)
 	m_Listener = std::move(listener);
 }
 
+void CReportRenderer::SetCompanyName(std::function<CString()> name)
+{
+	std::lock_guard lock(m_Mutex);
+	m_CompanyName = std::move(name);
+}
+
 std::vector<fs::path> CReportRenderer::GetWrittenFiles() const
 {
 	std::lock_guard lock(m_Mutex);
@@ -260,8 +266,13 @@ std::vector<fs::path> CReportRenderer::Render(const CString& reportNs, const CRe
 	if (!pDefinition)
 		throw CApplicationErrorException(CString::Formatted("the report is not defined"));
 
+	std::function<CString()> companyName;
+	{
+		std::lock_guard lock(m_Mutex);
+		companyName = m_CompanyName;
+	}
 	CReportOutput out;
-	out.company = AfxGetLoginInfos()->m_strCompanyName;
+	out.company = companyName ? companyName() : AfxGetLoginInfos()->m_strCompanyName;
 	out.date = Today();
 	CReportContext ctx(info, pContext, hWnd);
 	if (info.m_bShowProgress)

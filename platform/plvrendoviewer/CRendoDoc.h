@@ -61,6 +61,9 @@ public:
 	std::filesystem::path GetFolder() const;
 	// Told of each file written, as it is written.
 	void SetListener(FileListener listener);
+	// The name that heads the pages, asked when a report is written (most processes write none,
+	// and it may have to be read from the company); without one, the login's company name.
+	void SetCompanyName(std::function<CString()> name);
 
 	BOOL RunReport(const CRendoInfo& info, CBaseDocument* pContext, HWND hWnd) override;
 
@@ -78,6 +81,7 @@ private:
 	std::optional<ReportFormat> m_Format;
 	std::filesystem::path m_Folder;
 	FileListener m_Listener;
+	std::function<CString()> m_CompanyName;
 	std::vector<std::filesystem::path> m_Written;
 	CString m_strLastError;
 	int m_nFailed = 0;

@@ -92,13 +92,24 @@ DataDate CompanyInfo::GetOpeningDate(const DataInt& aFiscalYear) const
 CString CompanyInfo::GetCompanyName() const
 {
 	SqlConnection* connection = AfxGetDefaultSqlConnection();
-	if (!connection || !connection->Db().TableExists(TCompanyData::GetStaticName()))
+	if (!connection)
 		return CString();
 	TCompanyData rec;
 	SqlTable table(&rec);
-	table.Open(FALSE);
-	table.SelectAll();
-	table.Query();
+	try
+	{
+		table.Open(FALSE);
+		table.SelectAll();
+		table.Query();
+	}
+	catch (const SqlException&)
+	{
+		// The catalog asked only now: every kvz process reads the name, and a fresh server session
+		// takes longer to look a table up in its catalog than to read the table.
+		if (!connection->Db().TableExists(TCompanyData::GetStaticName()))
+			return CString();
+		throw;
+	}
 	const CString name = table.IsEmpty() ? CString() : CString(rec.f_CompanyName.GetString()).Trim();
 	table.Close();
 	return name;

@@ -95,6 +95,48 @@ TEST(CStringTest, FormatAndEditing)
 	EXPECT_EQ(big.GetLength(), 1000);
 }
 
+// Comparing without case orders as comparing the upper-case texts does: ASCII letters, the
+// accented letters of Latin-1 in both cases, a second byte of a pair never taken for a letter of
+// its own, a lead byte at the end, prefixes.
+TEST(CStringTest, ComparingWithoutCaseOrdersAsTheUpperCaseTexts)
+{
+	const struct
+	{
+		const char* a;
+		const char* b;
+		int order;
+	} cases[] = {
+		{"Kvz_AnagConti", "KVZ_ANAGCONTI", 0},
+		{"kvz_anagconti_ix1", "Kvz_AnagConti_IX1", 0},
+		{"perché già più", "PERCHÉ GIÀ PIÙ", 0},
+		{"àèìòù", "ÀÈÌÒÙ", 0},
+		{"÷", "×", 1},  // the two signs are no letters: not paired
+		{"abc", "abd", -1},
+		{"ABD", "abc", 1},
+		{"ab", "abc", -1},
+		{"", "", 0},
+		{"", "a", -1},
+		{"a\xC3", "A\xC3", 0},    // a lead byte at the end
+		{"\xC3\xC3" "a", "\xC3\xC3" "A", 0},  // the second 0xC3 is the pair's second byte, then a letter
+		{"\xC3" "a", "\xC3" "A", 1},    // 'a' is the pair's second byte: not folded
+		{"[", "a", 1},  // between 'Z' and 'a': after the letters, compared as upper case
+		{"_", "A", 1},
+		{"@", "a", -1},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+		const int upper = Utf8ToUpper(c.a).compare(Utf8ToUpper(c.b));
+		EXPECT_EQ(upper < 0 ? -1 : upper > 0 ? 1 : 0, c.order);
+		EXPECT_EQ(Utf8CompareNoCase(c.a, c.b), c.order);
+		EXPECT_EQ(Utf8CompareNoCase(c.b, c.a), -c.order);
+		EXPECT_EQ(CString(c.a).CompareNoCase(c.b), c.order);
+		EXPECT_EQ(Utf8ToLower(Utf8ToUpper(c.a)), Utf8ToLower(c.a));
+	}
+	EXPECT_EQ(Utf8ToUpper("già \xC3" "a"), "GIÀ \xC3" "a");
+	EXPECT_EQ(Utf8ToLower("GIÀ ÷×"), "già ÷×");
+}
+
 TEST(CStringTest, OrdersByTextInsidePairs)
 {
 	std::map<std::pair<CString, int>, int> m;

@@ -1,4 +1,7 @@
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,6 +171,19 @@ TEST_F(AddOnLibraries, FailuresAreReportedByLibraryName)
 	EXPECT_EQ(Errors(libs).back(), "PlvTestTables: registering its tables failed");
 }
 
+// The tables are checked once every library has registered: one that cannot be made still
+// fails the registration, reported by the library's name; the others register all the same.
+TEST_F(AddOnLibraries, ATableThatCannotBeMadeFailsItsLibrary)
+{
+	m_pConn->Db().Execute("CREATE VIEW Test_Conti AS SELECT 'x' AS Conto");  // a view gets no column
+	CAddOnLibraries libs;
+	ASSERT_TRUE(libs.Load(TablesLib()));
+	EXPECT_FALSE(libs.RegisterAll(m_pConn.get()));
+	EXPECT_EQ(Errors(libs), std::vector<std::string>{"PlvTestTables: registering its tables failed"});
+	EXPECT_NE(AfxFindDeclaredFunction(CPLVNamespace("HotKeyLink.PlvTest.HostMod.TestTables.HKLTestConto")), nullptr);
+	EXPECT_NE(m_Ui.LastMessage().Find("Test_Conti"), -1) << m_Ui.LastMessage().GetString();
+}
+
 TEST_F(AddOnLibraries, UnloadingTakesBackWhatTheLibrariesRegistered)
 {
 	CPlvCommandManager manager;
@@ -190,4 +206,34 @@ TEST_F(AddOnLibraries, UnloadingTakesBackWhatTheLibrariesRegistered)
 	EXPECT_TRUE(libs.GetLibraries().empty());
 	const auto progress = m_Ui.ProgressTexts();
 	EXPECT_NE(std::find(progress.begin(), progress.end(), CString("PlvTestTables detached")), progress.end());
+}
+
+// A module is the object that holds an address, as dladdr names it: the program, a library
+// linked with it, one loaded later (code and data); none for an address outside every object.
+TEST_F(AddOnLibraries, AnAddressNamesTheObjectThatHoldsIt)
+{
+	auto fbase = [](const void* p) {
+		Dl_info info{};
+		return dladdr(p, &info) ? info.dli_fbase : nullptr;
+	};
+	CAddOnLibraries libs;
+	ASSERT_TRUE(libs.Load(TablesLib()));
+	const CAddOnLibraries::Library* pTables = libs.Find("PlvTestTables");
+	ASSERT_NE(pTables, nullptr);
+	void* tableName = dlsym(pTables->hHandle, "TestTables_TableName");
+	ASSERT_NE(tableName, nullptr);
+	static const int inProgram = 0;
+	const void* inLibraries[] = {reinterpret_cast<const void*>(&AfxGetModuleOf), RUNTIME_CLASS(CObject), tableName,
+								 reinterpret_cast<const char* (*)()>(tableName)(), &inProgram};
+	for (const void* p : inLibraries)
+	{
+		EXPECT_NE(AfxGetModuleOf(p), nullptr) << p;
+		EXPECT_EQ(AfxGetModuleOf(p), fbase(p)) << p;
+	}
+	EXPECT_EQ(AfxGetModuleOf(tableName), pTables->hModule);
+	EXPECT_NE(AfxGetModuleOf(&inProgram), pTables->hModule);
+
+	const auto heap = std::make_unique<int>(1);
+	EXPECT_EQ(AfxGetModuleOf(heap.get()), nullptr);
+	EXPECT_EQ(AfxGetModuleOf(nullptr), nullptr);
 }

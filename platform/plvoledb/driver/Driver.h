@@ -148,6 +148,9 @@ public:
     // Every table and view the lookups above see, with its columns and indexes, read in a
     // constant number of statements.
     virtual Schema ReadSchema() = 0;
+    // A number that every change of the database's schema (by any connection) changes, read
+    // without reading the catalog; 0 where the database keeps none.
+    virtual std::int64_t SchemaVersion() { return 0; }
 
     // Identifies the database: absolute and canonical, usable as the LockRegistry key.
     virtual std::string Path() const = 0;

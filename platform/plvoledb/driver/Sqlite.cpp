@@ -293,6 +293,12 @@ public:
         return schema;
     }
 
+    // The schema cookie of the database file's header.
+    std::int64_t SchemaVersion() override {
+        auto stmt = Prepare("PRAGMA schema_version");
+        return stmt->Step() ? std::get<std::int64_t>(stmt->Column(0)) : 0;
+    }
+
     std::string Path() const override { return path_; }
     std::string BackendName() const override { return "sqlite"; }
 

@@ -18,6 +18,8 @@
 #include "platform/plvoledb/SqlMultiInsert.h"
 #include "platform/plvoledb/SqlTable.h"
 #include "platform/plvoledb/driver/Driver.h"
+#include "platform/plvoledb/driver/Postgres.h"
+#include "platform/plvoledb/driver/Sqlite.h"
 #include "platform/plvoledb/tests/TestBackend.h"
 #include "platform/plvoledb/tests/TestRecords.h"
 
@@ -891,6 +893,206 @@ TEST_F(SqlTableTest, CatalogCheckedAgainstOneSchemaReadMakesTheSameChanges)
 		EXPECT_EQ(m_pConn->GetDatabaseRelease("Contabilita"), 3);
 	}
 	EXPECT_EQ(m_pConn->GetSchemaChanges().size(), nBefore + 2);
+}
+
+// A database connection that notes what it is asked: the statements' texts and the catalog's
+// readings, table by table or at once.
+class NotingConnection : public plv::db::Connection
+{
+public:
+	explicit NotingConnection(std::unique_ptr<plv::db::Connection> inner) : m_pInner(std::move(inner)) {}
+
+	std::vector<std::string> statements;
+	int catalogReadings = 0;
+
+	std::unique_ptr<plv::db::Statement> Prepare(std::string_view sql) override
+	{
+		statements.emplace_back(sql);
+		return m_pInner->Prepare(sql);
+	}
+	std::unique_ptr<plv::db::Statement> PrepareForRun(std::string_view sql) override
+	{
+		statements.emplace_back(sql);
+		return m_pInner->PrepareForRun(sql);
+	}
+	int64_t Execute(std::string_view sql, const std::vector<plv::db::Value>& params = {}) override
+	{
+		statements.emplace_back(sql);
+		return m_pInner->Execute(sql, params);
+	}
+	void Probe(std::string_view sql, const std::vector<plv::db::Value>& params = {}) override
+	{
+		statements.emplace_back(sql);
+		m_pInner->Probe(sql, params);
+	}
+	void Begin() override { m_pInner->Begin(); }
+	void Commit() override { m_pInner->Commit(); }
+	void Rollback() override { m_pInner->Rollback(); }
+	bool InTransaction() const override { return m_pInner->InTransaction(); }
+	void Savepoint(const std::string& name) override { m_pInner->Savepoint(name); }
+	void Release(const std::string& name) override { m_pInner->Release(name); }
+	void RollbackTo(const std::string& name) override { m_pInner->RollbackTo(name); }
+	bool TableExists(const std::string& table) override
+	{
+		++catalogReadings;
+		return m_pInner->TableExists(table);
+	}
+	std::vector<std::string> TableColumns(const std::string& table) override
+	{
+		++catalogReadings;
+		return m_pInner->TableColumns(table);
+	}
+	std::vector<std::string> TableIndexes(const std::string& table) override
+	{
+		++catalogReadings;
+		return m_pInner->TableIndexes(table);
+	}
+	plv::db::Schema ReadSchema() override
+	{
+		++catalogReadings;
+		return m_pInner->ReadSchema();
+	}
+	std::int64_t SchemaVersion() override { return m_pInner->SchemaVersion(); }
+	std::string Path() const override { return m_pInner->Path(); }
+	std::string BackendName() const override { return m_pInner->BackendName(); }
+
+private:
+	std::unique_ptr<plv::db::Connection> m_pInner;
+};
+
+// The company opened by another process, as the host does: its tables registered by parts (a
+// library each) under one schema check.
+struct Opening
+{
+	std::unique_ptr<SqlConnection> pConn;
+	NotingConnection* pDb = nullptr;
+	std::vector<CString> failed;
+
+	Opening(const CString& target, const std::vector<std::pair<const char*, std::vector<CRuntimeClass*>>>& parts)
+	{
+		auto inner = TestBackend::OnServer() ? plv::db::OpenPostgres(target.str())
+											 : plv::db::OpenSqlite(target.str(), plv::db::OpenMode::OpenExisting);
+		auto noting = std::make_unique<NotingConnection>(std::move(inner));
+		pDb = noting.get();
+		pConn = std::make_unique<SqlConnection>(std::move(noting), TestBackend::OnServer() ? target.str() : "");
+		SqlSchemaCheck check(pConn.get());
+		for (const auto& [part, classes] : parts)
+		{
+			check.SetPart(part);
+			for (CRuntimeClass* pClass : classes)
+				EXPECT_TRUE(pConn->RegisterCatalogEntry("", CPLVNamespace(), pClass, 1));
+		}
+		failed = check.Finish();
+	}
+	std::vector<CString> Changes() const { return pConn->GetSchemaChanges(); }
+	// Neither the catalog read nor anything written: only the releases (and SQLite's schema version) read.
+	bool ReadOnlyTheReleases() const
+	{
+		for (const std::string& sql : pDb->statements)
+			if (sql.rfind("SELECT Library, Release FROM", 0) != 0 && sql != "PRAGMA schema_version")
+				return false;
+		return pDb->catalogReadings == 0;
+	}
+};
+
+// An opening whose registration is the one the company's schema was last checked for reads
+// nothing of the catalog; a changed registration reads it once and makes what is missing; each
+// part (library) keeps its own fingerprint.
+TEST_F(SqlTableTest, AnUpToDateRegistrationReadsNoCatalog)
+{
+	using Parts = std::vector<std::pair<const char*, std::vector<CRuntimeClass*>>>;
+	const Parts both = {{"Contabilita", {RUNTIME_CLASS(TContatori), RUNTIME_CLASS(TMovimenti)}},
+						{"Registro", {RUNTIME_CLASS(TLog)}}};
+	{
+		const Opening first(m_Target, both);  // the tables made one by one in SetUp: no fingerprint yet
+		EXPECT_TRUE(first.failed.empty());
+		EXPECT_EQ(first.pDb->catalogReadings, 1);
+		EXPECT_EQ(first.Changes(), std::vector<CString>{"created table T_Log"});
+	}
+	{
+		const Opening again(m_Target, both);
+		EXPECT_TRUE(again.failed.empty());
+		EXPECT_TRUE(again.ReadOnlyTheReleases()) << ::testing::PrintToString(again.pDb->statements);
+		EXPECT_TRUE(again.Changes().empty());
+	}
+	{
+		// A newer release of a record: its column is added, with one reading of the catalog.
+		const Opening newer(m_Target, {{"Contabilita", {RUNTIME_CLASS(TContatoriV2), RUNTIME_CLASS(TMovimenti)}},
+									   {"Registro", {RUNTIME_CLASS(TLog)}}});
+		EXPECT_EQ(newer.pDb->catalogReadings, 1);
+		EXPECT_EQ(newer.Changes(), std::vector<CString>{"added column T_Contatori.Descrizione"});
+	}
+	{
+		// One part alone leaves the other's fingerprint, and checks nothing.
+		const Opening one(m_Target, {{"Registro", {RUNTIME_CLASS(TLog)}}});
+		EXPECT_TRUE(one.ReadOnlyTheReleases()) << ::testing::PrintToString(one.pDb->statements);
+		const Opening newerAgain(m_Target, {{"Contabilita", {RUNTIME_CLASS(TContatoriV2), RUNTIME_CLASS(TMovimenti)}},
+											{"Registro", {RUNTIME_CLASS(TLog)}}});
+		EXPECT_TRUE(newerAgain.ReadOnlyTheReleases()) << ::testing::PrintToString(newerAgain.pDb->statements);
+	}
+	EXPECT_EQ(m_pConn->Db().TableColumns("T_Contatori").size(), 6u);
+}
+
+// A schema changed by hand (an index dropped): SQLite's schema version moves, so the next
+// opening checks the whole schema and makes the index again; a server keeps no such version,
+// and the fingerprints deleted by hand have the same effect.
+TEST_F(SqlTableTest, ASchemaChangedByHandIsCheckedAgain)
+{
+	using Parts = std::vector<std::pair<const char*, std::vector<CRuntimeClass*>>>;
+	const Parts parts = {{"Contabilita", {RUNTIME_CLASS(TContatori), RUNTIME_CLASS(TMovimenti)}}};
+	auto hasIndex = [&] {
+		const auto indexes = m_pConn->Db().TableIndexes("T_Movimenti");
+		return std::any_of(indexes.begin(), indexes.end(),
+						   [](const std::string& n) { return Utf8ToUpper(n) == "T_MOVIMENTI_IX1"; });
+	};
+	{
+		const Opening first(m_Target, parts);
+		EXPECT_EQ(first.pDb->catalogReadings, 1);
+	}
+	Exec("DROP INDEX T_Movimenti_ix1");
+	if (TestBackend::OnServer())
+	{
+		const Opening kept(m_Target, parts);
+		EXPECT_TRUE(kept.ReadOnlyTheReleases()) << ::testing::PrintToString(kept.pDb->statements);
+		EXPECT_FALSE(hasIndex());
+		Exec("DELETE FROM Plv_DatabaseRelease WHERE Library LIKE '%:schema'");
+	}
+	{
+		const Opening checked(m_Target, parts);
+		EXPECT_TRUE(checked.failed.empty());
+		EXPECT_EQ(checked.pDb->catalogReadings, 1);
+		EXPECT_TRUE(hasIndex());
+	}
+	const Opening again(m_Target, parts);
+	EXPECT_TRUE(again.ReadOnlyTheReleases()) << ::testing::PrintToString(again.pDb->statements);
+}
+
+// A table the check cannot complete fails its part, shown, and keeps no fingerprint: the next
+// opening checks again, and once the table can be completed it is.
+TEST_F(SqlTableTest, APartWhoseTablesCannotBeMadeFailsAndIsCheckedAgain)
+{
+	using Parts = std::vector<std::pair<const char*, std::vector<CRuntimeClass*>>>;
+	const Parts parts = {{"Contabilita", {RUNTIME_CLASS(TContatori), RUNTIME_CLASS(TMovimenti)}},
+						 {"Registro", {RUNTIME_CLASS(TLog)}}};
+	Exec("CREATE VIEW T_Log AS SELECT 1 AS Testo");  // in the way: a view gets no column
+	{
+		const Opening blocked(m_Target, parts);
+		EXPECT_EQ(blocked.failed, std::vector<CString>{"Registro"});
+		EXPECT_FALSE(m_Ui.LastMessage().IsEmpty());
+	}
+	{
+		const Opening still(m_Target, parts);
+		EXPECT_EQ(still.failed, std::vector<CString>{"Registro"});
+		EXPECT_EQ(still.pDb->catalogReadings, 1);
+	}
+	Exec("DROP VIEW T_Log");
+	{
+		const Opening made(m_Target, parts);
+		EXPECT_TRUE(made.failed.empty());
+		EXPECT_EQ(made.Changes(), std::vector<CString>{"created table T_Log"});
+	}
+	const Opening again(m_Target, parts);
+	EXPECT_TRUE(again.ReadOnlyTheReleases()) << ::testing::PrintToString(again.pDb->statements);
 }
 
 // A cursor closed and opened again with the same definition takes its compiled statement back

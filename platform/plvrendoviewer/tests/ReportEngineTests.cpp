@@ -217,6 +217,34 @@ TEST_F(ReportEngine, ATestReportRendersToPdfXlsxAndCsv)
 	}
 }
 
+// The name that heads the pages is asked when a report is written, each time: none is asked of a
+// process that writes no report. Without a source, the login's company name.
+TEST_F(ReportEngine, TheCompanyNameIsAskedForEachReport)
+{
+	ASSERT_TRUE(HasTool("unzip")) << "unzip is needed: tools/install-deps installs it";
+	Renderer().SetFormat(ReportFormat::Xlsx);
+	int asked = 0;
+	Renderer().SetCompanyName([&] {
+		++asked;
+		return CString::Formatted("Ditta %d", asked);
+	});
+	const CString login = AfxGetLoginInfos()->m_strCompanyName;
+	AfxGetLoginInfos()->m_strCompanyName = "Ditta del login";
+	auto heading = [&] {
+		FormDriver form(m_Manager.RunDocument(kBilancio));
+		EXPECT_TRUE(form.RunBatch()) << m_Ui.LastMessage().str();
+		form.Close();
+		return m_Written.empty() ? std::string() : Output("unzip -p '" + m_Written.back().string() + "' xl/sharedStrings.xml");
+	};
+	EXPECT_EQ(asked, 0);
+	EXPECT_NE(heading().find("Ditta 1"), std::string::npos);
+	EXPECT_NE(heading().find("Ditta 2"), std::string::npos);
+	EXPECT_EQ(asked, 2);
+	Renderer().SetCompanyName(nullptr);
+	EXPECT_NE(heading().find("Ditta del login"), std::string::npos);
+	AfxGetLoginInfos()->m_strCompanyName = login;
+}
+
 TEST_F(ReportEngine, AFailingDataFunctionLeavesNoFileAndSaysWhy)
 {
 	struct Case

@@ -253,3 +253,19 @@ TEST_F(BaseDbl, VatCodesAndPaymentTerms)
 	ASSERT_TRUE(hklTerms.FindRecord(&code));
 	EXPECT_EQ(hklTerms.GetDescription(), "Rimessa diretta");
 }
+
+// The company's name from its data, trimmed; none without a row or without the table, while a
+// table that cannot be read for another reason is an error, not an empty name.
+TEST_F(BaseDbl, CompanyNameFromItsData)
+{
+	EXPECT_EQ(AfxGetCompanyInfo()->GetCompanyName(), "");
+	TCompanyData rec;
+	rec.f_CompanyName = "  Officine Rossi S.r.l. ";
+	InsertRow(rec);
+	EXPECT_EQ(AfxGetCompanyInfo()->GetCompanyName(), "Officine Rossi S.r.l.");
+
+	Sql("DROP TABLE Erp_CompanyData");
+	EXPECT_EQ(AfxGetCompanyInfo()->GetCompanyName(), "");
+	Sql("CREATE TABLE Erp_CompanyData (Other TEXT)");
+	EXPECT_THROW(AfxGetCompanyInfo()->GetCompanyName(), SqlException);
+}
