@@ -31,6 +31,13 @@ int CountPlaceholders(const CString& sql)
 	return n;
 }
 
+// Whether pool is the one of db: a handle is known by its pool, which no later one shares.
+bool IsPoolOf(const std::weak_ptr<plv::db::StatementPool>& pool, const plv::db::Connection& db)
+{
+	const std::weak_ptr<plv::db::StatementPool> its = db.Reusable();
+	return !pool.owner_before(its) && !its.owner_before(pool);
+}
+
 CString WithoutLeadingAnd(CString text)
 {
 	text.Trim();
@@ -188,7 +195,7 @@ void SqlTable::Close()
 {
 	// Rows a batch insert added and not sent yet stay with the connection.
 	m_pBulk.reset();
-	m_pBulkDb = nullptr;
+	m_pBulkPool.reset();
 	ForgetPending();
 	UnlockAll();
 	KeepStatements();
@@ -399,11 +406,10 @@ plv::db::Statement& SqlTable::Prepared(std::unique_ptr<plv::db::Statement>& slot
 {
 	// On a server another session may mean another handle: statements belong to theirs.
 	plv::db::Connection& db = Session().Db();
-	if (&db != m_pStatementsDb)
+	if (!IsPoolOf(m_pPool, db))
 	{
 		ForgetPending();
 		KeepStatements();
-		m_pStatementsDb = &db;
 		m_pPool = db.Reusable();
 	}
 	if (!slot || slot->Sql() != sql.str())
@@ -643,13 +649,13 @@ int SqlTable::Update(SqlRecord*, BOOL)
 			if (m_bBatchInsert && !m_Keys.empty() && session.IsInTransaction())
 			{
 				plv::db::Connection& db = session.Db();
-				if (!m_pBulk || m_pBulkDb != &db)
+				if (!m_pBulk || !IsPoolOf(m_pBulkPool, db))
 				{
 					std::vector<std::string> columns;
 					for (int c : m_Columns)
 						columns.push_back(Quoted(m_pRecord->GetItem(c)->m_strColumnName).str());
 					m_pBulk = db.PrepareBulkInsert(Quoted(m_pRecord->GetTableName()).str(), columns);
-					m_pBulkDb = &db;
+					m_pBulkPool = db.Reusable();
 				}
 				// The row's values take the places of the last row's.
 				m_BulkRow.resize(m_Columns.size());

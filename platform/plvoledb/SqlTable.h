@@ -181,10 +181,11 @@ private:
 	std::vector<int> m_UpdateColumns;  // the columns m_strUpdateSql writes
 
 	std::unique_ptr<plv::db::Statement> m_pSelect, m_pInsert, m_pUpdate, m_pDelete, m_pRowid;
-	plv::db::Connection* m_pStatementsDb = nullptr;  // the handle the statements above were prepared on
-	std::weak_ptr<plv::db::StatementPool> m_pPool;   // where that handle keeps them for reuse
+	// Where the handle the statements above were prepared on keeps them for reuse; it also tells
+	// that handle from a later one, which an address would not once the handle is gone.
+	std::weak_ptr<plv::db::StatementPool> m_pPool;
 	std::unique_ptr<plv::db::BulkInsert> m_pBulk;  // a batch insert's writer
-	plv::db::Connection* m_pBulkDb = nullptr;     // the handle it writes on
+	std::weak_ptr<plv::db::StatementPool> m_pBulkPool;  // that of the handle it writes on
 	std::vector<DataValue> m_BulkRow;
 	std::vector<int> m_Read;  // record positions read by the select, then the aggregates
 	bool m_bHasRowid = false;

@@ -29,7 +29,8 @@ struct TableSchema {
 // By table name in ASCII lower case.
 using Schema = std::map<std::string, TableSchema>;
 
-// A prepared statement. Not thread-safe; must not outlive its Connection.
+// A prepared statement. Not thread-safe. It may outlive its Connection (a cursor of a document
+// closed after its company) only to be destroyed: a server's then raises DbError when used.
 // Binding a value (or clearing bindings) after the statement has been stepped starts a new
 // run, so "bind, step to the end, bind again, step" needs no explicit Reset().
 // A query that has not been stepped to the end holds its read snapshot until Reset(): while
@@ -71,7 +72,8 @@ protected:
 // of the connection runs, when many wait, and at the latest by Commit(); a failing row fails
 // the transaction, raised by a later call (at the latest by Commit()). Outside a transaction,
 // and on SQLite, each row is written by Add(). Rows waiting belong to the connection: the
-// writer may go before they are sent, and Rollback() drops them.
+// writer may go before they are sent, and Rollback() drops them. Like a statement, it may
+// outlive its Connection only to be destroyed.
 class BulkInsert {
 public:
     virtual ~BulkInsert() = default;

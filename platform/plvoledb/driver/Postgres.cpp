@@ -186,6 +186,16 @@ void IgnoreNotice(void*, const PGresult*) {}
 
 class PgConnection;
 
+// Where a statement or a bulk writer finds its connection: emptied as the connection closes.
+// A cursor may keep them past that (a document closed after its company): they may then be
+// destroyed, but not used.
+using ConnectionCell = std::shared_ptr<PgConnection*>;
+
+PgConnection& Connected(const ConnectionCell& cell, std::string_view sql) {
+    if (!*cell) throw DbError("the connection of the statement is closed", 0, DbErrorKind::Other, sql);
+    return **cell;
+}
+
 // The rows of one COPY waiting in their connection.
 struct PendingCopy {
     std::string sql;  // as the caller would write it, for errors
@@ -196,18 +206,18 @@ struct PendingCopy {
 
 class PgBulkInsert final : public BulkInsert {
 public:
-    PgBulkInsert(PgConnection& conn, PendingCopy& copy) : conn_(conn), copy_(copy) {}
+    PgBulkInsert(ConnectionCell conn, PendingCopy& copy) : conn_(std::move(conn)), copy_(copy) {}
     void Add(const std::vector<Value>& row) override;
 
 private:
-    PgConnection& conn_;
-    PendingCopy& copy_;
+    ConnectionCell conn_;
+    PendingCopy& copy_;  // the connection's: alive while it is
 };
 
 class PgStatement final : public Statement {
 public:
-    PgStatement(PgConnection& conn, std::string name, std::string sql, std::string translated, int params)
-        : conn_(conn), name_(std::move(name)), sql_(std::make_shared<const std::string>(std::move(sql))),
+    PgStatement(ConnectionCell conn, std::string name, std::string sql, std::string translated, int params)
+        : conn_(std::move(conn)), name_(std::move(name)), sql_(std::make_shared<const std::string>(std::move(sql))),
           translated_(std::move(translated)), values_(static_cast<size_t>(params)) {}
     ~PgStatement() override;
 
@@ -275,7 +285,7 @@ private:
     // The result of the current run, or the statement's description before the first.
     const PGresult* Described() const;
 
-    PgConnection& conn_;
+    ConnectionCell conn_;
     std::string name_;
     std::shared_ptr<const std::string> sql_;
     std::string translated_;
@@ -295,6 +305,7 @@ public:
         : conn_(conn), identity_(std::move(identity)), options_(options) {}
     ~PgConnection() override {
         ForgetReusable();
+        *self_ = nullptr;  // statements still held elsewhere are closed with the session
         PQfinish(conn_);
     }  // the server rolls back what is still open
 
@@ -306,7 +317,7 @@ public:
         if (several) throw DbError("more than one statement in SQL text", 0, DbErrorKind::Other, sql);
         if (IsOnlyBlanks(translated)) throw DbError("no statement in SQL text", 0, DbErrorKind::Other, sql);
         std::string name = fmt::format("plv_{}", ++statements_);
-        return std::make_unique<PgStatement>(*this, std::move(name), std::string(sql), std::move(translated), params);
+        return std::make_unique<PgStatement>(self_, std::move(name), std::string(sql), std::move(translated), params);
     }
 
     std::unique_ptr<Statement> Prepare(std::string_view sql) override {
@@ -434,7 +445,7 @@ public:
             pending->copy = TranslateSql(sql);
             pending->columns = columns.size();
         }
-        return std::make_unique<PgBulkInsert>(*this, *pending);
+        return std::make_unique<PgBulkInsert>(self_, *pending);
     }
 
     void FlushBulkInserts() override { Sync(); }
@@ -853,6 +864,7 @@ private:
     }
 
     PGconn* conn_;
+    ConnectionCell self_ = std::make_shared<PgConnection*>(this);
     std::string identity_;
     PostgresOptions options_;
     uint64_t statements_ = 0;
@@ -865,10 +877,11 @@ private:
     size_t waiting_ = 0;  // bytes of rows waiting in copies_
 };
 
-void PgBulkInsert::Add(const std::vector<Value>& row) { conn_.AddCopyRow(copy_, row); }
+void PgBulkInsert::Add(const std::vector<Value>& row) { Connected(conn_, "COPY").AddCopyRow(copy_, row); }
 
+// A closed connection's session took its statements with it: nothing is left to drop.
 PgStatement::~PgStatement() {
-    if (prepared_) conn_.Forget(name_);
+    if (prepared_ && *conn_) (*conn_)->Forget(name_);
 }
 
 bool PgStatement::Step() {
@@ -876,7 +889,7 @@ bool PgStatement::Step() {
     if (state_ == State::Idle) {
         BeforeStatement(*sql_);
         changes_ = 0;
-        result_ = conn_.RunPrepared(*this);
+        result_ = Connected(conn_, *sql_).RunPrepared(*this);
         changes_ = ChangesOf(result_.get());
         int n = PQnfields(result_.get());
         kinds_.resize(static_cast<size_t>(n));
@@ -892,7 +905,7 @@ bool PgStatement::Step() {
 void PgStatement::Send() {
     Reset();
     changes_ = 0;
-    if (!conn_.Queue(*this)) {
+    if (!Connected(conn_, *sql_).Queue(*this)) {
         while (Step()) {
         }
     }
@@ -901,7 +914,7 @@ void PgStatement::Send() {
 
 const PGresult* PgStatement::Described() const {
     if (result_) return result_.get();
-    if (!description_) description_ = conn_.Describe(const_cast<PgStatement&>(*this));  // a cache
+    if (!description_) description_ = Connected(conn_, *sql_).Describe(const_cast<PgStatement&>(*this));  // a cache
     return description_.get();
 }
 

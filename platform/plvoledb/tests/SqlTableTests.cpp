@@ -1095,6 +1095,52 @@ TEST_F(SqlTableTest, APartWhoseTablesCannotBeMadeFailsAndIsCheckedAgain)
 	EXPECT_TRUE(again.ReadOnlyTheReleases()) << ::testing::PrintToString(again.pDb->statements);
 }
 
+// Cursors may outlive their company's connection, as a document's do when the company closes
+// first: one is then destroyed, another opened again on the connection that took its place,
+// where it prepares its statements anew and never runs one of the closed connection (whose
+// handle may stand at the same address).
+TEST_F(SqlTableTest, CursorsOutliveTheirConnectionAndWorkOnTheNextOne)
+{
+	SeedContatori();
+	TContatori recKept, recDropped;  // on the default connection
+	SqlTable kept(&recKept);
+	auto dropped = std::make_unique<SqlTable>(&recDropped);
+	auto leggi = [](SqlTable& t, TContatori& rec, int esercizio) {
+		t.Open(TRUE);
+		t.SelectAll();
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.SetParamValue("p1", DataInt(esercizio));
+		t.Query();
+		return Codes(t, rec);
+	};
+	EXPECT_EQ(leggi(kept, recKept, 2023), (std::vector<std::string>{"A1", "A2", "A1"}));
+	EXPECT_EQ(leggi(*dropped, recDropped, 2023), (std::vector<std::string>{"A1", "A2", "A1"}));
+	dropped->Query();  // standing on its first row
+	// Writes leave their statements in the cursor too.
+	kept.AddNew();
+	recKept.f_Esercizio = 2026;
+	recKept.f_TipoCodice = kFattura;
+	recKept.f_Codice = "Z1";
+	kept.Update();
+
+	AfxSetDefaultSqlConnection(m_pPrevious);
+	m_pConn.reset();
+	dropped.reset();
+	m_pConn = SqlConnection::Open(m_Target);
+	AfxSetDefaultSqlConnection(m_pConn.get());
+	// The new connection's statements are other than the closed one's were, under the same names.
+	EXPECT_EQ(Rows("SELECT Codice FROM T_Contatori WHERE Esercizio = 2026"), (std::vector<Row>{{std::string("Z1")}}));
+
+	EXPECT_EQ(leggi(kept, recKept, 2024), (std::vector<std::string>{"A1", "AB", "B1", "B1"}));
+	kept.AddNew();
+	recKept.f_Esercizio = 2026;
+	recKept.f_TipoCodice = kFattura;
+	recKept.f_Codice = "Z2";
+	kept.Update();
+	EXPECT_EQ(leggi(kept, recKept, 2026), (std::vector<std::string>{"Z1", "Z2"}));
+}
+
 // A cursor closed and opened again with the same definition takes its compiled statement back
 // from the connection; a change of schema lets every kept statement go, so that none runs on
 // the table as it was; the connection keeps a bounded number of them.

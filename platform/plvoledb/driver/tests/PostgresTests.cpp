@@ -538,6 +538,28 @@ TEST_F(PostgresTest, StatementsDroppedAreDeallocatedOnTheServer) {
     EXPECT_LE(Int(Scalar(*db_, "SELECT count(*) FROM pg_prepared_statements")), 40);
 }
 
+// A cursor may hold its statements past their connection (a document closed after its company):
+// they go then without touching it, and a use raises an error rather than reach what is gone.
+TEST_F(PostgresTest, StatementsOutlivingTheirConnectionGoSafelyAndRunNoMore) {
+    db_->Prepare("SELECT 2");  // dropped at once: its name waits in the connection to be deallocated
+    auto compiled = db_->Prepare("SELECT count(*) FROM item WHERE id > ?");
+    compiled->Bind(1, int64_t{0});
+    ASSERT_TRUE(compiled->Step());
+    auto uncompiled = db_->PrepareForRun("INSERT INTO item(id) VALUES (?)");
+    auto bulk = db_->PrepareBulkInsert("item", {"id"});
+    db_.reset();
+
+    compiled->Reset();
+    EXPECT_THROW(compiled->Step(), DbError);
+    uncompiled->Bind(1, int64_t{1});
+    EXPECT_THROW(uncompiled->Send(), DbError);
+    EXPECT_THROW(uncompiled->ColumnCount(), DbError);
+    EXPECT_THROW(bulk->Add({int64_t{1}}), DbError);
+    compiled.reset();
+    uncompiled.reset();
+    bulk.reset();
+}
+
 // A statement compiled with its first run: one round trip, the same outcomes as one prepared
 // first, a refused text failing its run alone; one never run leaves nothing on the server to
 // drop (dropping it inside a transaction would fail the transaction).

@@ -350,9 +350,13 @@ TEST_F(Run, AStopUndoesTheModelInProgressAndKeepsTheFinishedOnes)
 											   "CodRiclassificato = 'A'", f));
 	};
 	auto risultati = [&](const char* m) {
-		return Testo(std::string("SELECT group_concat(r, ';') FROM (SELECT CodRiclassificato || Mese || '=' || Valore || "
-								 "'/' || TotaleRiportato AS r FROM Kvz_Riclassificato WHERE ModelloRiclassific = '") +
-					 m + "' ORDER BY 1)");
+		auto st = m_pConn->Db().Prepare("SELECT CodRiclassificato || Mese || '=' || Valore || '/' || TotaleRiportato "
+										"FROM Kvz_Riclassificato WHERE ModelloRiclassific = ? ORDER BY 1");
+		st->Bind(1, std::string(m));
+		std::string righe;
+		while (st->Step())
+			righe += std::get<std::string>(st->Column(0)) + ";";
+		return righe;
 	};
 	formule("10");
 	ASSERT_TRUE(Esegui(1, 2));
@@ -487,8 +491,12 @@ TEST_F(Run, ADatabaseErrorRollsTheWholeRunBack)
 	RigaDi("M1", "A", 1, "10");
 	RigaDi("M2", "BAD", 1, "10");
 	Risultato("M1", "A", 1, 0, 123);
-	m_pConn->ExecuteSQL("CREATE TRIGGER no_bad BEFORE INSERT ON Kvz_Riclassificato WHEN NEW.CodRiclassificato = 'BAD' "
-						"BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); END");
+	// The server may queue the rows: the refusal then comes later in the run, at the latest at its commit.
+	if (m_pConn->IsServer())
+		m_pConn->ExecuteSQL("ALTER TABLE Kvz_Riclassificato ADD CONSTRAINT no_bad CHECK (CodRiclassificato <> 'BAD')");
+	else
+		m_pConn->ExecuteSQL("CREATE TRIGGER no_bad BEFORE INSERT ON Kvz_Riclassificato WHEN NEW.CodRiclassificato = "
+							"'BAD' BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); END");
 	EXPECT_FALSE(Esegui(1, 1));
 	EXPECT_EQ(Stato(), "Riclassificazione annullata per errori: nessuna modifica registrata.");
 	EXPECT_FALSE(m_pConn->IsInTransaction());
