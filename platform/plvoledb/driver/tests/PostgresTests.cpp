@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <thread>
 
 namespace plv::db {
 namespace {
@@ -317,6 +318,72 @@ TEST_F(PostgresTest, TransactionsCommitOrRollBackAndAFailedStatementFailsAlone) 
 
     auto other = OpenPostgres(schema_->Target());
     EXPECT_EQ(std::get<std::string>(Scalar(*other, "SELECT string_agg(id::text, ',' ORDER BY id) FROM item")), "2,3");
+}
+
+// A transaction's BEGIN goes with its first statement, whichever it is; one that sends nothing
+// costs nothing; a BEGIN that fails fails the whole transaction, nothing running outside it.
+TEST_F(PostgresTest, ATransactionBeginsWithItsFirstStatement) {
+    auto other = OpenPostgres(schema_->Target());
+    auto count = [&] { return Int(Scalar(*other, "SELECT count(*) FROM item")); };
+    // now() stands still inside a transaction: both statements ran in the one begun.
+    auto sameTransaction = [&](const std::function<void()>& first) {
+        db_->Begin();
+        first();
+        const Value a = Scalar(*db_, "SELECT pg_catalog.now()::text");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool same = Scalar(*db_, "SELECT pg_catalog.now()::text") == a &&
+                          Int(Scalar(*db_, "SELECT count(*) FROM item")) > count();
+        db_->Rollback();
+        return same;
+    };
+    int64_t id = 0;
+    const struct {
+        const char* what;
+        std::function<void()> first;
+    } firsts[] = {
+        {"a statement", [&] { db_->Execute("INSERT INTO item(id) VALUES (?)", {++id}); }},
+        {"a script", [&] { db_->Execute(fmt::format("INSERT INTO item(id) VALUES ({}); SELECT 1", ++id)); }},
+        {"a compilation", [&] { db_->Prepare("SELECT 1"), db_->Execute("INSERT INTO item(id) VALUES (?)", {++id}); }},
+        {"a queued write",
+         [&] {
+             auto st = db_->Prepare("INSERT INTO item(id) VALUES (?)");
+             st->Bind(1, ++id);
+             st->Send();
+         }},
+        {"a savepoint", [&] { db_->Savepoint("s"), db_->Execute("INSERT INTO item(id) VALUES (?)", {++id}); }},
+        {"a probe", [&] { db_->Probe("SELECT 1"), db_->Execute("INSERT INTO item(id) VALUES (?)", {++id}); }},
+        {"rows in bulk", [&] { db_->PrepareBulkInsert("item", {"id"})->Add({++id}), db_->FlushBulkInserts(); }},
+    };
+    for (const auto& f : firsts) EXPECT_TRUE(sameTransaction(f.first)) << f.what;
+    EXPECT_EQ(count(), 0);
+
+    // Nothing sent: nothing to commit or roll back, and no transaction left open.
+    for (bool commit : {true, false}) {
+        db_->Begin();
+        EXPECT_TRUE(db_->InTransaction());
+        commit ? db_->Commit() : db_->Rollback();
+        EXPECT_FALSE(db_->InTransaction());
+        EXPECT_THROW(db_->Commit(), DbError);
+        EXPECT_EQ(std::get<std::string>(Scalar(*db_, "SELECT pg_catalog.current_setting('transaction_isolation')")),
+                  "read committed");
+    }
+    db_->Begin();
+    db_->Execute("INSERT INTO item(id) VALUES (100)");
+    db_->Commit();
+    EXPECT_EQ(count(), 1);
+
+    // The session lost before the first statement: the BEGIN fails with it, and so does every
+    // later statement and the commit, until the transaction is rolled back.
+    const Value pid = Scalar(*db_, "SELECT pg_catalog.pg_backend_pid()");
+    db_->Begin();
+    Scalar(*other, "SELECT pg_catalog.pg_terminate_backend(?)", {pid});
+    EXPECT_THROW(db_->Execute("INSERT INTO item(id) VALUES (101)"), DbError);
+    EXPECT_TRUE(db_->InTransaction());
+    EXPECT_THROW(db_->Execute("INSERT INTO item(id) VALUES (102)"), DbError);
+    EXPECT_THROW(db_->Commit(), DbError);
+    EXPECT_FALSE(db_->InTransaction());
+    db_->Rollback();
+    EXPECT_EQ(count(), 1);
 }
 
 TEST_F(PostgresTest, SavepointsUndoOnlyTheirOwnPart) {
