@@ -4,6 +4,7 @@
 
 #include "platform/plvgenlib/LibraryEntry.h"
 #include "platform/plvgeneric/Interaction.h"
+#include "platform/plvoledb/SqlTable.h"
 
 // The document may have closed as it opened (a close asked meanwhile runs when the opening ends).
 FormDriver::FormDriver(CBaseDocument* pDocument)
@@ -76,6 +77,8 @@ BOOL FormDriver::Act(Action action)
 		pDoc->TakeActionRefused();
 	BOOL bDone = FALSE;
 	bool bRefused = false;
+	// What the last action read may have changed since, by another user's hand.
+	SqlTable::ForgetRecentReads();
 	{
 		CUserActionScope scope(m_pDocument);
 		try
