@@ -756,16 +756,44 @@ void Kvz_CDeRiclassificazioniDoc::CancellaCodiciRimossi()
 
 void Kvz_CDeRiclassificazioniDoc::AggiornaDescrizioniBrevi()
 {
-	Kvz_TUDescrizioniBrevi brevi(this);
+	// The rows' codes that have their short description already, read in a few statements rather
+	// than one per code; each other code gets an empty one.
+	constexpr int kCodiciPerLettura = 500;
+	std::set<CString> presenti;  // as the database compares codes
+	SqlSession* pSessione = GetUpdatableSqlSession();
+	for (int da = 0; da < m_pDBTRighe->GetSize(); da += kCodiciPerLettura)
+	{
+		const int a = std::min(m_pDBTRighe->GetSize(), da + kCodiciPerLettura);
+		Kvz_TDescrizioniBrevi rec;
+		SqlTable t(&rec, pSessione, this);
+		t.Open(FALSE);
+		t.Select(rec.f_CodRiclassificato);
+		CString segnaposto;
+		for (int i = da; i < a; ++i)
+		{
+			const CString nome = CString::Formatted("c%d", i - da);
+			t.AddParam(nome, rec.f_CodRiclassificato);
+			t.SetParamValue(nome, m_pDBTRighe->GetRiga(i)->f_CodRiclassificato);
+			segnaposto += i == da ? "?" : ", ?";
+		}
+		t.m_strFilter = t.GetColumnName(rec.f_CodRiclassificato) + " IN (" + segnaposto + ")";
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			presenti.insert(Kvz_New_MngFormula::ChiaveTesto(rec.f_CodRiclassificato.GetString()));
+		t.Close();
+	}
+	Kvz_TDescrizioniBrevi nuova;
+	SqlTable t(&nuova, pSessione, this);
+	t.Open(TRUE);
 	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
 	{
 		const DataStr& codice = m_pDBTRighe->GetRiga(i)->f_CodRiclassificato;
-		if (brevi.FindRecord(codice, FALSE) == TableReader::NOT_FOUND)
-		{
-			brevi.GetRecord()->f_CodRiclassificato = codice;
-			brevi.UpdateRecord();
-		}
+		if (!presenti.insert(Kvz_New_MngFormula::ChiaveTesto(codice.GetString())).second)
+			continue;
+		t.AddNew(TRUE);
+		nuova.f_CodRiclassificato = codice;
+		t.Update();
 	}
+	t.Close();
 }
 
 // ---- save and delete ---------------------------------------------------------------------------
