@@ -412,7 +412,7 @@ void Kvz_CDeRiclassificazioniDoc::OnModelloChanged()
 		LeggiCentroDiCosto();
 	SetContestoModello();
 	if (m_pDBTRighe->GetSize() == 0)
-		InizializzaContatoriDaTabella();
+		InizializzaContatoriDaTabella(FALSE);
 	else
 		CaricaCodiciFormulaRighe();
 	UpdateDataView();
@@ -991,7 +991,7 @@ void Kvz_CDeRiclassificazioniDoc::PrecaricaContatoriGenerali()
 	}
 }
 
-void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella()
+void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 {
 	SvuotaMapContatori();
 	SvuotaContatoriGenerali();
@@ -1001,43 +1001,59 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella()
 	std::map<std::pair<DWORD, std::string>, Kvz_ArrayContatoriElem*> indice;
 	try
 	{
-		Kvz_TContatoriDettaglio rec;
-		SqlTable table(&rec, GetReadOnlySqlSession(), this);
-		table.Open();
-		table.SelectAll();
-		table.AddParam("p1", rec.f_Esercizio);
-		table.AddFilterColumn(rec.f_Esercizio);
-		for (const CString& k : rec.GetPrimaryKey())
-			table.AddSortColumn(k);
-		table.SetParamValue("p1", esercizio);
-		for (table.Query(); !table.IsEOF(); table.MoveNext())
+		// The year's details as the record's preparation read them serve a new model code too,
+		// while the process has not written them since.
+		const std::uint64_t nCambi =
+			AfxGetTableChanges(Kvz_TContatoriDettaglio().GetTableName(), GetReadOnlySqlSession()->Db());
+		if (bRileggi || !m_bDettagliLetti || m_nDettagliEsercizio != esercizio.GetValue() || m_nDettagliCambi != nCambi)
 		{
-			auto& pArray = m_MapContatori[rec.f_Codice.GetString()];
-			if (!pArray)
-				pArray = std::make_unique<Kvz_ArrayDettaglioContatori>();
-			auto* pElem = new Kvz_ArrayDettaglioContatoriElem(rec.f_TipoCodice, rec.f_Codice);
-			const int nFormula = rec.f_FormulaCheUtilizza;
-			// A position outside the eleven has no slot: the use is not counted in detail.
-			if (nFormula >= 0 && nFormula < KVZ_NUM_POSIZ_FORMULA)
-				pElem->m_nContatori[nFormula] += static_cast<int>(static_cast<long>(rec.f_ContatoreUtilizzi));
-			Kvz_ArrayContatoriElem*& pGen = indice[{rec.f_TipoCodice.GetValue(), rec.f_Codice.GetString().str()}];
-			if (!pGen)
-			{
-				pGen = new Kvz_ArrayContatoriElem(rec.f_TipoCodice, rec.f_Codice);
-				m_ContatoriGenerali.Add(pGen);
-			}
-			const int uso = static_cast<int>(static_cast<long>(rec.f_ContatoreUtilizzi));
-			if (rec.f_ModelloRiclassific.GetString().CompareNoCase(modello) != 0 ||
-				rec.f_TipoCodCheUtilizza.GetItemValue() != kTipoCodiceRiclassificato)
-				pGen->m_nUtilizziAltri += uso;
-			pGen->m_nUtilizziDoc += uso;
-			pArray->Add(pElem);
+			m_bDettagliLetti = false;
+			m_Dettagli.clear();
+			Kvz_TContatoriDettaglio rec;
+			SqlTable table(&rec, GetReadOnlySqlSession(), this);
+			table.Open();
+			table.SelectAll();
+			table.AddParam("p1", rec.f_Esercizio);
+			table.AddFilterColumn(rec.f_Esercizio);
+			for (const CString& k : rec.GetPrimaryKey())
+				table.AddSortColumn(k);
+			table.SetParamValue("p1", esercizio);
+			for (table.Query(); !table.IsEOF(); table.MoveNext())
+				m_Dettagli.emplace_back(static_cast<Kvz_TContatoriDettaglio*>(rec.Clone()));
+			table.Close();
+			m_bDettagliLetti = true;
+			m_nDettagliEsercizio = esercizio.GetValue();
+			m_nDettagliCambi = nCambi;
 		}
-		table.Close();
 	}
 	catch (const SqlException& e)
 	{
+		m_bDettagliLetti = false;  // what was read counts, and is read again next time
 		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella");
+	}
+	for (const auto& pRec : m_Dettagli)
+	{
+		const Kvz_TContatoriDettaglio& rec = *pRec;
+		auto& pArray = m_MapContatori[rec.f_Codice.GetString()];
+		if (!pArray)
+			pArray = std::make_unique<Kvz_ArrayDettaglioContatori>();
+		auto* pElem = new Kvz_ArrayDettaglioContatoriElem(rec.f_TipoCodice, rec.f_Codice);
+		const int nFormula = rec.f_FormulaCheUtilizza;
+		// A position outside the eleven has no slot: the use is not counted in detail.
+		if (nFormula >= 0 && nFormula < KVZ_NUM_POSIZ_FORMULA)
+			pElem->m_nContatori[nFormula] += static_cast<int>(static_cast<long>(rec.f_ContatoreUtilizzi));
+		Kvz_ArrayContatoriElem*& pGen = indice[{rec.f_TipoCodice.GetValue(), rec.f_Codice.GetString().str()}];
+		if (!pGen)
+		{
+			pGen = new Kvz_ArrayContatoriElem(rec.f_TipoCodice, rec.f_Codice);
+			m_ContatoriGenerali.Add(pGen);
+		}
+		const int uso = static_cast<int>(static_cast<long>(rec.f_ContatoreUtilizzi));
+		if (rec.f_ModelloRiclassific.GetString().CompareNoCase(modello) != 0 ||
+			rec.f_TipoCodCheUtilizza.GetItemValue() != kTipoCodiceRiclassificato)
+			pGen->m_nUtilizziAltri += uso;
+		pGen->m_nUtilizziDoc += uso;
+		pArray->Add(pElem);
 	}
 	CaricaContatoriGenerali();
 }
