@@ -463,6 +463,21 @@ public:
     }
 
     void Commit() override {
+        if (pipelining_ && !waiting_) {
+            // The queued statements and the COMMIT in one round trip.
+            BeforeStatement("COMMIT");
+            const bool sent = PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+            if (sent) queued_.push_back(CommitText());
+            try {
+                Drain(true);
+                if (!sent) throw ResultError(nullptr, conn_, "COMMIT");
+            } catch (const DbError&) {
+                Rollback();
+                throw;
+            }
+            AfterCommit();
+            return;
+        }
         try {
             Sync();
             RaiseFailedBegin();
@@ -615,8 +630,6 @@ public:
     // others at the next synchronisation.
     bool Queue(PgStatement& st) {
         if (!pipelining_ && !beginPending_ && PQtransactionStatus(conn_) != PQTRANS_INTRANS) return false;
-        // Compiled first, once for every later send (the queue's statements are read then).
-        EnsurePrepared(st);
         if (waiting_) FlushCopies();
         if (!pipelining_) {
             FlushDeallocations();
@@ -634,8 +647,14 @@ public:
         }
         BeforeStatement(st.Sql());
         auto pointers = st.ParamPointers();
-        if (!PQsendQueryPrepared(conn_, st.Name().c_str(), static_cast<int>(pointers.size()), pointers.data(),
-                                 nullptr, nullptr, 0)) {
+        // One not compiled yet goes as its text, in the queue too: no round trip of its own to
+        // compile it (a text the server refuses then fails the transaction, as any queued error).
+        const bool sent = st.IsPrepared()
+                              ? PQsendQueryPrepared(conn_, st.Name().c_str(), static_cast<int>(pointers.size()),
+                                                    pointers.data(), nullptr, nullptr, 0)
+                              : PQsendQueryParams(conn_, st.Translated().c_str(), static_cast<int>(pointers.size()),
+                                                  nullptr, pointers.data(), nullptr, nullptr, 0);
+        if (!sent) {
             DbError error = ResultError(nullptr, conn_, st.Sql());
             Drain(false);
             throw error;
@@ -696,9 +715,13 @@ private:
                           failedBegin_->Kind(), "BEGIN", failedBegin_->SqlState());
     }
 
-    // The text a queued BEGIN is known by.
+    // The texts a queued BEGIN and COMMIT are known by.
     static const std::shared_ptr<const std::string>& BeginText() {
         static const auto text = std::make_shared<const std::string>("BEGIN");
+        return text;
+    }
+    static const std::shared_ptr<const std::string>& CommitText() {
+        static const auto text = std::make_shared<const std::string>("COMMIT");
         return text;
     }
 
@@ -729,15 +752,17 @@ private:
     // A statement not yet compiled (prepareFirst) is compiled in the same round trip.
     template <class Send>
     Result Exchange(Send send, std::string_view context, PgStatement* prepareFirst = nullptr) {
-        Sync();
+        // The statements queued before go ahead of this one in its round trip.
+        const bool merge = pipelining_ && !waiting_;
+        if (!merge) Sync();
         RaiseFailedBegin();
         // A transaction waits once for another session's lock: once a wait has run out, every
         // later statement of it fails at once rather than wait as long again.
-        if (lockWaitOver_ && PQtransactionStatus(conn_) == PQTRANS_INTRANS)
+        if (lockWaitOver_ && (merge || PQtransactionStatus(conn_) == PQTRANS_INTRANS))
             throw DbError(kLockWaitOver, 0, DbErrorKind::Busy, context, "55P03");
         lockWaitOver_ = false;
         const bool begin = std::exchange(beginPending_, false);
-        const bool guarded = begin || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+        const bool guarded = merge || begin || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
         if (!guarded && !prepareFirst) {
             if (!send()) throw ResultError(nullptr, conn_, context);
             Result last;
@@ -751,7 +776,7 @@ private:
             if (!last) throw ResultError(nullptr, conn_, context);
             return last;
         }
-        if (!PQenterPipelineMode(conn_)) throw ResultError(nullptr, conn_, context);
+        if (!merge && !PQenterPipelineMode(conn_)) throw ResultError(nullptr, conn_, context);
         const std::string start = std::string("SAVEPOINT ") + kStatementSavepoint;
         const std::string end = std::string("RELEASE SAVEPOINT ") + kStatementSavepoint;
         auto command = [&](const std::string& text) {
@@ -766,6 +791,16 @@ private:
         if (sent) sent = send(), statement = commands++;
         if (sent && guarded) sent = command(end), ++commands;
         sent = sent && PQpipelineSync(conn_);
+        // The queued statements' results first: the first failure fails the transaction and
+        // aborts everything after it in the pipeline, this statement too.
+        std::optional<DbError> queuedError;
+        for (size_t i = 0; merge && sent && i < queued_.size() && PQstatus(conn_) == CONNECTION_OK; ++i)
+            while (PGresult* raw = PQgetResult(conn_)) {
+                Result r(raw);
+                if (PQresultStatus(r.get()) != PGRES_FATAL_ERROR || queuedError) continue;
+                queuedError = ResultError(r.get(), conn_, *queued_[i]);
+                if (queued_[i] == BeginText()) failedBegin_ = *queuedError;
+            }
         // The results of each, in order, each ended by a null; then the synchronisation.
         Result results[5];
         std::optional<DbError> errors[5];
@@ -788,6 +823,11 @@ private:
         for (int q = 0; !failure && q < commands; ++q)
             if (errors[q]) failure = errors[q];
         PQexitPipelineMode(conn_);
+        if (merge) {
+            pipelining_ = false;
+            queued_.clear();
+        }
+        if (queuedError) throw *queuedError;  // the transaction has failed: nothing to undo alone
         if (prepared >= 0 && sent && results[prepared] && !errors[prepared]) prepareFirst->SetPrepared();
         if (!failure) return std::move(results[statement]);
         if (begin && (!sent || errors[began] || !results[began])) {
@@ -893,6 +933,10 @@ private:
                 Result r(raw);
                 ExecStatusType s = PQresultStatus(r.get());
                 if (s == PGRES_PIPELINE_SYNC) break;
+                // COMMIT of a transaction that an error aborted answers ROLLBACK, without an error.
+                if (s == PGRES_COMMAND_OK && !error && index < queued_.size() && queued_[index] == CommitText() &&
+                    std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
+                    error = DbError("the transaction was rolled back: a statement in it had failed");
                 if (s == PGRES_FATAL_ERROR && !error) {
                     error = ResultError(r.get(), conn_, index < queued_.size() ? *queued_[index] : "queued statement");
                     if (index < queued_.size() && queued_[index] == BeginText()) failedBegin_ = *error;

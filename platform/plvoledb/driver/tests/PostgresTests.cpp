@@ -548,6 +548,72 @@ TEST_F(PostgresTest, SentStatementsAreQueuedInATransactionAndTheirErrorsSurface)
     EXPECT_THROW(insert->Send(), DbError);
 }
 
+// Queued statements travel with the next statement of the handle (or the commit), ahead of it:
+// it sees their work, and a failing one fails the transaction there, the statement not run.
+TEST_F(PostgresTest, QueuedStatementsGoAheadOfTheNextStatementAndAFailingOneStopsIt) {
+    auto other = OpenPostgres(schema_->Target());
+    // Never compiled before: queued as its text, compiled when it runs on its own.
+    auto insert = db_->PrepareForRun("INSERT INTO item(id, name) VALUES (?, ?)");
+    auto send = [&](int64_t id, const char* name) {
+        insert->Bind(1, id);
+        insert->Bind(2, std::string(name));
+        insert->Send();
+    };
+    db_->Begin();
+    send(1, "uno");
+    send(2, "due");
+    EXPECT_EQ(std::get<std::string>(Scalar(*db_, "SELECT string_agg(name, ',' ORDER BY id) FROM item")), "uno,due");
+    send(3, "tre");
+    db_->Execute("UPDATE item SET price = id * 2");  // a statement run at once, after the queue
+    send(4, "quattro");
+    db_->Commit();  // the queue and the commit together
+    EXPECT_EQ(Int(Scalar(*other, "SELECT sum(price)::bigint FROM item")), 12);
+    EXPECT_EQ(Int(Scalar(*other, "SELECT count(*) FROM item")), 4);
+    insert->Bind(1, int64_t{5});
+    insert->Bind(2, std::string("cinque"));
+    EXPECT_FALSE(insert->Step());  // run alone, outside a transaction
+    EXPECT_EQ(Int(Scalar(*other, "SELECT count(*) FROM item")), 5);
+
+    // A failing queued statement: the next one does not run and raises its error, every later
+    // one fails, the commit too, and nothing of the transaction stays.
+    const struct {
+        const char* what;
+        std::function<void()> next;
+    } nexts[] = {
+        {"a query", [&] { Scalar(*db_, "SELECT count(*) FROM item"); }},
+        {"a write", [&] { db_->Execute("UPDATE item SET price = 0"); }},
+        {"a compilation", [&] { db_->Prepare("SELECT name FROM item"); }},
+    };
+    for (const auto& n : nexts) {
+        db_->Begin();
+        send(10, "dieci");
+        send(1, "doppio");
+        send(11, "undici");
+        try {
+            n.next();
+            ADD_FAILURE() << n.what << " ran after a failed statement";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.SqlState(), "23505") << n.what << ": " << e.what();
+        }
+        EXPECT_TRUE(db_->InTransaction()) << n.what;
+        EXPECT_THROW(db_->Execute("UPDATE item SET price = 0"), DbError) << n.what;
+        EXPECT_THROW(db_->Commit(), DbError) << n.what;
+        EXPECT_FALSE(db_->InTransaction()) << n.what;
+        EXPECT_EQ(Int(Scalar(*other, "SELECT count(*) FROM item")), 5) << n.what;
+        EXPECT_EQ(Int(Scalar(*other, "SELECT sum(price)::bigint FROM item")), 12) << n.what;
+    }
+
+    // A text the server refuses, queued: the transaction fails with it.
+    auto wrong = db_->PrepareForRun("INSERT INTO item(id, missing) VALUES (?, ?)");
+    db_->Begin();
+    wrong->Bind(1, int64_t{20});
+    wrong->Bind(2, int64_t{0});
+    wrong->Send();
+    EXPECT_THROW(db_->Commit(), DbError);
+    EXPECT_FALSE(db_->InTransaction());
+    EXPECT_EQ(Int(Scalar(*db_, "SELECT count(*) FROM item")), 5);
+}
+
 TEST_F(PostgresTest, BulkRowsArriveWholeBeforeTheNextStatementAndAFailingOneFailsTheTransaction) {
     const std::string awkward = "tab\there, line\nbreak\r, back\\slash \\N, \\. and \"quotes\" 'È'";
     auto bulk = db_->PrepareBulkInsert("\"Item\"", {"id", "name", "price", "note", "day", "kind"});
