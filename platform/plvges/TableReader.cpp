@@ -113,6 +113,8 @@ BOOL TableUpdater::UpdateRecord(BOOL)
 	// Nothing to write after LOCKED, an empty query or a write already done.
 	if (!m_pTable || !m_pTable->IsOpen() || !(m_pTable->IsAdding() || m_pTable->IsEditing()))
 		return FALSE;
+	// The caller learns of a failure only as an error: a new row need not wait for its answer.
+	m_pTable->SetSendNewRows();
 	m_pTable->Update();
 	return TRUE;
 }

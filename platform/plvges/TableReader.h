@@ -67,7 +67,9 @@ public:
 	// holds it). Not found: a new record ready for insert. A row to lock is always read from the
 	// database; one not to lock may be the same lookup's row read just before, as FindRecord.
 	virtual FindResult FindRecord(BOOL bLock, LockRetriesMng* pRetries = nullptr);
-	// Inserts the new record or writes the changed one.
+	// Inserts the new record or writes the changed one. Inside a server transaction a new record
+	// is sent without waiting for its answer (SqlTable::SetSendNewRows): a failure fails the
+	// transaction, raised by the handle's next statement at the latest by the commit.
 	virtual BOOL UpdateRecord(BOOL bUnused = FALSE);
 	virtual BOOL DeleteRecord();
 	void Free() override;

@@ -237,8 +237,9 @@ void AfxNoteCommit(const plv::db::Connection& handle);
 void AfxNoteRollback(const plv::db::Connection& handle, bool bWhole = true);
 
 // Told of each row this thread added through a table cursor (SqlTable::Update of a new row),
-// once the database took it: a reader that keeps the table's rows in memory can add the row
-// rather than read the table again. before: AfxGetTableChanges of the table on that handle just
+// once the database took it or, sent without waiting, once the handle's later statements will
+// see it (a row that fails fails the transaction, whose rollback changes every table): a reader
+// that keeps the table's rows in memory can add the row rather than read the table again. before: AfxGetTableChanges of the table on that handle just
 // before the write was noted (the write moved it by one, other changes meanwhile by more).
 class TableInsertListener
 {

@@ -755,9 +755,17 @@ int SqlTable::Update(SqlRecord*, BOOL)
 				plv::db::Statement& st = Prepared(m_pInsert, m_strInsertSql);
 				for (size_t n = 0; n < m_Columns.size(); ++n)
 					st.Bind(static_cast<int>(n) + 1, column(m_Columns[n]));
-				st.Step();
-				changed = static_cast<int>(st.Changes());
-				st.Reset();
+				if (m_bSendNewRows && !m_Keys.empty() && conn.IsServer() && session.IsInTransaction())
+				{
+					st.Send();
+					changed = 1;
+				}
+				else
+				{
+					st.Step();
+					changed = static_cast<int>(st.Changes());
+					st.Reset();
+				}
 				if (m_Keys.empty())
 					ReadInsertedRowid();
 				else if (changed == 1)

@@ -111,6 +111,11 @@ public:
 	void SetBatchInsert(BOOL b = TRUE) { m_bBatchInsert = b != FALSE; }
 	// Sends the rows the batch added that still wait, raising a failing one.
 	void SendBatch();
+	// Inside a server transaction a new row of a keyed table is sent without waiting for the
+	// answer: it goes with the handle's next statement, in its round trip, and a failing row
+	// fails the transaction, raised by that statement (at the latest by the commit). For writers
+	// that give up on any error; Update then counts the row as written.
+	void SetSendNewRows(BOOL b = TRUE) { m_bSendNewRows = b != FALSE; }
 	BOOL IsUpdatable() const { return m_bUpdatable; }
 	// A lookup that the rows of the same query (same text and values, on the same database
 	// handle) read just before may answer, while this process has written, committed and rolled
@@ -174,6 +179,7 @@ private:
 	bool m_bAutocommit = false;
 	bool m_bBatchInsert = false;
 	bool m_bReuseRecent = false;
+	bool m_bSendNewRows = false;
 	bool m_bSelectAll = false;
 	std::vector<int> m_Selected;  // record positions, in select order
 	struct SqlFun

@@ -1416,6 +1416,59 @@ int TakeCounterValues(const CString& path, int count, int fd)
 	}
 }
 
+// New rows sent without waiting: on a server they go with the next statement of the transaction,
+// which sees them, and a failing one fails the transaction; elsewhere they are written at once.
+TEST_F(SqlTableTest, NewRowsSentWithoutWaitingAreSeenNextAndAFailingOneFailsTheTransaction)
+{
+	const bool server = TestBackend::OnServer();
+	auto aggiungi = [&](SqlSession* pSession, const char* cod) {
+		TContatori rec;
+		SqlTable t(&rec, pSession);
+		t.Open(TRUE);
+		t.SetSendNewRows();
+		t.AddNew();
+		rec.f_Esercizio = 2024;
+		rec.f_TipoCodice = kFattura;
+		rec.f_Codice = cod;
+		return t.Update();
+	};
+	auto conta = [&](SqlSession* pSession) {
+		TContatori rec;
+		DataLng n;
+		SqlTable t(&rec, pSession);
+		t.Open(FALSE);
+		t.SelectSqlFun("COUNT(*)", n);
+		t.Query();
+		return static_cast<long>(n.GetValue());
+	};
+	CPLVContext ctx(m_pConn.get());
+	ASSERT_TRUE(ctx.StartTransaction());
+	EXPECT_EQ(aggiungi(ctx.GetUpdatableSqlSession(), "N1"), 1);
+	EXPECT_EQ(aggiungi(ctx.GetUpdatableSqlSession(), "N2"), 1);
+	EXPECT_EQ(conta(ctx.GetReadOnlySqlSession()), 2);
+	ASSERT_TRUE(ctx.Commit());
+	EXPECT_EQ(CommittedCodes(m_Target), (std::vector<std::string>{"N1", "N2"}));
+
+	ASSERT_TRUE(ctx.StartTransaction());
+	EXPECT_EQ(aggiungi(ctx.GetUpdatableSqlSession(), "N3"), 1);
+	if (server)
+	{
+		EXPECT_EQ(aggiungi(ctx.GetUpdatableSqlSession(), "N1"), 1);  // its failure comes later
+		EXPECT_THROW(conta(ctx.GetReadOnlySqlSession()), SqlException);
+		EXPECT_THROW(ctx.Commit(), SqlException);
+	}
+	else
+	{
+		EXPECT_THROW(aggiungi(ctx.GetUpdatableSqlSession(), "N1"), SqlException);  // alone
+		ASSERT_TRUE(ctx.Commit());
+	}
+	ctx.Rollback();
+	EXPECT_EQ(CommittedCodes(m_Target), server ? (std::vector<std::string>{"N1", "N2"})
+											   : (std::vector<std::string>{"N1", "N2", "N3"}));
+	// Outside a transaction the row is written at once, its failure raised there.
+	EXPECT_THROW(aggiungi(m_pConn->GetDefaultSqlSession(), "N2"), SqlException);
+}
+
 // ---- what a reader may keep --------------------------------------------------------------------
 
 // A lookup that may reuse the last reading of the same query is answered from it until the process
