@@ -595,6 +595,50 @@ TEST_F(Modelli, CounterLoadCountsOwnUsesOnlyInTheSecondCounter)
 	EXPECT_TRUE(m_pDoc->GetMapContatori().empty());
 }
 
+// A new model's code typed recounts the year's usage details its record read, by the code, until
+// the process writes the details: then they are read again, another session's rows with them.
+TEST_F(Modelli, ANewModelsCodeRecountsTheDetailsItsRecordReadUntilTheProcessWritesThem)
+{
+	auto dettaglio = [&](const char* modello, long n, bool bDelProcesso) {
+		Kvz_TContatoriDettaglio d;
+		d.f_Esercizio = kAnno;
+		d.f_TipoCodice = DataEnum(E_KVZ_TIPOSIMBOLO, 0);
+		d.f_Codice = "C1";
+		d.f_ModelloRiclassific = modello;
+		d.f_TipoCodCheUtilizza = DataEnum(E_KVZ_TIPOSIMBOLO, 3);
+		d.f_CodiceCheUtilizza = "R1";
+		d.f_ContatoreUtilizzi = n;
+		if (bDelProcesso)
+		{
+			InsertRow(d);
+			return;
+		}
+		std::vector<plv::db::Value> valori;
+		for (int i = 0; i < d.GetColumnCount(); ++i)
+			valori.push_back(m_pConn->StoredValue(*d.GetDataObjAt(i)));
+		m_pConn->Db().Execute("INSERT INTO Kvz_ContatoriDettaglio (Esercizio, TipoCodice, Codice, ModelloRiclassific, "
+							  "TipoCodCheUtilizza, CodiceCheUtilizza, FormulaCheUtilizza, ContatoreUtilizzi) "
+							  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+							  valori);
+	};
+	auto conta = [&](const char* modello) {
+		EXPECT_TRUE(Form().Type("ModelloRiclassific", modello)) << Form().GetLastError();
+		const Kvz_ArrayContatori& generali = m_pDoc->GetContatoriGenerali();
+		EXPECT_EQ(generali.GetSize(), 1) << modello;
+		return generali.GetSize() == 1 ? std::make_pair(generali.GetAt(0)->m_nUtilizziAltri, generali.GetAt(0)->m_nUtilizziDoc)
+									   : std::make_pair(-1, -1);
+	};
+	dettaglio("NUOVO", 2, true);
+	dettaglio("ALTRO", 3, true);
+	Apri();
+	ASSERT_TRUE(Form().New());
+	dettaglio("ESTERNO", 7, false);  // another session's, after the record read the details
+	EXPECT_EQ(conta("NUOVO"), std::make_pair(3, 5));
+	EXPECT_EQ(conta("ALTRO"), std::make_pair(2, 5));
+	dettaglio("TERZO", 1, true);
+	EXPECT_EQ(conta("QUARTO"), std::make_pair(2 + 3 + 7 + 1, 2 + 3 + 7 + 1));
+}
+
 TEST_F(Modelli, DeletingAModelWhoseCodeHoldsAQuote)
 {
 	Apri();
