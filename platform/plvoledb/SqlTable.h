@@ -125,7 +125,7 @@ public:
 	void SetReuseRecentRead(BOOL b = TRUE) { m_bReuseRecent = b != FALSE; }
 	// How long ago a reading may have been to be reused (tests shorten it).
 	static void SetRecentReadWindow(std::chrono::milliseconds window);
-	// Nothing read so far is reused: a user's new action (a refresh among them) reads anew what
+	// Nothing read so far is reused: a user's new command (a refresh among them) reads anew what
 	// another session may have changed meanwhile.
 	static void ForgetRecentReads();
 	void SetAutocommit(BOOL b = TRUE) { m_bAutocommit = b != FALSE; }

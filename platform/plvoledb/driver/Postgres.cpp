@@ -632,7 +632,7 @@ public:
         if (!pipelining_ && !beginPending_ && PQtransactionStatus(conn_) != PQTRANS_INTRANS) return false;
         if (waiting_) FlushCopies();
         if (!pipelining_) {
-            FlushDeallocations();
+            if (dead_.size() >= 32) FlushDeallocations();  // as Sync does: rarely a round trip of its own
             if (!PQenterPipelineMode(conn_)) return false;
             pipelining_ = true;
         }
