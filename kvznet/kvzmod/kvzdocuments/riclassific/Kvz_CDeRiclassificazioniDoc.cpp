@@ -1019,7 +1019,9 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 				table.AddSortColumn(k);
 			table.SetParamValue("p1", esercizio);
 			for (table.Query(); !table.IsEOF(); table.MoveNext())
-				m_Dettagli.emplace_back(static_cast<Kvz_TContatoriDettaglio*>(rec.Clone()));
+				m_Dettagli.push_back({rec.f_TipoCodice, rec.f_Codice, rec.f_ModelloRiclassific.GetString(),
+									  rec.f_TipoCodCheUtilizza.GetItemValue(), rec.f_FormulaCheUtilizza,
+									  static_cast<long>(rec.f_ContatoreUtilizzi)});
 			table.Close();
 			m_bDettagliLetti = true;
 			m_nDettagliEsercizio = esercizio.GetValue();
@@ -1031,26 +1033,23 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 		m_bDettagliLetti = false;  // what was read counts, and is read again next time
 		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella");
 	}
-	for (const auto& pRec : m_Dettagli)
+	for (const Dettaglio& d : m_Dettagli)
 	{
-		const Kvz_TContatoriDettaglio& rec = *pRec;
-		auto& pArray = m_MapContatori[rec.f_Codice.GetString()];
+		auto& pArray = m_MapContatori[d.codice.GetString()];
 		if (!pArray)
 			pArray = std::make_unique<Kvz_ArrayDettaglioContatori>();
-		auto* pElem = new Kvz_ArrayDettaglioContatoriElem(rec.f_TipoCodice, rec.f_Codice);
-		const int nFormula = rec.f_FormulaCheUtilizza;
+		auto* pElem = new Kvz_ArrayDettaglioContatoriElem(d.tipoCodice, d.codice);
 		// A position outside the eleven has no slot: the use is not counted in detail.
-		if (nFormula >= 0 && nFormula < KVZ_NUM_POSIZ_FORMULA)
-			pElem->m_nContatori[nFormula] += static_cast<int>(static_cast<long>(rec.f_ContatoreUtilizzi));
-		Kvz_ArrayContatoriElem*& pGen = indice[{rec.f_TipoCodice.GetValue(), rec.f_Codice.GetString().str()}];
+		if (d.nFormula >= 0 && d.nFormula < KVZ_NUM_POSIZ_FORMULA)
+			pElem->m_nContatori[d.nFormula] += static_cast<int>(d.nUtilizzi);
+		Kvz_ArrayContatoriElem*& pGen = indice[{d.tipoCodice.GetValue(), d.codice.GetString().str()}];
 		if (!pGen)
 		{
-			pGen = new Kvz_ArrayContatoriElem(rec.f_TipoCodice, rec.f_Codice);
+			pGen = new Kvz_ArrayContatoriElem(d.tipoCodice, d.codice);
 			m_ContatoriGenerali.Add(pGen);
 		}
-		const int uso = static_cast<int>(static_cast<long>(rec.f_ContatoreUtilizzi));
-		if (rec.f_ModelloRiclassific.GetString().CompareNoCase(modello) != 0 ||
-			rec.f_TipoCodCheUtilizza.GetItemValue() != kTipoCodiceRiclassificato)
+		const int uso = static_cast<int>(d.nUtilizzi);
+		if (d.modello.CompareNoCase(modello) != 0 || d.tipoUtilizza != kTipoCodiceRiclassificato)
 			pGen->m_nUtilizziAltri += uso;
 		pGen->m_nUtilizziDoc += uso;
 		pArray->Add(pElem);

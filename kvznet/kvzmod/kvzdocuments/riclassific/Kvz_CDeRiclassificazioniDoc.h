@@ -222,8 +222,18 @@ protected:
 	void OnFormula10Changed() { OnFormulaNChanged(10); }
 
 private:
-	// The year's usage details as last read, for a new model code of the same record.
-	std::vector<std::unique_ptr<Kvz_TContatoriDettaglio>> m_Dettagli;
+	// The year's usage details as last read, for a new model code of the same record: what the
+	// counts take of each row.
+	struct Dettaglio
+	{
+		DataEnum tipoCodice;
+		DataStr codice;
+		CString modello;
+		WORD tipoUtilizza;
+		int nFormula;
+		long nUtilizzi;
+	};
+	std::vector<Dettaglio> m_Dettagli;
 	bool m_bDettagliLetti = false;
 	int m_nDettagliEsercizio = 0;
 	std::uint64_t m_nDettagliCambi = 0;  // AfxGetTableChanges of the details when read
