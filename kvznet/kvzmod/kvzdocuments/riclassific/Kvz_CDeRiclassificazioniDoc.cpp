@@ -715,9 +715,10 @@ void Kvz_CDeRiclassificazioniDoc::RegistraCodiciRighe(Kvz_RegistroCodici& regist
 		d.f_Annotazioni = pRiga->f_Descrizione;
 		d.RefuseBrokenRules();
 	}
-	nuoviCodici.Flush();
-	nuoviSimboli.Flush();
-	nuoveDefinizioni.Flush();
+	// The save gives up on any error: on a server they go with its next statement.
+	nuoviCodici.Send();
+	nuoviSimboli.Send();
+	nuoveDefinizioni.Send();
 }
 
 void Kvz_CDeRiclassificazioniDoc::CancellaCodice(Kvz_RegistroCodici& registro, const DataInt& aEsercizio,
