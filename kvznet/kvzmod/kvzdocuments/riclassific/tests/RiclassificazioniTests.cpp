@@ -202,6 +202,47 @@ TEST_F(Modelli, SavedModelHoldsRowsInGridOrderWithTheirSymbolsAndShortDescriptio
 	EXPECT_EQ(RigheSalvate(), "TIT:1: VP:2:1000 CE:3:_E*400 VA:4:_RVP-_RCE");
 }
 
+// The save's writes may go without waiting for their answers: one the database refuses fails
+// the whole save all the same, with its reason, and nothing of the model stays.
+TEST_F(Modelli, AWriteOfTheSaveRefusedLeavesNothingOfTheModel)
+{
+	Apri();
+	auto conta = [&](const char* tabella) {
+		return Conta(CString::Formatted("SELECT COUNT(*) FROM %s WHERE ModelloRiclassific = 'ROTTO'", tabella));
+	};
+	if (m_pConn->IsServer())
+		m_pConn->ExecuteSQL("CREATE FUNCTION Rifiuta() RETURNS trigger LANGUAGE plpgsql AS "
+							"$$BEGIN RAISE EXCEPTION 'rifiutato'; END$$");
+	// The model's codes' definitions, its usage counters, its rows.
+	for (const char* tabella : {"Kvz_SimboliCodRiclassif", "Kvz_ContatoriDettaglio", "Kvz_RiclassificazioneRighe"})
+	{
+		SCOPED_TRACE(tabella);
+		if (m_pConn->IsServer())
+			m_pConn->ExecuteSQL(CString::Formatted("CREATE TRIGGER rifiuta BEFORE INSERT ON %s FOR EACH ROW WHEN "
+												   "(NEW.ModelloRiclassific = 'ROTTO') EXECUTE FUNCTION Rifiuta()",
+												   tabella));
+		else
+			m_pConn->ExecuteSQL(CString::Formatted("CREATE TRIGGER rifiuta BEFORE INSERT ON %s WHEN "
+												   "NEW.ModelloRiclassific = 'ROTTO' BEGIN SELECT RAISE(ABORT, "
+												   "'rifiutato'); END",
+												   tabella));
+		ASSERT_TRUE(Form().New());
+		ASSERT_TRUE(Form().Type("ModelloRiclassific", "ROTTO"));
+		NuovaRiga("VP", "Valore della produzione", "1000");
+		NuovaRiga("VA", "Valore aggiunto", "_RVP*2");  // a use of VP's symbol: a usage counter
+		m_Ui.Clear();
+		EXPECT_FALSE(Form().Save());
+		EXPECT_NE(Shown().find("rifiutato"), std::string::npos) << Shown();
+		for (const char* scritta : {"Kvz_RiclassificazioneTesta", "Kvz_RiclassificazioneRighe", "Kvz_CodiciRiclassificato",
+									"Kvz_AnagSimboli", "Kvz_SimboliCodRiclassif", "Kvz_ContatoriDettaglio"})
+			EXPECT_EQ(conta(scritta), 0) << scritta;
+		EXPECT_EQ(Form().RowCount(kGriglia), 2);
+		ASSERT_TRUE(Form().Escape());
+		m_pConn->ExecuteSQL(CString::Formatted(m_pConn->IsServer() ? "DROP TRIGGER rifiuta ON %s" : "DROP TRIGGER rifiuta",
+											   tabella));
+	}
+}
+
 TEST_F(Modelli, EmptyFormulaAsksBeforeSavingUnlessTheRowKindNeedsNone)
 {
 	Apri();
