@@ -43,7 +43,16 @@ void LeggiRighe(std::vector<std::unique_ptr<SqlRecord>>& righe, std::map<std::st
 }  // namespace
 
 namespace {
-// The order the database lists names in: ASCII letters folded to lower case, then byte by byte.
+bool SoloAscii(const CString& testo)
+{
+	for (char c : testo.str())
+		if (static_cast<unsigned char>(c) >= 0x80)
+			return false;
+	return true;
+}
+
+// The order the database lists names in: ASCII letters folded to lower case, then byte by byte
+// (for a name of ASCII characters alone, whatever the server folds beyond them).
 bool PrimaNelDatabase(const CString& a, const CString& b)
 {
 	const std::string& x = a.str();
@@ -71,11 +80,15 @@ bool Kvz_NomiValidazione::Inserisci(Tabella& t, const SqlRecord& row, DataStr Re
 	if (!pRiga || pRiga->GetColumnCount() != Rec().GetColumnCount())
 		return false;
 	// Another year's or model's row leaves the table as it was; the database compares the codes
-	// without regard to ASCII case.
-	if (pRiga->f_Esercizio.GetValue() != m_nEsercizio ||
-		Chiave(pRiga->f_ModelloRiclassific.GetString()) != Chiave(m_strModello))
+	// without regard to ASCII case (beyond ASCII a server may fold more: such a text is read again).
+	const CString modello = pRiga->f_ModelloRiclassific.GetString();
+	if (pRiga->f_Esercizio.GetValue() != m_nEsercizio)
 		return true;
+	if (Chiave(modello) != Chiave(m_strModello))
+		return SoloAscii(modello) && SoloAscii(m_strModello);
 	const CString nome = (pRiga->*pNome).GetString();
+	if (!SoloAscii(nome))
+		return false;
 	const std::string chiave = bEsatto ? nome.str() : Chiave(nome);
 	if (t.indice.count(chiave))
 		return false;  // not what the database holds: read it again

@@ -233,6 +233,11 @@ TEST_F(Formule, NamesReadFollowTheProcesssOwnWritesWithoutReadingAgain)
 	V letti = elenco();
 	std::erase(letti, CString("ALTRUI"));
 	EXPECT_EQ(letti, aggiunti);
+	// A name beyond ASCII may be folded by the server as the process cannot tell: read anew.
+	m_pConn->Db().Execute("INSERT INTO Kvz_AnagSimboli (Esercizio, ModelloRiclassific, NomeSimbolo) VALUES (?, ?, 'ALTRUI2')",
+						  {std::int64_t(kAnno), std::string(kModello)});
+	Simbolo("ÉTÀ");
+	EXPECT_TRUE(conosciuto("ALTRUI2"));
 }
 
 TEST_F(Formule, MacroExpansionReplacesWholeNamesVerbatimAndStops)
