@@ -154,7 +154,7 @@ void DBTObject::InsertRow(SqlSession& conn, const SqlRecord& rec)
 		marks += values.empty() ? "?" : ", ?";
 		values.push_back(rec.GetDataObjAt(i));
 	}
-	conn.ExecuteSQL("INSERT INTO " + Quoted(rec.GetTableName()) + " (" + columns + ") VALUES (" + marks + ")", values);
+	conn.SendSQL("INSERT INTO " + Quoted(rec.GetTableName()) + " (" + columns + ") VALUES (" + marks + ")", values);
 }
 
 void DBTObject::InsertRows(SqlSession& conn, const std::vector<SqlRecord*>& rows)
@@ -192,7 +192,7 @@ void DBTObject::InsertRows(SqlSession& conn, const std::vector<SqlRecord*>& rows
 					values.push_back(rec.GetDataObjAt(i));
 			sql += (r == from ? "(" : ", (") + marks + ")";
 		}
-		conn.ExecuteSQL(sql, values);
+		conn.SendSQL(sql, values);
 		from = to;
 	}
 }
@@ -222,7 +222,7 @@ void DBTObject::DeleteRow(SqlSession& conn, const SqlRecord& old)
 	std::vector<const DataObj*> values;
 	for (int k : key)
 		values.push_back(old.GetDataObjAt(k));
-	conn.ExecuteSQL("DELETE FROM " + Quoted(old.GetTableName()) + WhereKey(old, key), values);
+	conn.SendSQL("DELETE FROM " + Quoted(old.GetTableName()) + WhereKey(old, key), values);
 }
 
 BOOL DBTObject::SameKey(const SqlRecord& a, const SqlRecord& b)

@@ -81,7 +81,9 @@ protected:
 	// Writes run on the document's updatable session: inside its transaction on any backend.
 	SqlSession& GetWriteSession() const;
 
-	// The statements of a save, each with its values bound.
+	// The statements of a save, each with its values bound. Inserts and deletes inside a server
+	// transaction are sent without waiting (SqlSession::SendSQL): they go with the next statement,
+	// the commit at the latest, in its round trip, and a failing one fails the save there.
 	static void InsertRow(SqlSession& conn, const SqlRecord& rec);
 	// Rows of one table added by statements of many rows each: one answer from a server per
 	// statement, not per row. A failing statement adds none of its rows.

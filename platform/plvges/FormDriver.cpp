@@ -4,6 +4,7 @@
 
 #include "platform/plvgenlib/LibraryEntry.h"
 #include "platform/plvgeneric/Interaction.h"
+#include "platform/plvoledb/SqlTable.h"
 
 // The document may have closed as it opened (a close asked meanwhile runs when the opening ends).
 FormDriver::FormDriver(CBaseDocument* pDocument)
@@ -62,7 +63,7 @@ BOOL FormDriver::Fail(const CString& strWhy)
 }
 
 template <class Action>
-BOOL FormDriver::Act(Action action)
+BOOL FormDriver::Act(Action action, bool bTyped)
 {
 	m_strLastError.Empty();
 	if (!IsOpen() || !m_pForm)
@@ -76,6 +77,8 @@ BOOL FormDriver::Act(Action action)
 		pDoc->TakeActionRefused();
 	BOOL bDone = FALSE;
 	bool bRefused = false;
+	if (!bTyped)
+		SqlTable::ForgetRecentReads();
 	{
 		CUserActionScope scope(m_pDocument);
 		try
@@ -238,7 +241,7 @@ BOOL FormDriver::Type(const CString& strControl, const CString& strText)
 		if (!pCtrl)
 			return Fail(NoControl(strControl));
 		return pCtrl->UserInput(strText) || Fail(pCtrl->GetLastError());
-	});
+	}, true);
 }
 
 BOOL FormDriver::PickInto(CParsedCtrl* pCtrl, int nSelectionType, const CString& strPattern, int nPick)
@@ -341,7 +344,7 @@ BOOL FormDriver::TypeCell(const CString& strGrid, int nRow, const CString& strCo
 	return Act([&]() -> BOOL {
 		CBodyEdit* pGrid = GridOrFail(strGrid);
 		return pGrid && (pGrid->UserSetCell(nRow, strColumn, strText) || Fail(pGrid->GetLastError()));
-	});
+	}, true);
 }
 
 BOOL FormDriver::AddRow(const CString& strGrid)

@@ -126,7 +126,9 @@ public:
 
 private:
 	template <class Action>
-	BOOL Act(Action action);
+	// bTyped: a value typed, checked against what the actions just before read; any other
+	// action reads anew what another user may have changed meanwhile.
+	BOOL Act(Action action, bool bTyped = false);
 	BOOL Fail(const CString& strWhy);
 	BOOL DocCommand(BOOL (CAbstractFormDoc::*pCommand)());
 	CBodyEdit* GridOrFail(const CString& strGrid);

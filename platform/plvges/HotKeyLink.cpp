@@ -55,6 +55,8 @@ BOOL HotKeyLink::FindRecord(DataObj* pValue, BOOL, BOOL, BOOL)
 	}
 	Define(DIRECT_ACCESS);
 	OnPrepareQuery(pValue, DIRECT_ACCESS);
+	// Two controls checking one code, one after the other, read it once.
+	m_pTable->SetReuseRecentRead();
 	m_pTable->Query();
 	m_bFound = !m_pTable->IsEmpty();
 	if (!m_bFound)

@@ -38,6 +38,8 @@ public:
 	SqlRecord* GetRecord() const { return m_pRecord.get(); }
 
 	// Finds the row for a value (the exact-code query). TRUE when found; the record holds it.
+	// The same lookup read just before, with nothing written since, answers it
+	// (SqlTable::SetReuseRecentRead).
 	BOOL FindRecord(DataObj* pValue, BOOL bCallLink = FALSE, BOOL bFromControl = FALSE, BOOL bInternal = FALSE) override;
 	BOOL IsFound() const { return m_bFound; }
 	// Checks a value as a control would when a user types it: find, then IsValid.

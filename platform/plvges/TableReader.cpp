@@ -47,7 +47,7 @@ SqlSession* TableReader::ChooseSession(BOOL bUpdatable) const
 	return pRecConn ? pRecConn->GetDefaultSqlSession() : nullptr;
 }
 
-BOOL TableReader::RunQuery(BOOL bUpdatable)
+BOOL TableReader::RunQuery(BOOL bUpdatable, BOOL bRecent)
 {
 	if (!m_pTable || !m_pTable->IsOpen() || m_bUpdatableCursor != bUpdatable)
 	{
@@ -59,6 +59,7 @@ BOOL TableReader::RunQuery(BOOL bUpdatable)
 		OnDefineQuery();
 	}
 	OnPrepareQuery();
+	m_pTable->SetReuseRecentRead(bRecent);
 	m_pTable->Query();
 	return !m_pTable->IsEmpty();
 }
@@ -73,7 +74,7 @@ TableReader::FindResult TableReader::FindRecord()
 		m_strLastKey.Empty();
 		return NOT_FOUND;
 	}
-	BOOL found = RunQuery(FALSE);
+	BOOL found = RunQuery(FALSE, TRUE);
 	if (!found)
 		m_pRecord->Init();
 	return m_LastResult = found ? FOUND : NOT_FOUND;
@@ -96,7 +97,7 @@ TableReader::FindResult TableUpdater::FindRecord(BOOL bLock, LockRetriesMng* pRe
 	}
 	if (m_pTable)
 		m_pTable->UnlockAll();
-	if (!RunQuery(TRUE))
+	if (!RunQuery(TRUE, !bLock))
 	{
 		m_pTable->AddNew(TRUE);
 		return NOT_FOUND;
@@ -112,6 +113,8 @@ BOOL TableUpdater::UpdateRecord(BOOL)
 	// Nothing to write after LOCKED, an empty query or a write already done.
 	if (!m_pTable || !m_pTable->IsOpen() || !(m_pTable->IsAdding() || m_pTable->IsEditing()))
 		return FALSE;
+	// The caller learns of a failure only as an error: a new row need not wait for its answer.
+	m_pTable->SetSendNewRows();
 	m_pTable->Update();
 	return TRUE;
 }

@@ -23,9 +23,10 @@ public:
 	TableReader(CRuntimeClass* pRecordClass, CBaseDocument* pDocument = nullptr);
 	~TableReader() override;
 
-	// Runs no query when IsEmptyQuery; otherwise always reads the row again (another session
-	// may have changed it), so SetForceQuery changes nothing. SQL errors reach the caller as
-	// SqlException.
+	// Runs no query when IsEmptyQuery; otherwise reads the row again (another session may have
+	// changed it), unless the same lookup was read just before with nothing written since
+	// (SqlTable::SetReuseRecentRead), so SetForceQuery changes nothing. SQL errors reach the
+	// caller as SqlException.
 	virtual FindResult FindRecord();
 	virtual void Free();
 
@@ -40,8 +41,9 @@ protected:
 	virtual void OnPrepareQuery() = 0;
 	virtual BOOL IsEmptyQuery() { return FALSE; }
 
-	// Opens the cursor (defining the query once per opening), prepares and runs it.
-	BOOL RunQuery(BOOL bUpdatable);
+	// Opens the cursor (defining the query once per opening), prepares and runs it; bRecent: the
+	// rows of the same lookup read just before may answer it.
+	BOOL RunQuery(BOOL bUpdatable, BOOL bRecent = FALSE);
 	SqlSession* ChooseSession(BOOL bUpdatable) const;
 
 	std::unique_ptr<SqlRecord> m_pRecord;
@@ -62,9 +64,12 @@ public:
 	TableUpdater(CRuntimeClass* pRecordClass, CBaseDocument* pDocument = nullptr, CMessages* pMessages = nullptr);
 
 	// Found: the row is ready to change (and locked when asked; LOCKED when another session
-	// holds it). Not found: a new record ready for insert.
+	// holds it). Not found: a new record ready for insert. A row to lock is always read from the
+	// database; one not to lock may be the same lookup's row read just before, as FindRecord.
 	virtual FindResult FindRecord(BOOL bLock, LockRetriesMng* pRetries = nullptr);
-	// Inserts the new record or writes the changed one.
+	// Inserts the new record or writes the changed one. Inside a server transaction a new record
+	// is sent without waiting for its answer (SqlTable::SetSendNewRows): a failure fails the
+	// transaction, raised by the handle's next statement at the latest by the commit.
 	virtual BOOL UpdateRecord(BOOL bUnused = FALSE);
 	virtual BOOL DeleteRecord();
 	void Free() override;

@@ -151,18 +151,22 @@ BOOL SqlSession::IsInTransaction() const
 
 long SqlSession::ExecuteSQL(LPCTSTR sql, const std::vector<const DataObj*>& params)
 {
-	AfxNoteDatabaseChange();
 	if (!m_pConnection)
+	{
+		AfxNoteDatabaseChange();
 		throw SqlException("Connessione al database non valida.");
+	}
 	if (!m_pConnection->IsServer())
 		return m_pConnection->ExecuteSQL(sql, params);
 	try
 	{
+		plv::db::Connection& db = Db();
+		AfxNoteStatementChange(sql, db);
 		std::vector<plv::db::Value> values;
 		values.reserve(params.size());
 		for (const DataObj* p : params)
 			values.push_back(m_pConnection->StoredValue(*p));
-		return static_cast<long>(Db().Execute(sql, values));
+		return static_cast<long>(db.Execute(sql, values));
 	}
 	catch (const plv::db::DbError& e)
 	{
@@ -179,6 +183,7 @@ void SqlSession::SendSQL(LPCTSTR sql, const std::vector<const DataObj*>& params)
 		if (!m_pConnection->IsServer() && m_pConnection->GetTransactionDepth() == 0)
 			m_pConnection->ReleaseReadSnapshot();
 		plv::db::Connection& db = Db();
+		AfxNoteStatementChange(sql, db);
 		std::unique_ptr<plv::db::Statement> st = db.PrepareReused(sql);
 		for (size_t i = 0; i < params.size(); ++i)
 			st->Bind(static_cast<int>(i) + 1, m_pConnection->StoredValue(*params[i]));
@@ -587,22 +592,30 @@ void SqlConnection::CommitTransaction()
 {
 	if (m_nTransactionDepth == 0)
 		return;
-	AfxNoteDatabaseChange();
 	try
 	{
 		if (m_nTransactionDepth == 1 && m_bTransactionInLent)
 		{
 			Db().Release(SavepointName(0).str());
 			m_bTransactionInLent = false;
+			AfxNoteDatabaseChange();
 		}
 		else if (m_nTransactionDepth == 1)
+		{
 			Db().Commit();
+			AfxNoteCommit(Db());
+		}
 		else
+		{
 			Db().Release(SavepointName(m_nTransactionDepth - 1).str());
+			AfxNoteDatabaseChange();
+		}
 		--m_nTransactionDepth;
 	}
 	catch (const plv::db::DbError& e)
 	{
+		// A commit that fails rolls back; a savepoint kept open leaves the transaction as it was.
+		AfxNoteRollback(Db(), m_nTransactionDepth == 1 && !m_bTransactionInLent);
 		throw FromDbError(e);
 	}
 }
@@ -611,7 +624,10 @@ void SqlConnection::RollbackTransaction()
 {
 	if (m_nTransactionDepth == 0)
 		return;
-	AfxNoteDatabaseChange();
+	if (m_pDb)
+		AfxNoteRollback(*m_pDb, m_nTransactionDepth == 1 && !m_bTransactionInLent);
+	else
+		AfxNoteDatabaseChange();
 	--m_nTransactionDepth;
 	try
 	{
@@ -641,7 +657,10 @@ void SqlConnection::RollbackTransaction()
 
 long SqlConnection::ExecuteSQL(LPCTSTR sql, const std::vector<const DataObj*>& params)
 {
-	AfxNoteDatabaseChange();
+	if (m_pDb)
+		AfxNoteStatementChange(sql, *m_pDb);
+	else
+		AfxNoteDatabaseChange();
 	try
 	{
 		if (m_nTransactionDepth == 0)
@@ -1165,18 +1184,20 @@ BOOL CPLVContext::Commit()
 {
 	if (!m_bInTransaction)
 		return FALSE;
-	AfxNoteDatabaseChange();
 	// A failure leaves the transaction to Rollback (on a server it is already undone).
 	if (m_pConnection->IsServer())
 	{
+		plv::db::Connection& db = Db();
 		try
 		{
-			Db().Commit();
+			db.Commit();
 		}
 		catch (const plv::db::DbError& e)
 		{
+			AfxNoteRollback(db);
 			throw FromDbError(e);
 		}
+		AfxNoteCommit(db);
 	}
 	else
 	{
@@ -1196,7 +1217,10 @@ void CPLVContext::Rollback()
 {
 	if (!m_bInTransaction)
 		return;
-	AfxNoteDatabaseChange();
+	if (m_pConnection->IsServer())
+		AfxNoteRollback(Db());
+	else
+		AfxNoteDatabaseChange();  // the connection's rollback below says which handle
 	m_bInTransaction = false;
 	try
 	{

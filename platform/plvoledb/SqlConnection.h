@@ -232,6 +232,38 @@ SqlConnection* AfxSetThreadDefaultSqlConnection(SqlConnection* pConnection);
 std::uint64_t AfxGetDatabaseChanges();
 void AfxNoteDatabaseChange();
 
+// The same for one table as read on one database handle (a count to compare, nothing more):
+// it moves with this process's writes to the table, with the commit of a transaction that wrote
+// it on another handle (one on the reader's own handle it saw already), and with every change
+// that names no table (AfxNoteDatabaseChange, a rollback, a statement not understood). A view's
+// count does not follow the tables under it.
+std::uint64_t AfxGetTableChanges(const CString& table, const plv::db::Connection& reader);
+// A write to the table on that handle; the text of a write statement, whose table is found in
+// it (INSERT INTO, UPDATE, DELETE FROM; any other text counts as a change of every table).
+void AfxNoteTableChange(const CString& table, const plv::db::Connection& writer);
+void AfxNoteStatementChange(const CString& sql, const plv::db::Connection& writer);
+// The handle's transaction committed, or rolled back (a savepoint's too: bWhole false keeps
+// what it wrote before counted for its commit).
+void AfxNoteCommit(const plv::db::Connection& handle);
+void AfxNoteRollback(const plv::db::Connection& handle, bool bWhole = true);
+
+// Told of each row this thread added through a table cursor (SqlTable::Update of a new row),
+// once the database took it or, sent without waiting, once the handle's later statements will
+// see it (a row that fails fails the transaction, whose rollback changes every table): a reader
+// that keeps the table's rows in memory can add the row rather than read the table again. before: AfxGetTableChanges of the table on that handle just
+// before the write was noted (the write moved it by one, other changes meanwhile by more).
+class TableInsertListener
+{
+public:
+	virtual ~TableInsertListener() = default;
+	virtual void OnRowInserted(const CString& table, const plv::db::Connection& handle, const SqlRecord& row,
+							   std::uint64_t before) = 0;
+};
+void AfxAddTableInsertListener(TableInsertListener* pListener);
+void AfxRemoveTableInsertListener(TableInsertListener* pListener);
+void AfxNoteRowInserted(const CString& table, const plv::db::Connection& handle, const SqlRecord& row,
+						std::uint64_t before);
+
 // A transaction context: its own sessions on a connection and a transaction that commits or
 // rolls back the work done through them. Row locks of its sessions end with the transaction.
 // On SQLite its transaction is the connection's (nested as a savepoint when one is open); on

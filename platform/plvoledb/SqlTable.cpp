@@ -1,6 +1,9 @@
 #include "platform/plvoledb/SqlTable.h"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "platform/plvoledb/driver/Driver.h"
@@ -36,6 +39,50 @@ bool IsPoolOf(const std::weak_ptr<plv::db::StatementPool>& pool, const plv::db::
 {
 	const std::weak_ptr<plv::db::StatementPool> its = db.Reusable();
 	return !pool.owner_before(its) && !its.owner_before(pool);
+}
+
+// The rows of the last lookups that may be reused (SetReuseRecentRead), newest first, of this
+// thread: a thread works on connections of its own.
+struct RecentRead
+{
+	std::uint64_t handle;  // plv::db::Connection::Serial
+	bool inTransaction;
+	std::uint64_t changes;  // AfxGetDatabaseChanges
+	std::chrono::steady_clock::time_point when;
+	std::string sql;
+	std::vector<DataValue> params;
+	std::vector<std::vector<DataValue>> rows;
+};
+constexpr size_t kRecentReads = 16;
+constexpr size_t kRecentRows = 64;  // a larger result is not kept
+thread_local std::vector<RecentRead> t_RecentReads;
+std::atomic<std::int64_t> g_RecentWindowMs{1000};
+
+const RecentRead* FindRecentRead(const plv::db::Connection& db, const std::string& sql,
+								 const std::vector<DataValue>& params)
+{
+	const std::uint64_t changes = AfxGetDatabaseChanges();
+	const auto oldest = std::chrono::steady_clock::now() - std::chrono::milliseconds(g_RecentWindowMs.load());
+	// Anything older is of no use any more.
+	std::erase_if(t_RecentReads, [&](const RecentRead& r) { return r.changes != changes || r.when < oldest; });
+	for (const RecentRead& r : t_RecentReads)
+		if (r.handle == db.Serial() && r.inTransaction == db.InTransaction() && r.sql == sql && r.params == params)
+			return &r;
+	return nullptr;
+}
+
+void KeepRecentRead(const plv::db::Connection& db, std::uint64_t changes, const std::string& sql,
+					std::vector<DataValue> params, const std::vector<std::vector<DataValue>>& rows)
+{
+	if (rows.size() > kRecentRows || changes != AfxGetDatabaseChanges())
+		return;
+	std::erase_if(t_RecentReads, [&](const RecentRead& r) {
+		return r.handle == db.Serial() && r.sql == sql && r.params == params;
+	});
+	t_RecentReads.insert(t_RecentReads.begin(), RecentRead{db.Serial(), db.InTransaction(), changes,
+															std::chrono::steady_clock::now(), sql, std::move(params), rows});
+	if (t_RecentReads.size() > kRecentReads)
+		t_RecentReads.pop_back();
 }
 
 CString WithoutLeadingAnd(CString text)
@@ -108,6 +155,16 @@ void SqlRowSet::SetParamLike(LPCTSTR szName, const DataObj& value)
 }
 
 // ---- SqlTable --------------------------------------------------------------------------------
+
+void SqlTable::SetRecentReadWindow(std::chrono::milliseconds window)
+{
+	g_RecentWindowMs = window.count();
+}
+
+void SqlTable::ForgetRecentReads()
+{
+	t_RecentReads.clear();
+}
 
 SqlTable::SqlTable(SqlRecord* pRecord, SqlSession* pSession, CObject*) : m_pRecord(pRecord), m_pSession(pSession)
 {
@@ -439,12 +496,46 @@ void SqlTable::Query()
 			if (!p.isSet)
 				throw SqlException(CString::Formatted("Parametro %s non valorizzato (tabella %s).", p.name.GetString(),
 													  m_pRecord->GetTableName().GetString()));
-		plv::db::Statement& st = Prepared(m_pSelect, sql);
-		int n = 1;
+		std::vector<DataValue> values;
+		values.reserve(m_Params.size());
 		for (auto& p : m_Params)
-			st.Bind(n++, p.isLike ? DataValue(p.likePattern.str()) : Stored(*p.value));
+			values.push_back(p.isLike ? DataValue(p.likePattern.str()) : Stored(*p.value));
 		for (auto& f : m_Funs)
 			f.target->Clear();
+		if (m_bReuseRecent)
+		{
+			plv::db::Connection& db = Session().Db();
+			const std::uint64_t changes = AfxGetDatabaseChanges();
+			std::vector<std::vector<DataValue>> rows;
+			if (const RecentRead* pRecent = FindRecentRead(db, sql.str(), values))
+				rows = pRecent->rows;
+			else
+			{
+				plv::db::Statement& st = Prepared(m_pSelect, sql);
+				for (size_t n = 0; n < values.size(); ++n)
+					st.Bind(static_cast<int>(n) + 1, values[n]);
+				while (st.Step())
+				{
+					std::vector<DataValue>& row = rows.emplace_back();
+					const int columns = st.ColumnCount();
+					row.reserve(static_cast<size_t>(columns));
+					for (int c = 0; c < columns; ++c)
+						row.push_back(st.Column(c));
+				}
+				st.Reset();
+				KeepRecentRead(db, changes, sql.str(), std::move(values), rows);
+			}
+			if (rows.empty())
+				return;
+			m_bEmpty = m_bEOF = false;
+			LoadRow([&rows](int c) -> const DataValue& { return rows.front()[static_cast<size_t>(c)]; });
+			m_Buffered.assign(std::make_move_iterator(rows.begin() + 1), std::make_move_iterator(rows.end()));
+			m_nBuffered = 0;
+			return;
+		}
+		plv::db::Statement& st = Prepared(m_pSelect, sql);
+		for (size_t n = 0; n < values.size(); ++n)
+			st.Bind(static_cast<int>(n) + 1, values[n]);
 		if (!st.Step())
 		{
 			st.Reset();  // let go of the read snapshot at once
@@ -625,11 +716,12 @@ int SqlTable::Update(SqlRecord*, BOOL)
 	if (m_EditMode == EditMode::None)
 		throw SqlException(CString::Formatted("Tabella %s: Update senza AddNew o Edit.", m_pRecord->GetTableName().GetString()));
 	m_pRecord->RefuseBrokenRules();
-	AfxNoteDatabaseChange();
 	try
 	{
 		SqlConnection& conn = Connection();
 		SqlSession& session = *GetSqlSession();  // there is one: Connection() found it
+		const std::uint64_t before = AfxGetTableChanges(m_pRecord->GetTableName(), session.Db());
+		AfxNoteTableChange(m_pRecord->GetTableName(), session.Db());
 		if (!conn.IsInTransaction())
 			conn.ReleaseReadSnapshot();
 		auto column = [&](int i) { return conn.StoredValue(*m_Objs[static_cast<size_t>(i)]); };
@@ -669,11 +761,21 @@ int SqlTable::Update(SqlRecord*, BOOL)
 				plv::db::Statement& st = Prepared(m_pInsert, m_strInsertSql);
 				for (size_t n = 0; n < m_Columns.size(); ++n)
 					st.Bind(static_cast<int>(n) + 1, column(m_Columns[n]));
-				st.Step();
-				changed = static_cast<int>(st.Changes());
-				st.Reset();
+				if (m_bSendNewRows && !m_Keys.empty() && conn.IsServer() && session.IsInTransaction())
+				{
+					st.Send();
+					changed = 1;
+				}
+				else
+				{
+					st.Step();
+					changed = static_cast<int>(st.Changes());
+					st.Reset();
+				}
 				if (m_Keys.empty())
 					ReadInsertedRowid();
+				else if (changed == 1)
+					AfxNoteRowInserted(m_pRecord->GetTableName(), session.Db(), *m_pRecord, before);
 			}
 		}
 		else
@@ -727,10 +829,10 @@ void SqlTable::Delete()
 	CheckUpdatable("Delete");
 	if (m_bEmpty)
 		throw SqlException(CString::Formatted("Tabella %s: nessuna riga corrente da cancellare.", m_pRecord->GetTableName().GetString()));
-	AfxNoteDatabaseChange();
 	try
 	{
 		SqlConnection& conn = Connection();
+		AfxNoteTableChange(m_pRecord->GetTableName(), Session().Db());
 		if (!conn.IsInTransaction())
 			conn.ReleaseReadSnapshot();
 		if (m_strDeleteSql.IsEmpty())

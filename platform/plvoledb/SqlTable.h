@@ -2,6 +2,7 @@
 // Table cursors over a record: columns selected, filters on named parameters, sort and
 // group columns, aggregates into data objects, and rows read, added, changed, deleted and
 // locked. A cursor prepares its statement once per definition and only rebinds to re-query.
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -110,7 +111,23 @@ public:
 	void SetBatchInsert(BOOL b = TRUE) { m_bBatchInsert = b != FALSE; }
 	// Sends the rows the batch added that still wait, raising a failing one.
 	void SendBatch();
+	// Inside a server transaction a new row of a keyed table is sent without waiting for the
+	// answer: it goes with the handle's next statement, in its round trip, and a failing row
+	// fails the transaction, raised by that statement (at the latest by the commit). For writers
+	// that give up on any error; Update then counts the row as written.
+	void SetSendNewRows(BOOL b = TRUE) { m_bSendNewRows = b != FALSE; }
 	BOOL IsUpdatable() const { return m_bUpdatable; }
+	// A lookup that the rows of the same query (same text and values, on the same database
+	// handle) read just before may answer, while this process has written, committed and rolled
+	// back nothing since and its handle has not entered or left a transaction: two controls or
+	// two steps of a save asking for one row, one after the other. Off by default: a reading that
+	// must see another session's latest writes, or that precedes a row lock, goes to the database.
+	void SetReuseRecentRead(BOOL b = TRUE) { m_bReuseRecent = b != FALSE; }
+	// How long ago a reading may have been to be reused (tests shorten it).
+	static void SetRecentReadWindow(std::chrono::milliseconds window);
+	// Nothing read so far is reused: a user's new command (a refresh among them) reads anew what
+	// another session may have changed meanwhile.
+	static void ForgetRecentReads();
 	void SetAutocommit(BOOL b = TRUE) { m_bAutocommit = b != FALSE; }
 	BOOL IsAutocommit() const { return m_bAutocommit; }
 	void SetSqlSession(SqlSession* pSession) { m_pSession = pSession; }
@@ -161,6 +178,8 @@ private:
 	bool m_bUpdatable = false;
 	bool m_bAutocommit = false;
 	bool m_bBatchInsert = false;
+	bool m_bReuseRecent = false;
+	bool m_bSendNewRows = false;
 	bool m_bSelectAll = false;
 	std::vector<int> m_Selected;  // record positions, in select order
 	struct SqlFun

@@ -287,6 +287,25 @@ TEST_F(FormTest, LookupRefusesThroughIsValid)
 	EXPECT_FALSE(form.Pick("Cliente", HotKeyLink::UPPER_BUTTON, "C", 2));
 }
 
+// A code typed is checked against the same lookup read by the values typed just before; a
+// command reads it anew, with what another session changed meanwhile.
+TEST_F(FormTest, ATypedCodeIsCheckedAgainstTheLookupJustReadACommandReadsItAnew)
+{
+	FormDriver form(OpenOrdini());
+	ASSERT_TRUE(form.New());
+	ASSERT_TRUE(form.Type("Cliente", "C1"));
+	EXPECT_EQ(form.Description("Cliente"), "Rossi");
+	m_pConn->Db().Execute("UPDATE T_Clienti SET Descrizione = 'Verdi' WHERE Codice = 'C1'");  // another session's
+	ASSERT_TRUE(form.Type("Cliente", ""));
+	EXPECT_EQ(form.Description("Cliente"), "");
+	ASSERT_TRUE(form.Type("Cliente", "C1"));
+	EXPECT_EQ(form.Description("Cliente"), "Rossi");
+	ASSERT_TRUE(form.Escape());
+	ASSERT_TRUE(form.New());
+	ASSERT_TRUE(form.Type("Cliente", "C1"));
+	EXPECT_EQ(form.Description("Cliente"), "Verdi");
+}
+
 TEST_F(FormTest, BrowseFindAndDelete)
 {
 	Sql("INSERT INTO T_Ordini VALUES ('O1', 'C1', 'Primo', 0, 0, 0), ('O2', 'C1', 'Secondo', 0, 0, 0), "

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <atomic>
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
@@ -76,6 +77,11 @@ void StatementPool::Keep(std::unique_ptr<Statement> statement) {
     statement->Reset();
     kept_.push_front(std::move(statement));
     if (kept_.size() > capacity_) kept_.pop_back();
+}
+
+Connection::Connection() {
+    static std::atomic<uint64_t> next{1};
+    serial_ = next.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::unique_ptr<Statement> Connection::PrepareReused(std::string_view sql) {

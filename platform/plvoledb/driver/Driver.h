@@ -159,6 +159,8 @@ public:
     virtual std::string BackendName() const = 0;
     // False once a server connection is lost: it is not worth keeping for reuse.
     virtual bool IsUsable() const { return true; }
+    // Tells this connection from every other one the process opened, closed ones included.
+    uint64_t Serial() const { return serial_; }
 
     // A statement of that text: one kept for reuse on this connection, else a new one
     // (PrepareForRun).
@@ -168,7 +170,7 @@ public:
     std::weak_ptr<StatementPool> Reusable() const { return pool_; }
 
 protected:
-    Connection() = default;
+    Connection();
     // A statement that changes the schema (CREATE, ALTER, DROP) lets go of every kept one.
     void SchemaMayChange(std::string_view sql);
     // Derived destructors call it first: kept statements need the connection alive to go.
@@ -176,6 +178,7 @@ protected:
 
 private:
     std::shared_ptr<StatementPool> pool_ = std::make_shared<StatementPool>();
+    uint64_t serial_;
 };
 
 }  // namespace plv::db

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace plv::db {
 namespace {
@@ -356,6 +357,7 @@ public:
         // A script: inside a transaction under a savepoint of its own (three round trips: scripts
         // are rare), so that its failure undoes the whole script and nothing else.
         Sync();
+        BeginNow();
         const bool guarded = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
         if (guarded) Run("SAVEPOINT " + std::string(kStatementSavepoint));
         try {
@@ -372,6 +374,7 @@ public:
     // the statement lets the undoing run whether it failed or not.
     void Probe(std::string_view sql, const std::vector<Value>& params) override {
         Sync();
+        BeginNow();
         if (PQtransactionStatus(conn_) != PQTRANS_INTRANS || lockWaitOver_) {
             Execute(sql, params);
             return;
@@ -461,22 +464,46 @@ public:
         if (waiting_ >= kCopyChunk || !InTransaction()) FlushCopies();
     }
 
+    // The BEGIN waits for the transaction's first statement and goes with it, in its round
+    // trip; a transaction that sends none costs none.
     void Begin() override {
         Sync();
         if (InTransaction()) throw DbError("cannot start a transaction within a transaction");
         lockWaitOver_ = false;
-        Run("BEGIN");
+        beginPending_ = true;
     }
 
     void Commit() override {
+        if (pipelining_ && !waiting_) {
+            // The queued statements and the COMMIT in one round trip.
+            BeforeStatement("COMMIT");
+            const bool sent = PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+            if (sent) queued_.push_back(CommitText());
+            try {
+                Drain(true);
+                if (!sent) throw ResultError(nullptr, conn_, "COMMIT");
+            } catch (const DbError&) {
+                Rollback();
+                throw;
+            }
+            AfterCommit();
+            return;
+        }
         try {
             Sync();
+            RaiseFailedBegin();
         } catch (const DbError&) {
             Rollback();
             throw;
         }
         if (!InTransaction()) throw DbError("cannot commit - no transaction is active");
         BeforeStatement("COMMIT");
+        if (beginPending_) {
+            // Nothing was sent: nothing to commit.
+            beginPending_ = false;
+            AfterCommit();
+            return;
+        }
         Result r = Run("COMMIT");
         // COMMIT of a transaction that an error aborted answers ROLLBACK, without an error.
         if (std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
@@ -487,6 +514,8 @@ public:
     void Rollback() override {
         DropCopies();
         lockWaitOver_ = false;
+        beginPending_ = false;
+        failedBegin_.reset();
         try {
             Sync();
         } catch (const DbError&) {
@@ -496,17 +525,20 @@ public:
     }
 
     bool InTransaction() const override {
-        if (pipelining_) return true;
+        if (pipelining_ || beginPending_ || failedBegin_) return true;
         PGTransactionStatusType s = PQtransactionStatus(conn_);
         return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
     }
 
     void Savepoint(const std::string& name) override {
         Sync();
-        Run("SAVEPOINT " + QuoteIdentifier(name));
+        RaiseFailedBegin();
+        // With a BEGIN waiting, both in one round trip.
+        Run((std::exchange(beginPending_, false) ? "BEGIN; SAVEPOINT " : "SAVEPOINT ") + QuoteIdentifier(name));
     }
     void Release(const std::string& name) override {
         Sync();
+        BeginNow();
         Run("RELEASE SAVEPOINT " + QuoteIdentifier(name));
     }
     void RollbackTo(const std::string& name) override {
@@ -515,6 +547,7 @@ public:
         } catch (const DbError&) {
             // Undone by the rollback.
         }
+        BeginNow();
         Run("ROLLBACK TO SAVEPOINT " + QuoteIdentifier(name));
     }
 
@@ -607,19 +640,32 @@ public:
     // Inside a transaction the statement joins the pipeline; its outcome is read with the
     // others at the next synchronisation.
     bool Queue(PgStatement& st) {
-        if (!pipelining_ && PQtransactionStatus(conn_) != PQTRANS_INTRANS) return false;
-        // Compiled first, once for every later send (the queue's statements are read then).
-        EnsurePrepared(st);
+        if (!pipelining_ && !beginPending_ && PQtransactionStatus(conn_) != PQTRANS_INTRANS) return false;
         if (waiting_) FlushCopies();
         if (!pipelining_) {
-            FlushDeallocations();
+            if (dead_.size() >= 32) FlushDeallocations();  // as Sync does: rarely a round trip of its own
             if (!PQenterPipelineMode(conn_)) return false;
             pipelining_ = true;
         }
+        if (beginPending_) {
+            if (!PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+                DbError error = ResultError(nullptr, conn_, "BEGIN");
+                Drain(false);
+                throw error;
+            }
+            beginPending_ = false;
+            queued_.push_back(BeginText());
+        }
         BeforeStatement(st.Sql());
         auto pointers = st.ParamPointers();
-        if (!PQsendQueryPrepared(conn_, st.Name().c_str(), static_cast<int>(pointers.size()), pointers.data(),
-                                 nullptr, nullptr, 0)) {
+        // One not compiled yet goes as its text, in the queue too: no round trip of its own to
+        // compile it (a text the server refuses then fails the transaction, as any queued error).
+        const bool sent = st.IsPrepared()
+                              ? PQsendQueryPrepared(conn_, st.Name().c_str(), static_cast<int>(pointers.size()),
+                                                    pointers.data(), nullptr, nullptr, 0)
+                              : PQsendQueryParams(conn_, st.Translated().c_str(), static_cast<int>(pointers.size()),
+                                                  nullptr, pointers.data(), nullptr, nullptr, 0);
+        if (!sent) {
             DbError error = ResultError(nullptr, conn_, st.Sql());
             Drain(false);
             throw error;
@@ -661,6 +707,35 @@ private:
         return out;
     }
 
+    // Sends the BEGIN that waits, alone: for the rare paths that cannot take it along.
+    void BeginNow() {
+        RaiseFailedBegin();
+        if (!beginPending_) return;
+        beginPending_ = false;
+        try {
+            Run("BEGIN");
+        } catch (const DbError& e) {
+            failedBegin_ = e;
+            throw;
+        }
+    }
+
+    void RaiseFailedBegin() const {
+        if (failedBegin_)
+            throw DbError("the transaction could not begin: " + failedBegin_->DriverMessage(), failedBegin_->Code(),
+                          failedBegin_->Kind(), "BEGIN", failedBegin_->SqlState());
+    }
+
+    // The texts a queued BEGIN and COMMIT are known by.
+    static const std::shared_ptr<const std::string>& BeginText() {
+        static const auto text = std::make_shared<const std::string>("BEGIN");
+        return text;
+    }
+    static const std::shared_ptr<const std::string>& CommitText() {
+        static const auto text = std::make_shared<const std::string>("COMMIT");
+        return text;
+    }
+
     Result Run(const std::string& sql) {
         Result r(PQexec(conn_, sql.c_str()));
         if (!r || !Succeeded(r.get())) throw ResultError(r.get(), conn_, sql);
@@ -688,13 +763,17 @@ private:
     // A statement not yet compiled (prepareFirst) is compiled in the same round trip.
     template <class Send>
     Result Exchange(Send send, std::string_view context, PgStatement* prepareFirst = nullptr) {
-        Sync();
+        // The statements queued before go ahead of this one in its round trip.
+        const bool merge = pipelining_ && !waiting_;
+        if (!merge) Sync();
+        RaiseFailedBegin();
         // A transaction waits once for another session's lock: once a wait has run out, every
         // later statement of it fails at once rather than wait as long again.
-        if (lockWaitOver_ && PQtransactionStatus(conn_) == PQTRANS_INTRANS)
+        if (lockWaitOver_ && (merge || PQtransactionStatus(conn_) == PQTRANS_INTRANS))
             throw DbError(kLockWaitOver, 0, DbErrorKind::Busy, context, "55P03");
         lockWaitOver_ = false;
-        const bool guarded = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+        const bool begin = std::exchange(beginPending_, false);
+        const bool guarded = merge || begin || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
         if (!guarded && !prepareFirst) {
             if (!send()) throw ResultError(nullptr, conn_, context);
             Result last;
@@ -708,23 +787,34 @@ private:
             if (!last) throw ResultError(nullptr, conn_, context);
             return last;
         }
-        if (!PQenterPipelineMode(conn_)) throw ResultError(nullptr, conn_, context);
-        const std::string begin = std::string("SAVEPOINT ") + kStatementSavepoint;
+        if (!merge && !PQenterPipelineMode(conn_)) throw ResultError(nullptr, conn_, context);
+        const std::string start = std::string("SAVEPOINT ") + kStatementSavepoint;
         const std::string end = std::string("RELEASE SAVEPOINT ") + kStatementSavepoint;
         auto command = [&](const std::string& text) {
             return PQsendQueryParams(conn_, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
         };
-        // The commands in order: [savepoint] [compilation] statement [release].
-        int commands = 0, prepared = -1, statement = -1;
+        // The commands in order: [begin] [savepoint] [compilation] statement [release].
+        int commands = 0, began = -1, savepoint = -1, prepared = -1, statement = -1;
         bool sent = true;
-        if (guarded) sent = command(begin), ++commands;
+        if (begin) sent = command("BEGIN"), began = commands++;
+        if (sent && guarded) sent = command(start), savepoint = commands++;
         if (sent && prepareFirst) sent = SendPrepare(*prepareFirst), prepared = commands++;
         if (sent) sent = send(), statement = commands++;
         if (sent && guarded) sent = command(end), ++commands;
         sent = sent && PQpipelineSync(conn_);
+        // The queued statements' results first: the first failure fails the transaction and
+        // aborts everything after it in the pipeline, this statement too.
+        std::optional<DbError> queuedError;
+        for (size_t i = 0; merge && sent && i < queued_.size() && PQstatus(conn_) == CONNECTION_OK; ++i)
+            while (PGresult* raw = PQgetResult(conn_)) {
+                Result r(raw);
+                if (PQresultStatus(r.get()) != PGRES_FATAL_ERROR || queuedError) continue;
+                queuedError = ResultError(r.get(), conn_, *queued_[i]);
+                if (queued_[i] == BeginText()) failedBegin_ = *queuedError;
+            }
         // The results of each, in order, each ended by a null; then the synchronisation.
-        Result results[4];
-        std::optional<DbError> errors[4];
+        Result results[5];
+        std::optional<DbError> errors[5];
         for (int q = 0; sent && q < commands && PQstatus(conn_) == CONNECTION_OK; ++q)
             while (PGresult* raw = PQgetResult(conn_)) {
                 Result r(raw);
@@ -744,9 +834,19 @@ private:
         for (int q = 0; !failure && q < commands; ++q)
             if (errors[q]) failure = errors[q];
         PQexitPipelineMode(conn_);
+        if (merge) {
+            pipelining_ = false;
+            queued_.clear();
+        }
+        if (queuedError) throw *queuedError;  // the transaction has failed: nothing to undo alone
         if (prepared >= 0 && sent && results[prepared] && !errors[prepared]) prepareFirst->SetPrepared();
         if (!failure) return std::move(results[statement]);
-        if (guarded && !errors[0] && PQstatus(conn_) == CONNECTION_OK) UndoStatement();
+        if (begin && (!sent || errors[began] || !results[began])) {
+            // The transaction never began: it fails whole, as one whose BEGIN failed would.
+            failedBegin_ = *failure;
+            throw *failure;
+        }
+        if (guarded && !errors[savepoint] && PQstatus(conn_) == CONNECTION_OK) UndoStatement();
         lockWaitOver_ = failure->DriverMessage() == kLockWaitOver;
         throw *failure;
     }
@@ -791,6 +891,7 @@ private:
     void FlushCopies() {
         if (!waiting_) return;
         Drain(true);
+        BeginNow();
         waiting_ = 0;
         std::optional<DbError> error;
         for (auto& c : copies_) {
@@ -843,8 +944,14 @@ private:
                 Result r(raw);
                 ExecStatusType s = PQresultStatus(r.get());
                 if (s == PGRES_PIPELINE_SYNC) break;
-                if (s == PGRES_FATAL_ERROR && !error)
+                // COMMIT of a transaction that an error aborted answers ROLLBACK, without an error.
+                if (s == PGRES_COMMAND_OK && !error && index < queued_.size() && queued_[index] == CommitText() &&
+                    std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
+                    error = DbError("the transaction was rolled back: a statement in it had failed");
+                if (s == PGRES_FATAL_ERROR && !error) {
                     error = ResultError(r.get(), conn_, index < queued_.size() ? *queued_[index] : "queued statement");
+                    if (index < queued_.size() && queued_[index] == BeginText()) failedBegin_ = *error;
+                }
             }
         }
         if (!error && PQstatus(conn_) != CONNECTION_OK) error = ResultError(nullptr, conn_, "pipeline");
@@ -870,6 +977,9 @@ private:
     uint64_t statements_ = 0;
     bool pipelining_ = false;
     bool lockWaitOver_ = false;  // a statement of the open transaction waited out a lock
+    bool beginPending_ = false;  // Begin() was called: the BEGIN goes with the next statement
+    // The BEGIN sent with a statement failed: the transaction fails whole until Rollback().
+    std::optional<DbError> failedBegin_;
     std::vector<std::shared_ptr<const std::string>> queued_;
     std::vector<std::string> dead_;
     static constexpr size_t kCopyChunk = size_t{1} << 20;  // bytes of rows sent in one COPY

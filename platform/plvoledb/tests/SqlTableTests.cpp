@@ -12,6 +12,7 @@
 #include <map>
 #include <numeric>
 #include <tuple>
+#include <utility>
 
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvoledb/SchemaCheck.h"
@@ -1661,6 +1662,200 @@ int TakeCounterValues(const CString& path, int count, int fd)
 		std::fprintf(stderr, "child: %s\n", e.what());
 		return 1;
 	}
+}
+
+// New rows sent without waiting: on a server they go with the next statement of the transaction,
+// which sees them, and a failing one fails the transaction; elsewhere they are written at once.
+TEST_F(SqlTableTest, NewRowsSentWithoutWaitingAreSeenNextAndAFailingOneFailsTheTransaction)
+{
+	const bool server = TestBackend::OnServer();
+	auto aggiungi = [&](SqlSession* pSession, const char* cod) {
+		TContatori rec;
+		SqlTable t(&rec, pSession);
+		t.Open(TRUE);
+		t.SetSendNewRows();
+		t.AddNew();
+		rec.f_Esercizio = 2024;
+		rec.f_TipoCodice = kFattura;
+		rec.f_Codice = cod;
+		return t.Update();
+	};
+	auto conta = [&](SqlSession* pSession) {
+		TContatori rec;
+		DataLng n;
+		SqlTable t(&rec, pSession);
+		t.Open(FALSE);
+		t.SelectSqlFun("COUNT(*)", n);
+		t.Query();
+		return static_cast<long>(n.GetValue());
+	};
+	CPLVContext ctx(m_pConn.get());
+	ASSERT_TRUE(ctx.StartTransaction());
+	EXPECT_EQ(aggiungi(ctx.GetUpdatableSqlSession(), "N1"), 1);
+	EXPECT_EQ(aggiungi(ctx.GetUpdatableSqlSession(), "N2"), 1);
+	EXPECT_EQ(conta(ctx.GetReadOnlySqlSession()), 2);
+	ASSERT_TRUE(ctx.Commit());
+	EXPECT_EQ(CommittedCodes(m_Target), (std::vector<std::string>{"N1", "N2"}));
+
+	ASSERT_TRUE(ctx.StartTransaction());
+	EXPECT_EQ(aggiungi(ctx.GetUpdatableSqlSession(), "N3"), 1);
+	if (server)
+	{
+		EXPECT_EQ(aggiungi(ctx.GetUpdatableSqlSession(), "N1"), 1);  // its failure comes later
+		EXPECT_THROW(conta(ctx.GetReadOnlySqlSession()), SqlException);
+		EXPECT_THROW(ctx.Commit(), SqlException);
+	}
+	else
+	{
+		EXPECT_THROW(aggiungi(ctx.GetUpdatableSqlSession(), "N1"), SqlException);  // alone
+		ASSERT_TRUE(ctx.Commit());
+	}
+	ctx.Rollback();
+	EXPECT_EQ(CommittedCodes(m_Target), server ? (std::vector<std::string>{"N1", "N2"})
+											   : (std::vector<std::string>{"N1", "N2", "N3"}));
+	// Outside a transaction the row is written at once, its failure raised there.
+	EXPECT_THROW(aggiungi(m_pConn->GetDefaultSqlSession(), "N2"), SqlException);
+}
+
+// ---- what a reader may keep --------------------------------------------------------------------
+
+// A lookup that may reuse the last reading of the same query is answered from it until the process
+// changes anything, the handle enters a transaction, a new user action starts or the reading ages.
+TEST_F(SqlTableTest, ALookupReadJustBeforeAnswersTheSameLookupUntilAnythingMayHaveChanged)
+{
+	SeedContatori();
+	// The value of a counter of 2023 (-1: none), as a lookup finds it.
+	auto valore = [&](const char* codice, bool bRecente = true) {
+		TContatori rec;
+		SqlTable t(&rec);
+		t.Open(FALSE);
+		t.SelectAll();
+		t.AddParam("e", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.AddParam("c", rec.f_Codice);
+		t.AddFilterColumn(rec.f_Codice);
+		t.SetParamValue("e", DataInt(2023));
+		t.SetParamValue("c", DataStr(codice));
+		t.SetReuseRecentRead(bRecente);
+		t.Query();
+		return t.IsEOF() ? -1L : static_cast<long>(rec.f_Valore.GetValue());
+	};
+	// Another session's change: nothing this process counts.
+	auto altrui = [&](long v) {
+		Exec("UPDATE T_Contatori SET Valore = ? WHERE Esercizio = 2023 AND Codice = 'A2'", {std::int64_t(v)});
+	};
+	const struct
+	{
+		const char* what;
+		std::function<void()> change;
+		std::function<void()> after;
+	} cases[] = {
+		{"a write of the process", [&] { AddContatore(m_pConn->GetDefaultSqlSession(), "Z1"); }, [] {}},
+		{"a new user action", [] { SqlTable::ForgetRecentReads(); }, [] {}},
+		{"a reading too old", [] { SqlTable::SetRecentReadWindow(std::chrono::milliseconds(0)); },
+		 [] { SqlTable::SetRecentReadWindow(std::chrono::milliseconds(1000)); }},
+		{"a transaction begun", [&] { m_pConn->BeginTransaction(); }, [&] { m_pConn->RollbackTransaction(); }},
+	};
+	long v = 20;
+	for (const auto& c : cases)
+	{
+		SqlTable::ForgetRecentReads();
+		EXPECT_EQ(valore("A2"), v) << c.what;
+		altrui(v + 1);
+		EXPECT_EQ(valore("A2"), v) << c.what;                  // the last reading's row
+		EXPECT_EQ(valore("A2", false), v + 1) << c.what;       // a reading that must see the latest
+		c.change();
+		EXPECT_EQ(valore("A2"), ++v) << c.what;
+		c.after();
+	}
+	// A row not found is not found again, until something moves.
+	SqlTable::ForgetRecentReads();
+	EXPECT_EQ(valore("NUOVO"), -1);
+	Exec("INSERT INTO T_Contatori (Esercizio, TipoCodice, Codice, Valore, Importo) VALUES (2023, ?, 'NUOVO', 5, 0)",
+		 {std::int64_t(kFattura)});
+	EXPECT_EQ(valore("NUOVO"), -1);
+	SqlTable::ForgetRecentReads();
+	EXPECT_EQ(valore("NUOVO"), 5);
+}
+
+namespace {
+struct Inserite : TableInsertListener
+{
+	Inserite() { AfxAddTableInsertListener(this); }
+	~Inserite() override { AfxRemoveTableInsertListener(this); }
+	void OnRowInserted(const CString& table, const plv::db::Connection& handle, const SqlRecord& row,
+					   std::uint64_t before) override
+	{
+		const auto* pRec = dynamic_cast<const TContatori*>(&row);
+		righe.push_back({table.str(), pRec ? pRec->f_Codice.GetString().str() : std::string(),
+						 AfxGetTableChanges(table, handle) == before + 1});
+	}
+	std::vector<std::tuple<std::string, std::string, bool>> righe;  // table, code, moved by the insert alone
+};
+}  // namespace
+
+// A table's count moves with the process's writes to it, not with those to other tables; a commit
+// moves it only for the handles that did not see the transaction's work.
+TEST_F(SqlTableTest, ATablesChangeCountFollowsWritesToItAndCommitsOthersSee)
+{
+	const bool server = TestBackend::OnServer();
+	const plv::db::Connection& db = m_pConn->Db();
+	std::uint64_t prima = AfxGetTableChanges("T_Contatori", db);
+	auto mosso = [&] {
+		const std::uint64_t ora = AfxGetTableChanges("t_contatori", db);
+		return std::exchange(prima, ora) != ora;
+	};
+	Inserite inserite;
+	AddContatore(m_pConn->GetDefaultSqlSession(), "Z1");
+	EXPECT_TRUE(mosso());
+	m_pConn->ExecuteSQL("DELETE FROM T_Movimenti WHERE Id = -1");
+	EXPECT_FALSE(mosso());
+	const char* const scritture[] = {
+		"UPDATE \"T_Contatori\" SET Valore = Valore WHERE Codice = 'NESSUNO'",
+		"DELETE FROM t_contatori WHERE Codice = 'NESSUNO'",
+		"INSERT INTO T_Contatori (Esercizio, TipoCodice, Codice) SELECT Esercizio, TipoCodice, 'Z2' FROM T_Contatori "
+		"WHERE Codice = 'Z1'",
+		// A text whose table is not told counts as every table's change.
+		"DELETE FROM T_Movimenti WHERE Id = -1; DELETE FROM T_Movimenti WHERE Id = -2",
+	};
+	for (const char* sql : scritture)
+	{
+		m_pConn->ExecuteSQL(sql);
+		EXPECT_TRUE(mosso()) << sql;
+	}
+	// A transaction on the reader's handle: the writes move the count, the commit adds nothing.
+	CPLVContext a(m_pConn.get());
+	ASSERT_TRUE(a.StartTransaction());
+	AddContatore(a.GetUpdatableSqlSession(), "Z3");
+	EXPECT_TRUE(mosso());
+	ASSERT_TRUE(a.Commit());
+	EXPECT_FALSE(mosso());
+	// A rollback may undo what a reading saw.
+	ASSERT_TRUE(a.StartTransaction());
+	AddContatore(a.GetUpdatableSqlSession(), "Z4");
+	EXPECT_TRUE(mosso());
+	a.Rollback();
+	EXPECT_TRUE(mosso());
+	if (server)
+	{
+		// On a server a transaction begun while another is open works on a handle of its own:
+		// the reader sees its work at its commit.
+		CPLVContext b(m_pConn.get()), c(m_pConn.get());
+		ASSERT_TRUE(b.StartTransaction());
+		ASSERT_TRUE(c.StartTransaction());
+		AddContatore(c.GetUpdatableSqlSession(), "Z5");
+		mosso();
+		ASSERT_TRUE(c.Commit());
+		EXPECT_TRUE(mosso());
+		b.Rollback();
+	}
+	// The rows added through cursors, each once the database took it, and only those.
+	EXPECT_THROW(AddContatore(m_pConn->GetDefaultSqlSession(), "Z1"), SqlException);
+	std::vector<std::tuple<std::string, std::string, bool>> attese = {
+		{"T_Contatori", "Z1", true}, {"T_Contatori", "Z3", true}, {"T_Contatori", "Z4", true}};
+	if (server)
+		attese.emplace_back("T_Contatori", "Z5", true);
+	EXPECT_EQ(inserite.righe, attese);
 }
 
 TEST(SqlTableProcesses, ProcessesTakeDistinctCounterValues)

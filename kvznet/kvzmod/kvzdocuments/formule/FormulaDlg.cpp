@@ -2,12 +2,15 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagMacro.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_CDeRiclassificazioniDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CFormulaDoc.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CPropSimboloDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CopiaSimboli.h"
 #include "platform/plvgeneric/Application.h"
@@ -207,6 +210,13 @@ BOOL Kvz_CFormulaDoc::OnOpenDocument(const DocInvocationInfo* pInfo)
 	return Kvz_CUtilizzaFormuleDoc::OnOpenDocument(pInfo);
 }
 
+BOOL Kvz_CFormulaDoc::OnPrepareAuxData()
+{
+	GetMngFormula()->SvuotaMapSimboli();
+	GetMngFormula()->SvuotaCachePianoBase();
+	return TRUE;
+}
+
 void Kvz_CFormulaDoc::DisableControlsForBatch()
 {
 	m_NomeMacroEdit.SetReadOnly(m_bModificaMacro);
@@ -219,42 +229,70 @@ void Kvz_CFormulaDoc::RiempiListBoxSimboli()
 	BeginWaitCursor();
 	m_pListaSimboli->Empty();
 	std::vector<Kvz_SimboliToSortElem> elems;
+	// The current company's symbols are those the formula checks read: the list reads none of
+	// them again while the process has not written them since.
+	const bool bNomi = GetSqlConnection() == AfxGetDefaultSqlConnection();
+	Kvz_NomiValidazione& nomi = Kvz_New_MngFormula::NomiValidazione();
 	try
 	{
-		Kvz_TAnagSimboli rec;
-		SqlTable t(&rec, GetReadOnlySqlSession(), this);
-		t.Open(FALSE);
-		t.SelectAll();
-		t.AddParam("p3", rec.f_Esercizio);
-		t.AddFilterColumn(rec.f_Esercizio);
-		t.AddParam("p2", rec.f_ModelloRiclassific);
-		t.AddFilterColumn(rec.f_ModelloRiclassific);
-		if (!m_bTuttiTipi)
+		if (bNomi)
 		{
-			t.AddParam("p1", rec.f_TipoSimbolo);
-			t.AddFilterColumn(rec.f_TipoSimbolo);
-			t.SetParamValue("p1", m_TipoLista);
+			std::vector<const Kvz_TAnagSimboli*> righe;
+			nomi.Tutte(m_Esercizio, m_Modello, righe);
+			for (const Kvz_TAnagSimboli* pRiga : righe)
+				if (m_bTuttiTipi || pRiga->f_TipoSimbolo.GetItemValue() == m_TipoLista.GetItemValue())
+					elems.emplace_back(pRiga->f_TipoSimbolo, pRiga->f_NomeSimbolo);
 		}
-		t.AddSortColumn(rec.f_NomeSimbolo);
-		t.SetParamValue("p3", m_Esercizio);
-		t.SetParamValue("p2", m_Modello);
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			elems.emplace_back(rec.f_TipoSimbolo, rec.f_NomeSimbolo);
-		t.Close();
+		else
+		{
+			Kvz_TAnagSimboli rec;
+			SqlTable t(&rec, GetReadOnlySqlSession(), this);
+			t.Open(FALSE);
+			t.SelectAll();
+			t.AddParam("p3", rec.f_Esercizio);
+			t.AddFilterColumn(rec.f_Esercizio);
+			t.AddParam("p2", rec.f_ModelloRiclassific);
+			t.AddFilterColumn(rec.f_ModelloRiclassific);
+			if (!m_bTuttiTipi)
+			{
+				t.AddParam("p1", rec.f_TipoSimbolo);
+				t.AddFilterColumn(rec.f_TipoSimbolo);
+				t.SetParamValue("p1", m_TipoLista);
+			}
+			t.AddSortColumn(rec.f_NomeSimbolo);
+			t.SetParamValue("p3", m_Esercizio);
+			t.SetParamValue("p2", m_Modello);
+			for (t.Query(); !t.IsEOF(); t.MoveNext())
+				elems.emplace_back(rec.f_TipoSimbolo, rec.f_NomeSimbolo);
+			t.Close();
+		}
 		// Each kind listed: its descriptions in one reading.
 		std::map<int, std::map<CString, CString>> perTipo;
 		auto descrizioni = [&](int nTipo) -> const std::map<CString, CString>& {
 			auto [it, bNuovo] = perTipo.try_emplace(nTipo);
-			SqlSession* pSession = bNuovo ? GetReadOnlySqlSession() : nullptr;
-			if (bNuovo)
-				switch (nTipo)
+			if (!bNuovo)
+				return it->second;
+			auto leggi = [&](auto* pTipo) {
+				using Record = std::remove_pointer_t<decltype(pTipo)>;
+				if (!bNomi)
 				{
-				case 0: it->second = DescrizioniDelTipo<Kvz_TSimboliPianoBase>(pSession, m_Esercizio, m_Modello); break;
-				case 1: it->second = DescrizioniDelTipo<Kvz_TSimboliCodiciExtracont>(pSession, m_Esercizio, m_Modello); break;
-				case 3: it->second = DescrizioniDelTipo<Kvz_TSimboliCodiciRiclass>(pSession, m_Esercizio, m_Modello); break;
-				case 6: it->second = DescrizioniDelTipo<Kvz_TSimboliOutputRiclass>(pSession, m_Esercizio, m_Modello); break;
-				default: break;
+					it->second = DescrizioniDelTipo<Record>(GetReadOnlySqlSession(), m_Esercizio, m_Modello);
+					return;
 				}
+				std::vector<const Record*> righe;
+				nomi.Tutte(m_Esercizio, m_Modello, righe);
+				for (const Record* pRiga : righe)
+					it->second.emplace(Kvz_New_MngFormula::ChiaveTesto(pRiga->f_NomeSimbolo.GetString()),
+									   pRiga->f_Annotazioni.GetString());
+			};
+			switch (nTipo)
+			{
+			case 0: leggi(static_cast<Kvz_TSimboliPianoBase*>(nullptr)); break;
+			case 1: leggi(static_cast<Kvz_TSimboliCodiciExtracont*>(nullptr)); break;
+			case 3: leggi(static_cast<Kvz_TSimboliCodiciRiclass*>(nullptr)); break;
+			case 6: leggi(static_cast<Kvz_TSimboliOutputRiclass*>(nullptr)); break;
+			default: break;
+			}
 			return it->second;
 		};
 		for (Kvz_SimboliToSortElem& e : elems)
@@ -286,20 +324,30 @@ void Kvz_CFormulaDoc::RiempiListBoxMacro()
 	m_pListaMacro->Empty();
 	try
 	{
-		Kvz_TAnagMacro rec;
-		SqlTable t(&rec, GetReadOnlySqlSession(), this);
-		t.Open(FALSE);
-		t.SelectAll();
-		t.AddParam("p3", rec.f_Esercizio);
-		t.AddFilterColumn(rec.f_Esercizio);
-		t.AddParam("p2", rec.f_ModelloRiclassific);
-		t.AddFilterColumn(rec.f_ModelloRiclassific);
-		t.AddSortColumn(rec.f_NomeMacro);
-		t.SetParamValue("p3", m_Esercizio);
-		t.SetParamValue("p2", m_Modello);
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			m_pListaMacro->AddSymbol(DataEnum(E_KVZ_TIPOSIMBOLO, 0), rec.f_NomeMacro, rec.f_Annotazioni);
-		t.Close();
+		if (GetSqlConnection() == AfxGetDefaultSqlConnection())
+		{
+			std::vector<const Kvz_TAnagMacro*> righe;
+			Kvz_New_MngFormula::NomiValidazione().Tutte(m_Esercizio, m_Modello, righe);
+			for (const Kvz_TAnagMacro* pRiga : righe)
+				m_pListaMacro->AddSymbol(DataEnum(E_KVZ_TIPOSIMBOLO, 0), pRiga->f_NomeMacro, pRiga->f_Annotazioni);
+		}
+		else
+		{
+			Kvz_TAnagMacro rec;
+			SqlTable t(&rec, GetReadOnlySqlSession(), this);
+			t.Open(FALSE);
+			t.SelectAll();
+			t.AddParam("p3", rec.f_Esercizio);
+			t.AddFilterColumn(rec.f_Esercizio);
+			t.AddParam("p2", rec.f_ModelloRiclassific);
+			t.AddFilterColumn(rec.f_ModelloRiclassific);
+			t.AddSortColumn(rec.f_NomeMacro);
+			t.SetParamValue("p3", m_Esercizio);
+			t.SetParamValue("p2", m_Modello);
+			for (t.Query(); !t.IsEOF(); t.MoveNext())
+				m_pListaMacro->AddSymbol(DataEnum(E_KVZ_TIPOSIMBOLO, 0), rec.f_NomeMacro, rec.f_Annotazioni);
+			t.Close();
+		}
 	}
 	catch (const SqlException& e)
 	{

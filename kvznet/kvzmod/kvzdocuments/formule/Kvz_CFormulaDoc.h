@@ -105,6 +105,9 @@ public:
 	DataBool m_bSempre{TRUE};
 
 protected:
+	// The editor works on its caller's record: the symbols' names read for that record serve it
+	// (the caller forgot them when it prepared the record), the engine's values start afresh.
+	BOOL OnPrepareAuxData() override;
 	BOOL IsCloseAccepted() const override { return !m_bValidazioneFallita; }
 	void DisableControlsForBatch() override;
 

@@ -569,6 +569,8 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 	}
 	try
 	{
+		// The writes go without waiting on a server (SendSQL): one that fails fails the
+		// transaction, the counters' own or the save they belong to, at its next statement.
 		SqlSession* pSession = GetUpdatableSqlSession();
 		// Each code's total written over its row or as a new one, many rows a statement; a code
 		// given twice as the database compares codes keeps its last total, as row by row.
@@ -610,7 +612,7 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 					sql += k == nDa ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
 					valori.insert(valori.end(), {&m_Esercizio, &ordine[k]->m_TipoCodice, &ordine[k]->m_Codice, &totali[k]});
 				}
-				pSession->ExecuteSQL(sql + strCoda, valori);
+				pSession->SendSQL(sql + strCoda, valori);
 			}
 		}
 
@@ -642,7 +644,7 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 			"DELETE FROM %s WHERE %s = ? AND %s = ? AND %s = ?", det.GetTableName().GetString(),
 			det.GetColumnName(&det.f_Esercizio).GetString(), det.GetColumnName(&det.f_ModelloRiclassific).GetString(),
 			det.GetColumnName(&det.f_TipoCodCheUtilizza).GetString());
-		pSession->ExecuteSQL(strDelete, {&m_Esercizio, &m_Modello, &m_TipoCodCheUtilizza});
+		pSession->SendSQL(strDelete, {&m_Esercizio, &m_Modello, &m_TipoCodCheUtilizza});
 
 		// After the delete every detail row is new: added many a statement, a key the database
 		// sees twice keeping its last count, as row by row.
@@ -683,7 +685,7 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 				r.f_FormulaCheUtilizza = DataInt(uso.second);
 				r.f_ContatoreUtilizzi = DataLng(pDett->m_nContatori[uso.second]);
 			}
-			ins.Flush();
+			ins.Send();
 		}
 		if (!rimossi.empty())
 		{
@@ -698,7 +700,7 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 			{
 				const DataEnum aTipo(tipo);
 				const DataStr aCodice(codice.c_str());
-				pSession->ExecuteSQL(strRicalcola, {&m_Esercizio, &aTipo, &aCodice});
+				pSession->SendSQL(strRicalcola, {&m_Esercizio, &aTipo, &aCodice});
 			}
 		}
 		m_TUContatoriCodici.Free();

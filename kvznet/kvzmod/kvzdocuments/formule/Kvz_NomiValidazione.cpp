@@ -1,5 +1,6 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagMacro.h"
@@ -41,6 +42,103 @@ void LeggiRighe(std::vector<std::unique_ptr<SqlRecord>>& righe, std::map<std::st
 }
 }  // namespace
 
+namespace {
+bool SoloAscii(const CString& testo)
+{
+	for (char c : testo.str())
+		if (static_cast<unsigned char>(c) >= 0x80)
+			return false;
+	return true;
+}
+
+// The order the database lists names in: ASCII letters folded to lower case, then byte by byte
+// (for a name of ASCII characters alone, whatever the server folds beyond them).
+bool PrimaNelDatabase(const CString& a, const CString& b)
+{
+	const std::string& x = a.str();
+	const std::string& y = b.str();
+	auto piccola = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; };
+	return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+										[&](char l, char r) { return piccola(static_cast<unsigned char>(l)) < piccola(static_cast<unsigned char>(r)); });
+}
+}  // namespace
+
+Kvz_NomiValidazione::Kvz_NomiValidazione()
+{
+	AfxAddTableInsertListener(this);
+}
+
+Kvz_NomiValidazione::~Kvz_NomiValidazione()
+{
+	AfxRemoveTableInsertListener(this);
+}
+
+template <class Rec>
+bool Kvz_NomiValidazione::Inserisci(Tabella& t, const SqlRecord& row, DataStr Rec::*pNome, bool bEsatto)
+{
+	const auto* pRiga = dynamic_cast<const Rec*>(&row);
+	if (!pRiga || pRiga->GetColumnCount() != Rec().GetColumnCount())
+		return false;
+	// Another year's or model's row leaves the table as it was; the database compares the codes
+	// without regard to ASCII case (beyond ASCII a server may fold more: such a text is read again).
+	const CString modello = pRiga->f_ModelloRiclassific.GetString();
+	if (pRiga->f_Esercizio.GetValue() != m_nEsercizio)
+		return true;
+	if (Chiave(modello) != Chiave(m_strModello))
+		return SoloAscii(modello) && SoloAscii(m_strModello);
+	const CString nome = (pRiga->*pNome).GetString();
+	if (!SoloAscii(nome))
+		return false;
+	const std::string chiave = bEsatto ? nome.str() : Chiave(nome);
+	if (t.indice.count(chiave))
+		return false;  // not what the database holds: read it again
+	auto pos = std::lower_bound(t.nomi.begin(), t.nomi.end(), nome, PrimaNelDatabase);
+	const auto n = pos - t.nomi.begin();
+	t.nomi.insert(pos, nome);
+	auto it = t.righe.insert(t.righe.begin() + n, std::unique_ptr<SqlRecord>(row.Clone()));
+	t.indice.emplace(chiave, it->get());
+	return true;
+}
+
+void Kvz_NomiValidazione::OnRowInserted(const CString& table, const plv::db::Connection& handle, const SqlRecord& row,
+										std::uint64_t before)
+{
+	if (!m_bValido || m_pConnessione != AfxGetDefaultSqlConnection())
+		return;
+	for (int q = 0; q < N_TABELLE; ++q)
+	{
+		const auto quale = static_cast<QualeTabella>(q);
+		Tabella& t = m_Tabelle[q];
+		if (!t.bLetta || t.nCambi != before || NomeTabella(quale).CompareNoCase(table) != 0)
+			continue;
+		try
+		{
+			// Only what the reading would now see: the handle read on, nothing else changed since.
+			SqlSession* pSessione = AfxGetDefaultSqlSession();
+			if (!pSessione || &pSessione->Db() != &handle ||
+				AfxGetTableChanges(table, handle) != before + 1)
+				continue;
+		}
+		catch (const std::exception&)
+		{
+			continue;
+		}
+		bool bFatto = false;
+		switch (quale)
+		{
+		case SIMBOLI: bFatto = Inserisci(t, row, &Kvz_TAnagSimboli::f_NomeSimbolo, false); break;
+		case MACRO: bFatto = Inserisci(t, row, &Kvz_TAnagMacro::f_NomeMacro, true); break;
+		case RICLASSIFIC: bFatto = Inserisci(t, row, &Kvz_TSimboliCodiciRiclass::f_NomeSimbolo, false); break;
+		case PIANOBASE: bFatto = Inserisci(t, row, &Kvz_TSimboliPianoBase::f_NomeSimbolo, false); break;
+		case EXTRACONT: bFatto = Inserisci(t, row, &Kvz_TSimboliCodiciExtracont::f_NomeSimbolo, false); break;
+		case OUTPUT: bFatto = Inserisci(t, row, &Kvz_TSimboliOutputRiclass::f_NomeSimbolo, false); break;
+		default: break;
+		}
+		if (bFatto)
+			t.nCambi = before + 1;
+	}
+}
+
 template <class Rec>
 void Kvz_NomiValidazione::Righe(Tabella& t, DataStr Rec::*pNome, bool bEsatto, const DataInt& aEsercizio,
 								const DataStr& aModello)
@@ -51,6 +149,15 @@ void Kvz_NomiValidazione::Righe(Tabella& t, DataStr Rec::*pNome, bool bEsatto, c
 std::string Kvz_NomiValidazione::Chiave(const CString& strNome)
 {
 	return Kvz_New_MngFormula::ChiaveTesto(strNome).str();
+}
+
+const CString& Kvz_NomiValidazione::NomeTabella(QualeTabella quale)
+{
+	static const CString nomi[N_TABELLE] = {
+		Kvz_TAnagSimboli().GetTableName(),			  Kvz_TAnagMacro().GetTableName(),
+		Kvz_TSimboliCodiciRiclass().GetTableName(),	  Kvz_TSimboliPianoBase().GetTableName(),
+		Kvz_TSimboliCodiciExtracont().GetTableName(), Kvz_TSimboliOutputRiclass().GetTableName()};
+	return nomi[quale];
 }
 
 void Kvz_NomiValidazione::Svuota()
@@ -65,21 +172,31 @@ Kvz_NomiValidazione::Tabella* Kvz_NomiValidazione::Leggi(QualeTabella quale, con
 {
 	SqlConnection* pConnessione = AfxGetDefaultSqlConnection();
 	if (!m_bValido || m_nEsercizio != aEsercizio.GetValue() || m_strModello != aModello.GetString() ||
-		m_nCambi != AfxGetDatabaseChanges() || m_pConnessione != pConnessione ||
-		(pConnessione && m_strDatabase != pConnessione->GetDatabasePath()))
+		m_pConnessione != pConnessione || (pConnessione && m_strDatabase != pConnessione->GetDatabasePath()))
 	{
 		Svuota();
 		m_bValido = true;
 		m_nEsercizio = aEsercizio.GetValue();
 		m_strModello = aModello.GetString();
-		m_nCambi = AfxGetDatabaseChanges();
 		m_pConnessione = pConnessione;
 		m_strDatabase = pConnessione ? pConnessione->GetDatabasePath() : CString();
 	}
 	Tabella& t = m_Tabelle[quale];
-	if (t.bLetta)
+	// What the process wrote since into another table leaves this one as it was read.
+	std::uint64_t nCambi = 0;
+	try
+	{
+		if (SqlSession* pSessione = AfxGetDefaultSqlSession())
+			nCambi = AfxGetTableChanges(NomeTabella(quale), pSessione->Db());
+	}
+	catch (const std::exception&)
+	{
+		t = Tabella();  // no database to read: the reading below says so
+	}
+	if (t.bLetta && t.nCambi == nCambi)
 		return &t;
 	t = Tabella();
+	t.nCambi = nCambi;
 	try
 	{
 		switch (quale)

@@ -412,7 +412,7 @@ void Kvz_CDeRiclassificazioniDoc::OnModelloChanged()
 		LeggiCentroDiCosto();
 	SetContestoModello();
 	if (m_pDBTRighe->GetSize() == 0)
-		InizializzaContatoriDaTabella();
+		InizializzaContatoriDaTabella(FALSE);
 	else
 		CaricaCodiciFormulaRighe();
 	UpdateDataView();
@@ -715,9 +715,10 @@ void Kvz_CDeRiclassificazioniDoc::RegistraCodiciRighe(Kvz_RegistroCodici& regist
 		d.f_Annotazioni = pRiga->f_Descrizione;
 		d.RefuseBrokenRules();
 	}
-	nuoviCodici.Flush();
-	nuoviSimboli.Flush();
-	nuoveDefinizioni.Flush();
+	// The save gives up on any error: on a server they go with its next statement.
+	nuoviCodici.Send();
+	nuoviSimboli.Send();
+	nuoveDefinizioni.Send();
 }
 
 void Kvz_CDeRiclassificazioniDoc::CancellaCodice(Kvz_RegistroCodici& registro, const DataInt& aEsercizio,
@@ -756,16 +757,44 @@ void Kvz_CDeRiclassificazioniDoc::CancellaCodiciRimossi()
 
 void Kvz_CDeRiclassificazioniDoc::AggiornaDescrizioniBrevi()
 {
-	Kvz_TUDescrizioniBrevi brevi(this);
+	// The rows' codes that have their short description already, read in a few statements rather
+	// than one per code; each other code gets an empty one.
+	constexpr int kCodiciPerLettura = 500;
+	std::set<CString> presenti;  // as the database compares codes
+	SqlSession* pSessione = GetUpdatableSqlSession();
+	for (int da = 0; da < m_pDBTRighe->GetSize(); da += kCodiciPerLettura)
+	{
+		const int a = std::min(m_pDBTRighe->GetSize(), da + kCodiciPerLettura);
+		Kvz_TDescrizioniBrevi rec;
+		SqlTable t(&rec, pSessione, this);
+		t.Open(FALSE);
+		t.Select(rec.f_CodRiclassificato);
+		CString segnaposto;
+		for (int i = da; i < a; ++i)
+		{
+			const CString nome = CString::Formatted("c%d", i - da);
+			t.AddParam(nome, rec.f_CodRiclassificato);
+			t.SetParamValue(nome, m_pDBTRighe->GetRiga(i)->f_CodRiclassificato);
+			segnaposto += i == da ? "?" : ", ?";
+		}
+		t.m_strFilter = t.GetColumnName(rec.f_CodRiclassificato) + " IN (" + segnaposto + ")";
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			presenti.insert(Kvz_New_MngFormula::ChiaveTesto(rec.f_CodRiclassificato.GetString()));
+		t.Close();
+	}
+	Kvz_TDescrizioniBrevi nuova;
+	SqlTable t(&nuova, pSessione, this);
+	t.Open(TRUE);
 	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
 	{
 		const DataStr& codice = m_pDBTRighe->GetRiga(i)->f_CodRiclassificato;
-		if (brevi.FindRecord(codice, FALSE) == TableReader::NOT_FOUND)
-		{
-			brevi.GetRecord()->f_CodRiclassificato = codice;
-			brevi.UpdateRecord();
-		}
+		if (!presenti.insert(Kvz_New_MngFormula::ChiaveTesto(codice.GetString())).second)
+			continue;
+		t.AddNew(TRUE);
+		nuova.f_CodRiclassificato = codice;
+		t.Update();
 	}
+	t.Close();
 }
 
 // ---- save and delete ---------------------------------------------------------------------------
@@ -963,7 +992,7 @@ void Kvz_CDeRiclassificazioniDoc::PrecaricaContatoriGenerali()
 	}
 }
 
-void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella()
+void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 {
 	SvuotaMapContatori();
 	SvuotaContatoriGenerali();
@@ -973,43 +1002,58 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella()
 	std::map<std::pair<DWORD, std::string>, Kvz_ArrayContatoriElem*> indice;
 	try
 	{
-		Kvz_TContatoriDettaglio rec;
-		SqlTable table(&rec, GetReadOnlySqlSession(), this);
-		table.Open();
-		table.SelectAll();
-		table.AddParam("p1", rec.f_Esercizio);
-		table.AddFilterColumn(rec.f_Esercizio);
-		for (const CString& k : rec.GetPrimaryKey())
-			table.AddSortColumn(k);
-		table.SetParamValue("p1", esercizio);
-		for (table.Query(); !table.IsEOF(); table.MoveNext())
+		// The year's details as the record's preparation read them serve a new model code too,
+		// while the process has not written them since.
+		const std::uint64_t nCambi =
+			AfxGetTableChanges(Kvz_TContatoriDettaglio().GetTableName(), GetReadOnlySqlSession()->Db());
+		if (bRileggi || !m_bDettagliLetti || m_nDettagliEsercizio != esercizio.GetValue() || m_nDettagliCambi != nCambi)
 		{
-			auto& pArray = m_MapContatori[rec.f_Codice.GetString()];
-			if (!pArray)
-				pArray = std::make_unique<Kvz_ArrayDettaglioContatori>();
-			auto* pElem = new Kvz_ArrayDettaglioContatoriElem(rec.f_TipoCodice, rec.f_Codice);
-			const int nFormula = rec.f_FormulaCheUtilizza;
-			// A position outside the eleven has no slot: the use is not counted in detail.
-			if (nFormula >= 0 && nFormula < KVZ_NUM_POSIZ_FORMULA)
-				pElem->m_nContatori[nFormula] += static_cast<int>(static_cast<long>(rec.f_ContatoreUtilizzi));
-			Kvz_ArrayContatoriElem*& pGen = indice[{rec.f_TipoCodice.GetValue(), rec.f_Codice.GetString().str()}];
-			if (!pGen)
-			{
-				pGen = new Kvz_ArrayContatoriElem(rec.f_TipoCodice, rec.f_Codice);
-				m_ContatoriGenerali.Add(pGen);
-			}
-			const int uso = static_cast<int>(static_cast<long>(rec.f_ContatoreUtilizzi));
-			if (rec.f_ModelloRiclassific.GetString().CompareNoCase(modello) != 0 ||
-				rec.f_TipoCodCheUtilizza.GetItemValue() != kTipoCodiceRiclassificato)
-				pGen->m_nUtilizziAltri += uso;
-			pGen->m_nUtilizziDoc += uso;
-			pArray->Add(pElem);
+			m_bDettagliLetti = false;
+			m_Dettagli.clear();
+			Kvz_TContatoriDettaglio rec;
+			SqlTable table(&rec, GetReadOnlySqlSession(), this);
+			table.Open();
+			table.SelectAll();
+			table.AddParam("p1", rec.f_Esercizio);
+			table.AddFilterColumn(rec.f_Esercizio);
+			for (const CString& k : rec.GetPrimaryKey())
+				table.AddSortColumn(k);
+			table.SetParamValue("p1", esercizio);
+			for (table.Query(); !table.IsEOF(); table.MoveNext())
+				m_Dettagli.push_back({rec.f_TipoCodice, rec.f_Codice, rec.f_ModelloRiclassific.GetString(),
+									  rec.f_TipoCodCheUtilizza.GetItemValue(), rec.f_FormulaCheUtilizza,
+									  static_cast<long>(rec.f_ContatoreUtilizzi)});
+			table.Close();
+			m_bDettagliLetti = true;
+			m_nDettagliEsercizio = esercizio.GetValue();
+			m_nDettagliCambi = nCambi;
 		}
-		table.Close();
 	}
 	catch (const SqlException& e)
 	{
+		m_bDettagliLetti = false;  // what was read counts, and is read again next time
 		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella");
+	}
+	for (const Dettaglio& d : m_Dettagli)
+	{
+		auto& pArray = m_MapContatori[d.codice.GetString()];
+		if (!pArray)
+			pArray = std::make_unique<Kvz_ArrayDettaglioContatori>();
+		auto* pElem = new Kvz_ArrayDettaglioContatoriElem(d.tipoCodice, d.codice);
+		// A position outside the eleven has no slot: the use is not counted in detail.
+		if (d.nFormula >= 0 && d.nFormula < KVZ_NUM_POSIZ_FORMULA)
+			pElem->m_nContatori[d.nFormula] += static_cast<int>(d.nUtilizzi);
+		Kvz_ArrayContatoriElem*& pGen = indice[{d.tipoCodice.GetValue(), d.codice.GetString().str()}];
+		if (!pGen)
+		{
+			pGen = new Kvz_ArrayContatoriElem(d.tipoCodice, d.codice);
+			m_ContatoriGenerali.Add(pGen);
+		}
+		const int uso = static_cast<int>(d.nUtilizzi);
+		if (d.modello.CompareNoCase(modello) != 0 || d.tipoUtilizza != kTipoCodiceRiclassificato)
+			pGen->m_nUtilizziAltri += uso;
+		pGen->m_nUtilizziDoc += uso;
+		pArray->Add(pElem);
 	}
 	CaricaContatoriGenerali();
 }

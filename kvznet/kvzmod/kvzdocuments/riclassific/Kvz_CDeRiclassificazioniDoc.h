@@ -3,6 +3,7 @@
 // each a reclassified code with up to fourteen formulas; every code is also the formula
 // symbol "R" + code, kept in step with the rows, and the formulas' uses of codes are counted.
 // Template "DModelliRiclassific"; reports read the explosion of its formulas row by row.
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodiciRiclassificato.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TContatoriDettaglio.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CUtilizzaFormuleDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_DBTRiclassificazioni.h"
 #include "platform/plvgenlib/CParsedForm.h"
@@ -116,8 +118,9 @@ public:
 	// Rebuilds the detail counters from every row's main and numbered formulas, then the
 	// general counters.
 	void CaricaCodiciFormulaRighe();
-	// The counters of the header's year from the stored usage details (all models).
-	void InizializzaContatoriDaTabella();
+	// The counters of the header's year from the stored usage details (all models); bRileggi
+	// FALSE: the details read before serve, while this process has not written them since.
+	void InizializzaContatoriDaTabella(BOOL bRileggi = TRUE);
 	// The typed rows' symbols "R" + code, written only by the save, are known to the formula
 	// checks meanwhile.
 	void AggiornaSimboliRighe();
@@ -219,6 +222,22 @@ protected:
 	void OnFormula10Changed() { OnFormulaNChanged(10); }
 
 private:
+	// The year's usage details as last read, for a new model code of the same record: what the
+	// counts take of each row.
+	struct Dettaglio
+	{
+		DataEnum tipoCodice;
+		DataStr codice;
+		CString modello;
+		WORD tipoUtilizza;
+		int nFormula;
+		long nUtilizzi;
+	};
+	std::vector<Dettaglio> m_Dettagli;
+	bool m_bDettagliLetti = false;
+	int m_nDettagliEsercizio = 0;
+	std::uint64_t m_nDettagliCambi = 0;  // AfxGetTableChanges of the details when read
+
 	void OnFormulaNChanged(int nIndex);
 	// The formula context of a row ("Modello di riclassificazione", year, model, kind 3, code).
 	void SetContestoRiga(const Kvz_TRiclassificazioneRighe* pRiga);

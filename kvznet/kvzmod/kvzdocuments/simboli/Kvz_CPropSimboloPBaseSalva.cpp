@@ -342,19 +342,21 @@ void Kvz_CPropSimboloPBaseDoc::ScriviSelezione()
 	const DataInt esercizio = EsercizioSimbolo();
 	SqlSession* pSession = GetUpdatableSqlSession();
 	Kvz_TElencoContiSimboloPBase elenco;
-	// Every earlier row of the symbol goes, whatever its operator.
-	pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE %s = ? AND %s = ? AND %s = ?",
-											elenco.GetTableName().GetString(),
-											elenco.GetColumnName(&elenco.f_NomeSimbolo).GetString(),
-											elenco.GetColumnName(&elenco.f_ModelloRiclassific).GetString(),
-											elenco.GetColumnName(&elenco.f_Esercizio).GetString()),
-						 {&m_NomeSimbolo, &m_Modello, &esercizio});
+	// Every earlier row of the symbol goes, whatever its operator. The symbol's save gives up on
+	// any error: on a server the writes go without waiting, with the transaction's next statement.
+	pSession->SendSQL(CString::Formatted("DELETE FROM %s WHERE %s = ? AND %s = ? AND %s = ?",
+										 elenco.GetTableName().GetString(),
+										 elenco.GetColumnName(&elenco.f_NomeSimbolo).GetString(),
+										 elenco.GetColumnName(&elenco.f_ModelloRiclassific).GetString(),
+										 elenco.GetColumnName(&elenco.f_Esercizio).GetString()),
+					  {&m_NomeSimbolo, &m_Modello, &esercizio});
 	if (m_TipoOpeConto.GetItemValue() != kOpeElenco)
 		return;
 
 	SqlTable t(&elenco, pSession, this);
 	t.Open(TRUE);
 	t.SetAutocommit(TRUE);
+	t.SetSendNewRows();
 	auto scrivi = [&](const DataStr& conto, const DataEnum& tipo, const DataStr& cdcComm, const DataEnum& segno,
 					  BOOL bContoVuoto) {
 		t.AddNew();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <thread>
 
 namespace plv::db {
 namespace {
@@ -319,6 +320,72 @@ TEST_F(PostgresTest, TransactionsCommitOrRollBackAndAFailedStatementFailsAlone) 
     EXPECT_EQ(std::get<std::string>(Scalar(*other, "SELECT string_agg(id::text, ',' ORDER BY id) FROM item")), "2,3");
 }
 
+// A transaction's BEGIN goes with its first statement, whichever it is; one that sends nothing
+// costs nothing; a BEGIN that fails fails the whole transaction, nothing running outside it.
+TEST_F(PostgresTest, ATransactionBeginsWithItsFirstStatement) {
+    auto other = OpenPostgres(schema_->Target());
+    auto count = [&] { return Int(Scalar(*other, "SELECT count(*) FROM item")); };
+    // now() stands still inside a transaction: both statements ran in the one begun.
+    auto sameTransaction = [&](const std::function<void()>& first) {
+        db_->Begin();
+        first();
+        const Value a = Scalar(*db_, "SELECT pg_catalog.now()::text");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool same = Scalar(*db_, "SELECT pg_catalog.now()::text") == a &&
+                          Int(Scalar(*db_, "SELECT count(*) FROM item")) > count();
+        db_->Rollback();
+        return same;
+    };
+    int64_t id = 0;
+    const struct {
+        const char* what;
+        std::function<void()> first;
+    } firsts[] = {
+        {"a statement", [&] { db_->Execute("INSERT INTO item(id) VALUES (?)", {++id}); }},
+        {"a script", [&] { db_->Execute(fmt::format("INSERT INTO item(id) VALUES ({}); SELECT 1", ++id)); }},
+        {"a compilation", [&] { db_->Prepare("SELECT 1"), db_->Execute("INSERT INTO item(id) VALUES (?)", {++id}); }},
+        {"a queued write",
+         [&] {
+             auto st = db_->Prepare("INSERT INTO item(id) VALUES (?)");
+             st->Bind(1, ++id);
+             st->Send();
+         }},
+        {"a savepoint", [&] { db_->Savepoint("s"), db_->Execute("INSERT INTO item(id) VALUES (?)", {++id}); }},
+        {"a probe", [&] { db_->Probe("SELECT 1"), db_->Execute("INSERT INTO item(id) VALUES (?)", {++id}); }},
+        {"rows in bulk", [&] { db_->PrepareBulkInsert("item", {"id"})->Add({++id}), db_->FlushBulkInserts(); }},
+    };
+    for (const auto& f : firsts) EXPECT_TRUE(sameTransaction(f.first)) << f.what;
+    EXPECT_EQ(count(), 0);
+
+    // Nothing sent: nothing to commit or roll back, and no transaction left open.
+    for (bool commit : {true, false}) {
+        db_->Begin();
+        EXPECT_TRUE(db_->InTransaction());
+        commit ? db_->Commit() : db_->Rollback();
+        EXPECT_FALSE(db_->InTransaction());
+        EXPECT_THROW(db_->Commit(), DbError);
+        EXPECT_EQ(std::get<std::string>(Scalar(*db_, "SELECT pg_catalog.current_setting('transaction_isolation')")),
+                  "read committed");
+    }
+    db_->Begin();
+    db_->Execute("INSERT INTO item(id) VALUES (100)");
+    db_->Commit();
+    EXPECT_EQ(count(), 1);
+
+    // The session lost before the first statement: the BEGIN fails with it, and so does every
+    // later statement and the commit, until the transaction is rolled back.
+    const Value pid = Scalar(*db_, "SELECT pg_catalog.pg_backend_pid()");
+    db_->Begin();
+    Scalar(*other, "SELECT pg_catalog.pg_terminate_backend(?)", {pid});
+    EXPECT_THROW(db_->Execute("INSERT INTO item(id) VALUES (101)"), DbError);
+    EXPECT_TRUE(db_->InTransaction());
+    EXPECT_THROW(db_->Execute("INSERT INTO item(id) VALUES (102)"), DbError);
+    EXPECT_THROW(db_->Commit(), DbError);
+    EXPECT_FALSE(db_->InTransaction());
+    db_->Rollback();
+    EXPECT_EQ(count(), 1);
+}
+
 TEST_F(PostgresTest, SavepointsUndoOnlyTheirOwnPart) {
     const std::string inner = "it's \"inner\"";
     db_->Begin();
@@ -479,6 +546,72 @@ TEST_F(PostgresTest, SentStatementsAreQueuedInATransactionAndTheirErrorsSurface)
     // Outside a transaction a sent statement runs at once.
     insert->Bind(1, int64_t{7});
     EXPECT_THROW(insert->Send(), DbError);
+}
+
+// Queued statements travel with the next statement of the handle (or the commit), ahead of it:
+// it sees their work, and a failing one fails the transaction there, the statement not run.
+TEST_F(PostgresTest, QueuedStatementsGoAheadOfTheNextStatementAndAFailingOneStopsIt) {
+    auto other = OpenPostgres(schema_->Target());
+    // Never compiled before: queued as its text, compiled when it runs on its own.
+    auto insert = db_->PrepareForRun("INSERT INTO item(id, name) VALUES (?, ?)");
+    auto send = [&](int64_t id, const char* name) {
+        insert->Bind(1, id);
+        insert->Bind(2, std::string(name));
+        insert->Send();
+    };
+    db_->Begin();
+    send(1, "uno");
+    send(2, "due");
+    EXPECT_EQ(std::get<std::string>(Scalar(*db_, "SELECT string_agg(name, ',' ORDER BY id) FROM item")), "uno,due");
+    send(3, "tre");
+    db_->Execute("UPDATE item SET price = id * 2");  // a statement run at once, after the queue
+    send(4, "quattro");
+    db_->Commit();  // the queue and the commit together
+    EXPECT_EQ(Int(Scalar(*other, "SELECT sum(price)::bigint FROM item")), 12);
+    EXPECT_EQ(Int(Scalar(*other, "SELECT count(*) FROM item")), 4);
+    insert->Bind(1, int64_t{5});
+    insert->Bind(2, std::string("cinque"));
+    EXPECT_FALSE(insert->Step());  // run alone, outside a transaction
+    EXPECT_EQ(Int(Scalar(*other, "SELECT count(*) FROM item")), 5);
+
+    // A failing queued statement: the next one does not run and raises its error, every later
+    // one fails, the commit too, and nothing of the transaction stays.
+    const struct {
+        const char* what;
+        std::function<void()> next;
+    } nexts[] = {
+        {"a query", [&] { Scalar(*db_, "SELECT count(*) FROM item"); }},
+        {"a write", [&] { db_->Execute("UPDATE item SET price = 0"); }},
+        {"a compilation", [&] { db_->Prepare("SELECT name FROM item"); }},
+    };
+    for (const auto& n : nexts) {
+        db_->Begin();
+        send(10, "dieci");
+        send(1, "doppio");
+        send(11, "undici");
+        try {
+            n.next();
+            ADD_FAILURE() << n.what << " ran after a failed statement";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.SqlState(), "23505") << n.what << ": " << e.what();
+        }
+        EXPECT_TRUE(db_->InTransaction()) << n.what;
+        EXPECT_THROW(db_->Execute("UPDATE item SET price = 0"), DbError) << n.what;
+        EXPECT_THROW(db_->Commit(), DbError) << n.what;
+        EXPECT_FALSE(db_->InTransaction()) << n.what;
+        EXPECT_EQ(Int(Scalar(*other, "SELECT count(*) FROM item")), 5) << n.what;
+        EXPECT_EQ(Int(Scalar(*other, "SELECT sum(price)::bigint FROM item")), 12) << n.what;
+    }
+
+    // A text the server refuses, queued: the transaction fails with it.
+    auto wrong = db_->PrepareForRun("INSERT INTO item(id, missing) VALUES (?, ?)");
+    db_->Begin();
+    wrong->Bind(1, int64_t{20});
+    wrong->Bind(2, int64_t{0});
+    wrong->Send();
+    EXPECT_THROW(db_->Commit(), DbError);
+    EXPECT_FALSE(db_->InTransaction());
+    EXPECT_EQ(Int(Scalar(*db_, "SELECT count(*) FROM item")), 5);
 }
 
 TEST_F(PostgresTest, BulkRowsArriveWholeBeforeTheNextStatementAndAFailingOneFailsTheTransaction) {

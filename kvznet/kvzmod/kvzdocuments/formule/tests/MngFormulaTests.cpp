@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
 #include "kvznet/kvzmod/kvzdbl/tests/KvzDblFixture.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 
 namespace {
@@ -186,6 +188,56 @@ TEST_F(Formule, NamesComeFromTheCurrentCompanyAndAnSqlErrorKeepsWhatWasRead)
 	EXPECT_TRUE(motore->Parse(""));
 	ASSERT_EQ(m_Ui.Messages().size(), 1u);
 	EXPECT_EQ(m_Ui.Messages()[0].type, UINT(MB_OK | MB_ICONERROR));
+}
+
+// The names read stay while the process writes other tables; a row it adds through a cursor joins
+// them in the database's order, without reading them again; any other write of theirs reads them anew.
+TEST_F(Formule, NamesReadFollowTheProcesssOwnWritesWithoutReadingAgain)
+{
+	for (const char* nome : {"B", "A_X", "Z"})
+		Simbolo(nome);
+	Kvz_NomiValidazione& nomi = Kvz_New_MngFormula::NomiValidazione();
+	nomi.Svuota();
+	auto conosciuto = [&](const char* nome) {
+		const Kvz_TAnagSimboli* pRiga = nullptr;
+		return nomi.Simbolo(DataInt(kAnno), DataStr(kModello), nome, false, pRiga) == Kvz_NomiValidazione::TROVATO;
+	};
+	auto elenco = [&] {
+		std::vector<const Kvz_TAnagSimboli*> righe;
+		nomi.Tutte(DataInt(kAnno), DataStr(kModello), righe);
+		V v;
+		for (auto* p : righe)
+			v.push_back(p->f_NomeSimbolo.GetString());
+		return v;
+	};
+	EXPECT_TRUE(conosciuto("B"));
+	// A row another session adds is not seen while nothing of the process's own says to read again.
+	m_pConn->Db().Execute("INSERT INTO Kvz_AnagSimboli (Esercizio, ModelloRiclassific, NomeSimbolo) VALUES (?, ?, 'ALTRUI')",
+						  {std::int64_t(kAnno), std::string(kModello)});
+	Macro("M", "1");  // another table
+	m_pConn->ExecuteSQL("DELETE FROM Kvz_SimboliPianoBase WHERE NomeSimbolo = 'NESSUNO'");
+	EXPECT_FALSE(conosciuto("ALTRUI"));
+	// Rows the process adds through cursors join the names read, another model's change nothing.
+	for (const char* nome : {"a_y", "AA", "A9"})
+		Simbolo(nome);
+	Simbolo("ALTROMODELLO", 0, kAnno, "ALTRO");
+	EXPECT_TRUE(conosciuto("A_Y"));
+	EXPECT_TRUE(conosciuto("AA"));
+	EXPECT_FALSE(conosciuto("ALTRUI"));
+	EXPECT_FALSE(conosciuto("ALTROMODELLO"));
+	const V aggiunti = elenco();
+	EXPECT_EQ(aggiunti, (V{"A9", "A_X", "A_Y", "AA", "B", "Z"}));  // "_" before letters: folded to lower case
+	// A write of the registry by a statement reads the names anew: the same order, the other session's row too.
+	m_pConn->ExecuteSQL("UPDATE Kvz_AnagSimboli SET DataCreazione = DataCreazione WHERE NomeSimbolo = 'NESSUNO'");
+	EXPECT_TRUE(conosciuto("ALTRUI"));
+	V letti = elenco();
+	std::erase(letti, CString("ALTRUI"));
+	EXPECT_EQ(letti, aggiunti);
+	// A name beyond ASCII may be folded by the server as the process cannot tell: read anew.
+	m_pConn->Db().Execute("INSERT INTO Kvz_AnagSimboli (Esercizio, ModelloRiclassific, NomeSimbolo) VALUES (?, ?, 'ALTRUI2')",
+						  {std::int64_t(kAnno), std::string(kModello)});
+	Simbolo("ÉTÀ");
+	EXPECT_TRUE(conosciuto("ALTRUI2"));
 }
 
 TEST_F(Formule, MacroExpansionReplacesWholeNamesVerbatimAndStops)

@@ -202,6 +202,47 @@ TEST_F(Modelli, SavedModelHoldsRowsInGridOrderWithTheirSymbolsAndShortDescriptio
 	EXPECT_EQ(RigheSalvate(), "TIT:1: VP:2:1000 CE:3:_E*400 VA:4:_RVP-_RCE");
 }
 
+// The save's writes may go without waiting for their answers: one the database refuses fails
+// the whole save all the same, with its reason, and nothing of the model stays.
+TEST_F(Modelli, AWriteOfTheSaveRefusedLeavesNothingOfTheModel)
+{
+	Apri();
+	auto conta = [&](const char* tabella) {
+		return Conta(CString::Formatted("SELECT COUNT(*) FROM %s WHERE ModelloRiclassific = 'ROTTO'", tabella));
+	};
+	if (m_pConn->IsServer())
+		m_pConn->ExecuteSQL("CREATE FUNCTION Rifiuta() RETURNS trigger LANGUAGE plpgsql AS "
+							"$$BEGIN RAISE EXCEPTION 'rifiutato'; END$$");
+	// The model's codes' definitions, its usage counters, its rows.
+	for (const char* tabella : {"Kvz_SimboliCodRiclassif", "Kvz_ContatoriDettaglio", "Kvz_RiclassificazioneRighe"})
+	{
+		SCOPED_TRACE(tabella);
+		if (m_pConn->IsServer())
+			m_pConn->ExecuteSQL(CString::Formatted("CREATE TRIGGER rifiuta BEFORE INSERT ON %s FOR EACH ROW WHEN "
+												   "(NEW.ModelloRiclassific = 'ROTTO') EXECUTE FUNCTION Rifiuta()",
+												   tabella));
+		else
+			m_pConn->ExecuteSQL(CString::Formatted("CREATE TRIGGER rifiuta BEFORE INSERT ON %s WHEN "
+												   "NEW.ModelloRiclassific = 'ROTTO' BEGIN SELECT RAISE(ABORT, "
+												   "'rifiutato'); END",
+												   tabella));
+		ASSERT_TRUE(Form().New());
+		ASSERT_TRUE(Form().Type("ModelloRiclassific", "ROTTO"));
+		NuovaRiga("VP", "Valore della produzione", "1000");
+		NuovaRiga("VA", "Valore aggiunto", "_RVP*2");  // a use of VP's symbol: a usage counter
+		m_Ui.Clear();
+		EXPECT_FALSE(Form().Save());
+		EXPECT_NE(Shown().find("rifiutato"), std::string::npos) << Shown();
+		for (const char* scritta : {"Kvz_RiclassificazioneTesta", "Kvz_RiclassificazioneRighe", "Kvz_CodiciRiclassificato",
+									"Kvz_AnagSimboli", "Kvz_SimboliCodRiclassif", "Kvz_ContatoriDettaglio"})
+			EXPECT_EQ(conta(scritta), 0) << scritta;
+		EXPECT_EQ(Form().RowCount(kGriglia), 2);
+		ASSERT_TRUE(Form().Escape());
+		m_pConn->ExecuteSQL(CString::Formatted(m_pConn->IsServer() ? "DROP TRIGGER rifiuta ON %s" : "DROP TRIGGER rifiuta",
+											   tabella));
+	}
+}
+
 TEST_F(Modelli, EmptyFormulaAsksBeforeSavingUnlessTheRowKindNeedsNone)
 {
 	Apri();
@@ -593,6 +634,50 @@ TEST_F(Modelli, CounterLoadCountsOwnUsesOnlyInTheSecondCounter)
 	ASSERT_TRUE(Form().Type("ModelloRiclassific", "NUOVO"));
 	EXPECT_EQ(m_pDoc->GetContatoriGenerali().GetSize(), 0);
 	EXPECT_TRUE(m_pDoc->GetMapContatori().empty());
+}
+
+// A new model's code typed recounts the year's usage details its record read, by the code, until
+// the process writes the details: then they are read again, another session's rows with them.
+TEST_F(Modelli, ANewModelsCodeRecountsTheDetailsItsRecordReadUntilTheProcessWritesThem)
+{
+	auto dettaglio = [&](const char* modello, long n, bool bDelProcesso) {
+		Kvz_TContatoriDettaglio d;
+		d.f_Esercizio = kAnno;
+		d.f_TipoCodice = DataEnum(E_KVZ_TIPOSIMBOLO, 0);
+		d.f_Codice = "C1";
+		d.f_ModelloRiclassific = modello;
+		d.f_TipoCodCheUtilizza = DataEnum(E_KVZ_TIPOSIMBOLO, 3);
+		d.f_CodiceCheUtilizza = "R1";
+		d.f_ContatoreUtilizzi = n;
+		if (bDelProcesso)
+		{
+			InsertRow(d);
+			return;
+		}
+		std::vector<plv::db::Value> valori;
+		for (int i = 0; i < d.GetColumnCount(); ++i)
+			valori.push_back(m_pConn->StoredValue(*d.GetDataObjAt(i)));
+		m_pConn->Db().Execute("INSERT INTO Kvz_ContatoriDettaglio (Esercizio, TipoCodice, Codice, ModelloRiclassific, "
+							  "TipoCodCheUtilizza, CodiceCheUtilizza, FormulaCheUtilizza, ContatoreUtilizzi) "
+							  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+							  valori);
+	};
+	auto conta = [&](const char* modello) {
+		EXPECT_TRUE(Form().Type("ModelloRiclassific", modello)) << Form().GetLastError();
+		const Kvz_ArrayContatori& generali = m_pDoc->GetContatoriGenerali();
+		EXPECT_EQ(generali.GetSize(), 1) << modello;
+		return generali.GetSize() == 1 ? std::make_pair(generali.GetAt(0)->m_nUtilizziAltri, generali.GetAt(0)->m_nUtilizziDoc)
+									   : std::make_pair(-1, -1);
+	};
+	dettaglio("NUOVO", 2, true);
+	dettaglio("ALTRO", 3, true);
+	Apri();
+	ASSERT_TRUE(Form().New());
+	dettaglio("ESTERNO", 7, false);  // another session's, after the record read the details
+	EXPECT_EQ(conta("NUOVO"), std::make_pair(3, 5));
+	EXPECT_EQ(conta("ALTRO"), std::make_pair(2, 5));
+	dettaglio("TERZO", 1, true);
+	EXPECT_EQ(conta("QUARTO"), std::make_pair(2 + 3 + 7 + 1, 2 + 3 + 7 + 1));
 }
 
 TEST_F(Modelli, DeletingAModelWhoseCodeHoldsAQuote)
