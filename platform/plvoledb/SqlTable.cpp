@@ -224,6 +224,7 @@ void SqlTable::Open(BOOL bUpdatable, BOOL, BOOL)
 	m_strSort.Empty();
 	m_strGroupBy.Empty();
 	m_bSelectAll = false;
+	m_bUnordered = false;
 	m_Selected.clear();
 	m_Funs.clear();
 	m_bSqlValid = false;
@@ -395,7 +396,7 @@ CString SqlTable::BuildSelectSql(std::vector<int>& read, bool& hasRowid) const
 		sql += " ORDER BY " + m_strSort;
 	else if (!m_strGroupBy.IsEmpty())
 		sql += " ORDER BY " + m_strGroupBy;
-	else if (m_Funs.empty() && isTable)
+	else if (m_Funs.empty() && isTable && !m_bUnordered)
 	{
 		// "The first row found" must not depend on the database's whims.
 		if (m_Keys.empty())

@@ -73,6 +73,13 @@ public:
 	void AddSortColumn(const DataObj& column, BOOL bDescending = FALSE);
 	void AddSortColumn(LPCTSTR szColumn, BOOL bDescending = FALSE);
 	void AddGroupByColumn(const DataObj& column);
+	// Without a sort of its own a table's rows come in key order; unordered, in the order the
+	// database finds them, for a caller that orders them itself.
+	void SetUnordered(BOOL b = TRUE)
+	{
+		m_bUnordered = b != FALSE;
+		DefinitionChanged();
+	}
 
 	// The WHERE, ORDER BY and GROUP BY texts: the calls above add to them, callers may
 	// append their own text with "?" placeholders (a leading AND is dropped).
@@ -179,6 +186,7 @@ private:
 	bool m_bAutocommit = false;
 	bool m_bBatchInsert = false;
 	bool m_bReuseRecent = false;
+	bool m_bUnordered = false;
 	bool m_bSendNewRows = false;
 	bool m_bSelectAll = false;
 	std::vector<int> m_Selected;  // record positions, in select order

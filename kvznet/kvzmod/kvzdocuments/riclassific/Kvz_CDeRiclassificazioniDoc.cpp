@@ -36,6 +36,33 @@
 #include "platform/plvrendoviewer/CRendoDoc.h"
 
 namespace {
+bool SoloAscii(const CString& testo)
+{
+	for (char c : testo.str())
+		if (static_cast<unsigned char>(c) >= 0x80)
+			return false;
+	return true;
+}
+
+// Texts of ASCII characters as the database orders them on its keys: letters without case
+// (folded to lower case), then byte by byte.
+int ConfrontaTesto(const CString& a, const CString& b)
+{
+	const std::string& x = a.str();
+	const std::string& y = b.str();
+	auto piccola = [](char c) {
+		const auto u = static_cast<unsigned char>(c);
+		return u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
+	};
+	for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+		if (piccola(x[i]) != piccola(y[i]))
+			return piccola(x[i]) < piccola(y[i]) ? -1 : 1;
+	return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
+}
+
+}  // namespace
+
+namespace {
 const char* const kSource = "Kvz_CDeRiclassificazioniDoc";
 const char* const kReport = "KvzNet.KvzMod.ContiDelRiclassificato";
 const char* const kViewContatori = "KvzNet.KvzMod.KvzDocuments.BDViewContatori";
@@ -1009,21 +1036,57 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 		if (bRileggi || !m_bDettagliLetti || m_nDettagliEsercizio != esercizio.GetValue() || m_nDettagliCambi != nCambi)
 		{
 			m_bDettagliLetti = false;
-			m_Dettagli.clear();
-			Kvz_TContatoriDettaglio rec;
-			SqlTable table(&rec, GetReadOnlySqlSession(), this);
-			table.Open();
-			table.SelectAll();
-			table.AddParam("p1", rec.f_Esercizio);
-			table.AddFilterColumn(rec.f_Esercizio);
-			for (const CString& k : rec.GetPrimaryKey())
-				table.AddSortColumn(k);
-			table.SetParamValue("p1", esercizio);
-			for (table.Query(); !table.IsEOF(); table.MoveNext())
-				m_Dettagli.push_back({rec.f_TipoCodice, rec.f_Codice, rec.f_ModelloRiclassific.GetString(),
-									  rec.f_TipoCodCheUtilizza.GetItemValue(), rec.f_FormulaCheUtilizza,
-									  static_cast<long>(rec.f_ContatoreUtilizzi)});
-			table.Close();
+			// In key order: ordered here when every code is of ASCII characters (a server sorts
+			// many rows on text keys slowly, where the process takes a moment), by the database
+			// otherwise, which may fold other letters too.
+			const SqlConnection* pConn = GetReadOnlySqlSession()->GetSqlConnection();
+			for (const bool bOrdinati : {false, true})
+			{
+				m_Dettagli.clear();
+				bool bAscii = true;
+				Kvz_TContatoriDettaglio rec;
+				SqlTable table(&rec, GetReadOnlySqlSession(), this);
+				table.Open();
+				table.SelectAll();
+				table.AddParam("p1", rec.f_Esercizio);
+				table.AddFilterColumn(rec.f_Esercizio);
+				if (bOrdinati)
+					for (const CString& k : rec.GetPrimaryKey())
+						table.AddSortColumn(k);
+				else
+					table.SetUnordered();
+				table.SetParamValue("p1", esercizio);
+				for (table.Query(); !table.IsEOF(); table.MoveNext())
+				{
+					m_Dettagli.push_back({rec.f_TipoCodice, rec.f_Codice, rec.f_ModelloRiclassific.GetString(),
+										  rec.f_TipoCodCheUtilizza.GetItemValue(), rec.f_FormulaCheUtilizza,
+										  static_cast<long>(rec.f_ContatoreUtilizzi), pConn->StoredValue(rec.f_TipoCodice),
+										  pConn->StoredValue(rec.f_TipoCodCheUtilizza), rec.f_CodiceCheUtilizza.GetString()});
+					const Dettaglio& d = m_Dettagli.back();
+					bAscii = bAscii && SoloAscii(d.codice.GetString()) && SoloAscii(d.modello) && SoloAscii(d.codiceUtilizza);
+				}
+				table.Close();
+				if (bOrdinati)
+					break;
+				if (bAscii)
+				{
+					// The key after the year: kind, code, model, using kind, using code, formula.
+					std::sort(m_Dettagli.begin(), m_Dettagli.end(), [](const Dettaglio& a, const Dettaglio& b) {
+						if (a.tipoCodiceDb != b.tipoCodiceDb)
+							return a.tipoCodiceDb < b.tipoCodiceDb;
+						if (const int c = ConfrontaTesto(a.codice.GetString(), b.codice.GetString()))
+							return c < 0;
+						if (const int c = ConfrontaTesto(a.modello, b.modello))
+							return c < 0;
+						if (a.tipoUtilizzaDb != b.tipoUtilizzaDb)
+							return a.tipoUtilizzaDb < b.tipoUtilizzaDb;
+						if (const int c = ConfrontaTesto(a.codiceUtilizza, b.codiceUtilizza))
+							return c < 0;
+						return a.nFormula < b.nFormula;
+					});
+					break;
+				}
+			}
 			m_bDettagliLetti = true;
 			m_nDettagliEsercizio = esercizio.GetValue();
 			m_nDettagliCambi = nCambi;

@@ -232,6 +232,9 @@ private:
 		WORD tipoUtilizza;
 		int nFormula;
 		long nUtilizzi;
+		// The rest of the key as stored, for the key's order.
+		DataValue tipoCodiceDb, tipoUtilizzaDb;
+		CString codiceUtilizza;
 	};
 	std::vector<Dettaglio> m_Dettagli;
 	bool m_bDettagliLetti = false;

@@ -680,6 +680,88 @@ TEST_F(Modelli, ANewModelsCodeRecountsTheDetailsItsRecordReadUntilTheProcessWrit
 	EXPECT_EQ(conta("QUARTO"), std::make_pair(2 + 3 + 7 + 1, 2 + 3 + 7 + 1));
 }
 
+// The year's usage details are counted in the order of their key as the database sorts it, texts
+// of ASCII characters and beyond alike: the general counters in the order they first appear, each
+// code's details in theirs.
+TEST_F(Modelli, TheUsageDetailsAreCountedInTheDatabasesKeyOrder)
+{
+	struct Riga
+	{
+		WORD tipo;
+		const char* codice;
+		const char* modello;
+		WORD tipoUtil;
+		const char* codUtil;
+		int formula;
+	};
+	std::vector<Riga> righe = {
+		{1, "b", "MOD", 3, "r1", 0},   {0, "ab", "m2", 3, "R_2", 0},  {0, "AB", "_X", 3, "r1", 0},
+		{0, "A_", "MOD", 1, "R10", 2}, {0, "a1", "MOD", 3, "r1", 0},  {1, "B", "M2", 3, "r1", 0},
+		{0, "ab", "m2", 3, "R10", 0},  {0, "ab", "m2", 1, "r1", 1},   {0, "Ab2", "MOD", 3, "R2", 0},
+		{0, "ab", "MOD", 3, "r1", 0},  {0, "ab", "m2", 3, "r1", 3},   {0, "A_", "MOD", 1, "R10", 0},
+	};
+	long n = 0;
+	auto scrivi = [&](const Riga& r) {
+		m_pConn->Db().Execute("INSERT INTO Kvz_ContatoriDettaglio (Esercizio, TipoCodice, Codice, ModelloRiclassific, "
+							  "TipoCodCheUtilizza, CodiceCheUtilizza, FormulaCheUtilizza, ContatoreUtilizzi) "
+							  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+							  {std::int64_t(kAnno), m_pConn->StoredValue(DataEnum(E_KVZ_TIPOSIMBOLO, r.tipo)),
+							   std::string(r.codice), std::string(r.modello),
+							   m_pConn->StoredValue(DataEnum(E_KVZ_TIPOSIMBOLO, r.tipoUtil)), std::string(r.codUtil),
+							   std::int64_t(r.formula), std::int64_t(++n)});
+	};
+	// As the database orders them: the generals' codes as they first appear, each code's counts
+	// (the codes as the record holds them).
+	auto attesi = [&] {
+		std::vector<std::string> generali;
+		std::map<std::string, std::vector<long>> dettagli;
+		auto st = m_pConn->Db().Prepare("SELECT TipoCodice, Codice, ContatoreUtilizzi, FormulaCheUtilizza FROM "
+										"Kvz_ContatoriDettaglio WHERE Esercizio = ? ORDER BY TipoCodice, Codice, "
+										"ModelloRiclassific, TipoCodCheUtilizza, CodiceCheUtilizza, FormulaCheUtilizza");
+		st->Bind(1, std::int64_t(kAnno));
+		while (st->Step())
+		{
+			Kvz_TContatoriDettaglio rec;
+			rec.f_Codice.SetDataValue(st->Column(1));
+			const std::string codice = rec.f_Codice.GetString().str();
+			const std::string generale = std::to_string(std::get<std::int64_t>(st->Column(0))) + ":" + codice;
+			if (std::find(generali.begin(), generali.end(), generale) == generali.end())
+				generali.push_back(generale);
+			dettagli[codice].push_back(static_cast<long>(std::get<std::int64_t>(st->Column(2))));
+		}
+		return std::make_pair(generali, dettagli);
+	};
+	auto contati = [&] {
+		std::vector<std::string> generali;
+		std::map<std::string, std::vector<long>> dettagli;
+		const Kvz_ArrayContatori& g = m_pDoc->GetContatoriGenerali();
+		for (int i = 0; i < g.GetSize(); ++i)
+			generali.push_back(DataValueText(m_pConn->StoredValue(g.GetAt(i)->m_TipoCodice)) + ":" +
+							   g.GetAt(i)->m_Codice.GetString().str());
+		for (const auto& [codice, pArr] : m_pDoc->GetMapContatori())
+			for (int i = 0; i < pArr->GetSize(); ++i)
+			{
+				long totale = 0;
+				for (int f = 0; f < KVZ_NUM_POSIZ_FORMULA; ++f)
+					totale += pArr->GetAt(i)->m_nContatori[f];
+				dettagli[codice.str()].push_back(totale);
+			}
+		return std::make_pair(generali, dettagli);
+	};
+	for (const Riga& r : righe)
+		scrivi(r);
+	Apri();
+	ASSERT_TRUE(Form().New());
+	EXPECT_EQ(contati(), attesi());
+	ASSERT_TRUE(Form().Escape());
+	// A code beyond ASCII: the database's own order.
+	scrivi({0, "Àb", "MOD", 3, "r1", 0});
+	scrivi({0, "àB", "M2", 3, "r1", 0});
+	scrivi({0, "Az", "MOD", 3, "r1", 0});
+	ASSERT_TRUE(Form().New());
+	EXPECT_EQ(contati(), attesi());
+}
+
 TEST_F(Modelli, DeletingAModelWhoseCodeHoldsAQuote)
 {
 	Apri();
