@@ -477,6 +477,15 @@ BOOL DBTMaster::Read()
 {
 	if (!DBTObject::Read())
 		return FALSE;
+	// The slaves' queries go to the database together: on a server one round trip for them all.
+	std::vector<SqlTable*> tables;
+	for (auto& p : m_Slaves)
+	{
+		p->OpenQuery();
+		p->OnPrepareQuery();
+		tables.push_back(p->m_pTable);
+	}
+	SqlTable::ReadTogether(tables);
 	for (auto& p : m_Slaves)
 		if (!p->Read())
 			p->Init();

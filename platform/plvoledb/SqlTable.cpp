@@ -42,7 +42,8 @@ bool IsPoolOf(const std::weak_ptr<plv::db::StatementPool>& pool, const plv::db::
 }
 
 // The rows of the last lookups that may be reused (SetReuseRecentRead), newest first, of this
-// thread: a thread works on connections of its own.
+// thread: a thread works on connections of its own. Rows read together with others for the cursor
+// that asks next (ReadTogether) serve it once, whether it reuses readings or not.
 struct RecentRead
 {
 	std::uint64_t handle;  // plv::db::Connection::Serial
@@ -52,37 +53,68 @@ struct RecentRead
 	std::string sql;
 	std::vector<DataValue> params;
 	std::vector<std::vector<DataValue>> rows;
+	bool once;
 };
 constexpr size_t kRecentReads = 16;
-constexpr size_t kRecentRows = 64;  // a larger result is not kept
+constexpr size_t kRecentRows = 64;  // a larger result is not kept for reuse
 thread_local std::vector<RecentRead> t_RecentReads;
 std::atomic<std::int64_t> g_RecentWindowMs{1000};
 
-const RecentRead* FindRecentRead(const plv::db::Connection& db, const std::string& sql,
-								 const std::vector<DataValue>& params)
+// The rows of that reading kept (true), moved out when they serve once.
+bool TakeRecentRead(const plv::db::Connection& db, const std::string& sql, const std::vector<DataValue>& params,
+					bool bReuse, std::vector<std::vector<DataValue>>& rows)
 {
+	if (t_RecentReads.empty())
+		return false;
 	const std::uint64_t changes = AfxGetDatabaseChanges();
 	const auto oldest = std::chrono::steady_clock::now() - std::chrono::milliseconds(g_RecentWindowMs.load());
 	// Anything older is of no use any more.
 	std::erase_if(t_RecentReads, [&](const RecentRead& r) { return r.changes != changes || r.when < oldest; });
-	for (const RecentRead& r : t_RecentReads)
-		if (r.handle == db.Serial() && r.inTransaction == db.InTransaction() && r.sql == sql && r.params == params)
-			return &r;
-	return nullptr;
+	for (auto it = t_RecentReads.begin(); it != t_RecentReads.end(); ++it)
+		if ((it->once || bReuse) && it->handle == db.Serial() && it->inTransaction == db.InTransaction() &&
+			it->sql == sql && it->params == params)
+		{
+			if (!it->once)
+			{
+				rows = it->rows;
+				return true;
+			}
+			rows = std::move(it->rows);
+			t_RecentReads.erase(it);
+			return true;
+		}
+	return false;
 }
 
 void KeepRecentRead(const plv::db::Connection& db, std::uint64_t changes, const std::string& sql,
-					std::vector<DataValue> params, const std::vector<std::vector<DataValue>>& rows)
+					std::vector<DataValue> params, std::vector<std::vector<DataValue>> rows, bool bOnce = false)
 {
-	if (rows.size() > kRecentRows || changes != AfxGetDatabaseChanges())
+	if ((!bOnce && rows.size() > kRecentRows) || changes != AfxGetDatabaseChanges())
 		return;
 	std::erase_if(t_RecentReads, [&](const RecentRead& r) {
 		return r.handle == db.Serial() && r.sql == sql && r.params == params;
 	});
-	t_RecentReads.insert(t_RecentReads.begin(), RecentRead{db.Serial(), db.InTransaction(), changes,
-															std::chrono::steady_clock::now(), sql, std::move(params), rows});
+	t_RecentReads.insert(t_RecentReads.begin(),
+						 RecentRead{db.Serial(), db.InTransaction(), changes, std::chrono::steady_clock::now(), sql,
+									std::move(params), std::move(rows), bOnce});
 	if (t_RecentReads.size() > kRecentReads)
 		t_RecentReads.pop_back();
+}
+
+// Every row of a statement just run, in its column order.
+std::vector<std::vector<DataValue>> AllRows(plv::db::Statement& st)
+{
+	std::vector<std::vector<DataValue>> rows;
+	while (st.Step())
+	{
+		std::vector<DataValue>& row = rows.emplace_back();
+		const int columns = st.ColumnCount();
+		row.reserve(static_cast<size_t>(columns));
+		for (int c = 0; c < columns; ++c)
+			row.push_back(st.Column(c));
+	}
+	st.Reset();
+	return rows;
 }
 
 CString WithoutLeadingAnd(CString text)
@@ -164,6 +196,66 @@ void SqlTable::SetRecentReadWindow(std::chrono::milliseconds window)
 void SqlTable::ForgetRecentReads()
 {
 	t_RecentReads.clear();
+}
+
+void SqlTable::ReadTogether(const std::vector<SqlTable*>& tables)
+{
+	struct Lettura
+	{
+		SqlTable* pTable;
+		plv::db::Statement* pStatement;
+		std::string sql;
+		std::vector<DataValue> values;
+	};
+	std::vector<Lettura> letture;
+	plv::db::Connection* pDb = nullptr;
+	try
+	{
+		for (SqlTable* t : tables)
+		{
+			if (!t || !t->m_bOpen)
+				continue;
+			const CString& sql = t->SelectSql();
+			if (t->m_nPlaceholders != t->GetParamCount() ||
+				std::any_of(t->m_Params.begin(), t->m_Params.end(), [](const Param& p) { return !p.isSet; }))
+				continue;  // its own reading says what is wrong
+			plv::db::Connection& db = t->Session().Db();
+			if (pDb && &db != pDb)
+				continue;
+			pDb = &db;
+			std::vector<DataValue> values;
+			for (auto& p : t->m_Params)
+				values.push_back(p.isLike ? DataValue(p.likePattern.str()) : t->Stored(*p.value));
+			plv::db::Statement& st = t->Prepared(t->m_pSelect, sql);
+			for (size_t n = 0; n < values.size(); ++n)
+				st.Bind(static_cast<int>(n) + 1, values[n]);
+			letture.push_back({t, &st, sql.str(), std::move(values)});
+		}
+		if (letture.size() < 2)
+			return;
+		const std::uint64_t changes = AfxGetDatabaseChanges();
+		std::vector<plv::db::Statement*> statements;
+		for (const Lettura& l : letture)
+			statements.push_back(l.pStatement);
+		try
+		{
+			pDb->RunTogether(statements);
+		}
+		catch (const std::exception& e)
+		{
+			letture.front().pTable->Raise(e);  // what fails the transaction is the caller's
+		}
+		// A query that failed alone, run again here, fails again at its own reading.
+		for (Lettura& l : letture)
+			KeepRecentRead(*pDb, changes, l.sql, std::move(l.values), AllRows(*l.pStatement), true);
+	}
+	catch (const SqlException&)
+	{
+		throw;
+	}
+	catch (const std::exception&)
+	{
+	}
 }
 
 SqlTable::SqlTable(SqlRecord* pRecord, SqlSession* pSession, CObject*) : m_pRecord(pRecord), m_pSession(pSession)
@@ -503,29 +595,21 @@ void SqlTable::Query()
 			values.push_back(p.isLike ? DataValue(p.likePattern.str()) : Stored(*p.value));
 		for (auto& f : m_Funs)
 			f.target->Clear();
-		if (m_bReuseRecent)
+		plv::db::Connection& db = Session().Db();
+		std::vector<std::vector<DataValue>> rows;
+		bool bLetta = TakeRecentRead(db, sql.str(), values, m_bReuseRecent, rows);
+		if (!bLetta && m_bReuseRecent)
 		{
-			plv::db::Connection& db = Session().Db();
 			const std::uint64_t changes = AfxGetDatabaseChanges();
-			std::vector<std::vector<DataValue>> rows;
-			if (const RecentRead* pRecent = FindRecentRead(db, sql.str(), values))
-				rows = pRecent->rows;
-			else
-			{
-				plv::db::Statement& st = Prepared(m_pSelect, sql);
-				for (size_t n = 0; n < values.size(); ++n)
-					st.Bind(static_cast<int>(n) + 1, values[n]);
-				while (st.Step())
-				{
-					std::vector<DataValue>& row = rows.emplace_back();
-					const int columns = st.ColumnCount();
-					row.reserve(static_cast<size_t>(columns));
-					for (int c = 0; c < columns; ++c)
-						row.push_back(st.Column(c));
-				}
-				st.Reset();
-				KeepRecentRead(db, changes, sql.str(), std::move(values), rows);
-			}
+			plv::db::Statement& st = Prepared(m_pSelect, sql);
+			for (size_t n = 0; n < values.size(); ++n)
+				st.Bind(static_cast<int>(n) + 1, values[n]);
+			rows = AllRows(st);
+			KeepRecentRead(db, changes, sql.str(), values, rows);
+			bLetta = true;
+		}
+		if (bLetta)
+		{
 			if (rows.empty())
 				return;
 			m_bEmpty = m_bEOF = false;

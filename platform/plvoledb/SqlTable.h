@@ -135,6 +135,11 @@ public:
 	// Nothing read so far is reused: a user's new command (a refresh among them) reads anew what
 	// another session may have changed meanwhile.
 	static void ForgetRecentReads();
+	// Runs the queries of open cursors, defined and with their parameters set, together: on a
+	// server in one round trip. Each cursor's next Query() takes its rows from there, once, while
+	// the process changes nothing meanwhile (as a reading reused just after it). Cursors of
+	// another handle than the first one's, or not ready to query, are left to their own reading.
+	static void ReadTogether(const std::vector<SqlTable*>& tables);
 	void SetAutocommit(BOOL b = TRUE) { m_bAutocommit = b != FALSE; }
 	BOOL IsAutocommit() const { return m_bAutocommit; }
 	void SetSqlSession(SqlSession* pSession) { m_pSession = pSession; }

@@ -142,6 +142,12 @@ public:
     // Sends the rows that wait, raising a failure; nothing when none wait.
     virtual void FlushBulkInserts() {}
 
+    // Runs queries of this connection, each bound and not stepped yet, together: a server answers
+    // them in one round trip, and each one's Step() then walks its rows without running it again.
+    // One that fails, or is not run here, runs on its own at its Step() (and fails there). Raises
+    // only what fails the transaction (a queued statement's error). The default runs none ahead.
+    virtual void RunTogether(const std::vector<Statement*>& queries) { (void)queries; }
+
     // Table names are compared without regard to ASCII case.
     virtual bool TableExists(const std::string& table) = 0;
     virtual std::vector<std::string> TableColumns(const std::string& table) = 0;  // table order

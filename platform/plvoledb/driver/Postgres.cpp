@@ -272,6 +272,18 @@ public:
     int ParamCount() const { return static_cast<int>(values_.size()); }
     bool IsPrepared() const { return prepared_; }
     void SetPrepared() { prepared_ = true; }
+    bool IsIdle() const { return state_ == State::Idle; }
+    const PgConnection& Connection() const { return conn_; }
+    // The result of a run made with others: Step() walks it.
+    void SetRun(Result result) {
+        result_ = std::move(result);
+        changes_ = ChangesOf(result_.get());
+        int n = PQnfields(result_.get());
+        kinds_.resize(static_cast<size_t>(n));
+        for (int c = 0; c < n; ++c) kinds_[static_cast<size_t>(c)] = KindOfType(PQftype(result_.get(), c));
+        row_ = -1;
+        state_ = State::Row;
+    }
 
 private:
     enum class State { Idle, Row, Done };
@@ -452,6 +464,102 @@ public:
     }
 
     void FlushBulkInserts() override { Sync(); }
+
+    // The queries in one pipeline, each under a savepoint of its own inside a transaction, after
+    // the statements queued before them; the first that fails stops the pipeline there, and is
+    // undone alone: it and those after it run on their own later.
+    void RunTogether(const std::vector<Statement*>& queries) override {
+        std::vector<PgStatement*> sts;
+        for (Statement* q : queries) {
+            auto* p = dynamic_cast<PgStatement*>(q);
+            if (p && &p->Connection() == this && p->IsIdle()) sts.push_back(p);
+        }
+        if (sts.size() < 2) return;
+        const bool merge = pipelining_ && !waiting_;
+        if (!merge) Sync();
+        RaiseFailedBegin();
+        if (lockWaitOver_) return;
+        const bool begin = std::exchange(beginPending_, false);
+        const bool guarded = merge || begin || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+        if (!merge && !PQenterPipelineMode(conn_)) {
+            beginPending_ = begin;
+            return;
+        }
+        auto command = [&](const char* text) {
+            return PQsendQueryParams(conn_, text, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+        };
+        // What each command is: -1 BEGIN, -2 a savepoint or its release, -3 a compilation of the
+        // query of that index (+ 3), else the run of the query of that index.
+        std::vector<int> what;
+        bool sent = true;
+        if (begin) sent = command("BEGIN"), what.push_back(-1);
+        for (size_t i = 0; sent && i < sts.size(); ++i) {
+            PgStatement& st = *sts[i];
+            if (guarded) sent = command("SAVEPOINT plv_stmt"), what.push_back(-2);
+            if (sent && !st.IsPrepared()) sent = SendPrepare(st), what.push_back(-3 - static_cast<int>(i));
+            if (sent) {
+                BeforeStatement(st.Sql());
+                auto pointers = st.ParamPointers();
+                sent = PQsendQueryPrepared(conn_, st.Name().c_str(), static_cast<int>(pointers.size()),
+                                           pointers.data(), nullptr, nullptr, 0) != 0;
+                what.push_back(static_cast<int>(i));
+            }
+            if (sent && guarded) sent = command("RELEASE SAVEPOINT plv_stmt"), what.push_back(-2);
+        }
+        sent = sent && PQpipelineSync(conn_);
+        std::optional<DbError> queuedError;
+        for (size_t i = 0; merge && sent && i < queued_.size() && PQstatus(conn_) == CONNECTION_OK; ++i)
+            while (PGresult* raw = PQgetResult(conn_)) {
+                Result r(raw);
+                if (PQresultStatus(r.get()) != PGRES_FATAL_ERROR || queuedError) continue;
+                queuedError = ResultError(r.get(), conn_, *queued_[i]);
+                if (queued_[i] == BeginText()) failedBegin_ = *queuedError;
+            }
+        std::vector<Result> results(sts.size());
+        std::vector<bool> compiled(sts.size(), false);
+        bool failed = false;
+        std::optional<DbError> beginError;
+        for (size_t q = 0; sent && q < what.size() && PQstatus(conn_) == CONNECTION_OK; ++q)
+            while (PGresult* raw = PQgetResult(conn_)) {
+                Result r(raw);
+                const ExecStatusType s = PQresultStatus(r.get());
+                if (s == PGRES_PIPELINE_ABORTED) continue;
+                if (!Succeeded(r.get())) {
+                    failed = true;
+                    if (what[q] == -1) beginError = ResultError(r.get(), conn_, "BEGIN");
+                    continue;
+                }
+                if (failed) continue;
+                if (what[q] <= -3)
+                    compiled[static_cast<size_t>(-3 - what[q])] = true;
+                else if (what[q] >= 0)
+                    results[static_cast<size_t>(what[q])] = std::move(r);
+            }
+        for (int guard = 0; sent && PQstatus(conn_) == CONNECTION_OK && guard < 16; ++guard) {
+            PGresult* raw = PQgetResult(conn_);
+            if (!raw) continue;
+            Result r(raw);
+            if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+        }
+        PQexitPipelineMode(conn_);
+        if (merge) {
+            pipelining_ = false;
+            queued_.clear();
+        }
+        if (queuedError) throw *queuedError;  // the transaction has failed
+        if (begin && (!sent || beginError || PQstatus(conn_) != CONNECTION_OK)) {
+            failedBegin_ = beginError ? *beginError : ResultError(nullptr, conn_, "BEGIN");
+            RaiseFailedBegin();
+        }
+        for (size_t i = 0; i < sts.size(); ++i) {
+            if (compiled[i]) sts[i]->SetPrepared();
+            if (results[i]) sts[i]->SetRun(std::move(results[i]));
+        }
+        // The failing query's savepoint is still open in the aborted transaction: back to it.
+        if (failed && guarded && PQstatus(conn_) == CONNECTION_OK &&
+            PQtransactionStatus(conn_) == PQTRANS_INERROR)
+            UndoStatement();
+    }
 
     // A row waits with the others of its COPY; outside a transaction it goes at once.
     void AddCopyRow(PendingCopy& copy, const std::vector<Value>& row) {

@@ -1778,6 +1778,51 @@ TEST_F(SqlTableTest, ALookupReadJustBeforeAnswersTheSameLookupUntilAnythingMayHa
 	EXPECT_EQ(valore("NUOVO"), 5);
 }
 
+// Cursors read together: each one's next query takes its rows from there once, unless the process
+// wrote meanwhile; a cursor not ready to query is left to its own reading.
+TEST_F(SqlTableTest, CursorsReadTogetherTakeTheirRowsOnceUnlessTheProcessWroteMeanwhile)
+{
+	SeedContatori();
+	struct Cursore
+	{
+		TContatori rec;
+		SqlTable t{&rec};
+		explicit Cursore(const char* codice)
+		{
+			t.Open(FALSE);
+			t.SelectAll();
+			t.AddParam("c", rec.f_Codice);
+			t.AddFilterColumn(rec.f_Codice);
+			t.SetParamValue("c", DataStr(codice));
+		}
+		// The values of its rows, in key order.
+		std::vector<long> Valori()
+		{
+			std::vector<long> v;
+			for (t.Query(); !t.IsEOF(); t.MoveNext())
+				v.push_back(static_cast<long>(rec.f_Valore.GetValue()));
+			return v;
+		}
+	};
+	auto altrui = [&](long v) { Exec("UPDATE T_Contatori SET Valore = ? WHERE Codice = 'B1'", {std::int64_t(v)}); };
+	SqlTable::ForgetRecentReads();
+	Cursore a("A1"), b("B1"), nonPronto("AB");
+	nonPronto.t.AddParam("altro", nonPronto.rec.f_Esercizio);  // a parameter without a value
+	nonPronto.t.AddFilterColumn(nonPronto.rec.f_Esercizio);
+	SqlTable::ReadTogether({&a.t, &b.t, &nonPronto.t});
+	altrui(99);  // another session's change after the reading
+	EXPECT_EQ(a.Valori(), (std::vector<long>{10, 30, 40}));
+	EXPECT_EQ(b.Valori(), (std::vector<long>{20, 21}));
+	EXPECT_EQ(b.Valori(), (std::vector<long>{99, 99}));  // once
+	EXPECT_THROW(nonPronto.Valori(), SqlException);
+
+	// A write of the process between the reading and the query: read anew.
+	SqlTable::ReadTogether({&a.t, &b.t});
+	altrui(7);
+	AddContatore(m_pConn->GetDefaultSqlSession(), "Z1");
+	EXPECT_EQ(b.Valori(), (std::vector<long>{7, 7}));
+}
+
 namespace {
 struct Inserite : TableInsertListener
 {

@@ -13,15 +13,10 @@
 namespace {
 const char* const kSource = "MngFormula";
 
-// Every row of the year and model, in name order (what the name-by-name lookups would find),
-// and each one by the key its name is found by.
+// The query of every row of the year and model, in name order.
 template <class Rec>
-void LeggiRighe(std::vector<std::unique_ptr<SqlRecord>>& righe, std::map<std::string, const SqlRecord*>& indice,
-				std::vector<CString>& nomi, DataStr Rec::*pNome, bool bEsatto, const DataInt& aEsercizio,
-				const DataStr& aModello)
+void Definisci(SqlTable& table, Rec& rec, DataStr Rec::*pNome, const DataInt& aEsercizio, const DataStr& aModello)
 {
-	Rec rec;
-	SqlTable table(&rec, AfxGetDefaultSqlSession());
 	table.Open(FALSE, FALSE, TRUE);
 	table.SelectAll();
 	table.AddParam("p25", rec.f_Esercizio);
@@ -31,6 +26,36 @@ void LeggiRighe(std::vector<std::unique_ptr<SqlRecord>>& righe, std::map<std::st
 	table.AddSortColumn(rec.*pNome);
 	table.SetParamValue("p25", aEsercizio);
 	table.SetParamValue("p23", aModello);
+}
+
+// A table's query defined, for reading it together with others.
+struct Lettura
+{
+	std::unique_ptr<SqlRecord> pRec;
+	std::unique_ptr<SqlTable> pTable;
+};
+
+template <class Rec>
+Lettura DaLeggere(DataStr Rec::*pNome, const DataInt& aEsercizio, const DataStr& aModello)
+{
+	Lettura l;
+	auto pRec = std::make_unique<Rec>();
+	l.pTable = std::make_unique<SqlTable>(pRec.get(), AfxGetDefaultSqlSession());
+	Definisci(*l.pTable, *pRec, pNome, aEsercizio, aModello);
+	l.pRec = std::move(pRec);
+	return l;
+}
+
+// Every row of the year and model, in name order (what the name-by-name lookups would find),
+// and each one by the key its name is found by.
+template <class Rec>
+void LeggiRighe(std::vector<std::unique_ptr<SqlRecord>>& righe, std::map<std::string, const SqlRecord*>& indice,
+				std::vector<CString>& nomi, DataStr Rec::*pNome, bool bEsatto, const DataInt& aEsercizio,
+				const DataStr& aModello)
+{
+	Rec rec;
+	SqlTable table(&rec, AfxGetDefaultSqlSession());
+	Definisci(table, rec, pNome, aEsercizio, aModello);
 	for (table.Query(); !table.IsEOF(); table.MoveNext())
 	{
 		const CString& nome = (rec.*pNome).GetString();
@@ -167,6 +192,58 @@ void Kvz_NomiValidazione::Svuota()
 		t = Tabella();
 }
 
+void Kvz_NomiValidazione::LeggiInsieme(QualeTabella quale, const DataInt& aEsercizio, const DataStr& aModello)
+{
+	try
+	{
+		SqlSession* pSessione = AfxGetDefaultSqlSession();
+		if (!pSessione)
+			return;
+		std::vector<Lettura> letture;
+		for (int q = 0; q < N_TABELLE; ++q)
+		{
+			const Tabella& altra = m_Tabelle[q];
+			if (q != quale && (!m_bRichiesta[q] || m_bInArrivo[q] ||
+							   (altra.bLetta && altra.nCambi == AfxGetTableChanges(NomeTabella(static_cast<QualeTabella>(q)),
+																				   pSessione->Db()))))
+				continue;
+			switch (q)
+			{
+			case SIMBOLI: letture.push_back(DaLeggere(&Kvz_TAnagSimboli::f_NomeSimbolo, aEsercizio, aModello)); break;
+			case MACRO: letture.push_back(DaLeggere(&Kvz_TAnagMacro::f_NomeMacro, aEsercizio, aModello)); break;
+			case RICLASSIFIC:
+				letture.push_back(DaLeggere(&Kvz_TSimboliCodiciRiclass::f_NomeSimbolo, aEsercizio, aModello));
+				break;
+			case PIANOBASE: letture.push_back(DaLeggere(&Kvz_TSimboliPianoBase::f_NomeSimbolo, aEsercizio, aModello)); break;
+			case EXTRACONT:
+				letture.push_back(DaLeggere(&Kvz_TSimboliCodiciExtracont::f_NomeSimbolo, aEsercizio, aModello));
+				break;
+			case OUTPUT:
+				letture.push_back(DaLeggere(&Kvz_TSimboliOutputRiclass::f_NomeSimbolo, aEsercizio, aModello));
+				break;
+			default: break;
+			}
+		}
+		std::vector<SqlTable*> tables;
+		for (const Lettura& l : letture)
+			tables.push_back(l.pTable.get());
+		if (tables.size() < 2)
+			return;
+		// What fails the transaction (a write sent before) is raised to the reading asked for.
+		SqlTable::ReadTogether(tables);
+		for (int q = 0; q < N_TABELLE; ++q)
+			m_bInArrivo[q] = q != quale && m_bRichiesta[q];
+	}
+	catch (const SqlException&)
+	{
+		throw;
+	}
+	catch (const std::exception&)
+	{
+		// Each table's own reading says what went wrong.
+	}
+}
+
 Kvz_NomiValidazione::Tabella* Kvz_NomiValidazione::Leggi(QualeTabella quale, const DataInt& aEsercizio,
 														  const DataStr& aModello, const char* method)
 {
@@ -174,6 +251,11 @@ Kvz_NomiValidazione::Tabella* Kvz_NomiValidazione::Leggi(QualeTabella quale, con
 	if (!m_bValido || m_nEsercizio != aEsercizio.GetValue() || m_strModello != aModello.GetString() ||
 		m_pConnessione != pConnessione || (pConnessione && m_strDatabase != pConnessione->GetDatabasePath()))
 	{
+		// A table asked for before a Svuota is asked for again after it, another year's or model's not.
+		if (m_nEsercizio != aEsercizio.GetValue() || m_strModello != aModello.GetString() ||
+			m_pConnessione != pConnessione)
+			std::fill(std::begin(m_bRichiesta), std::end(m_bRichiesta), false);
+		std::fill(std::begin(m_bInArrivo), std::end(m_bInArrivo), false);
 		Svuota();
 		m_bValido = true;
 		m_nEsercizio = aEsercizio.GetValue();
@@ -195,10 +277,15 @@ Kvz_NomiValidazione::Tabella* Kvz_NomiValidazione::Leggi(QualeTabella quale, con
 	}
 	if (t.bLetta && t.nCambi == nCambi)
 		return &t;
+	m_bRichiesta[quale] = true;
 	t = Tabella();
 	t.nCambi = nCambi;
 	try
 	{
+		if (m_bInArrivo[quale])
+			m_bInArrivo[quale] = false;  // its rows were read with another table's
+		else
+			LeggiInsieme(quale, aEsercizio, aModello);
 		switch (quale)
 		{
 		case SIMBOLI: Righe(t, &Kvz_TAnagSimboli::f_NomeSimbolo, false, aEsercizio, aModello); break;

@@ -85,6 +85,9 @@ private:
 	// The table read for the year and model (a new year or model, or a change this process made
 	// to the table, forgets what was read); null when the reading failed.
 	Tabella* Leggi(QualeTabella quale, const DataInt& aEsercizio, const DataStr& aModello, const char* method);
+	// Before a table is read again, the others asked for before and not current either are read
+	// with it, in one round trip on a server; each takes its rows when it is asked for next.
+	void LeggiInsieme(QualeTabella quale, const DataInt& aEsercizio, const DataStr& aModello);
 	static const CString& NomeTabella(QualeTabella quale);
 	// A row this thread added to one of the tables read, on the handle they were read on, is
 	// added to them as the database would now give it: a symbol saved is not read again.
@@ -121,6 +124,8 @@ private:
 	CString m_strDatabase;
 	bool m_bValido = false;
 	Tabella m_Tabelle[N_TABELLE];
+	bool m_bRichiesta[N_TABELLE] = {};  // asked for since the year and model were set
+	bool m_bInArrivo[N_TABELLE] = {};   // read with another one, its rows waiting for it
 };
 
 template <class Rec>

@@ -614,6 +614,58 @@ TEST_F(PostgresTest, QueuedStatementsGoAheadOfTheNextStatementAndAFailingOneStop
     EXPECT_EQ(Int(Scalar(*db_, "SELECT count(*) FROM item")), 5);
 }
 
+// Queries run together answer their own Step()s; one that fails is undone alone and fails again
+// at its own Step(), those after it run there too; a queued statement's failure is raised.
+TEST_F(PostgresTest, QueriesRunTogetherAnswerTheirStepsAndAFailingOneFailsAlone) {
+    db_->Execute("INSERT INTO item(id, name) VALUES (1, 'uno'), (2, 'due'), (3, 'tre')");
+    auto query = [&](const char* sql, int64_t value) {
+        auto st = db_->PrepareForRun(sql);
+        st->Bind(1, value);
+        return st;
+    };
+    auto rows = [](Statement& st) {
+        std::vector<std::string> out;
+        while (st.Step()) out.push_back(std::get<std::string>(st.Column(0)));
+        return out;
+    };
+    for (bool transaction : {false, true}) {
+        SCOPED_TRACE(transaction);
+        if (transaction) db_->Begin();
+        auto a = query("SELECT name FROM item WHERE id <= ? ORDER BY id", 2);
+        auto b = query("SELECT name FROM item WHERE id = 10 / ?", 0);  // division by zero
+        auto c = query("SELECT name FROM item WHERE id = ?", 3);
+        db_->RunTogether({a.get(), b.get(), c.get()});
+        db_->Execute("DELETE FROM item WHERE id = 1");  // after a's run: a's rows stay as they were
+        EXPECT_EQ(rows(*a), (std::vector<std::string>{"uno", "due"}));
+        EXPECT_THROW(rows(*b), DbError);
+        EXPECT_EQ(rows(*c), (std::vector<std::string>{"tre"}));
+        if (transaction) {
+            EXPECT_TRUE(db_->InTransaction());
+            db_->Rollback();
+        } else {
+            db_->Execute("INSERT INTO item(id, name) VALUES (1, 'uno')");
+        }
+    }
+
+    // Statements queued before go ahead of the queries; a failing one fails the transaction.
+    auto insert = db_->PrepareForRun("INSERT INTO item(id, name) VALUES (?, 'nuovo')");
+    db_->Begin();
+    insert->Bind(1, int64_t{4});
+    insert->Send();
+    auto a = query("SELECT name FROM item WHERE id = ?", 4);
+    auto b = query("SELECT name FROM item WHERE id = ?", 1);
+    db_->RunTogether({a.get(), b.get()});
+    EXPECT_EQ(rows(*a), (std::vector<std::string>{"nuovo"}));
+    EXPECT_EQ(rows(*b), (std::vector<std::string>{"uno"}));
+    insert->Bind(1, int64_t{4});
+    insert->Send();
+    auto d = query("SELECT name FROM item WHERE id = ?", 2);
+    auto e = query("SELECT name FROM item WHERE id = ?", 3);
+    EXPECT_THROW(db_->RunTogether({d.get(), e.get()}), DbError);
+    EXPECT_THROW(db_->Commit(), DbError);
+    EXPECT_EQ(Int(Scalar(*db_, "SELECT count(*) FROM item")), 3);
+}
+
 TEST_F(PostgresTest, BulkRowsArriveWholeBeforeTheNextStatementAndAFailingOneFailsTheTransaction) {
     const std::string awkward = "tab\there, line\nbreak\r, back\\slash \\N, \\. and \"quotes\" 'È'";
     auto bulk = db_->PrepareBulkInsert("\"Item\"", {"id", "name", "price", "note", "day", "kind"});

@@ -238,6 +238,27 @@ TEST_F(Formule, NamesReadFollowTheProcesssOwnWritesWithoutReadingAgain)
 						  {std::int64_t(kAnno), std::string(kModello)});
 	Simbolo("ÉTÀ");
 	EXPECT_TRUE(conosciuto("ALTRUI2"));
+
+	// Forgotten, the tables asked for before are read again together with the first one asked:
+	// the macros as they were then, unless the process writes before they are asked for.
+	auto macro = [&](const char* nome) {
+		CString formula;
+		return nomi.Macro(DataInt(kAnno), DataStr(kModello), nome, formula) == Kvz_NomiValidazione::TROVATO;
+	};
+	EXPECT_TRUE(macro("M"));
+	for (bool bScrive : {false, true})
+	{
+		nomi.Svuota();
+		EXPECT_TRUE(conosciuto("B"));
+		const char* altra = bScrive ? "M3" : "M2";
+		m_pConn->Db().Execute(CString::Formatted("INSERT INTO Kvz_AnagMacro (Esercizio, ModelloRiclassific, NomeMacro) "
+												 "VALUES (%d, '%s', '%s')",
+												 kAnno, kModello, altra)
+								  .str());
+		if (bScrive)
+			m_pConn->ExecuteSQL("DELETE FROM Kvz_SimboliPianoBase WHERE NomeSimbolo = 'NESSUNO'");
+		EXPECT_EQ(macro(altra), bScrive) << altra;
+	}
 }
 
 TEST_F(Formule, MacroExpansionReplacesWholeNamesVerbatimAndStops)
