@@ -273,7 +273,8 @@ public:
     bool IsPrepared() const { return prepared_; }
     void SetPrepared() { prepared_ = true; }
     bool IsIdle() const { return state_ == State::Idle; }
-    const PgConnection& Connection() const { return conn_; }
+    // Null once its connection has closed.
+    const PgConnection* Connection() const { return *conn_; }
     // The result of a run made with others: Step() walks it.
     void SetRun(Result result) {
         result_ = std::move(result);
@@ -472,7 +473,7 @@ public:
         std::vector<PgStatement*> sts;
         for (Statement* q : queries) {
             auto* p = dynamic_cast<PgStatement*>(q);
-            if (p && &p->Connection() == this && p->IsIdle()) sts.push_back(p);
+            if (p && p->Connection() == this && p->IsIdle()) sts.push_back(p);
         }
         if (sts.size() < 2) return;
         const bool merge = pipelining_ && !waiting_;
