@@ -67,8 +67,7 @@ void LeggiRighe(std::vector<std::unique_ptr<SqlRecord>>& righe, std::map<std::st
 }
 }  // namespace
 
-namespace {
-bool SoloAscii(const CString& testo)
+bool Kvz_SoloAscii(const CString& testo)
 {
 	for (char c : testo.str())
 		if (static_cast<unsigned char>(c) >= 0x80)
@@ -76,15 +75,26 @@ bool SoloAscii(const CString& testo)
 	return true;
 }
 
-// The order the database lists names in: ASCII letters folded to lower case, then byte by byte
-// (for a name of ASCII characters alone, whatever the server folds beyond them).
-bool PrimaNelDatabase(const CString& a, const CString& b)
+int Kvz_ConfrontaComeDatabase(const CString& a, const CString& b)
 {
 	const std::string& x = a.str();
 	const std::string& y = b.str();
-	auto piccola = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; };
-	return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
-										[&](char l, char r) { return piccola(static_cast<unsigned char>(l)) < piccola(static_cast<unsigned char>(r)); });
+	auto piccola = [](char c) {
+		const auto u = static_cast<unsigned char>(c);
+		return u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
+	};
+	for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+		if (piccola(x[i]) != piccola(y[i]))
+			return piccola(x[i]) < piccola(y[i]) ? -1 : 1;
+	return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
+}
+
+namespace {
+// The order the database lists names in (for a name of ASCII characters alone, whatever the
+// server folds beyond them).
+bool PrimaNelDatabase(const CString& a, const CString& b)
+{
+	return Kvz_ConfrontaComeDatabase(a, b) < 0;
 }
 }  // namespace
 
@@ -110,9 +120,9 @@ bool Kvz_NomiValidazione::Inserisci(Tabella& t, const SqlRecord& row, DataStr Re
 	if (pRiga->f_Esercizio.GetValue() != m_nEsercizio)
 		return true;
 	if (Chiave(modello) != Chiave(m_strModello))
-		return SoloAscii(modello) && SoloAscii(m_strModello);
+		return Kvz_SoloAscii(modello) && Kvz_SoloAscii(m_strModello);
 	const CString nome = (pRiga->*pNome).GetString();
-	if (!SoloAscii(nome))
+	if (!Kvz_SoloAscii(nome))
 		return false;
 	const std::string chiave = bEsatto ? nome.str() : Chiave(nome);
 	if (t.indice.count(chiave))

@@ -23,6 +23,12 @@ class SqlConnection;
 #include "platform/erp/erpstockcomponents/ErpSymTable.h"
 #include "platform/plvoledb/SqlConnection.h"
 
+// Whether a text holds ASCII characters alone: the database folds such a text as the process does.
+bool Kvz_SoloAscii(const CString& testo);
+// Two texts of ASCII characters as the database orders them on its keys: letters without case
+// (folded to lower case), then byte by byte; below, at or above 0.
+int Kvz_ConfrontaComeDatabase(const CString& a, const CString& b);
+
 class Kvz_NomiValidazione : private TableInsertListener
 {
 public:

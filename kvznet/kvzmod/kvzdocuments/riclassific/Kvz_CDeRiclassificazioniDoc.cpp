@@ -20,6 +20,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciExtracont.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliOutputRiclass.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
@@ -34,33 +35,6 @@
 #include "platform/plvoledb/SqlMultiInsert.h"
 #include "platform/plvoledb/SqlTable.h"
 #include "platform/plvrendoviewer/CRendoDoc.h"
-
-namespace {
-bool SoloAscii(const CString& testo)
-{
-	for (char c : testo.str())
-		if (static_cast<unsigned char>(c) >= 0x80)
-			return false;
-	return true;
-}
-
-// Texts of ASCII characters as the database orders them on its keys: letters without case
-// (folded to lower case), then byte by byte.
-int ConfrontaTesto(const CString& a, const CString& b)
-{
-	const std::string& x = a.str();
-	const std::string& y = b.str();
-	auto piccola = [](char c) {
-		const auto u = static_cast<unsigned char>(c);
-		return u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
-	};
-	for (size_t i = 0; i < x.size() && i < y.size(); ++i)
-		if (piccola(x[i]) != piccola(y[i]))
-			return piccola(x[i]) < piccola(y[i]) ? -1 : 1;
-	return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
-}
-
-}  // namespace
 
 namespace {
 const char* const kSource = "Kvz_CDeRiclassificazioniDoc";
@@ -1063,7 +1037,7 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 										  static_cast<long>(rec.f_ContatoreUtilizzi), pConn->StoredValue(rec.f_TipoCodice),
 										  pConn->StoredValue(rec.f_TipoCodCheUtilizza), rec.f_CodiceCheUtilizza.GetString()});
 					const Dettaglio& d = m_Dettagli.back();
-					bAscii = bAscii && SoloAscii(d.codice.GetString()) && SoloAscii(d.modello) && SoloAscii(d.codiceUtilizza);
+					bAscii = bAscii && Kvz_SoloAscii(d.codice.GetString()) && Kvz_SoloAscii(d.modello) && Kvz_SoloAscii(d.codiceUtilizza);
 				}
 				table.Close();
 				if (bOrdinati)
@@ -1074,13 +1048,13 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 					std::sort(m_Dettagli.begin(), m_Dettagli.end(), [](const Dettaglio& a, const Dettaglio& b) {
 						if (a.tipoCodiceDb != b.tipoCodiceDb)
 							return a.tipoCodiceDb < b.tipoCodiceDb;
-						if (const int c = ConfrontaTesto(a.codice.GetString(), b.codice.GetString()))
+						if (const int c = Kvz_ConfrontaComeDatabase(a.codice.GetString(), b.codice.GetString()))
 							return c < 0;
-						if (const int c = ConfrontaTesto(a.modello, b.modello))
+						if (const int c = Kvz_ConfrontaComeDatabase(a.modello, b.modello))
 							return c < 0;
 						if (a.tipoUtilizzaDb != b.tipoUtilizzaDb)
 							return a.tipoUtilizzaDb < b.tipoUtilizzaDb;
-						if (const int c = ConfrontaTesto(a.codiceUtilizza, b.codiceUtilizza))
+						if (const int c = Kvz_ConfrontaComeDatabase(a.codiceUtilizza, b.codiceUtilizza))
 							return c < 0;
 						return a.nFormula < b.nFormula;
 					});
