@@ -508,14 +508,7 @@ public:
             if (sent && guarded) sent = command("RELEASE SAVEPOINT plv_stmt"), what.push_back(-2);
         }
         sent = sent && PQpipelineSync(conn_);
-        std::optional<DbError> queuedError;
-        for (size_t i = 0; merge && sent && i < queued_.size() && PQstatus(conn_) == CONNECTION_OK; ++i)
-            while (PGresult* raw = PQgetResult(conn_)) {
-                Result r(raw);
-                if (PQresultStatus(r.get()) != PGRES_FATAL_ERROR || queuedError) continue;
-                queuedError = ResultError(r.get(), conn_, *queued_[i]);
-                if (queued_[i] == BeginText()) failedBegin_ = *queuedError;
-            }
+        std::optional<DbError> queuedError = QueuedResults(merge && sent);
         std::vector<Result> results(sts.size());
         std::vector<bool> compiled(sts.size(), false);
         bool failed = false;
@@ -913,14 +906,7 @@ private:
         sent = sent && PQpipelineSync(conn_);
         // The queued statements' results first: the first failure fails the transaction and
         // aborts everything after it in the pipeline, this statement too.
-        std::optional<DbError> queuedError;
-        for (size_t i = 0; merge && sent && i < queued_.size() && PQstatus(conn_) == CONNECTION_OK; ++i)
-            while (PGresult* raw = PQgetResult(conn_)) {
-                Result r(raw);
-                if (PQresultStatus(r.get()) != PGRES_FATAL_ERROR || queuedError) continue;
-                queuedError = ResultError(r.get(), conn_, *queued_[i]);
-                if (queued_[i] == BeginText()) failedBegin_ = *queuedError;
-            }
+        std::optional<DbError> queuedError = QueuedResults(merge && sent);
         // The results of each, in order, each ended by a null; then the synchronisation.
         Result results[5];
         std::optional<DbError> errors[5];
@@ -958,6 +944,20 @@ private:
         if (guarded && !errors[savepoint] && PQstatus(conn_) == CONNECTION_OK) UndoStatement();
         lockWaitOver_ = failure->DriverMessage() == kLockWaitOver;
         throw *failure;
+    }
+
+    // The results of the queued statements sent ahead of a statement: the first failure, which
+    // fails the transaction (a failed BEGIN is kept for the statements after it).
+    std::optional<DbError> QueuedResults(bool read) {
+        std::optional<DbError> queuedError;
+        for (size_t i = 0; read && i < queued_.size() && PQstatus(conn_) == CONNECTION_OK; ++i)
+            while (PGresult* raw = PQgetResult(conn_)) {
+                Result r(raw);
+                if (PQresultStatus(r.get()) != PGRES_FATAL_ERROR || queuedError) continue;
+                queuedError = ResultError(r.get(), conn_, *queued_[i]);
+                if (queued_[i] == BeginText()) failedBegin_ = *queuedError;
+            }
+        return queuedError;
     }
 
     // Back to the statement's savepoint, which goes too: the transaction is as it was before.
