@@ -11,6 +11,7 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CFormulaDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaComune.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CPropSimboloDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CopiaSimboli.h"
 #include "platform/plvgeneric/Application.h"
@@ -249,10 +250,7 @@ void Kvz_CFormulaDoc::RiempiListBoxSimboli()
 			SqlTable t(&rec, GetReadOnlySqlSession(), this);
 			t.Open(FALSE);
 			t.SelectAll();
-			t.AddParam("p3", rec.f_Esercizio);
-			t.AddFilterColumn(rec.f_Esercizio);
-			t.AddParam("p2", rec.f_ModelloRiclassific);
-			t.AddFilterColumn(rec.f_ModelloRiclassific);
+			kvz_formula::FiltraAnnoModello(t, rec, m_Esercizio, m_Modello);
 			if (!m_bTuttiTipi)
 			{
 				t.AddParam("p1", rec.f_TipoSimbolo);
@@ -260,8 +258,6 @@ void Kvz_CFormulaDoc::RiempiListBoxSimboli()
 				t.SetParamValue("p1", m_TipoLista);
 			}
 			t.AddSortColumn(rec.f_NomeSimbolo);
-			t.SetParamValue("p3", m_Esercizio);
-			t.SetParamValue("p2", m_Modello);
 			for (t.Query(); !t.IsEOF(); t.MoveNext())
 				elems.emplace_back(rec.f_TipoSimbolo, rec.f_NomeSimbolo);
 			t.Close();
@@ -337,13 +333,8 @@ void Kvz_CFormulaDoc::RiempiListBoxMacro()
 			SqlTable t(&rec, GetReadOnlySqlSession(), this);
 			t.Open(FALSE);
 			t.SelectAll();
-			t.AddParam("p3", rec.f_Esercizio);
-			t.AddFilterColumn(rec.f_Esercizio);
-			t.AddParam("p2", rec.f_ModelloRiclassific);
-			t.AddFilterColumn(rec.f_ModelloRiclassific);
+			kvz_formula::FiltraAnnoModello(t, rec, m_Esercizio, m_Modello);
 			t.AddSortColumn(rec.f_NomeMacro);
-			t.SetParamValue("p3", m_Esercizio);
-			t.SetParamValue("p2", m_Modello);
 			for (t.Query(); !t.IsEOF(); t.MoveNext())
 				m_pListaMacro->AddSymbol(DataEnum(E_KVZ_TIPOSIMBOLO, 0), rec.f_NomeMacro, rec.f_Annotazioni);
 			t.Close();

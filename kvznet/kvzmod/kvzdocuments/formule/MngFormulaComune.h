@@ -165,4 +165,16 @@ BOOL VerificaRicorsivita(Kvz_New_AlberoMacro* pAlbero, const FunzioneMessaggio& 
 // current company's) to the table; an SQL error is shown and the names read so far stay.
 void LeggiNomi(ErpSymTable& table, const DataInt& aEsercizio, const DataStr& aModello, const char* method);
 
+// Filters a cursor over a table of a year's models on one year and model.
+template <class Rec>
+void FiltraAnnoModello(SqlTable& t, Rec& rec, const DataInt& aEsercizio, const DataStr& aModello)
+{
+	t.AddParam("pAnnoModello", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("pModelloAnno", rec.f_ModelloRiclassific);
+	t.AddFilterColumn(rec.f_ModelloRiclassific);
+	t.SetParamValue("pAnnoModello", aEsercizio);
+	t.SetParamValue("pModelloAnno", aModello);
+}
+
 }  // namespace kvz_formula

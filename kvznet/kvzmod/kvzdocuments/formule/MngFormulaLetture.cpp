@@ -9,6 +9,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaComune.h"
 #include "platform/plvoledb/SqlTable.h"
 
 namespace {
@@ -44,18 +45,6 @@ const Rec* Cerca(std::map<CString, Gruppo<Rec>>& gruppi, SqlSession* pSession, c
 	return riga == it->second.end() ? nullptr : riga->second.get();
 }
 
-// The rows of a year's model.
-template <class Rec>
-void FiltraAnnoModello(SqlTable& t, Rec& rec, const DataInt& aEsercizio, const DataStr& aModello)
-{
-	t.AddParam("p1", rec.f_Esercizio);
-	t.AddFilterColumn(rec.f_Esercizio);
-	t.AddParam("p2", rec.f_ModelloRiclassific);
-	t.AddFilterColumn(rec.f_ModelloRiclassific);
-	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", aModello);
-}
-
 CString ChiaveAnnoCodice(const DataInt& aEsercizio, const DataStr& aCodice)
 {
 	return CString::Formatted("%d\x1f", aEsercizio.GetValue()) + Kvz_New_MngFormula::ChiaveTesto(aCodice.GetString());
@@ -71,7 +60,7 @@ const Rec* CercaSimbolo(std::map<CString, Gruppo<Rec>>& gruppi, SqlSession* pSes
 	return Cerca(
 		gruppi, pSession, ChiaveAnnoCodice(aEsercizio, aModello), Kvz_New_MngFormula::ChiaveTesto(strNome),
 		[&](SqlTable& t, Rec& rec) {
-			FiltraAnnoModello(t, rec, aEsercizio, aModello);
+			kvz_formula::FiltraAnnoModello(t, rec, aEsercizio, aModello);
 		},
 		[](const Rec& rec) { return Kvz_New_MngFormula::ChiaveTesto(rec.f_NomeSimbolo.GetString()); });
 }
@@ -140,7 +129,7 @@ const Kvz_TRiclassificazioneRighe* Kvz_New_LettureStabili::Riga(const DataInt& a
 		m_pTabelle->righe, m_pSession, ChiaveAnnoCodice(aEsercizio, aModello),
 		Kvz_New_MngFormula::ChiaveTesto(aCodice.GetString()),
 		[&](SqlTable& t, Kvz_TRiclassificazioneRighe& rec) {
-			FiltraAnnoModello(t, rec, aEsercizio, aModello);
+			kvz_formula::FiltraAnnoModello(t, rec, aEsercizio, aModello);
 		},
 		[](const Kvz_TRiclassificazioneRighe& rec) {
 			return Kvz_New_MngFormula::ChiaveTesto(rec.f_CodRiclassificato.GetString());
@@ -180,7 +169,7 @@ const Kvz_New_LettureStabili::RisultatiLetti* Kvz_New_LettureStabili::Risultati(
 		SqlTable t(&rec, m_pSession);
 		t.Open(FALSE, FALSE, TRUE);
 		t.SelectAll();
-		FiltraAnnoModello(t, rec, aEsercizio, aModello);
+		kvz_formula::FiltraAnnoModello(t, rec, aEsercizio, aModello);
 		t.AddSortColumn(rec.f_TipoDatoPianoBase);
 		t.AddSortColumn(rec.f_CodRiclassificato);
 		t.AddSortColumn(rec.f_Mese);
@@ -273,7 +262,7 @@ const std::map<std::pair<CString, long long>, int>& Kvz_New_LettureStabili::Segn
 		SqlTable t(&rec, m_pSession);
 		t.Open(FALSE, FALSE, TRUE);
 		t.SelectAll();
-		FiltraAnnoModello(t, rec, aEsercizio, aModello);
+		kvz_formula::FiltraAnnoModello(t, rec, aEsercizio, aModello);
 		const DataEnum somma(E_KVZ_SEGNOCONTO, 0);
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
 			perSimbolo[Kvz_New_MngFormula::ChiaveTesto(rec.f_NomeSimbolo.GetString())]

@@ -15,6 +15,7 @@
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_CRiclassificPianoBaseDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CopiaSimboli.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaComune.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/RiclassificatoChiave.h"
 #include "platform/plvoledb/SqlException.h"
 
@@ -58,12 +59,7 @@ void CaricaRigheModello(Rec& rec, SqlSession* pSessione, CObject* pDoc, const Da
 	SqlTable t(&rec, pSessione, pDoc);
 	t.Open(FALSE);
 	t.SelectAll();
-	t.AddParam("p1", rec.f_Esercizio);
-	t.AddFilterColumn(rec.f_Esercizio);
-	t.AddParam("p2", rec.f_ModelloRiclassific);
-	t.AddFilterColumn(rec.f_ModelloRiclassific);
-	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", aModello);
+	kvz_formula::FiltraAnnoModello(t, rec, aEsercizio, aModello);
 	for (t.Query(); !t.IsEOF(); t.MoveNext())
 	{
 		auto& riga = righe[Chiave(rec.f_CodRiclassificato)];
