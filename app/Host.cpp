@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <system_error>
 
 #include "ModuleLibraries.h"
 #include "platform/erp/erpbasedbl/CompanyInfo.h"
 #include "platform/plvoledb/driver/ConnectionString.h"
+#include "platform/plvoledb/driver/Postgres.h"
 #include "platform/plvges/ADMObj.h"
 #include "platform/plvges/DocumentFactory.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
@@ -90,11 +92,39 @@ std::filesystem::path KvzHost::LibraryFolder()
 	return lib;
 }
 
+void KvzHost::StartOpening(const std::string& path)
+{
+	if (m_Opening.valid() || !SqlConnection::IsServerTarget(path))
+		return;
+	try
+	{
+		plv::db::LoadPostgresClient();
+	}
+	catch (const plv::db::DbError&)
+	{
+		return;  // OpenCompany says why
+	}
+	try
+	{
+		m_Opening =
+			std::async(std::launch::async, [path] { return SqlConnection::Open(path, SqlConnection::OPEN_EXISTING); });
+		m_strOpening = path;
+	}
+	catch (const std::system_error&)
+	{
+		// No thread to be had: OpenCompany connects.
+	}
+}
+
 bool KvzHost::OpenCompany(const std::string& path, bool bCreate)
 {
 	try
 	{
-		m_pConnection = SqlConnection::Open(path, bCreate ? SqlConnection::CREATE_IF_MISSING : SqlConnection::OPEN_EXISTING);
+		if (m_Opening.valid() && m_strOpening == path)
+			m_pConnection = m_Opening.get();
+		else
+			m_pConnection =
+				SqlConnection::Open(path, bCreate ? SqlConnection::CREATE_IF_MISSING : SqlConnection::OPEN_EXISTING);
 	}
 	catch (const std::exception& e)
 	{
@@ -114,6 +144,12 @@ bool KvzHost::OpenCompany(const std::string& path, bool bCreate)
 
 bool KvzHost::LoadModule(const std::vector<std::string>& extraLibraries)
 {
+	const bool loaded = LoadLibraries(extraLibraries);
+	return RegisterLibraries() && loaded;
+}
+
+bool KvzHost::LoadLibraries(const std::vector<std::string>& extraLibraries)
+{
 	const std::filesystem::path folder = LibraryFolder();
 	bool ok = true;
 	for (const ModuleLibrary& lib : kModuleLibraries)
@@ -128,7 +164,12 @@ bool KvzHost::LoadModule(const std::vector<std::string>& extraLibraries)
 			name.erase(0, 3);
 		ok = m_Libraries.Load({name, file, CPLVNamespace()}) && ok;
 	}
-	ok = m_Libraries.RegisterAll(m_pConnection.get()) && ok;
+	return ok;
+}
+
+bool KvzHost::RegisterLibraries()
+{
+	const bool ok = m_Libraries.RegisterAll(m_pConnection.get());
 	for (const CString& error : m_Libraries.GetErrors())
 		std::fprintf(stderr, "kvz: %s\n", error.GetString());
 	// Reports head their pages with the company's name, the file's name when its data has none:

@@ -950,8 +950,9 @@ void SqlConnection::ReadReleases(SqlSchemaRead& check)
 	check.bReleasesRead = true;
 	try
 	{
-		// Every library's release in one reading; a company without the table has none.
-		auto st = Db().Prepare(CString::Formatted("SELECT Library, Release FROM %s", kReleaseTable).str());
+		// Every library's release in one reading, compiled with its run; a company without the
+		// table has none.
+		auto st = Db().PrepareForRun(CString::Formatted("SELECT Library, Release FROM %s", kReleaseTable).str());
 		while (st->Step())
 		{
 			auto name = st->Column(0);

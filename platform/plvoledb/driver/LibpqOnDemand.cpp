@@ -1,26 +1,80 @@
-// The libpq functions the driver calls, each loading libpq at its first call. libpq brings some
-// twenty libraries with it (TLS, Kerberos, LDAP) whose loading and relocation cost every kvz
-// process a few milliseconds: a company on SQLite, or `kvz --help`, now never loads them.
+// The libpq functions the driver calls, each bound at libpq's loading, which comes with the
+// first call of any of them. libpq brings some twenty libraries with it (TLS, Kerberos, LDAP)
+// whose loading and relocation cost every kvz process a few milliseconds: a company on SQLite,
+// or `kvz --help`, now never loads them.
 // Hidden, so that each library or program linking the driver binds its own calls here, and
 // libpq's own calls to its functions never come back here. A function the driver starts to
-// call needs its line below.
+// call needs its line in the list below.
 #include <dlfcn.h>
 
 #include <string>
 
 #include "platform/plvoledb/driver/Driver.h"
+#include "platform/plvoledb/driver/Postgres.h"
 
 #pragma GCC visibility push(hidden)
 #include <libpq-fe.h>
 #pragma GCC visibility pop
 
+// Each function: its result, name, parameters and the arguments passing them on.
+#define PLV_LIBPQ_FUNCTIONS(X) \
+	X(PGconn*, PQconnectdb, (const char* conninfo), (conninfo)) \
+	X(PGconn*, PQconnectdbParams, (const char* const* keywords, const char* const* values, int expand_dbname), (keywords, values, expand_dbname)) \
+	X(void, PQfinish, (PGconn* conn), (conn)) \
+	X(PQconninfoOption*, PQconninfoParse, (const char* conninfo, char** errmsg), (conninfo, errmsg)) \
+	X(void, PQconninfoFree, (PQconninfoOption* connOptions), (connOptions)) \
+	X(char*, PQhost, (const PGconn* conn), (conn)) \
+	X(char*, PQport, (const PGconn* conn), (conn)) \
+	X(ConnStatusType, PQstatus, (const PGconn* conn), (conn)) \
+	X(PGTransactionStatusType, PQtransactionStatus, (const PGconn* conn), (conn)) \
+	X(char*, PQerrorMessage, (const PGconn* conn), (conn)) \
+	X(PQnoticeReceiver, PQsetNoticeReceiver, (PGconn* conn, PQnoticeReceiver proc, void* arg), (conn, proc, arg)) \
+	X(PGresult*, PQexec, (PGconn* conn, const char* query), (conn, query)) \
+	X(PGresult*, PQprepare, (PGconn* conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes), (conn, stmtName, query, nParams, paramTypes)) \
+	X(PGresult*, PQexecPrepared, (PGconn* conn, const char* stmtName, int nParams, const char* const* paramValues, const int* paramLengths, const int* paramFormats, int resultFormat), (conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat)) \
+	X(int, PQsendQuery, (PGconn* conn, const char* query), (conn, query)) \
+	X(int, PQsendQueryParams, (PGconn* conn, const char* command, int nParams, const Oid* paramTypes, const char* const* paramValues, const int* paramLengths, const int* paramFormats, int resultFormat), (conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats, resultFormat)) \
+	X(int, PQsendPrepare, (PGconn* conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes), (conn, stmtName, query, nParams, paramTypes)) \
+	X(int, PQsendQueryPrepared, (PGconn* conn, const char* stmtName, int nParams, const char* const* paramValues, const int* paramLengths, const int* paramFormats, int resultFormat), (conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat)) \
+	X(PGresult*, PQgetResult, (PGconn* conn), (conn)) \
+	X(int, PQenterPipelineMode, (PGconn* conn), (conn)) \
+	X(int, PQexitPipelineMode, (PGconn* conn), (conn)) \
+	X(int, PQpipelineSync, (PGconn* conn), (conn)) \
+	X(int, PQputCopyData, (PGconn* conn, const char* buffer, int nbytes), (conn, buffer, nbytes)) \
+	X(int, PQputCopyEnd, (PGconn* conn, const char* errormsg), (conn, errormsg)) \
+	X(ExecStatusType, PQresultStatus, (const PGresult* res), (res)) \
+	X(char*, PQresultErrorMessage, (const PGresult* res), (res)) \
+	X(char*, PQresultErrorField, (const PGresult* res, int fieldcode), (res, fieldcode)) \
+	X(int, PQntuples, (const PGresult* res), (res)) \
+	X(int, PQnfields, (const PGresult* res), (res)) \
+	X(char*, PQfname, (const PGresult* res, int field_num), (res, field_num)) \
+	X(Oid, PQftype, (const PGresult* res, int field_num), (res, field_num)) \
+	X(char*, PQcmdStatus, (PGresult* res), (res)) \
+	X(char*, PQcmdTuples, (PGresult* res), (res)) \
+	X(char*, PQgetvalue, (const PGresult* res, int tup_num, int field_num), (res, tup_num, field_num)) \
+	X(int, PQgetlength, (const PGresult* res, int tup_num, int field_num), (res, tup_num, field_num)) \
+	X(int, PQgetisnull, (const PGresult* res, int tup_num, int field_num), (res, tup_num, field_num)) \
+	X(PGresult*, PQdescribePrepared, (PGconn* conn, const char* stmt), (conn, stmt)) \
+	X(void, PQclear, (PGresult* res), (res)) \
+	X(void, PQfreemem, (void* ptr), (ptr))
+
 namespace {
 
 const char* const kLibpq = "libpq.so.5";
 
-void* Libpq()
+struct Functions
 {
-	static void* const handle = [] {
+#define PLV_LIBPQ_MEMBER(result, name, params, args) decltype(&::name) name = nullptr;
+	PLV_LIBPQ_FUNCTIONS(PLV_LIBPQ_MEMBER)
+#undef PLV_LIBPQ_MEMBER
+};
+
+// All looked up at once, with the library: a lookup takes the loader's lock, which a thread
+// connecting while another loads libraries would wait for at each function's first call. A
+// library that cannot be loaded is tried again at the next call.
+const Functions& Libpq()
+{
+	static const Functions functions = [] {
 		void* h = dlopen(kLibpq, RTLD_NOW | RTLD_LOCAL);
 		if (!h)
 		{
@@ -28,190 +82,36 @@ void* Libpq()
 			throw plv::db::DbError(std::string("the PostgreSQL client library cannot be loaded: ") +
 								   (why ? why : kLibpq));
 		}
-		return h;
+		Functions f;
+#define PLV_LIBPQ_RESOLVE(result, name, params, args) f.name = reinterpret_cast<decltype(&::name)>(dlsym(h, #name));
+		PLV_LIBPQ_FUNCTIONS(PLV_LIBPQ_RESOLVE)
+#undef PLV_LIBPQ_RESOLVE
+		return f;
 	}();
-	return handle;
+	return functions;
 }
 
 template <typename F>
-F Real(const char* name)
+F Bound(F function, const char* name)
 {
-	void* sym = dlsym(Libpq(), name);
-	if (!sym)
+	if (!function)
 		throw plv::db::DbError(std::string("the PostgreSQL client library has no ") + name);
-	return reinterpret_cast<F>(sym);
+	return function;
 }
 
 }  // namespace
 
-// Looked up once: a failed lookup throws and is tried again at the next call.
-#define PLV_LIBPQ_CALL(name, ...)                                    \
-	static const auto real = Real<decltype(&name)>(#name); \
-	return real(__VA_ARGS__)
+void plv::db::LoadPostgresClient()
+{
+	Libpq();
+}
 
 extern "C" {
-
-PGconn* PQconnectdb(const char* conninfo)
-{
-	PLV_LIBPQ_CALL(PQconnectdb, conninfo);
-}
-PGconn* PQconnectdbParams(const char* const* keywords, const char* const* values, int expand_dbname)
-{
-	PLV_LIBPQ_CALL(PQconnectdbParams, keywords, values, expand_dbname);
-}
-void PQfinish(PGconn* conn)
-{
-	PLV_LIBPQ_CALL(PQfinish, conn);
-}
-PQconninfoOption* PQconninfoParse(const char* conninfo, char** errmsg)
-{
-	PLV_LIBPQ_CALL(PQconninfoParse, conninfo, errmsg);
-}
-void PQconninfoFree(PQconninfoOption* connOptions)
-{
-	PLV_LIBPQ_CALL(PQconninfoFree, connOptions);
-}
-char* PQhost(const PGconn* conn)
-{
-	PLV_LIBPQ_CALL(PQhost, conn);
-}
-char* PQport(const PGconn* conn)
-{
-	PLV_LIBPQ_CALL(PQport, conn);
-}
-ConnStatusType PQstatus(const PGconn* conn)
-{
-	PLV_LIBPQ_CALL(PQstatus, conn);
-}
-PGTransactionStatusType PQtransactionStatus(const PGconn* conn)
-{
-	PLV_LIBPQ_CALL(PQtransactionStatus, conn);
-}
-char* PQerrorMessage(const PGconn* conn)
-{
-	PLV_LIBPQ_CALL(PQerrorMessage, conn);
-}
-PQnoticeReceiver PQsetNoticeReceiver(PGconn* conn, PQnoticeReceiver proc, void* arg)
-{
-	PLV_LIBPQ_CALL(PQsetNoticeReceiver, conn, proc, arg);
-}
-PGresult* PQexec(PGconn* conn, const char* query)
-{
-	PLV_LIBPQ_CALL(PQexec, conn, query);
-}
-PGresult* PQprepare(PGconn* conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes)
-{
-	PLV_LIBPQ_CALL(PQprepare, conn, stmtName, query, nParams, paramTypes);
-}
-PGresult* PQexecPrepared(PGconn* conn, const char* stmtName, int nParams, const char* const* paramValues,
-						 const int* paramLengths, const int* paramFormats, int resultFormat)
-{
-	PLV_LIBPQ_CALL(PQexecPrepared, conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat);
-}
-int PQsendQuery(PGconn* conn, const char* query)
-{
-	PLV_LIBPQ_CALL(PQsendQuery, conn, query);
-}
-int PQsendQueryParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
-					  const char* const* paramValues, const int* paramLengths, const int* paramFormats,
-					  int resultFormat)
-{
-	PLV_LIBPQ_CALL(PQsendQueryParams, conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats,
-				   resultFormat);
-}
-int PQsendPrepare(PGconn* conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes)
-{
-	PLV_LIBPQ_CALL(PQsendPrepare, conn, stmtName, query, nParams, paramTypes);
-}
-int PQsendQueryPrepared(PGconn* conn, const char* stmtName, int nParams, const char* const* paramValues,
-						const int* paramLengths, const int* paramFormats, int resultFormat)
-{
-	PLV_LIBPQ_CALL(PQsendQueryPrepared, conn, stmtName, nParams, paramValues, paramLengths, paramFormats,
-				   resultFormat);
-}
-PGresult* PQgetResult(PGconn* conn)
-{
-	PLV_LIBPQ_CALL(PQgetResult, conn);
-}
-int PQenterPipelineMode(PGconn* conn)
-{
-	PLV_LIBPQ_CALL(PQenterPipelineMode, conn);
-}
-int PQexitPipelineMode(PGconn* conn)
-{
-	PLV_LIBPQ_CALL(PQexitPipelineMode, conn);
-}
-int PQpipelineSync(PGconn* conn)
-{
-	PLV_LIBPQ_CALL(PQpipelineSync, conn);
-}
-int PQputCopyData(PGconn* conn, const char* buffer, int nbytes)
-{
-	PLV_LIBPQ_CALL(PQputCopyData, conn, buffer, nbytes);
-}
-int PQputCopyEnd(PGconn* conn, const char* errormsg)
-{
-	PLV_LIBPQ_CALL(PQputCopyEnd, conn, errormsg);
-}
-ExecStatusType PQresultStatus(const PGresult* res)
-{
-	PLV_LIBPQ_CALL(PQresultStatus, res);
-}
-char* PQresultErrorMessage(const PGresult* res)
-{
-	PLV_LIBPQ_CALL(PQresultErrorMessage, res);
-}
-char* PQresultErrorField(const PGresult* res, int fieldcode)
-{
-	PLV_LIBPQ_CALL(PQresultErrorField, res, fieldcode);
-}
-int PQntuples(const PGresult* res)
-{
-	PLV_LIBPQ_CALL(PQntuples, res);
-}
-int PQnfields(const PGresult* res)
-{
-	PLV_LIBPQ_CALL(PQnfields, res);
-}
-char* PQfname(const PGresult* res, int field_num)
-{
-	PLV_LIBPQ_CALL(PQfname, res, field_num);
-}
-Oid PQftype(const PGresult* res, int field_num)
-{
-	PLV_LIBPQ_CALL(PQftype, res, field_num);
-}
-char* PQcmdStatus(PGresult* res)
-{
-	PLV_LIBPQ_CALL(PQcmdStatus, res);
-}
-char* PQcmdTuples(PGresult* res)
-{
-	PLV_LIBPQ_CALL(PQcmdTuples, res);
-}
-char* PQgetvalue(const PGresult* res, int tup_num, int field_num)
-{
-	PLV_LIBPQ_CALL(PQgetvalue, res, tup_num, field_num);
-}
-int PQgetlength(const PGresult* res, int tup_num, int field_num)
-{
-	PLV_LIBPQ_CALL(PQgetlength, res, tup_num, field_num);
-}
-int PQgetisnull(const PGresult* res, int tup_num, int field_num)
-{
-	PLV_LIBPQ_CALL(PQgetisnull, res, tup_num, field_num);
-}
-PGresult* PQdescribePrepared(PGconn* conn, const char* stmt)
-{
-	PLV_LIBPQ_CALL(PQdescribePrepared, conn, stmt);
-}
-void PQclear(PGresult* res)
-{
-	PLV_LIBPQ_CALL(PQclear, res);
-}
-void PQfreemem(void* ptr)
-{
-	PLV_LIBPQ_CALL(PQfreemem, ptr);
-}
-
+#define PLV_LIBPQ_STUB(result, name, params, args) \
+	result name params \
+	{ \
+		return Bound(Libpq().name, #name) args; \
+	}
+PLV_LIBPQ_FUNCTIONS(PLV_LIBPQ_STUB)
+#undef PLV_LIBPQ_STUB
 }  // extern "C"
