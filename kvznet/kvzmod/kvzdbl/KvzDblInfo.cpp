@@ -1,5 +1,10 @@
 #include "kvznet/kvzmod/kvzdbl/KvzDblInfo.h"
 
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
 #include "kvznet/kvzmod/kvzdbl/Kvz_TOperatoriStampe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TTmpRiclassificazioneTesta.h"
@@ -24,26 +29,28 @@ void MostraErrore(const CException& e)
 	AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONERROR);
 }
 
-// Adds the operator's row of a model header unless the work copy has it already.
-void AggiungeRiga(Kvz_TUTmpRiclassificazioneTesta& upd, const Kvz_TRiclassificazioneTesta& testa,
-				  const DataInt& aEsercizio, const DataStr& aOperatore, BOOL bTuttiOperatori)
+// Model codes as the database compares them.
+struct MenoSenzaMaiuscole
 {
-	if (upd.FindRecord(aEsercizio, testa.f_ModelloRiclassific, aOperatore, FALSE) != TableReader::NOT_FOUND)
-		return;
-	Kvz_TTmpRiclassificazioneTesta* pRiga = upd.GetRecord();
-	pRiga->f_Operatore = aOperatore;
-	pRiga->f_Esercizio = aEsercizio;
-	pRiga->f_ModelloRiclassific = testa.f_ModelloRiclassific;
-	pRiga->f_Descrizione = testa.f_Descrizione;
-	pRiga->f_Priorita = testa.f_Priorita;
-	pRiga->f_DataCreazione = testa.f_DataCreazione;
-	pRiga->f_DataUltModifica = testa.f_DataUltModifica;
-	pRiga->f_DataInizio = testa.f_DataInizio;
-	pRiga->f_DataFine = testa.f_DataFine;
-	pRiga->f_TipoModello = testa.f_TipoModello;
-	pRiga->f_FormulaCalcParametrico = testa.f_FormulaCalcParametrico;
-	pRiga->f_TuttiOperatori = bTuttiOperatori;
-	upd.UpdateRecord();
+	bool operator()(const CString& a, const CString& b) const { return a.CompareNoCase(b) < 0; }
+};
+
+// The operator's row of a model header.
+void CopiaTesta(Kvz_TTmpRiclassificazioneTesta& riga, const Kvz_TRiclassificazioneTesta& testa,
+				const DataInt& aEsercizio, const DataStr& aOperatore, BOOL bTuttiOperatori)
+{
+	riga.f_Operatore = aOperatore;
+	riga.f_Esercizio = aEsercizio;
+	riga.f_ModelloRiclassific = testa.f_ModelloRiclassific;
+	riga.f_Descrizione = testa.f_Descrizione;
+	riga.f_Priorita = testa.f_Priorita;
+	riga.f_DataCreazione = testa.f_DataCreazione;
+	riga.f_DataUltModifica = testa.f_DataUltModifica;
+	riga.f_DataInizio = testa.f_DataInizio;
+	riga.f_DataFine = testa.f_DataFine;
+	riga.f_TipoModello = testa.f_TipoModello;
+	riga.f_FormulaCalcParametrico = testa.f_FormulaCalcParametrico;
+	riga.f_TuttiOperatori = bTuttiOperatori;
 }
 }  // namespace
 
@@ -59,13 +66,11 @@ void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore)
 		return;
 	DataInt aEsercizio(AfxGetApplicationDate().Year());
 
-	// Every row is committed as it is written, whatever the callers have open.
+	// Committed on its own, whatever the callers have open.
 	CPLVContext context(pConnection, nullptr);
-	Kvz_TUTmpRiclassificazioneTesta upd;
-	upd.SetSqlSession(context.GetUpdatableSqlSession());
-	upd.SetAutocommit(TRUE);
 
 	// The operator's rows of the year go first; the names are bound, never written into the text.
+	bool bSvuotata = false;
 	try
 	{
 		Kvz_TTmpRiclassificazioneTesta tmp(FALSE);
@@ -73,13 +78,79 @@ void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore)
 										 tmp.GetColumnName(&tmp.f_Esercizio).GetString(),
 										 tmp.GetColumnName(&tmp.f_Operatore).GetString());
 		pConnection->ExecuteSQL(sql, {&aEsercizio, &aOperatore});
+		bSvuotata = true;
 	}
 	catch (const CException& e)
 	{
 		MostraErrore(e);
 	}
 
-	// Models open to all operators.
+	// The models the work copy has: none once emptied, else those left are kept as they are.
+	std::set<CString, MenoSenzaMaiuscole> presenti;
+	if (!bSvuotata)
+		try
+		{
+			Kvz_TTmpRiclassificazioneTesta riga;
+			SqlTable table(&riga, pConnection->GetDefaultSqlSession());
+			table.Open(FALSE);
+			table.SelectAll();
+			table.AddParam("p1", riga.f_Esercizio);
+			table.AddFilterColumn(riga.f_Esercizio);
+			table.AddParam("p2", riga.f_Operatore);
+			table.AddFilterColumn(riga.f_Operatore);
+			table.SetParamValue("p1", aEsercizio);
+			table.SetParamValue("p2", aOperatore);
+			for (table.Query(); !table.IsEOF(); table.MoveNext())
+				presenti.insert(riga.f_ModelloRiclassific.GetString());
+			table.Close();
+		}
+		catch (const CException& e)
+		{
+			MostraErrore(e);
+		}
+
+	// Each step's rows together, in one transaction (on a server sent with its commit); when none
+	// can be opened, each row on its own as it is written. A step that fails writes none of its
+	// models: the next step may still add them.
+	std::vector<std::unique_ptr<Kvz_TTmpRiclassificazioneTesta>> righe;
+	auto aggiungi = [&](const Kvz_TRiclassificazioneTesta& testa, BOOL bTuttiOperatori) {
+		if (!presenti.insert(testa.f_ModelloRiclassific.GetString()).second)
+			return;
+		righe.push_back(std::make_unique<Kvz_TTmpRiclassificazioneTesta>());
+		CopiaTesta(*righe.back(), testa, aEsercizio, aOperatore, bTuttiOperatori);
+	};
+	auto scrivi = [&] {
+		if (righe.empty())
+			return;
+		const BOOL bTransazione = context.StartTransaction();
+		try
+		{
+			Kvz_TTmpRiclassificazioneTesta riga;
+			SqlTable table(&riga, context.GetUpdatableSqlSession());
+			table.Open(TRUE);
+			table.SetBatchInsert(TRUE);
+			for (const auto& p : righe)
+			{
+				table.AddNew(TRUE);
+				riga = *p;
+				table.Update();
+			}
+			table.Close();
+			if (bTransazione)
+				context.Commit();
+		}
+		catch (const CException& e)
+		{
+			context.Rollback();
+			MostraErrore(e);
+			for (const auto& p : righe)
+				presenti.erase(p->f_ModelloRiclassific.GetString());
+		}
+		righe.clear();
+	};
+
+	// The year's model headers, read once: the models open to all operators first.
+	std::map<CString, std::unique_ptr<Kvz_TRiclassificazioneTesta>, MenoSenzaMaiuscole> testate;
 	try
 	{
 		Kvz_TRiclassificazioneTesta testa;
@@ -88,22 +159,24 @@ void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore)
 		table.SelectAll();
 		table.AddParam("p1", testa.f_Esercizio);
 		table.AddFilterColumn(testa.f_Esercizio);
-		table.AddParam("p2", testa.f_TuttiOperatori);
-		table.AddFilterColumn(testa.f_TuttiOperatori);
 		table.AddSortColumn(testa.f_Esercizio);
-		table.AddSortColumn(testa.f_TuttiOperatori);
+		table.AddSortColumn(testa.f_ModelloRiclassific);
 		table.SetParamValue("p1", aEsercizio);
-		table.SetParamValue("p2", DataBool(TRUE));
 		for (table.Query(); !table.IsEOF(); table.MoveNext())
-			AggiungeRiga(upd, testa, aEsercizio, aOperatore, TRUE);
+		{
+			if (testa.f_TuttiOperatori == TRUE)
+				aggiungi(testa, TRUE);
+			testate.emplace(testa.f_ModelloRiclassific.GetString(), std::make_unique<Kvz_TRiclassificazioneTesta>(testa));
+		}
 		table.Close();
 	}
 	catch (const CException& e)
 	{
-		MostraErrore(e);
+		MostraErrore(e);  // what was read before is written
 	}
+	scrivi();
 
-	// Models assigned to this operator; a model without a header of the year is left out.
+	// Then the models assigned to this operator; a model without a header of the year is left out.
 	try
 	{
 		Kvz_TOperatoriStampe operatore;
@@ -118,16 +191,14 @@ void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore)
 		table.AddSortColumn(operatore.f_OperatoreStampa);
 		table.SetParamValue("p1", aEsercizio);
 		table.SetParamValue("p3", aOperatore);
-		Kvz_TRRiclassificazioneTesta testata;
 		for (table.Query(); !table.IsEOF(); table.MoveNext())
-			if (testata.FindRecord(aEsercizio, operatore.f_ModelloRiclassific) == TableReader::FOUND)
-				AggiungeRiga(upd, *testata.GetRecord(), aEsercizio, aOperatore, FALSE);
+			if (auto it = testate.find(operatore.f_ModelloRiclassific.GetString()); it != testate.end())
+				aggiungi(*it->second, FALSE);
 		table.Close();
 	}
 	catch (const CException& e)
 	{
-		MostraErrore(e);
+		MostraErrore(e);  // what was read before is written
 	}
-
-	upd.Free();
+	scrivi();
 }
