@@ -37,6 +37,9 @@
 	X(int, PQsendPrepare, (PGconn* conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes), (conn, stmtName, query, nParams, paramTypes)) \
 	X(int, PQsendQueryPrepared, (PGconn* conn, const char* stmtName, int nParams, const char* const* paramValues, const int* paramLengths, const int* paramFormats, int resultFormat), (conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat)) \
 	X(PGresult*, PQgetResult, (PGconn* conn), (conn)) \
+	X(int, PQisBusy, (PGconn* conn), (conn)) \
+	X(int, PQconsumeInput, (PGconn* conn), (conn)) \
+	X(int, PQflush, (PGconn* conn), (conn)) \
 	X(int, PQenterPipelineMode, (PGconn* conn), (conn)) \
 	X(int, PQexitPipelineMode, (PGconn* conn), (conn)) \
 	X(int, PQpipelineSync, (PGconn* conn), (conn)) \

@@ -4,10 +4,12 @@
 #include <libpq-fe.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -71,6 +73,22 @@ DbError ResultError(const PGresult* result, PGconn* conn, std::string_view conte
     if (message.empty()) message = Trimmed(PQerrorMessage(conn));
     if (message.empty()) message = "PostgreSQL error";
     return DbError(message, PackSqlState(state), KindOfState(state), context, state);
+}
+
+// The next result of the connection, as PQgetResult gives it. An answer that is on its way is
+// waited for awake a little while first: the server answers most statements within a fraction of
+// a millisecond, and a thread that sleeps until then is woken later than the answer came (on a
+// virtual machine, often twice as late). Yielding lets a server on the same processor answer.
+PGresult* NextResult(PGconn* conn) {
+    constexpr auto kAwake = std::chrono::microseconds(250);
+    if (PQflush(conn) == 0 && PQisBusy(conn) && PQconsumeInput(conn)) {
+        const auto until = std::chrono::steady_clock::now() + kAwake;
+        while (PQisBusy(conn) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+            if (!PQconsumeInput(conn)) break;
+        }
+    }
+    return PQgetResult(conn);
 }
 
 struct ResultDeleter {
@@ -413,7 +431,7 @@ public:
         // Each statement's results, ended by a null; a synchronisation after the second and the fourth.
         std::optional<DbError> errors[4];
         auto readStatement = [&](int q) {
-            while (PGresult* raw = PQgetResult(conn_)) {
+            while (PGresult* raw = NextResult(conn_)) {
                 Result r(raw);
                 if (PQresultStatus(r.get()) == PGRES_PIPELINE_ABORTED) continue;
                 if (!Succeeded(r.get()) && !errors[q]) errors[q] = ResultError(r.get(), conn_, sql);
@@ -421,7 +439,7 @@ public:
         };
         auto readSync = [&] {
             for (int guard = 0; PQstatus(conn_) == CONNECTION_OK && guard < 16; ++guard) {
-                PGresult* raw = PQgetResult(conn_);
+                PGresult* raw = NextResult(conn_);
                 if (!raw) continue;
                 Result r(raw);
                 if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
@@ -514,7 +532,7 @@ public:
         bool failed = false;
         std::optional<DbError> beginError;
         for (size_t q = 0; sent && q < what.size() && PQstatus(conn_) == CONNECTION_OK; ++q)
-            while (PGresult* raw = PQgetResult(conn_)) {
+            while (PGresult* raw = NextResult(conn_)) {
                 Result r(raw);
                 const ExecStatusType s = PQresultStatus(r.get());
                 if (s == PGRES_PIPELINE_ABORTED) continue;
@@ -530,7 +548,7 @@ public:
                     results[static_cast<size_t>(what[q])] = std::move(r);
             }
         for (int guard = 0; sent && PQstatus(conn_) == CONNECTION_OK && guard < 16; ++guard) {
-            PGresult* raw = PQgetResult(conn_);
+            PGresult* raw = NextResult(conn_);
             if (!raw) continue;
             Result r(raw);
             if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
@@ -880,7 +898,7 @@ private:
             if (!send()) throw ResultError(nullptr, conn_, context);
             Result last;
             std::optional<DbError> error;
-            while (PGresult* raw = PQgetResult(conn_)) {
+            while (PGresult* raw = NextResult(conn_)) {
                 Result r(raw);
                 if (!Succeeded(r.get()) && !error) error = ResultError(r.get(), conn_, context);
                 last = std::move(r);
@@ -911,7 +929,7 @@ private:
         Result results[5];
         std::optional<DbError> errors[5];
         for (int q = 0; sent && q < commands && PQstatus(conn_) == CONNECTION_OK; ++q)
-            while (PGresult* raw = PQgetResult(conn_)) {
+            while (PGresult* raw = NextResult(conn_)) {
                 Result r(raw);
                 ExecStatusType s = PQresultStatus(r.get());
                 if (s == PGRES_PIPELINE_ABORTED) continue;
@@ -919,7 +937,7 @@ private:
                 results[q] = std::move(r);
             }
         for (int guard = 0; sent && PQstatus(conn_) == CONNECTION_OK && guard < 16; ++guard) {
-            PGresult* raw = PQgetResult(conn_);
+            PGresult* raw = NextResult(conn_);
             if (!raw) continue;
             Result r(raw);
             if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
@@ -951,7 +969,7 @@ private:
     std::optional<DbError> QueuedResults(bool read) {
         std::optional<DbError> queuedError;
         for (size_t i = 0; read && i < queued_.size() && PQstatus(conn_) == CONNECTION_OK; ++i)
-            while (PGresult* raw = PQgetResult(conn_)) {
+            while (PGresult* raw = NextResult(conn_)) {
                 Result r(raw);
                 if (PQresultStatus(r.get()) != PGRES_FATAL_ERROR || queuedError) continue;
                 queuedError = ResultError(r.get(), conn_, *queued_[i]);
@@ -975,7 +993,7 @@ private:
         if (!PQsendQuery(conn_, translated.c_str())) throw ResultError(nullptr, conn_, sql);
         int64_t changes = 0;
         std::optional<DbError> error;
-        while (PGresult* raw = PQgetResult(conn_)) {
+        while (PGresult* raw = NextResult(conn_)) {
             Result r(raw);
             if (!Succeeded(r.get())) {
                 if (!error) error = ResultError(r.get(), conn_, sql);
@@ -1019,7 +1037,7 @@ private:
             } else if (PQputCopyEnd(conn_, nullptr) != 1) {
                 error = ResultError(nullptr, conn_, c->sql);
             }
-            while (PGresult* raw = PQgetResult(conn_)) {
+            while (PGresult* raw = NextResult(conn_)) {
                 Result r(raw);
                 if (PQresultStatus(r.get()) == PGRES_COPY_IN) break;  // never left: the connection is gone
                 if (!Succeeded(r.get()) && !error) error = ResultError(r.get(), conn_, c->sql);
@@ -1041,7 +1059,7 @@ private:
             size_t index = 0;  // the queued statement whose results are read
             bool ended = false;
             for (;;) {
-                PGresult* raw = PQgetResult(conn_);
+                PGresult* raw = NextResult(conn_);
                 if (!raw) {
                     // One statement's results end with a null; two in a row mean nothing more comes.
                     if (ended || PQstatus(conn_) != CONNECTION_OK) break;
