@@ -222,6 +222,8 @@ public:
 	// their signs; a model's lists read together.
 	const std::map<std::pair<CString, long long>, int>& SegniElenco(const DataInt& aEsercizio, const DataStr& aModello,
 																	 const CString& strNome);
+	// The values of the base-plan queries the run has answered, by the engines' shared key.
+	std::map<CString, std::array<double, 12>>& ValoriPianoBase();
 
 private:
 	struct Tabelle;
@@ -416,7 +418,8 @@ private:
 	int SceltaImporto(const Kvz_TSimboliPianoBase& def) const;
 	// Why a definition cannot be valued ("" when it can).
 	CString ErroreDefinizione(const Kvz_TSimboliPianoBase& def) const;
-	CString ChiaveCachePianoBase(const Kvz_TSimboliPianoBase& def) const;
+	// bComune: the key of the run's values, shared by every model (see ValorizzaPianoBase).
+	CString ChiaveCachePianoBase(const Kvz_TSimboliPianoBase& def, bool bComune = false) const;
 	BOOL IsBudget(const Kvz_TSimboliPianoBase& def) const { return def.f_SelBudget || m_bFormulaBudget; }
 	// Result symbols: valued anew at every occurrence; FALSE as for base-plan symbols.
 	BOOL ValorizzaOutputRiclassific(const CString& strNome);

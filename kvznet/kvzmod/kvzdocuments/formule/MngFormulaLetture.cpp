@@ -79,6 +79,7 @@ struct Kvz_New_LettureStabili::Tabelle
 	std::map<CString, SommePerCentro> somme;  // by year, months and value
 	// By year and model, then by symbol name.
 	std::map<CString, std::map<CString, std::map<std::pair<CString, long long>, int>>> segni;
+	std::map<CString, std::array<double, 12>> valoriPianoBase;
 };
 
 Kvz_New_LettureStabili::Kvz_New_LettureStabili(SqlSession* pSession)
@@ -87,6 +88,11 @@ Kvz_New_LettureStabili::Kvz_New_LettureStabili(SqlSession* pSession)
 }
 
 Kvz_New_LettureStabili::~Kvz_New_LettureStabili() = default;
+
+std::map<CString, std::array<double, 12>>& Kvz_New_LettureStabili::ValoriPianoBase()
+{
+	return m_pTabelle->valoriPianoBase;
+}
 
 const Kvz_TAnagSimboli* Kvz_New_LettureStabili::Anagrafica(const DataInt& aEsercizio, const DataStr& aModello,
 														   const CString& strNome)

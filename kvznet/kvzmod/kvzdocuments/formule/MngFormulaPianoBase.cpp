@@ -47,6 +47,8 @@ void Kvz_New_MngFormula::SvuotaCachePianoBase()
 {
 	Kvz_New_MngFormula& radice = Radice();
 	radice.m_CachePianoBase.clear();
+	if (radice.m_pLetture)
+		radice.m_pLetture->ValoriPianoBase().clear();
 	radice.m_Annidate.clear();  // they may have read the base plan
 	radice.m_ValoriPianoBase.clear();
 	m_ValoriPianoBase.clear();
@@ -178,10 +180,14 @@ BOOL Kvz_New_MngFormula::ValorizzaPianoBase(const CString& strChiave, const Kvz_
 		return FALSE;
 	}
 
+	// In a run the base plan stays as it is: a query's values serve the symbols of every model
+	// that ask the same of it, also in the engines of other models.
 	Kvz_New_MngFormula* pRadice = m_pRadice ? m_pRadice : this;
-	const CString chiave = ChiaveCachePianoBase(def);
-	auto it = pRadice->m_CachePianoBase.find(chiave);
-	if (it != pRadice->m_CachePianoBase.end())
+	Kvz_New_LettureStabili* pLetture = m_Ditta.IsEmpty() && !m_RigaAnagrafica.f_UsaAziendaEsterna ? Letture() : nullptr;
+	std::map<CString, std::array<double, 12>>& cache = pLetture ? pLetture->ValoriPianoBase() : pRadice->m_CachePianoBase;
+	const CString chiave = ChiaveCachePianoBase(def, pLetture != nullptr);
+	auto it = cache.find(chiave);
+	if (it != cache.end())
 	{
 		for (int m = 0; m < 12; ++m)
 			simbolo.m_Valori[m] = it->second[static_cast<size_t>(m)];
@@ -193,7 +199,7 @@ BOOL Kvz_New_MngFormula::ValorizzaPianoBase(const CString& strChiave, const Kvz_
 	std::array<double, 12> valori{};
 	for (int m = 0; m < 12; ++m)
 		valori[static_cast<size_t>(m)] = simbolo.m_Valori[m].GetValue();
-	pRadice->m_CachePianoBase[chiave] = valori;
+	cache[chiave] = valori;
 	return TRUE;
 }
 
@@ -222,10 +228,14 @@ CString Kvz_New_MngFormula::ErroreDefinizione(const Kvz_TSimboliPianoBase& def) 
 	return "";
 }
 
-CString Kvz_New_MngFormula::ChiaveCachePianoBase(const Kvz_TSimboliPianoBase& def) const
+CString Kvz_New_MngFormula::ChiaveCachePianoBase(const Kvz_TSimboliPianoBase& def, bool bComune) const
 {
+	// Shared by the models, the key leaves out what only names the symbol: its model, name and
+	// notes. Not for a list, whose entries are the symbol's own.
+	const bool bSenzaNome = bComune && def.f_TipoOpeConto.GetItemValue() != 8;
 	// The engine's state the query depends on, then every column of the definition.
-	std::string chiave = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", m_Esercizio.GetValue(), m_Modello.GetString().str(),
+	std::string chiave = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}", m_Esercizio.GetValue(),
+									 bSenzaNome ? std::string("*") : m_Modello.GetString().str(),
 									 m_MeseIniziale.GetValue(), UltimoMese(), m_Modo.GetValue(),
 									 m_bFormulaBudget ? 1 : 0, m_TipoBudget.GetValue(),
 									 m_RigaAnagrafica.f_UsaAziendaEsterna ? 1 : 0,
@@ -234,7 +244,8 @@ CString Kvz_New_MngFormula::ChiaveCachePianoBase(const Kvz_TSimboliPianoBase& de
 	std::string* pColonne = nullptr;
 	if (m_bDefinizioniStabili)
 	{
-		auto [it, bNuova] = m_ColonneDefinizioni.try_emplace(ChiaveSimbolo(m_Esercizio, m_Modello, def.f_NomeSimbolo));
+		auto [it, bNuova] = m_ColonneDefinizioni.try_emplace(
+			ChiaveSimbolo(m_Esercizio, m_Modello, def.f_NomeSimbolo) + (bSenzaNome ? "\x1f*" : ""));
 		if (!bNuova)
 			return CString(chiave + it->second);
 		pColonne = &it->second;
@@ -243,6 +254,8 @@ CString Kvz_New_MngFormula::ChiaveCachePianoBase(const Kvz_TSimboliPianoBase& de
 	for (int i = 0; i < def.GetSizeEx(); ++i)
 	{
 		const DataObj* p = def.GetDataObjAt(i);
+		if (bSenzaNome && (p == &def.f_ModelloRiclassific || p == &def.f_NomeSimbolo || p == &def.f_Annotazioni))
+			continue;
 		if (const auto* pDbl = dynamic_cast<const DataDbl*>(p))
 			colonne += fmt::format("\x1f{:.17g}", pDbl->GetValue());
 		else

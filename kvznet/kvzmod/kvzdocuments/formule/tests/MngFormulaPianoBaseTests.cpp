@@ -349,6 +349,38 @@ TEST_F(PianoBase, ValuesAreReadOncePerRunAlsoByNestedEngines)
 	EXPECT_EQ(Mesi(*f), Mese(1, 60));
 }
 
+// A run's engines, one per model, share what the base plan answered: a symbol that asks what
+// another asked, under any name, is not read again; a list, whose entries are its own, and
+// another account are.
+TEST_F(PianoBase, ARunsEnginesShareWhatTheBasePlanAnswered)
+{
+	Riga("A1", 2, 10);
+	Riga("A2", 2, 1);
+	Simbolo("UNO");
+	Simbolo("DUE");
+	Simbolo("ALTRO", [](auto& s) { s.f_ValDaConto = "A2"; });
+	for (const char* nome : {"PIU", "MENO"})
+		Simbolo(nome, [](auto& s) { s.f_TipoOpeConto = DataEnum(E_KVZ_TIPOOPECONTO, 8); });
+	Voce("PIU", "A1", 0);
+	Voce("MENO", "A1", 1);
+	auto letture = std::make_shared<Kvz_New_LettureStabili>(m_pConn->GetDefaultSqlSession());
+	auto valuta = [&](const char* formula) {
+		auto f = Motore();
+		f->SetDefinizioniStabili();
+		f->SetLettureStabili(letture);
+		f->AttachFormula(formula);
+		EXPECT_TRUE(f->Eval()) << formula;
+		return Mesi(*f);
+	};
+	EXPECT_EQ(valuta("_UNO + _PIU"), Mese(2, 20));
+	m_pConn->ExecuteSQL("UPDATE Kvz_PianoBaseR SET SaldoContabile = SaldoContabile * 2");
+	EXPECT_EQ(valuta("_DUE"), Mese(2, 10));
+	EXPECT_EQ(valuta("_MENO"), Mese(2, -20));
+	EXPECT_EQ(valuta("_ALTRO"), Mese(2, 2));
+	// Outside a run an engine reads what it values.
+	EXPECT_EQ(Valuta("_DUE"), Mese(2, 20));
+}
+
 TEST_F(PianoBase, AnotherCompanysRowsAggregatedHereInMonthOrder)
 {
 	for (auto [codice, file] : {std::pair{"ALTRA", "altra"}, std::pair{"ROTTA", "manca"}})
