@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -217,6 +218,7 @@ PgConnection& Connected(const ConnectionCell& cell, std::string_view sql) {
 
 // The rows of one COPY waiting in their connection.
 struct PendingCopy {
+    std::string table;  // as the caller names it
     std::string sql;  // as the caller would write it, for errors
     std::string copy;  // as sent
     size_t columns = 0;
@@ -475,6 +477,7 @@ public:
         if (!pending) {
             copies_.push_back(std::make_unique<PendingCopy>());
             pending = copies_.back().get();
+            pending->table = table;
             pending->sql = sql;
             pending->copy = TranslateSql(sql);
             pending->columns = columns.size();
@@ -580,6 +583,7 @@ public:
                           copy.sql);
         const size_t before = copy.data.size();
         AppendCopyRow(copy.data, row);
+        if (InTransaction()) ++loaded_[copy.table];
         waiting_ += copy.data.size() - before;
         if (waiting_ >= kCopyChunk || !InTransaction()) FlushCopies();
     }
@@ -607,6 +611,7 @@ public:
                 throw;
             }
             AfterCommit();
+            AnalyzeLoaded();
             return;
         }
         try {
@@ -629,9 +634,11 @@ public:
         if (std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
             throw DbError("the transaction was rolled back: a statement in it had failed");
         AfterCommit();
+        AnalyzeLoaded();
     }
 
     void Rollback() override {
+        loaded_.clear();
         DropCopies();
         lockWaitOver_ = false;
         beginPending_ = false;
@@ -1047,6 +1054,30 @@ private:
     }
 
     // The transaction goes: so do the rows waiting for it.
+    // A table a transaction filled in bulk has no statistics yet (the server gathers them a minute
+    // later at best): planned blind, a grouping of its rows can sort them all on disk instead of
+    // hashing them. Gathered right after the commit from a sample of a few hundred rows (enough
+    // for a plan; the server refines them later), by a session that may: a refusal or a table
+    // busy elsewhere leaves it to the server.
+    void AnalyzeLoaded() {
+        constexpr int64_t kBulkRows = 10000;
+        std::string analyze;
+        for (const auto& [table, rows] : loaded_)
+            if (rows >= kBulkRows) analyze += (analyze.empty() ? "ANALYZE " : ", ") + table;
+        loaded_.clear();
+        if (analyze.empty()) return;
+        try {
+            Run("BEGIN; SET LOCAL default_statistics_target = 1; SET LOCAL lock_timeout = 200; " +
+                TranslateSql(analyze) + "; COMMIT");
+        } catch (const DbError&) {
+            try {
+                if (PQtransactionStatus(conn_) != PQTRANS_IDLE) Run("ROLLBACK");
+            } catch (const DbError&) {
+                // The session is gone: the next statement says so.
+            }
+        }
+    }
+
     void DropCopies() {
         for (auto& c : copies_) c->data.clear();
         waiting_ = 0;
@@ -1112,6 +1143,7 @@ private:
     static constexpr size_t kCopyChunk = size_t{1} << 20;  // bytes of rows sent in one COPY
     std::vector<std::unique_ptr<PendingCopy>> copies_;
     size_t waiting_ = 0;  // bytes of rows waiting in copies_
+    std::map<std::string, int64_t> loaded_;  // rows sent by COPY in the transaction, by table
 };
 
 void PgBulkInsert::Add(const std::vector<Value>& row) { Connected(conn_, "COPY").AddCopyRow(copy_, row); }

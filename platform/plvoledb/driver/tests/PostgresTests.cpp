@@ -714,6 +714,32 @@ TEST_F(PostgresTest, BulkRowsArriveWholeBeforeTheNextStatementAndAFailingOneFail
                  DbError);
 }
 
+// A transaction that loads a table in bulk leaves it with statistics, so that the next plan over
+// it is not made blind; a table another session keeps busy is left to the server, the commit
+// unharmed.
+TEST_F(PostgresTest, ATableLoadedInBulkHasItsStatisticsAfterTheCommit) {
+    db_->Execute("ALTER TABLE item SET (autovacuum_enabled = false)");  // none but the load's own
+    auto stats = [&] {
+        return Int(Scalar(*db_, "SELECT count(*) FROM pg_catalog.pg_stats WHERE tablename = 'item' "
+                                "AND schemaname = pg_catalog.current_schema()"));
+    };
+    auto bulk = db_->PrepareBulkInsert("item", {"id"});
+    auto load = [&](int64_t from) {
+        db_->Begin();
+        for (int64_t i = from; i < from + 10000; ++i) bulk->Add({i});
+        db_->Commit();
+    };
+    auto other = OpenPostgres(schema_->Target());
+    other->Begin();
+    other->Execute("LOCK TABLE item IN SHARE UPDATE EXCLUSIVE MODE");
+    load(0);
+    EXPECT_EQ(stats(), 0);
+    other->Rollback();
+    EXPECT_EQ(Int(Scalar(*db_, "SELECT count(*) FROM item")), 10000);
+    load(10000);
+    EXPECT_GT(stats(), 0);
+}
+
 TEST_F(PostgresTest, StatementsDroppedAreDeallocatedOnTheServer) {
     for (int i = 0; i < 200; ++i) {
         auto st = db_->Prepare("SELECT count(*) FROM item WHERE id > ?");
