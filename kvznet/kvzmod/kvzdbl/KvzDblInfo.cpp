@@ -1,5 +1,6 @@
 #include "kvznet/kvzmod/kvzdbl/KvzDblInfo.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -52,6 +53,37 @@ void CopiaTesta(Kvz_TTmpRiclassificazioneTesta& riga, const Kvz_TRiclassificazio
 	riga.f_FormulaCalcParametrico = testa.f_FormulaCalcParametrico;
 	riga.f_TuttiOperatori = bTuttiOperatori;
 }
+
+// Each row of the year (and of the value in a second column, when given) while the record holds
+// it, in key order. A failure is shown: the rows seen before it count.
+void PerAnno(SqlConnection& conn, SqlRecord& rec, DataObj& esercizio, const DataInt& aEsercizio, DataObj* pColonna,
+			 const DataObj* pValore, const std::function<void()>& riga)
+{
+	try
+	{
+		SqlTable table(&rec, conn.GetDefaultSqlSession());
+		table.Open(FALSE);
+		table.SelectAll();
+		table.AddParam("p1", esercizio);
+		table.AddFilterColumn(esercizio);
+		table.AddSortColumn(esercizio);
+		table.SetParamValue("p1", aEsercizio);
+		if (pColonna)
+		{
+			table.AddParam("p2", *pColonna);
+			table.AddFilterColumn(*pColonna);
+			table.AddSortColumn(*pColonna);
+			table.SetParamValue("p2", *pValore);
+		}
+		for (table.Query(); !table.IsEOF(); table.MoveNext())
+			riga();
+		table.Close();
+	}
+	catch (const CException& e)
+	{
+		MostraErrore(e);
+	}
+}
 }  // namespace
 
 KvzDblInfo* AfxGetKvzDblInfo()
@@ -88,26 +120,11 @@ void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore)
 	// The models the work copy has: none once emptied, else those left are kept as they are.
 	std::set<CString, MenoSenzaMaiuscole> presenti;
 	if (!bSvuotata)
-		try
-		{
-			Kvz_TTmpRiclassificazioneTesta riga;
-			SqlTable table(&riga, pConnection->GetDefaultSqlSession());
-			table.Open(FALSE);
-			table.SelectAll();
-			table.AddParam("p1", riga.f_Esercizio);
-			table.AddFilterColumn(riga.f_Esercizio);
-			table.AddParam("p2", riga.f_Operatore);
-			table.AddFilterColumn(riga.f_Operatore);
-			table.SetParamValue("p1", aEsercizio);
-			table.SetParamValue("p2", aOperatore);
-			for (table.Query(); !table.IsEOF(); table.MoveNext())
-				presenti.insert(riga.f_ModelloRiclassific.GetString());
-			table.Close();
-		}
-		catch (const CException& e)
-		{
-			MostraErrore(e);
-		}
+	{
+		Kvz_TTmpRiclassificazioneTesta riga;
+		PerAnno(*pConnection, riga, riga.f_Esercizio, aEsercizio, &riga.f_Operatore, &aOperatore,
+				[&] { presenti.insert(riga.f_ModelloRiclassific.GetString()); });
+	}
 
 	// Each step's rows together, in one transaction (on a server sent with its commit); when none
 	// can be opened, each row on its own as it is written. A step that fails writes none of its
@@ -151,54 +168,24 @@ void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore)
 
 	// The year's model headers, read once: the models open to all operators first.
 	std::map<CString, std::unique_ptr<Kvz_TRiclassificazioneTesta>, MenoSenzaMaiuscole> testate;
-	try
 	{
 		Kvz_TRiclassificazioneTesta testa;
-		SqlTable table(&testa, pConnection->GetDefaultSqlSession());
-		table.Open(FALSE);
-		table.SelectAll();
-		table.AddParam("p1", testa.f_Esercizio);
-		table.AddFilterColumn(testa.f_Esercizio);
-		table.AddSortColumn(testa.f_Esercizio);
-		table.AddSortColumn(testa.f_ModelloRiclassific);
-		table.SetParamValue("p1", aEsercizio);
-		for (table.Query(); !table.IsEOF(); table.MoveNext())
-		{
+		PerAnno(*pConnection, testa, testa.f_Esercizio, aEsercizio, nullptr, nullptr, [&] {
 			if (testa.f_TuttiOperatori == TRUE)
 				aggiungi(testa, TRUE);
 			testate.emplace(testa.f_ModelloRiclassific.GetString(), std::make_unique<Kvz_TRiclassificazioneTesta>(testa));
-		}
-		table.Close();
-	}
-	catch (const CException& e)
-	{
-		MostraErrore(e);  // what was read before is written
+		});
 	}
 	scrivi();
 
 	// Then the models assigned to this operator; a model without a header of the year is left out.
-	try
 	{
 		Kvz_TOperatoriStampe operatore;
-		SqlTable table(&operatore, pConnection->GetDefaultSqlSession());
-		table.Open(FALSE);
-		table.SelectAll();
-		table.AddParam("p1", operatore.f_Esercizio);
-		table.AddFilterColumn(operatore.f_Esercizio);
-		table.AddParam("p3", operatore.f_OperatoreStampa);
-		table.AddFilterColumn(operatore.f_OperatoreStampa);
-		table.AddSortColumn(operatore.f_Esercizio);
-		table.AddSortColumn(operatore.f_OperatoreStampa);
-		table.SetParamValue("p1", aEsercizio);
-		table.SetParamValue("p3", aOperatore);
-		for (table.Query(); !table.IsEOF(); table.MoveNext())
-			if (auto it = testate.find(operatore.f_ModelloRiclassific.GetString()); it != testate.end())
-				aggiungi(*it->second, FALSE);
-		table.Close();
-	}
-	catch (const CException& e)
-	{
-		MostraErrore(e);  // what was read before is written
+		PerAnno(*pConnection, operatore, operatore.f_Esercizio, aEsercizio, &operatore.f_OperatoreStampa, &aOperatore,
+				[&] {
+					if (auto it = testate.find(operatore.f_ModelloRiclassific.GetString()); it != testate.end())
+						aggiungi(*it->second, FALSE);
+				});
 	}
 	scrivi();
 }
