@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <system_error>
+#include <utility>
 
 #include "ModuleLibraries.h"
 #include "platform/erp/erpbasedbl/CompanyInfo.h"
@@ -75,6 +76,8 @@ bool KvzHost::SetReportOutput(const std::string& format, const std::string& fold
 
 KvzHost::~KvzHost()
 {
+	if (m_Opener.joinable())
+		m_Opener.join();
 	AfxGetReportRenderer()->SetCompanyName(nullptr);
 	m_Libraries.Unload();
 	AfxSetClientDocAttacher(nullptr);
@@ -94,7 +97,7 @@ std::filesystem::path KvzHost::LibraryFolder()
 
 void KvzHost::StartOpening(const std::string& path)
 {
-	if (m_Opening.valid() || !SqlConnection::IsServerTarget(path))
+	if (m_Opener.joinable() || !SqlConnection::IsServerTarget(path))
 		return;
 	try
 	{
@@ -106,8 +109,16 @@ void KvzHost::StartOpening(const std::string& path)
 	}
 	try
 	{
-		m_Opening =
-			std::async(std::launch::async, [path] { return SqlConnection::Open(path, SqlConnection::OPEN_EXISTING); });
+		m_Opener = std::thread([this, path] {
+			try
+			{
+				m_pOpened = SqlConnection::Open(path, SqlConnection::OPEN_EXISTING);
+			}
+			catch (...)
+			{
+				m_OpenError = std::current_exception();
+			}
+		});
 		m_strOpening = path;
 	}
 	catch (const std::system_error&)
@@ -120,8 +131,13 @@ bool KvzHost::OpenCompany(const std::string& path, bool bCreate)
 {
 	try
 	{
-		if (m_Opening.valid() && m_strOpening == path)
-			m_pConnection = m_Opening.get();
+		if (m_Opener.joinable() && m_strOpening == path)
+		{
+			m_Opener.join();
+			if (m_OpenError)
+				std::rethrow_exception(std::exchange(m_OpenError, nullptr));
+			m_pConnection = std::move(m_pOpened);
+		}
 		else
 			m_pConnection =
 				SqlConnection::Open(path, bCreate ? SqlConnection::CREATE_IF_MISSING : SqlConnection::OPEN_EXISTING);

@@ -2,7 +2,8 @@
 // The application the command line plays: a user-interface thread, the command manager, the
 // company database as the default connection, and the module libraries loaded on it.
 #include <filesystem>
-#include <future>
+#include <exception>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,7 +58,9 @@ private:
 	CPlvCommandManager m_Manager;  // before the libraries: they register their namespaces at load
 	std::unique_ptr<SqlConnection> m_pConnection;
 	std::string m_strOpening;  // the target StartOpening connects to
-	std::future<std::unique_ptr<SqlConnection>> m_Opening;
+	std::thread m_Opener;  // joined by OpenCompany, or at the end
+	std::unique_ptr<SqlConnection> m_pOpened;
+	std::exception_ptr m_OpenError;
 	std::string m_strName;
 	CAddOnLibraries m_Libraries;  // goes first: closes the documents, then unloads
 };
