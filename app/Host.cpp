@@ -5,13 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <system_error>
-#include <utility>
 
 #include "ModuleLibraries.h"
 #include "platform/erp/erpbasedbl/CompanyInfo.h"
 #include "platform/plvoledb/driver/ConnectionString.h"
-#include "platform/plvoledb/driver/Postgres.h"
 #include "platform/plvges/ADMObj.h"
 #include "platform/plvges/DocumentFactory.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
@@ -76,8 +73,6 @@ bool KvzHost::SetReportOutput(const std::string& format, const std::string& fold
 
 KvzHost::~KvzHost()
 {
-	if (m_Opener.joinable())
-		m_Opener.join();
 	AfxGetReportRenderer()->SetCompanyName(nullptr);
 	m_Libraries.Unload();
 	AfxSetClientDocAttacher(nullptr);
@@ -95,52 +90,11 @@ std::filesystem::path KvzHost::LibraryFolder()
 	return lib;
 }
 
-void KvzHost::StartOpening(const std::string& path)
-{
-	if (m_Opener.joinable() || !SqlConnection::IsServerTarget(path))
-		return;
-	try
-	{
-		plv::db::LoadPostgresClient();
-	}
-	catch (const plv::db::DbError&)
-	{
-		return;  // OpenCompany says why
-	}
-	try
-	{
-		m_Opener = std::thread([this, path] {
-			try
-			{
-				m_pOpened = SqlConnection::Open(path, SqlConnection::OPEN_EXISTING);
-			}
-			catch (...)
-			{
-				m_OpenError = std::current_exception();
-			}
-		});
-		m_strOpening = path;
-	}
-	catch (const std::system_error&)
-	{
-		// No thread to be had: OpenCompany connects.
-	}
-}
-
 bool KvzHost::OpenCompany(const std::string& path, bool bCreate)
 {
 	try
 	{
-		if (m_Opener.joinable() && m_strOpening == path)
-		{
-			m_Opener.join();
-			if (m_OpenError)
-				std::rethrow_exception(std::exchange(m_OpenError, nullptr));
-			m_pConnection = std::move(m_pOpened);
-		}
-		else
-			m_pConnection =
-				SqlConnection::Open(path, bCreate ? SqlConnection::CREATE_IF_MISSING : SqlConnection::OPEN_EXISTING);
+		m_pConnection = SqlConnection::Open(path, bCreate ? SqlConnection::CREATE_IF_MISSING : SqlConnection::OPEN_EXISTING);
 	}
 	catch (const std::exception& e)
 	{
@@ -160,12 +114,6 @@ bool KvzHost::OpenCompany(const std::string& path, bool bCreate)
 
 bool KvzHost::LoadModule(const std::vector<std::string>& extraLibraries)
 {
-	const bool loaded = LoadLibraries(extraLibraries);
-	return RegisterLibraries() && loaded;
-}
-
-bool KvzHost::LoadLibraries(const std::vector<std::string>& extraLibraries)
-{
 	const std::filesystem::path folder = LibraryFolder();
 	bool ok = true;
 	for (const ModuleLibrary& lib : kModuleLibraries)
@@ -180,12 +128,7 @@ bool KvzHost::LoadLibraries(const std::vector<std::string>& extraLibraries)
 			name.erase(0, 3);
 		ok = m_Libraries.Load({name, file, CPLVNamespace()}) && ok;
 	}
-	return ok;
-}
-
-bool KvzHost::RegisterLibraries()
-{
-	const bool ok = m_Libraries.RegisterAll(m_pConnection.get());
+	ok = m_Libraries.RegisterAll(m_pConnection.get()) && ok;
 	for (const CString& error : m_Libraries.GetErrors())
 		std::fprintf(stderr, "kvz: %s\n", error.GetString());
 	// Reports head their pages with the company's name, the file's name when its data has none:

@@ -2,8 +2,6 @@
 // The application the command line plays: a user-interface thread, the command manager, the
 // company database as the default connection, and the module libraries loaded on it.
 #include <filesystem>
-#include <exception>
-#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,19 +22,11 @@ public:
 	// Opens the company database (creating it when asked) as the default connection; FALSE,
 	// with the reason on stderr, when it cannot.
 	bool OpenCompany(const std::string& path, bool bCreate);
-	// Starts connecting to a server database on a thread of its own, for OpenCompany to take:
-	// the client library's loading and the server's answers then overlap LoadLibraries. A file
-	// is left to OpenCompany.
-	void StartOpening(const std::string& path);
 	// Loads the module libraries from the folder of the program's libraries, in dependency
 	// order, and lets them register on the company; FALSE when one of them failed (each
 	// failure on stderr, by the library's name). Further libraries (files) come after them and
 	// are known by the namespace they register.
 	bool LoadModule(const std::vector<std::string>& extraLibraries = {});
-	// LoadModule in its two halves: the libraries' code, which needs no company, then their
-	// registration on the open company (which says what failed in either).
-	bool LoadLibraries(const std::vector<std::string>& extraLibraries = {});
-	bool RegisterLibraries();
 
 	// Where and in which form the reports are written (format "pdf", "xlsx" or "csv"; folder
 	// empty: NAME-report beside the database NAME.db); each file written is printed on stdout.
@@ -57,10 +47,6 @@ private:
 	CUiThread m_Ui;
 	CPlvCommandManager m_Manager;  // before the libraries: they register their namespaces at load
 	std::unique_ptr<SqlConnection> m_pConnection;
-	std::string m_strOpening;  // the target StartOpening connects to
-	std::thread m_Opener;  // joined by OpenCompany, or at the end
-	std::unique_ptr<SqlConnection> m_pOpened;
-	std::exception_ptr m_OpenError;
 	std::string m_strName;
 	CAddOnLibraries m_Libraries;  // goes first: closes the documents, then unloads
 };

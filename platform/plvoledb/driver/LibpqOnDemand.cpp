@@ -10,7 +10,6 @@
 #include <string>
 
 #include "platform/plvoledb/driver/Driver.h"
-#include "platform/plvoledb/driver/Postgres.h"
 
 #pragma GCC visibility push(hidden)
 #include <libpq-fe.h>
@@ -72,9 +71,8 @@ struct Functions
 #undef PLV_LIBPQ_MEMBER
 };
 
-// All looked up at once, with the library: a lookup takes the loader's lock, which a thread
-// connecting while another loads libraries would wait for at each function's first call. A
-// library that cannot be loaded is tried again at the next call.
+// All looked up at once, with the library; a library that cannot be loaded is tried again at
+// the next call.
 const Functions& Libpq()
 {
 	static const Functions functions = [] {
@@ -103,11 +101,6 @@ F Bound(F function, const char* name)
 }
 
 }  // namespace
-
-void plv::db::LoadPostgresClient()
-{
-	Libpq();
-}
 
 extern "C" {
 #define PLV_LIBPQ_STUB(result, name, params, args) \

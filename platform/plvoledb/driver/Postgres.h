@@ -41,11 +41,6 @@ bool IsPostgresTarget(std::string_view target);
 // which can then only be rolled back (Commit() fails instead of reporting success).
 std::unique_ptr<Connection> OpenPostgres(const std::string& target, const PostgresOptions& options = {});
 
-// Loads the PostgreSQL client library now, not at the first connection. Libraries load one at a
-// time: a program that connects on a thread of its own while it loads others loads this one
-// first, or the connection waits for all of them. Throws DbError when it cannot be loaded.
-void LoadPostgresClient();
-
 // The column type of case-insensitive text: "citext COLLATE ucs_basic".
 const char* PostgresTextType();
 
