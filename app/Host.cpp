@@ -90,11 +90,33 @@ std::filesystem::path KvzHost::LibraryFolder()
 	return lib;
 }
 
+void KvzHost::StartOpening(const std::string& path)
+{
+	if (m_pOpening || !SqlConnection::IsServerTarget(path))
+		return;
+	try
+	{
+		m_pOpening = std::make_unique<plv::db::PostgresOpening>(path);
+		m_strOpening = path;
+	}
+	catch (const std::exception&)
+	{
+		// The client library cannot be loaded: OpenCompany says so.
+	}
+}
+
 bool KvzHost::OpenCompany(const std::string& path, bool bCreate)
 {
 	try
 	{
-		m_pConnection = SqlConnection::Open(path, bCreate ? SqlConnection::CREATE_IF_MISSING : SqlConnection::OPEN_EXISTING);
+		if (m_pOpening && m_strOpening == path)
+		{
+			auto pOpening = std::move(m_pOpening);
+			m_pConnection = SqlConnection::Open(*pOpening, path);
+		}
+		else
+			m_pConnection =
+				SqlConnection::Open(path, bCreate ? SqlConnection::CREATE_IF_MISSING : SqlConnection::OPEN_EXISTING);
 	}
 	catch (const std::exception& e)
 	{
@@ -114,12 +136,20 @@ bool KvzHost::OpenCompany(const std::string& path, bool bCreate)
 
 bool KvzHost::LoadModule(const std::vector<std::string>& extraLibraries)
 {
+	const bool loaded = LoadLibraries(extraLibraries);
+	return RegisterLibraries() && loaded;
+}
+
+bool KvzHost::LoadLibraries(const std::vector<std::string>& extraLibraries)
+{
 	const std::filesystem::path folder = LibraryFolder();
 	bool ok = true;
 	for (const ModuleLibrary& lib : kModuleLibraries)
 	{
 		AddOnLibraryInfo info{lib.name, LibraryFile(folder, lib.name).string(), CPLVNamespace(lib.ns)};
 		ok = m_Libraries.Load(info) && ok;
+		if (m_pOpening)
+			m_pOpening->Advance();
 	}
 	for (const std::string& file : extraLibraries)
 	{
@@ -128,7 +158,12 @@ bool KvzHost::LoadModule(const std::vector<std::string>& extraLibraries)
 			name.erase(0, 3);
 		ok = m_Libraries.Load({name, file, CPLVNamespace()}) && ok;
 	}
-	ok = m_Libraries.RegisterAll(m_pConnection.get()) && ok;
+	return ok;
+}
+
+bool KvzHost::RegisterLibraries()
+{
+	const bool ok = m_Libraries.RegisterAll(m_pConnection.get());
 	for (const CString& error : m_Libraries.GetErrors())
 		std::fprintf(stderr, "kvz: %s\n", error.GetString());
 	// Reports head their pages with the company's name, the file's name when its data has none:

@@ -10,6 +10,7 @@
 #include "platform/plvgenlib/CommandManager.h"
 #include "platform/plvnamesolver/FunctionWrapper.h"
 #include "platform/plvoledb/SqlConnection.h"
+#include "platform/plvoledb/driver/Postgres.h"
 
 class KvzHost
 {
@@ -22,11 +23,18 @@ public:
 	// Opens the company database (creating it when asked) as the default connection; FALSE,
 	// with the reason on stderr, when it cannot.
 	bool OpenCompany(const std::string& path, bool bCreate);
+	// Starts connecting to a server database, for OpenCompany to finish: the handshake moves on
+	// between the loadings of LoadLibraries. A file is left to OpenCompany.
+	void StartOpening(const std::string& path);
 	// Loads the module libraries from the folder of the program's libraries, in dependency
 	// order, and lets them register on the company; FALSE when one of them failed (each
 	// failure on stderr, by the library's name). Further libraries (files) come after them and
 	// are known by the namespace they register.
 	bool LoadModule(const std::vector<std::string>& extraLibraries = {});
+	// LoadModule in its two halves: the libraries' code, which needs no company, then their
+	// registration on the open company (which says what failed in either).
+	bool LoadLibraries(const std::vector<std::string>& extraLibraries = {});
+	bool RegisterLibraries();
 
 	// Where and in which form the reports are written (format "pdf", "xlsx" or "csv"; folder
 	// empty: NAME-report beside the database NAME.db); each file written is printed on stdout.
@@ -47,6 +55,8 @@ private:
 	CUiThread m_Ui;
 	CPlvCommandManager m_Manager;  // before the libraries: they register their namespaces at load
 	std::unique_ptr<SqlConnection> m_pConnection;
+	std::string m_strOpening;  // the target StartOpening connects to
+	std::unique_ptr<plv::db::PostgresOpening> m_pOpening;
 	std::string m_strName;
 	CAddOnLibraries m_Libraries;  // goes first: closes the documents, then unloads
 };

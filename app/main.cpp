@@ -460,6 +460,9 @@ int main(int argc, char** argv)
 			std::fprintf(stderr, "kvz: --db FILE is required\n");
 			return 1;
 		}
+		// A server's handshake moves on while the libraries' code loads.
+		host.StartOpening(opt.db);
+		const bool libraries = host.LoadLibraries(opt.libraries);
 		if (!host.OpenCompany(opt.db, false))
 			return 1;
 		if (!host.SetReportOutput(opt.reportFormat, opt.reportDir, opt.db))
@@ -482,7 +485,7 @@ int main(int argc, char** argv)
 				}
 				return IDOK;
 			});
-		const bool loaded = host.LoadModule(opt.libraries);
+		const bool loaded = host.RegisterLibraries() && libraries;
 		for (const CString& change : host.Connection().GetSchemaChanges())
 			std::fprintf(stderr, "Schema of %s: %s.\n", host.CompanyName().c_str(), change.GetString());
 		if (!loaded)

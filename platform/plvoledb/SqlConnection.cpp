@@ -236,6 +236,18 @@ std::unique_ptr<SqlConnection> SqlConnection::Open(const CString& target, OpenMo
 	}
 }
 
+std::unique_ptr<SqlConnection> SqlConnection::Open(plv::db::PostgresOpening& opening, const CString& target)
+{
+	try
+	{
+		return std::make_unique<SqlConnection>(opening.Finish(), target.str());
+	}
+	catch (const plv::db::DbError& e)
+	{
+		throw FromDbError(e);
+	}
+}
+
 BOOL SqlConnection::IsServerTarget(const CString& target)
 {
 	return plv::db::IsPostgresTarget(target.str());

@@ -28,6 +28,7 @@
 #include "platform/plvoledb/SqlException.h"
 
 namespace plv::db {
+class PostgresOpening;
 class Connection;
 class Statement;
 struct TableSchema;
@@ -108,6 +109,8 @@ public:
 	// "postgresql://" URI or a libpq keyword string ("host=srv dbname=az01"), which must
 	// exist whatever the mode; otherwise an SQLite file.
 	static std::unique_ptr<SqlConnection> Open(const CString& target, OpenMode mode = OPEN_EXISTING);
+	// The server database a connection being made reaches (see plv::db::PostgresOpening).
+	static std::unique_ptr<SqlConnection> Open(plv::db::PostgresOpening& opening, const CString& target);
 	// The target names a server database rather than a file.
 	static BOOL IsServerTarget(const CString& target);
 	// pServerTarget: the connection target of a server handle, to open more handles with.

@@ -18,6 +18,10 @@
 // Each function: its result, name, parameters and the arguments passing them on.
 #define PLV_LIBPQ_FUNCTIONS(X) \
 	X(PGconn*, PQconnectdb, (const char* conninfo), (conninfo)) \
+	X(PGconn*, PQconnectStartParams, (const char* const* keywords, const char* const* values, int expand_dbname), \
+	  (keywords, values, expand_dbname)) \
+	X(PostgresPollingStatusType, PQconnectPoll, (PGconn* conn), (conn)) \
+	X(int, PQsocket, (const PGconn* conn), (conn)) \
 	X(PGconn*, PQconnectdbParams, (const char* const* keywords, const char* const* values, int expand_dbname), (keywords, values, expand_dbname)) \
 	X(void, PQfinish, (PGconn* conn), (conn)) \
 	X(PQconninfoOption*, PQconninfoParse, (const char* conninfo, char** errmsg), (conninfo, errmsg)) \

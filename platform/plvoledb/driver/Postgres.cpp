@@ -1,6 +1,7 @@
 #include "platform/plvoledb/driver/Postgres.h"
 
 #include <fmt/core.h>
+#include <poll.h>
 #include <libpq-fe.h>
 
 #include <cerrno>
@@ -1352,43 +1353,113 @@ std::string TranslateSql(std::string_view sql, int* params, bool* several) {
     return out;
 }
 
-std::unique_ptr<Connection> OpenPostgres(const std::string& target, const PostgresOptions& options) {
+// The connection's handshake, moved on by Advance() without waiting and finished by Finish().
+struct PostgresOpening::State {
+    std::string target;
+    PostgresOptions options;
+    std::unique_ptr<PGconn, ConnCloser> conn;
+    std::optional<DbError> error;
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    bool connected = false;
+    bool probeSent = false;
+
+    // The session's settings and what the module needs of the database, in one round trip.
+    std::string ProbeSql() const {
+        return fmt::format(
+            "SET DateStyle TO ISO, YMD; SET IntervalStyle TO postgres; SET extra_float_digits TO 1; "
+            "SET standard_conforming_strings TO on; SET lock_timeout TO {}; "
+            "SELECT pg_catalog.current_database(), pg_catalog.current_schema(), "
+            "pg_catalog.to_regtype('citext') IS NOT NULL "
+            "AND pg_catalog.to_regprocedure('len(text)') IS NOT NULL "
+            "AND pg_catalog.to_regprocedure('len(anycompatible)') IS NOT NULL",
+            std::max(0, options.lockTimeoutMs));
+    }
+    void Fail() {
+        // libpq's message names host, port and database, never the password.
+        std::string message = Trimmed(PQerrorMessage(conn.get()));
+        const bool missing = message.find("does not exist") != std::string::npos;
+        error = DbError(message, 0, missing ? DbErrorKind::NotFound : DbErrorKind::Other);
+    }
+    // One step of the handshake when the socket is ready for it (or waiting for it); false when
+    // it must wait and may not.
+    bool Step(bool wait) {
+        pollfd p{PQsocket(conn.get()), static_cast<short>(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (p.fd < 0) {
+            Fail();
+            return true;
+        }
+        int ready;
+        do ready = poll(&p, 1, wait ? -1 : 0);
+        while (ready < 0 && errno == EINTR);
+        if (ready == 0) return false;
+        polling = PQconnectPoll(conn.get());
+        if (polling == PGRES_POLLING_OK) connected = true;
+        else if (polling == PGRES_POLLING_FAILED) Fail();
+        return true;
+    }
+};
+
+PostgresOpening::PostgresOpening(const std::string& target, const PostgresOptions& options)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.target = target;
+    s.options = options;
     // A target libpq cannot read is refused as PQconnectdb refuses it, with its reason.
     char* parseError = nullptr;
     PQconninfoOption* parsed = PQconninfoParse(target.c_str(), &parseError);
     if (!parsed) {
-        std::string message = Trimmed(parseError ? parseError : "out of memory connecting to PostgreSQL");
+        s.error = DbError(Trimmed(parseError ? parseError : "out of memory connecting to PostgreSQL"));
         PQfreemem(parseError);
-        throw DbError(message);
+        return;
     }
     PQconninfoFree(parsed);
     // The client encoding travels with the connection request: no round trip of its own.
     const char* const keywords[] = {"dbname", "client_encoding", nullptr};
     const char* const values[] = {target.c_str(), "UTF8", nullptr};
-    std::unique_ptr<PGconn, ConnCloser> conn(PQconnectdbParams(keywords, values, 1));
-    if (!conn) throw DbError("out of memory connecting to PostgreSQL");
-    if (PQstatus(conn.get()) != CONNECTION_OK) {
-        // libpq's message names host, port and database, never the password.
-        std::string message = Trimmed(PQerrorMessage(conn.get()));
-        const bool missing = message.find("does not exist") != std::string::npos;
-        throw DbError(message, 0, missing ? DbErrorKind::NotFound : DbErrorKind::Other);
+    s.conn.reset(PQconnectStartParams(keywords, values, 1));
+    if (!s.conn) s.error = DbError("out of memory connecting to PostgreSQL");
+    else if (PQstatus(s.conn.get()) == CONNECTION_BAD) s.Fail();
+    else PQsetNoticeReceiver(s.conn.get(), IgnoreNotice, nullptr);
+}
+
+PostgresOpening::~PostgresOpening() = default;
+
+void PostgresOpening::Advance() noexcept {
+    State& s = *state_;
+    try {
+        while (!s.error && !s.connected && s.Step(false)) {
+        }
+        if (!s.error && s.connected && !s.probeSent)
+            s.probeSent = PQsendQuery(s.conn.get(), s.ProbeSql().c_str()) != 0;
+    } catch (...) {
+        // Finish says what went wrong.
     }
-    PQsetNoticeReceiver(conn.get(), IgnoreNotice, nullptr);
+}
+
+std::unique_ptr<Connection> PostgresOpening::Finish() {
+    State& s = *state_;
+    while (!s.error && !s.connected) s.Step(true);
+    if (s.error) throw *s.error;
+    PGconn* conn = s.conn.get();
+    const std::string probeSql = s.ProbeSql();
+    if (!s.probeSent && !PQsendQuery(conn, probeSql.c_str())) throw ResultError(nullptr, conn, probeSql);
+    s.probeSent = true;
+    // Each statement's result in turn; the last is the probe's row.
+    Result probe;
+    std::optional<DbError> failed;
+    while (PGresult* raw = NextResult(conn)) {
+        Result r(raw);
+        if (!Succeeded(r.get()) && !failed) failed = ResultError(r.get(), conn, probeSql);
+        probe = std::move(r);
+    }
+    if (failed) throw *failed;
+    if (!probe || PQntuples(probe.get()) != 1) throw ResultError(probe.get(), conn, probeSql);
 
     auto run = [&](const std::string& sql) {
-        Result r(PQexec(conn.get(), sql.c_str()));
-        if (!r || !Succeeded(r.get())) throw ResultError(r.get(), conn.get(), sql);
+        Result r(PQexec(conn, sql.c_str()));
+        if (!r || !Succeeded(r.get())) throw ResultError(r.get(), conn, sql);
         return r;
     };
-    // The session's settings and what the module needs of the database, in one round trip.
-    Result probe = run(fmt::format(
-        "SET DateStyle TO ISO, YMD; SET IntervalStyle TO postgres; SET extra_float_digits TO 1; "
-        "SET standard_conforming_strings TO on; SET lock_timeout TO {}; "
-        "SELECT pg_catalog.current_database(), pg_catalog.current_schema(), "
-        "pg_catalog.to_regtype('citext') IS NOT NULL "
-        "AND pg_catalog.to_regprocedure('len(text)') IS NOT NULL "
-        "AND pg_catalog.to_regprocedure('len(anycompatible)') IS NOT NULL",
-        std::max(0, options.lockTimeoutMs)));
     if (std::strcmp(PQgetvalue(probe.get(), 0, 2), "t") != 0) {
         try {
             run(fmt::format(
@@ -1401,21 +1472,25 @@ std::unique_ptr<Connection> OpenPostgres(const std::string& target, const Postgr
                 "COMMIT",
                 kSupportLockKey));
         } catch (const DbError& e) {
-            Result rollback(PQexec(conn.get(), "ROLLBACK"));
+            Result rollback(PQexec(conn, "ROLLBACK"));
             throw DbError("the database lacks the citext extension or the LEN function and they could not be "
                           "created: " + e.DriverMessage(),
                           e.Code(), e.Kind(), {}, e.SqlState());
         }
     }
 
-    std::string host = PQhost(conn.get()) ? PQhost(conn.get()) : "";
-    std::string identity = fmt::format("postgresql://{}:{}/{}", host, PQport(conn.get()) ? PQport(conn.get()) : "",
+    std::string host = PQhost(conn) ? PQhost(conn) : "";
+    std::string identity = fmt::format("postgresql://{}:{}/{}", host, PQport(conn) ? PQport(conn) : "",
                                        PQgetvalue(probe.get(), 0, 0));
     if (!PQgetisnull(probe.get(), 0, 1)) {
         std::string schema = PQgetvalue(probe.get(), 0, 1);
         if (schema != "public") identity += "?schema=" + schema;
     }
-    return std::make_unique<PgConnection>(conn.release(), std::move(identity), options);
+    return std::make_unique<PgConnection>(s.conn.release(), std::move(identity), s.options);
+}
+
+std::unique_ptr<Connection> OpenPostgres(const std::string& target, const PostgresOptions& options) {
+    return PostgresOpening(target, options).Finish();
 }
 
 }  // namespace plv::db

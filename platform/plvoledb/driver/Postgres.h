@@ -41,6 +41,23 @@ bool IsPostgresTarget(std::string_view target);
 // which can then only be rolled back (Commit() fails instead of reporting success).
 std::unique_ptr<Connection> OpenPostgres(const std::string& target, const PostgresOptions& options = {});
 
+// A connection to a server made while the caller does other work: started at once, moved on by
+// Advance() as far as it goes without waiting (between the caller's pieces of work), finished by
+// Finish(), which waits for the rest and answers as OpenPostgres does.
+class PostgresOpening {
+public:
+    explicit PostgresOpening(const std::string& target, const PostgresOptions& options = {});
+    ~PostgresOpening();
+    PostgresOpening(const PostgresOpening&) = delete;
+    PostgresOpening& operator=(const PostgresOpening&) = delete;
+    void Advance() noexcept;
+    std::unique_ptr<Connection> Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // The column type of case-insensitive text: "citext COLLATE ucs_basic".
 const char* PostgresTextType();
 

@@ -714,6 +714,24 @@ TEST_F(PostgresTest, BulkRowsArriveWholeBeforeTheNextStatementAndAFailingOneFail
                  DbError);
 }
 
+// A connection made step by step while other work goes on is the one OpenPostgres makes; a
+// target refused or unreadable is said by its finish, with libpq's reason.
+TEST_F(PostgresTest, AConnectionMadeBetweenOtherWorkIsTheOneOpenedAtOnce) {
+    PostgresOpening opening(schema_->Target());
+    for (int i = 0; i < 20; ++i) {
+        opening.Advance();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    auto db = opening.Finish();
+    EXPECT_EQ(db->Path(), db_->Path());
+    EXPECT_EQ(Int(Scalar(*db, "SELECT count(*) FROM item")), Int(Scalar(*db_, "SELECT count(*) FROM item")));
+    for (const char* target : {"postgresql://postgres@127.0.0.1:1/none", "postgresql://[", "port=abc"}) {
+        PostgresOpening refused(target);
+        refused.Advance();
+        EXPECT_THROW(refused.Finish(), DbError) << target;
+    }
+}
+
 // A transaction that loads a table in bulk leaves it with statistics, so that the next plan over
 // it is not made blind; a table another session keeps busy is left to the server, the commit
 // unharmed.
