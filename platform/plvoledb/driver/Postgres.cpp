@@ -103,6 +103,20 @@ bool Succeeded(const PGresult* r) {
     return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY;
 }
 
+// The last result of what was sent, each read in turn: the first failure among them raised.
+Result LastResult(PGconn* conn, std::string_view context) {
+    Result last;
+    std::optional<DbError> error;
+    while (PGresult* raw = NextResult(conn)) {
+        Result r(raw);
+        if (!Succeeded(r.get()) && !error) error = ResultError(r.get(), conn, context);
+        last = std::move(r);
+    }
+    if (error) throw *error;
+    if (!last) throw ResultError(nullptr, conn, context);
+    return last;
+}
+
 // Rows inserted, updated or deleted by a command; other commands and queries change none.
 int64_t ChangesOf(const PGresult* r) {
     const char* tag = PQcmdStatus(const_cast<PGresult*>(r));
@@ -904,16 +918,7 @@ private:
         const bool guarded = merge || begin || PQtransactionStatus(conn_) == PQTRANS_INTRANS;
         if (!guarded && !prepareFirst) {
             if (!send()) throw ResultError(nullptr, conn_, context);
-            Result last;
-            std::optional<DbError> error;
-            while (PGresult* raw = NextResult(conn_)) {
-                Result r(raw);
-                if (!Succeeded(r.get()) && !error) error = ResultError(r.get(), conn_, context);
-                last = std::move(r);
-            }
-            if (error) throw *error;
-            if (!last) throw ResultError(nullptr, conn_, context);
-            return last;
+            return LastResult(conn_, context);
         }
         if (!merge && !PQenterPipelineMode(conn_)) throw ResultError(nullptr, conn_, context);
         const std::string start = std::string("SAVEPOINT ") + kStatementSavepoint;
@@ -1444,16 +1449,8 @@ std::unique_ptr<Connection> PostgresOpening::Finish() {
     const std::string probeSql = s.ProbeSql();
     if (!s.probeSent && !PQsendQuery(conn, probeSql.c_str())) throw ResultError(nullptr, conn, probeSql);
     s.probeSent = true;
-    // Each statement's result in turn; the last is the probe's row.
-    Result probe;
-    std::optional<DbError> failed;
-    while (PGresult* raw = NextResult(conn)) {
-        Result r(raw);
-        if (!Succeeded(r.get()) && !failed) failed = ResultError(r.get(), conn, probeSql);
-        probe = std::move(r);
-    }
-    if (failed) throw *failed;
-    if (!probe || PQntuples(probe.get()) != 1) throw ResultError(probe.get(), conn, probeSql);
+    Result probe = LastResult(conn, probeSql);  // the probe's row
+    if (PQntuples(probe.get()) != 1) throw ResultError(probe.get(), conn, probeSql);
 
     auto run = [&](const std::string& sql) {
         Result r(PQexec(conn, sql.c_str()));
