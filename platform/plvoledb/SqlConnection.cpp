@@ -225,7 +225,10 @@ std::unique_ptr<SqlConnection> SqlConnection::Open(const CString& target, OpenMo
 	try
 	{
 		if (IsServerTarget(target))
-			return std::make_unique<SqlConnection>(plv::db::OpenPostgres(target.str()), target.str());
+		{
+			plv::db::PostgresOpening opening(target.str());
+			return Open(opening, target);
+		}
 		auto db = plv::db::OpenSqlite(target.str(), mode == CREATE_IF_MISSING ? plv::db::OpenMode::CreateIfMissing
 																				: plv::db::OpenMode::OpenExisting);
 		return std::make_unique<SqlConnection>(std::move(db));
