@@ -1,0 +1,50 @@
+#include "app/check/Checker.h"
+
+#include "app/check/Rules.h"
+
+#include "platform/plvoledb/driver/Postgres.h"
+#include "platform/plvoledb/driver/Sqlite.h"
+
+#include <fmt/format.h>
+
+namespace kvzcheck {
+
+std::string Fault::Line() const {
+    return fmt::format("{}: year {}, {}, {}, month {}: {} against {} ({})", rule, year, code.empty() ? "-" : code,
+                       centre.empty() ? "-" : centre, month > 0 ? std::to_string(month) : std::string("-"), a, b, what);
+}
+
+namespace {
+
+std::vector<Rule> Rules(const Options& options) {
+    std::vector<Rule> rules = PlanRules();
+    for (auto* more : {&CounterRules, &OrphanRules})
+        for (Rule& rule : (*more)()) rules.push_back(std::move(rule));
+    if (options.results)
+        for (Rule& rule : ResultRules(options.models)) rules.push_back(std::move(rule));
+    return rules;
+}
+
+}  // namespace
+
+std::vector<std::string> RuleNames(const Options& options) {
+    std::vector<std::string> names;
+    for (const Rule& rule : Rules(options)) names.push_back(rule.name);
+    return names;
+}
+
+std::vector<Fault> CheckCompany(plv::db::Connection& db, const Options& options) {
+    Company company = Load(db, options.year);
+    std::vector<Fault> faults;
+    for (const Rule& rule : Rules(options)) rule.check(company, faults);
+    return faults;
+}
+
+std::vector<Fault> CheckCompany(const std::string& target, const Options& options) {
+    std::unique_ptr<plv::db::Connection> db = plv::db::IsPostgresTarget(target)
+                                                  ? plv::db::OpenPostgres(target)
+                                                  : plv::db::OpenSqlite(target, plv::db::OpenMode::ReadOnly);
+    return CheckCompany(*db, options);
+}
+
+}  // namespace kvzcheck

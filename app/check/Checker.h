@@ -1,0 +1,54 @@
+#pragma once
+
+// The company's invariants, read from its tables with plain SQL: parents equal to their
+// children, budgets and shares, usage counters against a recount, nothing orphaned, results
+// against an evaluation of their formulas. Written from the rules the module keeps, never by
+// calling the module: none of its engine, savers, documents or queries is linked here, so that a
+// fault in them cannot hide from the check.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plv::db {
+class Connection;
+}
+
+namespace kvzcheck {
+
+// One row that breaks one rule.
+struct Fault {
+    std::string rule;    // short, stable, kebab-case ("base-plan-parent-sum")
+    int year = 0;
+    std::string code;    // account, reclassified code, symbol... ("-" when none)
+    std::string centre;  // centre or job, model... ("-" when none)
+    int month = 0;       // 0 when the row has none
+    std::string a;       // the figure found
+    std::string b;       // the figure the rule wants
+    std::string what;    // what each is
+
+    // "RULE: year Y, CODE, CENTRE, month M: A against B (WHAT)"
+    std::string Line() const;
+};
+
+struct Options {
+    // The rule on results, for these models (empty: every model that has results).
+    bool results = false;
+    std::vector<std::string> models;
+    std::optional<int> year;  // only this year; every year otherwise
+};
+
+// The names of the rules that CheckCompany applies with these options, in the order it applies them.
+std::vector<std::string> RuleNames(const Options& options);
+
+// Every fault of the company open on db, rule by rule in RuleNames' order. Reads only.
+// Raises plv::db::DbError when a table cannot be read.
+std::vector<Fault> CheckCompany(plv::db::Connection& db, const Options& options = {});
+
+// The same on a database named as kvz names it (a file path or a postgresql:// address).
+std::vector<Fault> CheckCompany(const std::string& target, const Options& options = {});
+
+// Money is compared to the cent.
+constexpr double kMoneyTolerance = 0.005;
+
+}  // namespace kvzcheck

@@ -1,0 +1,234 @@
+#include "app/check/Data.h"
+
+#include "platform/plvoledb/driver/Driver.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace kvzcheck {
+
+double Row::D(size_t i) const {
+    const auto& value = v.at(i);
+    if (auto p = std::get_if<double>(&value)) return *p;
+    if (auto p = std::get_if<int64_t>(&value)) return static_cast<double>(*p);
+    if (auto p = std::get_if<std::string>(&value)) return std::strtod(p->c_str(), nullptr);
+    return 0;
+}
+
+int64_t Row::I(size_t i) const {
+    const auto& value = v.at(i);
+    if (auto p = std::get_if<int64_t>(&value)) return *p;
+    if (auto p = std::get_if<double>(&value)) return static_cast<int64_t>(std::llround(*p));
+    if (auto p = std::get_if<std::string>(&value)) {
+        if (*p == "t" || *p == "true") return 1;
+        if (*p == "f" || *p == "false") return 0;
+        return std::strtoll(p->c_str(), nullptr, 10);
+    }
+    return 0;
+}
+
+std::string Row::S(size_t i) const {
+    const auto& value = v.at(i);
+    if (auto p = std::get_if<std::string>(&value)) return *p;
+    if (auto p = std::get_if<int64_t>(&value)) return std::to_string(*p);
+    if (auto p = std::get_if<double>(&value)) return fmt::format("{}", *p);
+    return {};
+}
+
+std::vector<Row> Query(plv::db::Connection& db, const std::string& sql, const std::vector<plv::db::Value>& params) {
+    auto statement = db.Prepare(sql);
+    for (size_t i = 0; i < params.size(); ++i) statement->Bind(static_cast<int>(i + 1), params[i]);
+    std::vector<Row> rows;
+    while (statement->Step()) {
+        Row row;
+        int n = statement->ColumnCount();
+        row.v.reserve(static_cast<size_t>(n));
+        for (int c = 0; c < n; ++c) row.v.push_back(statement->Column(c));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string Key(const std::string& text) {
+    std::string key = text;
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+}
+
+std::string Money(double value) {
+    if (std::fabs(value) < 0.0005) value = 0;
+    return fmt::format("{:.2f}", value);
+}
+
+std::string ParentCode(const Company& company, const std::string& code) {
+    const auto& c = company.levelEnds;
+    int n = static_cast<int>(code.size());
+    for (int k = 7; k >= 2; --k)
+        if (c[k] > 0 && n >= c[k]) return code.substr(0, static_cast<size_t>(c[k - 1]));
+    if (c[1] >= 1 && n >= c[1]) return code.substr(0, static_cast<size_t>(c[0]));
+    return {};
+}
+
+namespace {
+
+std::array<std::string, 11> Formulas(const Row& row, size_t first) {
+    std::array<std::string, 11> formulas;
+    for (size_t i = 0; i < 11; ++i) formulas[i] = row.S(first + i);
+    return formulas;
+}
+
+}  // namespace
+
+Company Load(plv::db::Connection& db, std::optional<int> year) {
+    Company company;
+    auto inYear = [&](int64_t y) { return !year || *year == y; };
+
+    auto params = Query(db,
+                        "SELECT LenMastro, LenSeg1, LenSeg2, LenSeg3, LenSeg4, LenSeg5, LenSeg6, LenSeg7, PagamentoIVA "
+                        "FROM Kvz_Parametri ORDER BY IDParam");
+    if (!params.empty()) {
+        const Row& p = params.front();
+        company.levelEnds[0] = static_cast<int>(p.I(0));
+        for (size_t k = 1; k <= 7; ++k) {
+            int len = static_cast<int>(p.I(k));
+            company.levelEnds[k] = len > 0 ? company.levelEnds[k - 1] + len : 0;
+        }
+        company.lenMastro = company.levelEnds[0];
+        company.vatMonthly = p.E(8) == 0 ? 1 : 0;
+    }
+
+    for (const Row& r : Query(db, "SELECT Esercizio, ContoKvz, TipoConto, TipoMastro, ContoCollegato, ContoKvzPadre, "
+                                  "InversioneSegno FROM Kvz_AnagConti")) {
+        if (!inYear(r.I(0))) continue;
+        company.accounts.push_back({static_cast<int>(r.I(0)), r.S(1), r.E(2), r.E(3), r.S(4), r.S(5), r.B(6)});
+    }
+    for (const Account& a : company.accounts) company.accountByCode[{a.year, Key(a.code)}] = &a;
+
+    for (const Row& r : Query(db, "SELECT IDPianoBase, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm, TipoBudget "
+                                  "FROM Kvz_PianoBaseT")) {
+        if (!inYear(r.I(1))) continue;
+        company.planHeaders.push_back({r.I(0), static_cast<int>(r.I(1)), r.S(2), r.S(3), r.E(4), r.I(5)});
+    }
+    for (const Row& r : Query(db, "SELECT IDPianoBase, Mese, Esercizio, ContoKvz, CentroCommessa, SaldoContabile, "
+                                  "ImportoRateo, TotaleAssestato FROM Kvz_PianoBaseR")) {
+        if (!inYear(r.I(2))) continue;
+        company.planRows.push_back({r.I(0), static_cast<int>(r.I(1)), static_cast<int>(r.I(2)), r.S(3), r.S(4), r.D(5),
+                                    r.D(6), r.D(7)});
+    }
+    for (const Row& r : Query(db, "SELECT IDPianoBase, Mese, Riga FROM Kvz_PianoBaseRDett"))
+        company.planDetail.emplace_back(r.I(0), static_cast<int>(r.I(1)), static_cast<int>(r.I(2)));
+    for (const Row& r : Query(db, "SELECT Esercizio, ContoKvz, CentroCommessa, Tipo, PercRipartizione, "
+                                  "PercRipartizioneBudget FROM Kvz_CentriCommPianoConti")) {
+        if (!inYear(r.I(0))) continue;
+        company.splits.push_back({static_cast<int>(r.I(0)), r.S(1), r.S(2), r.E(3), r.D(4), r.D(5)});
+    }
+
+    for (const Row& r : Query(db, "SELECT IDBudget, IDBudgetFinanz, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm, "
+                                  "TipoBudget, TotBudget FROM Kvz_BudgetT")) {
+        if (!inYear(r.I(2))) continue;
+        company.budgets.push_back({r.I(0), r.I(1), static_cast<int>(r.I(2)), r.S(3), r.S(4), r.E(5), r.I(6), r.D(7)});
+    }
+    for (const Row& r : Query(db, "SELECT IDBudget, Mese, ImportoMese, CodIVA, CondPag, Esercizio FROM Kvz_BudgetR")) {
+        if (!inYear(r.I(5)) && r.I(5) != 0) continue;
+        company.budgetRows.push_back({r.I(0), static_cast<int>(r.I(1)), r.D(2), r.S(3), r.S(4)});
+    }
+    for (const Row& r : Query(db, "SELECT IDBudgetFinanz, IDBudget, Esercizio, ContoKvz, CentroCommessa, TipoBudget, "
+                                  "TotBudget, TotTrimestre1, TotTrimestre2, TotTrimestre3, TotTrimestre4 "
+                                  "FROM Kvz_BudgetFinanzT")) {
+        if (!inYear(r.I(2))) continue;
+        company.finHeaders.push_back({r.I(0), r.I(1), static_cast<int>(r.I(2)), r.S(3), r.S(4), r.I(5), r.D(6),
+                                      {r.D(7), r.D(8), r.D(9), r.D(10)}});
+    }
+    for (const Row& r : Query(db, "SELECT IDBudgetFinanz, Mese, ImportoMese, ImpostaMese, ImportoMeseAnnoPrec, "
+                                  "ImpostaMeseAnnoPrec, ImportoMeseAnnoSucc, ImpostaMeseAnnoSucc FROM Kvz_BudgetFinanzR"))
+        company.finRows.push_back({r.I(0), static_cast<int>(r.I(1)), r.D(2), r.D(3), r.D(4), r.D(5), r.D(6), r.D(7)});
+
+    for (const Row& r : Query(db, "SELECT Esercizio, CodExtracont FROM Kvz_CodExtracontabili"))
+        if (inYear(r.I(0))) company.extraCodes.emplace(static_cast<int>(r.I(0)), Key(r.S(1)));
+    for (const Row& r : Query(db, "SELECT Esercizio, CodExtracont, Mese, Formula, Formula1, Formula2, Formula3, Formula4, "
+                                  "Formula5, Formula6, Formula7, Formula8, Formula9, Formula10 "
+                                  "FROM Kvz_CodExtracontabiliMesi"))
+        if (inYear(r.I(0)))
+            company.extraMonths.emplace_back(static_cast<int>(r.I(0)), r.S(1), static_cast<int>(r.I(2)), Formulas(r, 3));
+
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific FROM Kvz_RiclassificazioneTesta"))
+        if (inYear(r.I(0))) company.models.emplace(static_cast<int>(r.I(0)), Key(r.S(1)));
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, CodRiclassificato, Posizione, TipoRiga, "
+                                  "Formula, Formula1, Formula2, Formula3, Formula4, Formula5, Formula6, Formula7, Formula8, "
+                                  "Formula9, Formula10, FormulaBudgetA, FormulaBudgetB, FormulaBudgetC "
+                                  "FROM Kvz_RiclassificazioneRighe")) {
+        if (!inYear(r.I(0))) continue;
+        ModelRow row{static_cast<int>(r.I(0)), r.S(1), r.S(2), static_cast<int>(r.I(3)), r.E(4), Formulas(r, 5), {}};
+        for (size_t i = 0; i < 3; ++i) row.budgetFormulas[i] = r.S(16 + i);
+        company.modelRows.push_back(std::move(row));
+    }
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, CodRiclassificato FROM Kvz_CodiciRiclassificato"))
+        if (inYear(r.I(0))) company.reclassCodes.emplace(static_cast<int>(r.I(0)), Key(r.S(1)), Key(r.S(2)));
+    for (const Row& r : Query(db, "SELECT Esercizio, Mese, ModelloRiclassific, CodRiclassificato, Posizione, TipoRiga, Valore, "
+                                  "Valore1, Valore2, Valore3, Valore4, Valore5, Valore6, Valore7, Valore8, Valore9, Valore10, "
+                                  "ValoreBudgetA, ValoreBudgetB, ValoreBudgetC FROM Kvz_Riclassificato")) {
+        if (!inYear(r.I(0))) continue;
+        Result result{static_cast<int>(r.I(0)), static_cast<int>(r.I(1)), r.S(2), r.S(3), static_cast<int>(r.I(4)), r.E(5),
+                      r.D(6), {}, {}};
+        for (size_t i = 0; i < 10; ++i) result.further[i] = r.D(7 + i);
+        for (size_t i = 0; i < 3; ++i) result.budget[i] = r.D(17 + i);
+        company.results.push_back(std::move(result));
+    }
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific FROM Kvz_RiclassificatoTesta"))
+        if (inYear(r.I(0))) company.resultHeads.emplace(static_cast<int>(r.I(0)), Key(r.S(1)));
+
+    for (const Row& r : Query(db, "SELECT CodRaggrupp FROM Kvz_CodRaggrupp")) company.groupings.insert(Key(r.S(0)));
+    for (const Row& r : Query(db, "SELECT Esercizio, CodRaggrupp, ModelloRiclassific FROM Kvz_RiclassificazioneRaggrupp"))
+        if (inYear(r.I(0))) company.groupModels.emplace(static_cast<int>(r.I(0)), Key(r.S(1)), Key(r.S(2)));
+
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo, UsaAziendaEsterna "
+                                  "FROM Kvz_AnagSimboli")) {
+        if (!inYear(r.I(0))) continue;
+        std::tuple<int, std::string, std::string> key{static_cast<int>(r.I(0)), Key(r.S(1)), r.S(2)};
+        company.symbols[key] = r.E(3);
+        company.symbolExternal[key] = r.B(4);
+    }
+    auto definitions = [&](const char* sql, auto& into) {
+        for (Row& r : Query(db, sql)) {
+            if (!inYear(r.I(0))) continue;
+            std::tuple<int, std::string, std::string> key{static_cast<int>(r.I(0)), Key(r.S(1)), r.S(2)};
+            into[key] = std::move(r);
+        }
+    };
+    definitions("SELECT Esercizio, ModelloRiclassific, NomeSimbolo, SelSaldo, SelRateo, SelTotAss, SelBudget, TipoBudget, "
+                "AggregFunction, WhereEs, TipoOpeEs, ValDaEsConst, ValDaEsSymb, ValDaEs, ValAEsConst, ValAEsSymb, ValAEs, "
+                "WhereMese, TipoOpeMese, ValDaMeseConst, ValDaMeseSymb, ValDaMese, ValAMeseConst, ValAMeseSymb, ValAMese, "
+                "WhereConto, WhereCdcComm, SelContoVuoto, TipoOpeConto, ValDaConto, ValAConto, ElencoConti, "
+                "ElencoContiCdcComm, WhereSaldo, TipoOpeSaldo, ValDaSaldo, ValASaldo, WhereRateo, TipoOpeRateo, ValDaRateo, "
+                "ValARateo, WhereTotAss, TipoOpeTotAss, ValDaTotAss, ValATotAss FROM Kvz_SimboliPianoBase",
+                company.basePlanSymbols);
+    definitions("SELECT Esercizio, ModelloRiclassific, NomeSimbolo, ValoreEsConst, ValoreEsSymb, ValoreEs, ValoreMeseConst, "
+                "ValoreMeseSymb, ValoreMese, ValoreCodice, ValoreCodiceA, AggregFunction, FormulaDaUsare "
+                "FROM Kvz_SimboliCodExtracont",
+                company.extraSymbols);
+    definitions("SELECT Esercizio, ModelloRiclassific, NomeSimbolo, ValoreEsConst, ValoreEsSymb, ValoreEs, "
+                "ValoreModelloConst, ValoreModelloSymb, ValoreModello, ValoreCodice, ValoreCodiceA, AggregFunction, "
+                "FormulaDaUsare, ValoreDalBudget, TipoBudget FROM Kvz_SimboliCodRiclassif",
+                company.reclassSymbols);
+    definitions("SELECT Esercizio, ModelloRiclassific, NomeSimbolo, ValoreEsConst, ValoreEsSymb, ValoreEs, ValoreMeseConst, "
+                "ValoreMeseSymb, ValoreMese, ValoreModello, ValoreCodice, ValoreCodiceA, AggregFunction, TipoDatoPBase, "
+                "ValoreDalBudget, TipoBudget, ValoreDaUsare FROM Kvz_SimboliOutputRiclassif",
+                company.outputSymbols);
+    for (Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, NomeSimbolo, ContoSelez, TipoCentroComm, CentroCommessa, "
+                            "SegnoConto, SelContoVuoto FROM Kvz_ElencoContiSimboloPBase"))
+        if (inYear(r.I(0))) company.symbolLists.push_back(std::move(r));
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, NomeMacro, Formula FROM Kvz_AnagMacro"))
+        if (inYear(r.I(0))) company.macros[{static_cast<int>(r.I(0)), Key(r.S(1)), r.S(2)}] = r.S(3);
+
+    for (Row& r : Query(db, "SELECT Esercizio, TipoCodice, Codice, ContatoreUtilizzi FROM Kvz_ContatoriCodici"))
+        if (inYear(r.I(0))) company.generalCounters.push_back(std::move(r));
+    for (Row& r : Query(db, "SELECT Esercizio, TipoCodice, Codice, ModelloRiclassific, TipoCodCheUtilizza, "
+                            "CodiceCheUtilizza, FormulaCheUtilizza, ContatoreUtilizzi FROM Kvz_ContatoriDettaglio"))
+        if (inYear(r.I(0))) company.detailCounters.push_back(std::move(r));
+    return company;
+}
+
+}  // namespace kvzcheck

@@ -1,0 +1,171 @@
+#pragma once
+
+// The company's tables as the checker reads them: plain SELECTs, whole tables, into memory.
+
+#include "app/check/Checker.h"
+
+#include "platform/plvoledb/driver/Value.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace kvzcheck {
+
+// One row of a query, its columns by position.
+struct Row {
+    std::vector<plv::db::Value> v;
+    double D(size_t i) const;
+    int64_t I(size_t i) const;
+    std::string S(size_t i) const;  // trailing blanks kept
+    bool B(size_t i) const { return I(i) != 0; }
+    // An enumeration's item: the column holds tag * 65536 + item.
+    int E(size_t i) const { return static_cast<int>(I(i) % 65536); }
+};
+
+std::vector<Row> Query(plv::db::Connection& db, const std::string& sql, const std::vector<plv::db::Value>& params = {});
+
+// Codes compare without regard to ASCII case, as the company's text columns do.
+std::string Key(const std::string& text);
+
+struct Account {
+    int year = 0;
+    std::string code;
+    int tipoConto = 0;   // 0 economic, 1 balance sheet
+    int tipoMastro = 0;  // the host's kind of ledger
+    std::string linked;  // ContoCollegato
+    std::string parent;  // ContoKvzPadre
+    bool invert = false;
+};
+
+struct PlanHeader {
+    int64_t id = 0;
+    int year = 0;
+    std::string account, centre;
+    int kind = 0;  // TipoCentroComm item
+    int64_t budgetType = 0;
+};
+
+struct PlanRow {
+    int64_t id = 0;
+    int month = 0;
+    int year = 0;
+    std::string account, centre;
+    double saldo = 0, rateo = 0, totale = 0;
+};
+
+struct Split {
+    int year = 0;
+    std::string account, centre;
+    int kind = 0;
+    double perc = 0, percBudget = 0;
+};
+
+struct BudgetHeader {
+    int64_t id = 0, finId = 0;
+    int year = 0;
+    std::string account, centre;
+    int kind = 0;
+    int64_t type = 0;
+    double total = 0;
+};
+
+struct BudgetRow {
+    int64_t id = 0;
+    int month = 0;
+    double amount = 0;
+    std::string vat, terms;
+};
+
+struct FinHeader {
+    int64_t id = 0, budgetId = 0;
+    int year = 0;
+    std::string account, centre;
+    int64_t type = 0;
+    double total = 0;
+    std::array<double, 4> quarters{};
+};
+
+struct FinRow {
+    int64_t id = 0;
+    int month = 0;
+    double amount = 0, tax = 0, amountPrev = 0, taxPrev = 0, amountNext = 0, taxNext = 0;
+};
+
+struct ModelRow {
+    int year = 0;
+    std::string model, code;
+    int position = 0;
+    int kind = 0;  // TipoRiga item
+    std::array<std::string, 11> formulas;  // the main formula, then the ten further ones
+    std::array<std::string, 3> budgetFormulas;
+};
+
+struct Result {
+    int year = 0, month = 0;
+    std::string model, code;
+    int position = 0, kind = 0;
+    double value = 0;
+    std::array<double, 10> further{};
+    std::array<double, 3> budget{};
+};
+
+struct BasePlanSymbol {
+    Row row;  // Kvz_SimboliPianoBase, its columns as the checker selects them
+};
+
+struct Company {
+    int lenMastro = 0;
+    std::array<int, 8> levelEnds{};  // c0..c7
+    int vatMonthly = 1;
+
+    std::vector<Account> accounts;
+    std::vector<PlanHeader> planHeaders;
+    std::vector<PlanRow> planRows;
+    std::vector<std::tuple<int64_t, int, int>> planDetail;  // IDPianoBase, Mese, Riga
+    std::vector<Split> splits;
+    std::vector<BudgetHeader> budgets;
+    std::vector<BudgetRow> budgetRows;
+    std::vector<FinHeader> finHeaders;
+    std::vector<FinRow> finRows;
+
+    std::set<std::tuple<int, std::string>> extraCodes;                    // year, code
+    std::vector<std::tuple<int, std::string, int, std::array<std::string, 11>>> extraMonths;  // year, code, month, formulas
+    std::set<std::tuple<int, std::string>> models;                        // year, model
+    std::vector<ModelRow> modelRows;
+    std::set<std::tuple<int, std::string, std::string>> reclassCodes;     // Kvz_CodiciRiclassificato
+    std::vector<Result> results;
+    std::set<std::tuple<int, std::string>> resultHeads;                   // year, model
+    std::set<std::string> groupings;                                      // Kvz_CodRaggrupp
+    std::set<std::tuple<int, std::string, std::string>> groupModels;      // year, grouping, model
+
+    // Symbols: year, model, name (exact) -> kind
+    std::map<std::tuple<int, std::string, std::string>, int> symbols;
+    std::map<std::tuple<int, std::string, std::string>, bool> symbolExternal;
+    std::map<std::tuple<int, std::string, std::string>, Row> basePlanSymbols;
+    std::map<std::tuple<int, std::string, std::string>, Row> extraSymbols;
+    std::map<std::tuple<int, std::string, std::string>, Row> reclassSymbols;
+    std::map<std::tuple<int, std::string, std::string>, Row> outputSymbols;
+    std::vector<Row> symbolLists;  // Kvz_ElencoContiSimboloPBase
+    std::map<std::tuple<int, std::string, std::string>, std::string> macros;  // -> text
+
+    std::vector<Row> generalCounters;  // Esercizio, TipoCodice, Codice, ContatoreUtilizzi
+    std::vector<Row> detailCounters;   // the eight columns
+
+    // Derived
+    std::map<std::tuple<int, std::string>, const Account*> accountByCode;  // year, KEY(code)
+};
+
+// Reads the tables the rules need; rows of other years are left out when a year is given.
+Company Load(plv::db::Connection& db, std::optional<int> year);
+
+// The parent code by the code's segments (empty for a ledger code).
+std::string ParentCode(const Company& company, const std::string& code);
+
+std::string Money(double value);
+
+}  // namespace kvzcheck

@@ -1,0 +1,339 @@
+// Base plan, splits, budgets and financial budgets.
+
+#include "app/check/Rules.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace kvzcheck {
+
+bool SameMoney(double a, double b) { return std::fabs(a - b) <= kMoneyTolerance + 1e-9 * std::max(std::fabs(a), std::fabs(b)); }
+
+namespace {
+
+std::string Or(const std::string& text) { return text.empty() ? "-" : text; }
+
+// The base plan's month rows by header and month.
+struct PlanIndex {
+    std::map<std::pair<int64_t, int>, const PlanRow*> rows;
+    // year, account, centre, kind, budget type -> the first header (the lowest id), as the
+    // module's look-up of a header finds one
+    std::map<std::tuple<int, std::string, std::string, int, int64_t>, const PlanHeader*> headers;
+
+    explicit PlanIndex(const Company& c) {
+        for (const PlanRow& r : c.planRows) rows.emplace(std::make_pair(r.id, r.month), &r);
+        for (const PlanHeader& h : c.planHeaders) {
+            int kind = h.centre.empty() ? 0 : h.kind;
+            auto key = std::make_tuple(h.year, Key(h.account), Key(h.centre), kind, h.budgetType);
+            auto [it, added] = headers.emplace(key, &h);
+            if (!added && h.id < it->second->id) it->second = &h;
+        }
+    }
+    const PlanHeader* Own(int year, const std::string& account, int64_t type) const {
+        auto it = headers.find({year, Key(account), std::string(), 0, type});
+        return it == headers.end() ? nullptr : it->second;
+    }
+    const PlanHeader* Centre(int year, const std::string& account, const std::string& centre, int kind, int64_t type) const {
+        auto it = headers.find({year, Key(account), Key(centre), kind, type});
+        return it == headers.end() ? nullptr : it->second;
+    }
+    const PlanRow* Month(const PlanHeader* h, int month) const {
+        if (!h) return nullptr;
+        auto it = rows.find({h->id, month});
+        return it == rows.end() ? nullptr : it->second;
+    }
+};
+
+void BasePlanTotal(const Company& c, Faults& faults) {
+    for (const PlanRow& r : c.planRows)
+        if (!SameMoney(r.totale, r.saldo + r.rateo))
+            faults.push_back({"base-plan-total", r.year, r.account, Or(r.centre), r.month, Money(r.totale),
+                              Money(r.saldo + r.rateo), "adjusted total against book balance + adjustment"});
+}
+
+// Every upper-level account holds the sums of the lowest-level accounts below it: the ledger's
+// balances are imported so, the rebuild of ledgers and sub-ledgers writes them so, and an
+// adjustment saved on an account is carried to each of its parents. A level missing from the
+// accounts of the year is passed over: its children feed the next level that exists.
+void BasePlanParentSum(const Company& c, Faults& faults) {
+    PlanIndex index(c);
+    std::set<std::tuple<int, std::string>> parents;
+    for (const Account& a : c.accounts) {
+        std::string p = ParentCode(c, a.code);
+        if (!p.empty()) parents.emplace(a.year, Key(p));
+    }
+    std::set<int64_t> types;
+    for (const PlanHeader& h : c.planHeaders) types.insert(h.budgetType);
+    // year, parent, type, month -> sums of the leaves
+    std::map<std::tuple<int, std::string, int64_t, int>, std::pair<double, double>> sums;
+    for (const Account& leaf : c.accounts) {
+        if (parents.count({leaf.year, Key(leaf.code)})) continue;
+        for (int64_t type : types) {
+            const PlanHeader* h = index.Own(leaf.year, leaf.code, type);
+            if (!h) continue;
+            for (int m = 1; m <= 12; ++m) {
+                const PlanRow* r = index.Month(h, m);
+                if (!r) continue;
+                for (std::string p = ParentCode(c, leaf.code); !p.empty(); p = ParentCode(c, p)) {
+                    auto& s = sums[{leaf.year, Key(p), type, m}];
+                    s.first += r->saldo;
+                    s.second += r->rateo;
+                }
+            }
+        }
+    }
+    for (const Account& a : c.accounts) {
+        if (!parents.count({a.year, Key(a.code)})) continue;
+        for (int64_t type : types) {
+            const PlanHeader* h = index.Own(a.year, a.code, type);
+            if (!h) continue;
+            for (int m = 1; m <= 12; ++m) {
+                const PlanRow* r = index.Month(h, m);
+                auto it = sums.find({a.year, Key(a.code), type, m});
+                double saldo = it == sums.end() ? 0 : it->second.first;
+                double rateo = it == sums.end() ? 0 : it->second.second;
+                double ownSaldo = r ? r->saldo : 0, ownRateo = r ? r->rateo : 0;
+                if (!SameMoney(ownSaldo, saldo))
+                    faults.push_back({"base-plan-parent-sum", a.year, a.code, "-", m, Money(ownSaldo), Money(saldo),
+                                      "book balance against the sum of the lowest-level accounts below it"});
+                if (!SameMoney(ownRateo, rateo))
+                    faults.push_back({"base-plan-parent-sum", a.year, a.code, "-", m, Money(ownRateo), Money(rateo),
+                                      "adjustment against the sum of the lowest-level accounts below it"});
+            }
+        }
+    }
+}
+
+// A LIKE pattern as the accounts' look-up takes it: '%' any run, '_' one character, case ignored.
+bool Like(const std::string& text, const std::string& pattern) {
+    std::string t = Key(text), p = Key(pattern);
+    std::function<bool(size_t, size_t)> match = [&](size_t i, size_t j) -> bool {
+        if (j == p.size()) return i == t.size();
+        if (p[j] == '%') {
+            for (size_t k = i; k <= t.size(); ++k)
+                if (match(k, j + 1)) return true;
+            return false;
+        }
+        if (i == t.size()) return false;
+        return (p[j] == '_' || p[j] == t[i]) && match(i + 1, j + 1);
+    };
+    return match(0, 0);
+}
+
+// A balance-sheet account named as linked by economic accounts carries, in each month, their
+// adjustments from January to that month (less, for an account that inverts the sign): the
+// rebuild writes exactly that and clears whatever else, and an adjustment saved on the economic
+// account carries its change into every later month. Only lowest-level linked accounts: an
+// upper level holds the sums of its children.
+void BasePlanLinked(const Company& c, Faults& faults) {
+    PlanIndex index(c);
+    std::set<std::tuple<int, std::string>> parents;
+    for (const Account& a : c.accounts) {
+        std::string p = ParentCode(c, a.code);
+        if (!p.empty()) parents.emplace(a.year, Key(p));
+    }
+    std::set<int64_t> types;
+    for (const PlanHeader& h : c.planHeaders) types.insert(h.budgetType);
+    std::map<std::tuple<int, std::string, int64_t, int>, double> expected;
+    std::set<std::tuple<int, std::string>> linked;
+    for (const Account& e : c.accounts) {
+        if (e.tipoConto != 0 || e.linked.empty()) continue;
+        for (const Account& b : c.accounts) {
+            if (b.year != e.year || b.tipoConto != 1 || parents.count({b.year, Key(b.code)}) || !Like(b.code, e.linked))
+                continue;
+            linked.emplace(b.year, Key(b.code));
+            for (int64_t type : types) {
+                const PlanHeader* h = index.Own(e.year, e.code, type);
+                double running = 0;
+                for (int m = 1; m <= 12; ++m) {
+                    const PlanRow* r = index.Month(h, m);
+                    running += r ? r->rateo : 0;
+                    expected[{b.year, Key(b.code), type, m}] += e.invert ? -running : running;
+                }
+            }
+        }
+    }
+    for (const Account& b : c.accounts) {
+        if (!linked.count({b.year, Key(b.code)})) continue;
+        for (int64_t type : types) {
+            const PlanHeader* h = index.Own(b.year, b.code, type);
+            if (!h) continue;
+            for (int m = 1; m <= 12; ++m) {
+                const PlanRow* r = index.Month(h, m);
+                double own = r ? r->rateo : 0, want = expected[{b.year, Key(b.code), type, m}];
+                if (!SameMoney(own, want))
+                    faults.push_back({"base-plan-linked", b.year, b.code, "-", m, Money(own), Money(want),
+                                      "adjustment against the linked economic accounts' adjustments to this month"});
+            }
+        }
+    }
+}
+
+// A centre's or job's adjustment is its share of the account's, rounded to the cent: the
+// account's adjustment save rewrites it so. Broken on purpose by an adjustment saved on the
+// centre or job itself while its split has a percentage (the module warns "Viene generata una
+// squadratura dei dati" and leaves it so).
+void SplitShare(const Company& c, Faults& faults) {
+    PlanIndex index(c);
+    std::set<int64_t> types;
+    for (const PlanHeader& h : c.planHeaders) types.insert(h.budgetType);
+    for (const Split& s : c.splits) {
+        if (std::fabs(s.perc) < 1e-7) continue;
+        for (int64_t type : types) {
+            const PlanHeader* own = index.Own(s.year, s.account, type);
+            const PlanHeader* centre = index.Centre(s.year, s.account, s.centre, s.kind, type);
+            if (!own || !centre) continue;
+            for (int m = 1; m <= 12; ++m) {
+                const PlanRow* a = index.Month(own, m);
+                const PlanRow* r = index.Month(centre, m);
+                if (!a || !r) continue;
+                double want = std::round(a->rateo * s.perc) / 100.0;
+                if (!SameMoney(r->rateo, want))
+                    faults.push_back({"split-share", s.year, s.account, s.centre, m, Money(r->rateo), Money(want),
+                                      fmt::format("adjustment against {}% of the account's", s.perc)});
+            }
+        }
+    }
+}
+
+struct BudgetIndex {
+    std::map<int64_t, std::map<int, double>> months;  // IDBudget -> month -> amount
+    std::map<int64_t, std::vector<const BudgetRow*>> rows;
+    // year, account, centre, kind, type -> header
+    std::map<std::tuple<int, std::string, std::string, int, int64_t>, const BudgetHeader*> headers;
+
+    explicit BudgetIndex(const Company& c) {
+        for (const BudgetRow& r : c.budgetRows) {
+            months[r.id][r.month] += r.amount;
+            rows[r.id].push_back(&r);
+        }
+        for (const BudgetHeader& h : c.budgets)
+            headers.emplace(std::make_tuple(h.year, Key(h.account), Key(h.centre), h.centre.empty() ? 0 : h.kind, h.type), &h);
+    }
+    double Month(int64_t id, int m) const {
+        auto it = months.find(id);
+        if (it == months.end()) return 0;
+        auto jt = it->second.find(m);
+        return jt == it->second.end() ? 0 : jt->second;
+    }
+};
+
+// A parent account's budget is the sum of its children's: every budget saved carries its change
+// to the budget of the account's parent and up. Only parents whose children have budgets.
+void BudgetParentSum(const Company& c, Faults& faults) {
+    BudgetIndex index(c);
+    std::map<std::tuple<int, std::string>, std::vector<const Account*>> children;
+    for (const Account& a : c.accounts)
+        if (!a.parent.empty()) children[{a.year, Key(a.parent)}].push_back(&a);
+    for (const BudgetHeader& p : c.budgets) {
+        if (!p.centre.empty()) continue;
+        auto it = children.find({p.year, Key(p.account)});
+        if (it == children.end()) continue;
+        std::vector<const BudgetHeader*> childBudgets;
+        for (const Account* a : it->second) {
+            auto jt = index.headers.find({p.year, Key(a->code), std::string(), 0, p.type});
+            if (jt != index.headers.end()) childBudgets.push_back(jt->second);
+        }
+        if (childBudgets.empty()) continue;
+        for (int m = 1; m <= 12; ++m) {
+            double sum = 0;
+            for (const BudgetHeader* b : childBudgets) sum += index.Month(b->id, m);
+            double own = index.Month(p.id, m);
+            if (!SameMoney(own, sum))
+                faults.push_back({"budget-parent-sum", p.year, p.account, "-", m, Money(own), Money(sum),
+                                  "budget against the sum of its children's budgets"});
+        }
+    }
+}
+
+// A centre's or job's budget is the account's times its budget share: the account's budget save
+// writes it so. Broken on purpose when the share is changed in the budget selection, which
+// stores it without computing the amounts again (its form tells to compute them in the
+// sub-account), until the account's budget is saved again.
+void BudgetShare(const Company& c, Faults& faults) {
+    BudgetIndex index(c);
+    for (const Split& s : c.splits) {
+        if (std::fabs(s.percBudget) < 1e-7) continue;
+        for (const BudgetHeader& own : c.budgets) {
+            if (own.year != s.year || !own.centre.empty() || Key(own.account) != Key(s.account)) continue;
+            auto it = index.headers.find({s.year, Key(s.account), Key(s.centre), s.kind, own.type});
+            if (it == index.headers.end()) continue;
+            for (int m = 1; m <= 12; ++m) {
+                double want = index.Month(own.id, m) * s.percBudget / 100.0;
+                double got = index.Month(it->second->id, m);
+                if (!SameMoney(got, want))
+                    faults.push_back({"budget-share", s.year, s.account, s.centre, m, Money(got), Money(want),
+                                      fmt::format("budget against {}% of the account's", s.percBudget)});
+            }
+        }
+    }
+}
+
+// The financial budget belongs to its budget, its header totals are its rows' amounts and taxes,
+// and without payment terms each month's amount is the budget's month as it stands. With payment
+// terms the instalments follow the host's terms, which the checker does not read.
+void FinancialBudget(const Company& c, Faults& faults) {
+    BudgetIndex index(c);
+    std::map<int64_t, const FinHeader*> headers;
+    for (const FinHeader& f : c.finHeaders) headers.emplace(f.id, &f);
+    std::map<int64_t, std::map<int, const FinRow*>> rows;
+    for (const FinRow& r : c.finRows) rows[r.id][r.month] = &r;
+
+    for (const FinHeader& f : c.finHeaders) {
+        double total = 0;
+        std::array<double, 4> quarters{};
+        for (const auto& [m, r] : rows[f.id]) {
+            total += r->amount + r->tax;
+            if (m >= 1 && m <= 12) quarters[static_cast<size_t>((m - 1) / 3)] += r->amount + r->tax;
+        }
+        if (!SameMoney(f.total, total))
+            faults.push_back({"financial-budget", f.year, f.account, Or(f.centre), 0, Money(f.total), Money(total),
+                              "financial header total against its months' amounts and taxes"});
+        for (size_t q = 0; q < 4; ++q)
+            if (!SameMoney(f.quarters[q], quarters[q]))
+                faults.push_back({"financial-budget", f.year, f.account, Or(f.centre), static_cast<int>(q * 3 + 1),
+                                  Money(f.quarters[q]), Money(quarters[q]),
+                                  fmt::format("financial quarter {} total against its months'", q + 1)});
+    }
+    for (const BudgetHeader& b : c.budgets) {
+        if (b.finId == 0) continue;
+        auto it = headers.find(b.finId);
+        if (it == headers.end()) {
+            faults.push_back({"financial-budget", b.year, b.account, Or(b.centre), 0, fmt::format("budget {}", b.id),
+                              fmt::format("no financial header {}", b.finId), "budget against its financial budget"});
+            continue;
+        }
+        const FinHeader& f = *it->second;
+        if (f.year != b.year || Key(f.account) != Key(b.account) || Key(f.centre) != Key(b.centre) || f.type != b.type)
+            faults.push_back({"financial-budget", b.year, b.account, Or(b.centre), 0,
+                              fmt::format("{} {} {}", f.year, Or(f.account), Or(f.centre)),
+                              fmt::format("{} {} {}", b.year, b.account, Or(b.centre)),
+                              "financial header's year, account and centre against its budget's"});
+        bool terms = false;
+        for (const BudgetRow* r : index.rows[b.id]) terms = terms || !r->terms.empty();
+        if (terms) continue;
+        for (int m = 1; m <= 12; ++m) {
+            auto& months = rows[b.finId];
+            auto jt = months.find(m);
+            double got = jt == months.end() ? 0 : jt->second->amount;
+            double want = index.Month(b.id, m);
+            if (!SameMoney(got, want))
+                faults.push_back({"financial-budget", b.year, b.account, Or(b.centre), m, Money(got), Money(want),
+                                  "financial amount against the budget's month (no payment terms)"});
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<Rule> PlanRules() {
+    return {{"base-plan-total", BasePlanTotal},     {"base-plan-parent-sum", BasePlanParentSum},
+            {"base-plan-linked", BasePlanLinked},   {"split-share", SplitShare},
+            {"budget-parent-sum", BudgetParentSum}, {"budget-share", BudgetShare},
+            {"financial-budget", FinancialBudget}};
+}
+
+}  // namespace kvzcheck

@@ -1,0 +1,36 @@
+#pragma once
+
+// The rules, one function each, over the company as read.
+
+#include "app/check/Data.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kvzcheck {
+
+using Faults = std::vector<Fault>;
+
+struct Rule {
+    std::string name;
+    std::function<void(const Company&, Faults&)> check;
+};
+
+// Base plan, splits, budgets, financial budgets.
+std::vector<Rule> PlanRules();
+// Usage counters against a recount.
+std::vector<Rule> CounterRules();
+// Rows that belong to something that no longer exists.
+std::vector<Rule> OrphanRules();
+// Results of the models against their formulas, for the models asked (empty: every model).
+std::vector<Rule> ResultRules(const std::vector<std::string>& models);
+
+bool SameMoney(double a, double b);
+
+// The symbol names a formula reads, macros opened (each name once per occurrence), as the
+// formula language writes them: "_NAME" a symbol, "__NAME" a macro.
+std::vector<std::string> FormulaSymbols(const Company& company, int year, const std::string& model,
+                                        const std::string& formula);
+
+}  // namespace kvzcheck

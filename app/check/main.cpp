@@ -1,0 +1,99 @@
+// kvz_check DB [--results all|MODEL[,MODEL...]] [--year YEAR]: the company's invariants, each
+// broken one named with the rows that break it. Exit 0 clean, 1 with faults, 2 when the
+// database cannot be read or an argument is wrong.
+
+#include "app/check/Checker.h"
+
+#include "platform/plvoledb/driver/ConnectionString.h"
+#include "platform/plvoledb/driver/Value.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kRowsPerRule = 20;
+
+int Usage(const std::string& why) {
+    fmt::print(stderr, "kvz_check: {} (usage: kvz_check DB [--results all|MODEL[,MODEL...]] [--year YEAR])\n", why);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string target;
+    kvzcheck::Options options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--results" || arg == "--year") {
+            if (i + 1 >= args.size()) return Usage(arg + " needs a value");
+            std::string value = args[++i];
+            if (arg == "--results") {
+                options.results = true;
+                if (value != "all") {
+                    size_t start = 0;
+                    while (start <= value.size()) {
+                        size_t comma = value.find(',', start);
+                        std::string model = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                        if (model.empty()) return Usage("an empty model in --results");
+                        options.models.push_back(model);
+                        if (comma == std::string::npos) break;
+                        start = comma + 1;
+                    }
+                }
+            } else {
+                size_t used = 0;
+                int year = 0;
+                try {
+                    year = std::stoi(value, &used);
+                } catch (const std::exception&) {
+                    used = 0;
+                }
+                if (used != value.size() || year < 1900 || year > 9999) return Usage("--year wants a year, not " + value);
+                options.year = year;
+            }
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            return Usage("unknown option " + arg);
+        } else if (target.empty()) {
+            target = arg;
+        } else {
+            return Usage("one database only");
+        }
+    }
+    if (target.empty()) return Usage("no database");
+
+    std::vector<kvzcheck::Fault> faults;
+    try {
+        faults = kvzcheck::CheckCompany(target, options);
+    } catch (const std::exception& e) {
+        fmt::print(stderr, "kvz_check: {} cannot be read: {}\n", plv::db::RedactSecrets(target),
+                   plv::db::RedactSecrets(e.what(), target));
+        return 2;
+    }
+    size_t rules = kvzcheck::RuleNames(options).size();
+    if (faults.empty()) {
+        fmt::print("kvz_check: {} rules, no fault\n", rules);
+        return 0;
+    }
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<const kvzcheck::Fault*>> byRule;
+    for (const auto& fault : faults) {
+        if (!byRule.count(fault.rule)) order.push_back(fault.rule);
+        byRule[fault.rule].push_back(&fault);
+    }
+    for (const std::string& rule : order) {
+        const auto& list = byRule[rule];
+        for (size_t i = 0; i < list.size() && i < kRowsPerRule; ++i) fmt::print("{}\n", list[i]->Line());
+        if (list.size() > kRowsPerRule) fmt::print("{}: ... and {} more\n", rule, list.size() - kRowsPerRule);
+    }
+    fmt::print("kvz_check: {} faults in {} rules\n", faults.size(), order.size());
+    std::fflush(stdout);
+    return 1;
+}

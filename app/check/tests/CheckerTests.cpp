@@ -1,0 +1,223 @@
+// The checker on a copy of the demo job's company: clean as the job leaves it, and each fault
+// planted in it (inside a transaction rolled back afterwards) named by its rule and row.
+
+#include "app/check/Checker.h"
+
+#include "platform/plvoledb/driver/Sqlite.h"
+#include "platform/plvoledb/driver/tests/PgTestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plv::db::Value;
+
+int64_t Enum(int64_t tag, int64_t item) { return tag * 65536 + item; }
+constexpr int64_t kTipoCentroComm = 0x3AA1, kTipoCodice = 0x3AA7, kTipoBudget = 0x3A9C;
+
+// The demo job's company, copied: a file beside the others, or a database of its own on the server.
+class DemoCopy {
+public:
+    DemoCopy() {
+        if (plv::db::testing::OnPgBackend()) {
+            std::string server = *plv::db::testing::PgTestServer();
+            std::string base = server.substr(0, server.find('?'));
+            base = base.substr(0, base.rfind('/'));
+            name_ = "kvz_check_" + std::to_string(getpid());
+            admin_ = plv::db::OpenPostgres(base + "/postgres");
+            admin_->Execute("DROP DATABASE IF EXISTS " + name_);
+            admin_->Execute("CREATE DATABASE " + name_ + " TEMPLATE " + KVZ_DEMO_JOB_PG_DB);
+            db_ = plv::db::OpenPostgres(base + "/" + name_);
+        } else {
+            path_ = std::filesystem::temp_directory_path() / ("kvz_check_" + std::to_string(getpid()) + ".db");
+            std::filesystem::copy_file(KVZ_DEMO_JOB_DB, path_, std::filesystem::copy_options::overwrite_existing);
+            db_ = plv::db::OpenSqlite(path_.string(), plv::db::OpenMode::OpenExisting);
+        }
+    }
+    ~DemoCopy() {
+        db_.reset();
+        if (admin_) admin_->Execute("DROP DATABASE IF EXISTS " + name_);
+        if (!path_.empty()) {
+            std::error_code ec;
+            for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_.string() + suffix, ec);
+        }
+    }
+    plv::db::Connection& Db() { return *db_; }
+
+private:
+    std::unique_ptr<plv::db::Connection> admin_, db_;
+    std::filesystem::path path_;
+    std::string name_;
+};
+
+class CheckerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (plv::db::testing::OnPgBackend()) KVZ_REQUIRE_PG();
+        else if (!std::filesystem::exists(KVZ_DEMO_JOB_DB)) GTEST_SKIP() << "no demo job company at " << KVZ_DEMO_JOB_DB;
+        demo_ = std::make_unique<DemoCopy>();
+    }
+    std::unique_ptr<DemoCopy> demo_;
+};
+
+std::string Lines(const std::vector<kvzcheck::Fault>& faults) {
+    std::string text;
+    for (const auto& f : faults) text += f.Line() + "\n";
+    return text;
+}
+
+TEST_F(CheckerTest, DemoCompanyIsClean) {
+    kvzcheck::Options options;
+    options.results = true;
+    auto faults = kvzcheck::CheckCompany(demo_->Db(), options);
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+struct Statement {
+    std::string sql;
+    std::vector<Value> params;
+};
+
+struct Planted {
+    const char* fault;
+    std::vector<Statement> statements;
+    std::string rule;
+    std::string code;    // the row the fault names
+    std::string centre;  // "" any
+    int month;           // -1 any
+};
+
+// One budget: its header and its month rows (month, amount).
+std::vector<Statement> Budget(int64_t id, const std::string& account, const std::string& centre, int64_t kind,
+                              std::vector<std::pair<int, double>> months, int64_t finId = 0) {
+    std::vector<Statement> s{{"INSERT INTO Kvz_BudgetT (IDBudget, ContoKvz, CentroCommessa, TipoCentroComm, Esercizio, "
+                              "TipoBudget, IDBudgetFinanz) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                              {id, account, centre, Enum(kTipoCentroComm, kind), int64_t{2026}, Enum(kTipoBudget, 0), finId}}};
+    for (auto [m, amount] : months)
+        s.push_back({"INSERT INTO Kvz_BudgetR (IDBudget, Mese, ContoKvz, CentroCommessa, TipoCentroComm, Esercizio, "
+                     "TipoBudget, ImportoMese) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                     {id, int64_t{m}, account, centre, Enum(kTipoCentroComm, kind), int64_t{2026}, Enum(kTipoBudget, 0), amount}});
+    return s;
+}
+
+std::vector<Statement> Join(std::vector<std::vector<Statement>> parts) {
+    std::vector<Statement> all;
+    for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
+    const std::string adjust = "UPDATE Kvz_PianoBaseR SET ImportoRateo = ImportoRateo + ?, TotaleAssestato = TotaleAssestato + ? "
+                               "WHERE Esercizio = 2026 AND ContoKvz = ? AND CentroCommessa = ? AND Mese = ?";
+    const std::vector<Planted> cases = {
+        {"an adjusted total that is not balance plus adjustment",
+         {{"UPDATE Kvz_PianoBaseR SET TotaleAssestato = TotaleAssestato + 1 WHERE ContoKvz = ? AND CentroCommessa = '' "
+           "AND Mese = 4",
+           {std::string("2001001")}}},
+         "base-plan-total", "2001001", "", 4},
+        {"a leaf's balance changed without its parents",
+         {{"UPDATE Kvz_PianoBaseR SET SaldoContabile = SaldoContabile + 10, TotaleAssestato = TotaleAssestato + 10 "
+           "WHERE ContoKvz = ? AND CentroCommessa = '' AND Mese = 3",
+           {std::string("2001001")}}},
+         "base-plan-parent-sum", "2001", "", 3},
+        {"an economic account's adjustment not carried to its linked balance-sheet account",
+         {{"UPDATE Kvz_AnagConti SET ContoCollegato = ? WHERE Esercizio = 2026 AND ContoKvz = ?",
+           {std::string("0101001"), std::string("2001001")}},
+          {adjust, {100.0, 100.0, std::string("2001001"), std::string(""), int64_t{2}}}},
+         "base-plan-linked", "0101001", "", 5},
+        {"a centre's adjustment that is not its share of the account's",
+         {{"UPDATE Kvz_CentriCommPianoConti SET PercRipartizione = 50 WHERE Esercizio = 2026 AND ContoKvz = ? AND "
+           "CentroCommessa = ?",
+           {std::string("2001001"), std::string("MAN")}},
+          {adjust, {7.0, 7.0, std::string("2001001"), std::string("MAN"), int64_t{6}}}},
+         "split-share", "2001001", "MAN", 6},
+        {"a parent's budget that is not its children's sum",
+         Join({Budget(9001, "20", "", 0, {{1, 100.0}}), Budget(9002, "2001", "", 0, {{1, 90.0}})}),
+         "budget-parent-sum", "20", "", 1},
+        {"a centre's budget that is not its share of the account's",
+         Join({Budget(9001, "2001001", "", 0, {{2, 100.0}}), Budget(9002, "2001001", "MAN", 0, {{2, 30.0}}),
+               {{"UPDATE Kvz_CentriCommPianoConti SET PercRipartizioneBudget = 25 WHERE Esercizio = 2026 AND ContoKvz = ? "
+                 "AND CentroCommessa = ?",
+                 {std::string("2001001"), std::string("MAN")}}}}),
+         "budget-share", "2001001", "MAN", 2},
+        {"a financial budget that disagrees with its budget",
+         Join({Budget(9001, "2001001", "", 0, {{3, 100.0}}, 9101),
+               {{"INSERT INTO Kvz_BudgetFinanzT (IDBudgetFinanz, IDBudget, Esercizio, ContoKvz, TipoBudget, TotBudget, "
+                 "TotTrimestre1) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                 {int64_t{9101}, int64_t{9001}, int64_t{2026}, std::string("2001001"), Enum(kTipoBudget, 0), 100.0, 100.0}},
+                {"INSERT INTO Kvz_BudgetFinanzR (IDBudgetFinanz, IDBudget, Mese, ImportoMese) VALUES (?, ?, ?, ?)",
+                 {int64_t{9101}, int64_t{9001}, int64_t{4}, 100.0}}}}),
+         "financial-budget", "2001001", "", 3},
+        {"a general counter that is not the sum of its detail",
+         {{"UPDATE Kvz_ContatoriCodici SET ContatoreUtilizzi = ContatoreUtilizzi + 1 WHERE Esercizio = 2026 AND "
+           "TipoCodice = ? AND Codice = ?",
+           {Enum(kTipoCodice, 0), std::string("24")}}},
+         "counter-general", "24", "", -1},
+        {"a symbol's account list changed without its counters",
+         {{"UPDATE Kvz_ElencoContiSimboloPBase SET ContoSelez = ? WHERE Esercizio = 2026 AND ModelloRiclassific = ? AND "
+           "NomeSimbolo = ? AND ContoSelez = ?",
+           {std::string("21"), std::string("CE"), std::string("MARGINE"), std::string("20")}}},
+         "counter-detail", "21", "CE", -1},
+        {"base-plan rows without their header",
+         {{"DELETE FROM Kvz_PianoBaseT WHERE Esercizio = 2026 AND ContoKvz = ? AND CentroCommessa = ''",
+           {std::string("2002001")}}},
+         "orphan-base-plan", "2002001", "", -1},
+        {"a split whose account is gone",
+         {{"DELETE FROM Kvz_AnagConti WHERE Esercizio = 2026 AND ContoKvz = ?", {std::string("2001001")}}},
+         "orphan-split", "2001001", "MAN", -1},
+        {"budget rows without their header",
+         {{"INSERT INTO Kvz_BudgetR (IDBudget, Mese, ContoKvz, Esercizio, ImportoMese) VALUES (?, ?, ?, ?, ?)",
+           {int64_t{9999}, int64_t{5}, std::string("20"), int64_t{2026}, 1.0}}},
+         "orphan-budget", "-", "", 5},
+        {"a symbol without its definition",
+         {{"DELETE FROM Kvz_SimboliPianoBase WHERE Esercizio = 2026 AND ModelloRiclassific = ? AND NomeSimbolo = ?",
+           {std::string("CE"), std::string("ACQUISTI")}}},
+         "orphan-symbol", "ACQUISTI", "CE", -1},
+        {"a macro of a model that does not exist",
+         {{"INSERT INTO Kvz_AnagMacro (Esercizio, ModelloRiclassific, NomeMacro, Formula) VALUES (?, ?, ?, ?)",
+           {int64_t{2026}, std::string("NOPE"), std::string("M1"), std::string("_VENDITE")}}},
+         "orphan-macro", "M1", "NOPE", -1},
+        {"a usage counted for a model row that does not exist",
+         {{"INSERT INTO Kvz_ContatoriDettaglio (Esercizio, TipoCodice, Codice, ModelloRiclassific, TipoCodCheUtilizza, "
+           "CodiceCheUtilizza, FormulaCheUtilizza, ContatoreUtilizzi) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+           {int64_t{2026}, Enum(kTipoCodice, 0), std::string("24"), std::string("CE"), Enum(kTipoCodice, 3),
+            std::string("XX"), int64_t{0}, int64_t{0}}}},
+         "orphan-counter", "24", "CE", -1},
+        {"model rows without their model",
+         {{"DELETE FROM Kvz_RiclassificazioneTesta WHERE Esercizio = 2026 AND ModelloRiclassific = ?", {std::string("SIN")}}},
+         "orphan-model-row", "TOT", "SIN", -1},
+        {"an extra-accounting code's months without the code",
+         {{"DELETE FROM Kvz_CodExtracontabili WHERE Esercizio = 2026 AND CodExtracont = ?", {std::string("ADDETTI")}}},
+         "orphan-extra-month", "ADDETTI", "", -1},
+        {"results of a model row that is gone",
+         {{"DELETE FROM Kvz_RiclassificazioneRighe WHERE Esercizio = 2026 AND ModelloRiclassific = ? AND "
+           "CodRiclassificato = ?",
+           {std::string("CE"), std::string("MOLP")}}},
+         "orphan-result", "MOLP", "CE", -1},
+    };
+    kvzcheck::Options options;
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.fault);
+        plv::db::Connection& db = demo_->Db();
+        db.Begin();
+        for (const Statement& s : c.statements) db.Execute(s.sql, s.params);
+        std::vector<kvzcheck::Fault> faults;
+        EXPECT_NO_THROW(faults = kvzcheck::CheckCompany(db, options));
+        db.Rollback();
+        bool named = false;
+        for (const auto& f : faults)
+            named = named || (f.rule == c.rule && f.code == c.code && (c.centre.empty() || f.centre == c.centre) &&
+                              (c.month < 0 || f.month == c.month));
+        EXPECT_TRUE(named) << "expected " << c.rule << " on " << c.code << ", found:\n" << Lines(faults);
+    }
+    // Rolled back, the company is clean again.
+    EXPECT_TRUE(kvzcheck::CheckCompany(demo_->Db(), options).empty());
+}
+
+}  // namespace
