@@ -113,10 +113,10 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
         company.planHeaders.push_back({r.I(0), static_cast<int>(r.I(1)), r.S(2), r.S(3), r.E(4), r.I(5)});
     }
     for (const Row& r : Query(db, "SELECT IDPianoBase, Mese, Esercizio, ContoKvz, CentroCommessa, SaldoContabile, "
-                                  "ImportoRateo, TotaleAssestato FROM Kvz_PianoBaseR")) {
+                                  "ImportoRateo, TotaleAssestato, TipoCentroComm, TipoMastro FROM Kvz_PianoBaseR")) {
         if (!inYear(r.I(2))) continue;
         company.planRows.push_back({r.I(0), static_cast<int>(r.I(1)), static_cast<int>(r.I(2)), r.S(3), r.S(4), r.D(5),
-                                    r.D(6), r.D(7)});
+                                    r.D(6), r.D(7), r.E(8), r.E(9)});
     }
     for (const Row& r : Query(db, "SELECT IDPianoBase, Mese, Riga FROM Kvz_PianoBaseRDett"))
         company.planDetail.emplace_back(r.I(0), static_cast<int>(r.I(1)), static_cast<int>(r.I(2)));
@@ -131,9 +131,11 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
         if (!inYear(r.I(2))) continue;
         company.budgets.push_back({r.I(0), r.I(1), static_cast<int>(r.I(2)), r.S(3), r.S(4), r.E(5), r.I(6), r.D(7)});
     }
-    for (const Row& r : Query(db, "SELECT IDBudget, Mese, ImportoMese, CodIVA, CondPag, Esercizio FROM Kvz_BudgetR")) {
+    for (const Row& r : Query(db, "SELECT IDBudget, Mese, ImportoMese, CodIVA, CondPag, Esercizio, ContoKvz, CentroCommessa, "
+                                  "TipoCentroComm, TipoBudget FROM Kvz_BudgetR")) {
         if (!inYear(r.I(5)) && r.I(5) != 0) continue;
-        company.budgetRows.push_back({r.I(0), static_cast<int>(r.I(1)), r.D(2), r.S(3), r.S(4)});
+        company.budgetRows.push_back({r.I(0), static_cast<int>(r.I(1)), r.D(2), r.S(3), r.S(4), static_cast<int>(r.I(5)),
+                                      r.S(6), r.S(7), r.E(8), r.E(9)});
     }
     for (const Row& r : Query(db, "SELECT IDBudgetFinanz, IDBudget, Esercizio, ContoKvz, CentroCommessa, TipoBudget, "
                                   "TotBudget, TotTrimestre1, TotTrimestre2, TotTrimestre3, TotTrimestre4 "
@@ -158,10 +160,10 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
         if (inYear(r.I(0))) company.models.emplace(static_cast<int>(r.I(0)), Key(r.S(1)));
     for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, CodRiclassificato, Posizione, TipoRiga, "
                                   "Formula, Formula1, Formula2, Formula3, Formula4, Formula5, Formula6, Formula7, Formula8, "
-                                  "Formula9, Formula10, FormulaBudgetA, FormulaBudgetB, FormulaBudgetC "
+                                  "Formula9, Formula10, FormulaBudgetA, FormulaBudgetB, FormulaBudgetC, TipoCalcolo "
                                   "FROM Kvz_RiclassificazioneRighe")) {
         if (!inYear(r.I(0))) continue;
-        ModelRow row{static_cast<int>(r.I(0)), r.S(1), r.S(2), static_cast<int>(r.I(3)), r.E(4), Formulas(r, 5), {}};
+        ModelRow row{static_cast<int>(r.I(0)), r.S(1), r.S(2), static_cast<int>(r.I(3)), r.E(4), Formulas(r, 5), {}, r.E(19)};
         for (size_t i = 0; i < 3; ++i) row.budgetFormulas[i] = r.S(16 + i);
         company.modelRows.push_back(std::move(row));
     }
@@ -169,10 +171,10 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
         if (inYear(r.I(0))) company.reclassCodes.emplace(static_cast<int>(r.I(0)), Key(r.S(1)), Key(r.S(2)));
     for (const Row& r : Query(db, "SELECT Esercizio, Mese, ModelloRiclassific, CodRiclassificato, Posizione, TipoRiga, Valore, "
                                   "Valore1, Valore2, Valore3, Valore4, Valore5, Valore6, Valore7, Valore8, Valore9, Valore10, "
-                                  "ValoreBudgetA, ValoreBudgetB, ValoreBudgetC FROM Kvz_Riclassificato")) {
+                                  "ValoreBudgetA, ValoreBudgetB, ValoreBudgetC, TipoDatoPianoBase FROM Kvz_Riclassificato")) {
         if (!inYear(r.I(0))) continue;
         Result result{static_cast<int>(r.I(0)), static_cast<int>(r.I(1)), r.S(2), r.S(3), static_cast<int>(r.I(4)), r.E(5),
-                      r.D(6), {}, {}};
+                      r.E(20), r.D(6), {}, {}};
         for (size_t i = 0; i < 10; ++i) result.further[i] = r.D(7 + i);
         for (size_t i = 0; i < 3; ++i) result.budget[i] = r.D(17 + i);
         company.results.push_back(std::move(result));

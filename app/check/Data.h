@@ -56,6 +56,8 @@ struct PlanRow {
     int year = 0;
     std::string account, centre;
     double saldo = 0, rateo = 0, totale = 0;
+    int kind = 0;        // TipoCentroComm item
+    int tipoMastro = 0;  // the host's kind of ledger
 };
 
 struct Split {
@@ -79,6 +81,10 @@ struct BudgetRow {
     int month = 0;
     double amount = 0;
     std::string vat, terms;
+    int year = 0;
+    std::string account, centre;
+    int kind = 0;
+    int type = 0;  // TipoBudget item
 };
 
 struct FinHeader {
@@ -103,12 +109,14 @@ struct ModelRow {
     int kind = 0;  // TipoRiga item
     std::array<std::string, 11> formulas;  // the main formula, then the ten further ones
     std::array<std::string, 3> budgetFormulas;
+    int split = 0;  // TipoCalcolo item: how a job's model shares the value
 };
 
 struct Result {
     int year = 0, month = 0;
     std::string model, code;
     int position = 0, kind = 0;
+    int dataKind = 0;  // TipoDatoPianoBase item
     double value = 0;
     std::array<double, 10> further{};
     std::array<double, 3> budget{};

@@ -200,8 +200,24 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            "CodRiclassificato = ?",
            {std::string("CE"), std::string("MOLP")}}},
          "orphan-result", "MOLP", "CE", -1},
+        {"a stored result that its formula does not give",
+         {{"UPDATE Kvz_Riclassificato SET Valore = Valore + 1, Valore9 = Valore9 + 1 WHERE Esercizio = 2026 AND "
+           "ModelloRiclassific = ? AND CodRiclassificato = ? AND Mese = 4",
+           {std::string("CE"), std::string("VA")}}},
+         "results-formula", "VA", "CE", 4},
+        {"a stored result of a row reading a symbol's account list that its formula does not give",
+         {{"UPDATE Kvz_Riclassificato SET Valore = Valore + 1, Valore9 = Valore9 + 1 WHERE Esercizio = 2026 AND "
+           "ModelloRiclassific = ? AND CodRiclassificato = ? AND Mese = 7",
+           {std::string("CDCCOM"), std::string("MDT")}}},
+         "results-formula", "MDT", "CDCCOM", 7},
+        {"a month of a model's results without one of its rows",
+         {{"DELETE FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = ? AND CodRiclassificato = ? AND "
+           "Mese = 10",
+           {std::string("CE"), std::string("RN")}}},
+         "results-one-run", "RN", "CE", 10},
     };
     kvzcheck::Options options;
+    options.results = true;
     for (const Planted& c : cases) {
         SCOPED_TRACE(c.fault);
         plv::db::Connection& db = demo_->Db();
