@@ -98,7 +98,7 @@ private:
     const Company& c_;
     std::map<std::tuple<int, std::string, std::string>, const ModelRow*> rows_;
     std::map<std::tuple<int, std::string, int>, const std::array<std::string, 11>*> extra_;
-    std::map<std::tuple<std::string, int, std::string, bool, int, int>, Months> memo_;
+    std::map<std::tuple<std::string, int, std::string, bool, int, int>, Months> memo_, symbolMemo_;
     int depth_ = 0;
 
     // Macros replaced by their texts, verbatim; commas read as points.
@@ -229,6 +229,15 @@ private:
     };
 
     Months Symbol(const std::string& name, const Context& ctx) {
+        auto memoKey = std::make_tuple(name, ctx.year, Key(ctx.model), ctx.budget, ctx.budgetType, ctx.mode);
+        auto done = symbolMemo_.find(memoKey);
+        if (done != symbolMemo_.end()) return done->second;
+        Months value = ValueOf(name, ctx);
+        symbolMemo_[memoKey] = value;
+        return value;
+    }
+
+    Months ValueOf(const std::string& name, const Context& ctx) {
         std::tuple<int, std::string, std::string> key{ctx.year, Key(ctx.model), name};
         auto it = c_.symbols.find(key);
         if (it == c_.symbols.end()) return Unknown();

@@ -73,8 +73,11 @@ int main(int argc, char** argv) {
     try {
         faults = kvzcheck::CheckCompany(target, options);
     } catch (const std::exception& e) {
-        fmt::print(stderr, "kvz_check: {} cannot be read: {}\n", plv::db::RedactSecrets(target),
-                   plv::db::RedactSecrets(e.what(), target));
+        std::string why = plv::db::RedactSecrets(e.what(), target);
+        for (char& ch : why)
+            if (ch == '\n' || ch == '\r') ch = ' ';
+        while (!why.empty() && why.back() == ' ') why.pop_back();
+        fmt::print(stderr, "kvz_check: {} cannot be read: {}\n", plv::db::RedactSecrets(target), why);
         return 2;
     }
     size_t rules = kvzcheck::RuleNames(options).size();
