@@ -19,25 +19,25 @@ std::string Or(const std::string& text) { return text.empty() ? "-" : text; }
 // The base plan's month rows by header and month.
 struct PlanIndex {
     std::map<std::pair<int64_t, int>, const PlanRow*> rows;
-    // year, account, centre, kind, budget type -> the first header (the lowest id), as the
-    // module's look-up of a header finds one
-    std::map<std::tuple<int, std::string, std::string, int, int64_t>, const PlanHeader*> headers;
+    // year, account, centre, kind -> the first header (the lowest id), as the module's look-up of
+    // a header finds one: the header's budget type is the adjustments form's last choice, no key
+    std::map<std::tuple<int, std::string, std::string, int>, const PlanHeader*> headers;
 
     explicit PlanIndex(const Company& c) {
         for (const PlanRow& r : c.planRows) rows.emplace(std::make_pair(r.id, r.month), &r);
         for (const PlanHeader& h : c.planHeaders) {
             int kind = h.centre.empty() ? 0 : h.kind;
-            auto key = std::make_tuple(h.year, Key(h.account), Key(h.centre), kind, h.budgetType);
+            auto key = std::make_tuple(h.year, Key(h.account), Key(h.centre), kind);
             auto [it, added] = headers.emplace(key, &h);
             if (!added && h.id < it->second->id) it->second = &h;
         }
     }
-    const PlanHeader* Own(int year, const std::string& account, int64_t type) const {
-        auto it = headers.find({year, Key(account), std::string(), 0, type});
+    const PlanHeader* Own(int year, const std::string& account, int64_t) const {
+        auto it = headers.find({year, Key(account), std::string(), 0});
         return it == headers.end() ? nullptr : it->second;
     }
-    const PlanHeader* Centre(int year, const std::string& account, const std::string& centre, int kind, int64_t type) const {
-        auto it = headers.find({year, Key(account), Key(centre), kind, type});
+    const PlanHeader* Centre(int year, const std::string& account, const std::string& centre, int kind, int64_t) const {
+        auto it = headers.find({year, Key(account), Key(centre), kind});
         return it == headers.end() ? nullptr : it->second;
     }
     const PlanRow* Month(const PlanHeader* h, int month) const {
@@ -65,8 +65,7 @@ void BasePlanParentSum(const Company& c, Faults& faults) {
         std::string p = ParentCode(c, a.code);
         if (!p.empty()) parents.emplace(a.year, Key(p));
     }
-    std::set<int64_t> types;
-    for (const PlanHeader& h : c.planHeaders) types.insert(h.budgetType);
+    const std::set<int64_t> types{0};
     // year, parent, type, month -> sums of the leaves
     std::map<std::tuple<int, std::string, int64_t, int>, std::pair<double, double>> sums;
     for (const Account& leaf : c.accounts) {
@@ -135,8 +134,7 @@ void BasePlanLinked(const Company& c, Faults& faults) {
         std::string p = ParentCode(c, a.code);
         if (!p.empty()) parents.emplace(a.year, Key(p));
     }
-    std::set<int64_t> types;
-    for (const PlanHeader& h : c.planHeaders) types.insert(h.budgetType);
+    const std::set<int64_t> types{0};
     std::map<std::tuple<int, std::string, int64_t, int>, double> expected;
     std::set<std::tuple<int, std::string>> linked;
     for (const Account& e : c.accounts) {
@@ -178,8 +176,7 @@ void BasePlanLinked(const Company& c, Faults& faults) {
 // squadratura dei dati" and leaves it so).
 void SplitShare(const Company& c, Faults& faults) {
     PlanIndex index(c);
-    std::set<int64_t> types;
-    for (const PlanHeader& h : c.planHeaders) types.insert(h.budgetType);
+    const std::set<int64_t> types{0};
     for (const Split& s : c.splits) {
         if (std::fabs(s.perc) < 1e-7) continue;
         for (int64_t type : types) {
@@ -250,9 +247,11 @@ void BudgetParentSum(const Company& c, Faults& faults) {
 }
 
 // A centre's or job's budget is the account's times its budget share: the account's budget save
-// writes it so. Broken on purpose when the share is changed in the budget selection, which
-// stores it without computing the amounts again (its form tells to compute them in the
-// sub-account), until the account's budget is saved again.
+// writes it so. Broken on purpose, until the account's budget is saved again, when the share is
+// changed in the budget selection, which stores it without computing the amounts again (its form
+// tells to compute them in the sub-account), and when the centre's or job's own budget is saved:
+// its change goes up to the account's budget, or, opened from the selection on a centre with a
+// share, nowhere ("Viene generata una squadratura dei dati").
 void BudgetShare(const Company& c, Faults& faults) {
     BudgetIndex index(c);
     for (const Split& s : c.splits) {
