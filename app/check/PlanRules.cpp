@@ -106,27 +106,12 @@ void BasePlanParentSum(const Company& c, Faults& faults) {
     }
 }
 
-// A LIKE pattern as the accounts' look-up takes it: '%' any run, '_' one character, case ignored.
-bool Like(const std::string& text, const std::string& pattern) {
-    std::string t = Key(text), p = Key(pattern);
-    std::function<bool(size_t, size_t)> match = [&](size_t i, size_t j) -> bool {
-        if (j == p.size()) return i == t.size();
-        if (p[j] == '%') {
-            for (size_t k = i; k <= t.size(); ++k)
-                if (match(k, j + 1)) return true;
-            return false;
-        }
-        if (i == t.size()) return false;
-        return (p[j] == '_' || p[j] == t[i]) && match(i + 1, j + 1);
-    };
-    return match(0, 0);
-}
-
 // A balance-sheet account named as linked by economic accounts carries, in each month, their
 // adjustments from January to that month (less, for an account that inverts the sign): the
 // rebuild writes exactly that and clears whatever else, and an adjustment saved on the economic
-// account carries its change into every later month. Only lowest-level linked accounts: an
-// upper level holds the sums of its children.
+// account carries its change into every later month. A link names the accounts whose codes start
+// with it: their branch is fed once, through its first lowest-level account; the levels above
+// hold the sums of their children.
 void BasePlanLinked(const Company& c, Faults& faults) {
     PlanIndex index(c);
     std::set<std::tuple<int, std::string>> parents;
@@ -139,18 +124,21 @@ void BasePlanLinked(const Company& c, Faults& faults) {
     std::set<std::tuple<int, std::string>> linked;
     for (const Account& e : c.accounts) {
         if (e.tipoConto != 0 || e.linked.empty()) continue;
-        for (const Account& b : c.accounts) {
-            if (b.year != e.year || b.tipoConto != 1 || parents.count({b.year, Key(b.code)}) || !Like(b.code, e.linked))
-                continue;
-            linked.emplace(b.year, Key(b.code));
-            for (int64_t type : types) {
-                const PlanHeader* h = index.Own(e.year, e.code, type);
-                double running = 0;
-                for (int m = 1; m <= 12; ++m) {
-                    const PlanRow* r = index.Month(h, m);
-                    running += r ? r->rateo : 0;
-                    expected[{b.year, Key(b.code), type, m}] += e.invert ? -running : running;
-                }
+        const Account* target = nullptr;
+        for (const Account& b : c.accounts)
+            if (b.year == e.year && b.tipoConto == 1 && !parents.count({b.year, Key(b.code)}) &&
+                Key(b.code).rfind(Key(e.linked), 0) == 0 && (!target || Key(b.code) < Key(target->code)))
+                target = &b;
+        if (!target) continue;
+        const Account& b = *target;
+        linked.emplace(b.year, Key(b.code));
+        for (int64_t type : types) {
+            const PlanHeader* h = index.Own(e.year, e.code, type);
+            double running = 0;
+            for (int m = 1; m <= 12; ++m) {
+                const PlanRow* r = index.Month(h, m);
+                running += r ? r->rateo : 0;
+                expected[{b.year, Key(b.code), type, m}] += e.invert ? -running : running;
             }
         }
     }
