@@ -79,6 +79,8 @@ public:
     explicit Evaluator(const Company& c) : c_(c) {
         for (const ModelRow& r : c.modelRows) rows_[{r.year, Key(r.model), Key(r.code)}] = &r;
         for (const auto& [year, code, month, formulas] : c.extraMonths) extra_[{year, Key(code), month}] = &formulas;
+        for (const PlanRow& r : c.planRows) planRows_[{r.year, Key(r.centre)}].push_back(&r);
+        for (const BudgetRow& r : c.budgetRows) budgetRows_[{r.year, Key(r.centre)}].push_back(&r);
     }
 
     // The formula's value in each month, as the engine gives it in this context.
@@ -98,6 +100,19 @@ private:
     const Company& c_;
     std::map<std::tuple<int, std::string, std::string>, const ModelRow*> rows_;
     std::map<std::tuple<int, std::string, int>, const std::array<std::string, 11>*> extra_;
+    // year, centre or job ("" the account's own) -> rows
+    std::map<std::pair<int, std::string>, std::vector<const PlanRow*>> planRows_;
+    std::map<std::pair<int, std::string>, std::vector<const BudgetRow*>> budgetRows_;
+    const std::vector<const PlanRow*>& PlanRows(int year, const std::string& centre) const {
+        static const std::vector<const PlanRow*> none;
+        auto it = planRows_.find({year, Key(centre)});
+        return it == planRows_.end() ? none : it->second;
+    }
+    const std::vector<const BudgetRow*>& BudgetRows(int year, const std::string& centre) const {
+        static const std::vector<const BudgetRow*> none;
+        auto it = budgetRows_.find({year, Key(centre)});
+        return it == budgetRows_.end() ? none : it->second;
+    }
     std::map<std::tuple<std::string, int, std::string, bool, int, int>, Months> memo_, symbolMemo_;
     int depth_ = 0;
 
@@ -304,15 +319,17 @@ private:
             // the database returns first.
             std::array<std::vector<std::array<double, 3>>, 12> groups;
             if (budget) {
-                for (const BudgetRow& r : c_.budgetRows)
-                    if (r.year == year && r.type == budgetType && r.month >= first && r.month <= last && r.centre.empty() &&
-                        accountIn(r.account))
+                for (const BudgetRow* p : BudgetRows(year, "")) {
+                    const BudgetRow& r = *p;
+                    if (r.type == budgetType && r.month >= first && r.month <= last && accountIn(r.account))
                         groups[static_cast<size_t>(r.month - 1)].push_back({r.amount, r.amount, r.amount});
+                }
             } else {
-                for (const PlanRow& r : c_.planRows)
-                    if (r.year == year && r.month >= first && r.month <= last && r.centre.empty() && accountIn(r.account) &&
-                        amountIn(r))
+                for (const PlanRow* p : PlanRows(year, "")) {
+                    const PlanRow& r = *p;
+                    if (r.month >= first && r.month <= last && accountIn(r.account) && amountIn(r))
                         groups[static_cast<size_t>(r.month - 1)].push_back({r.saldo, r.rateo, r.totale});
+                }
             }
             std::array<std::optional<double>, 12> groupValue;
             int filled = 0;
@@ -367,15 +384,18 @@ private:
             double sign = e.E(6) == 0 ? 1.0 : -1.0;
             bool anyAccount = !whereConto && selContoVuoto;
             if (budget) {
-                for (const BudgetRow& r : c_.budgetRows)
-                    if (r.year == year && r.type == budgetType && r.month >= first && r.month <= last &&
-                        Key(r.centre) == Key(centre) && r.kind == kind && (anyAccount || Key(r.account) == Key(account)))
+                for (const BudgetRow* p : BudgetRows(year, centre)) {
+                    const BudgetRow& r = *p;
+                    if (r.type == budgetType && r.month >= first && r.month <= last && r.kind == kind &&
+                        (anyAccount || Key(r.account) == Key(account)))
                         *result[static_cast<size_t>(r.month - 1)] += sign * r.amount;
+                }
                 continue;
             }
-            for (const PlanRow& r : c_.planRows) {
-                if (r.year != year || r.month < first || r.month > last || Key(r.centre) != Key(centre) || r.kind != kind ||
-                    !(anyAccount || Key(r.account) == Key(account)) || !amountIn(r))
+            for (const PlanRow* p : PlanRows(year, centre)) {
+                const PlanRow& r = *p;
+                if (r.month < first || r.month > last || r.kind != kind || !(anyAccount || Key(r.account) == Key(account)) ||
+                    !amountIn(r))
                     continue;
                 auto v = pick(r.saldo, r.rateo, r.totale);
                 if (!v) return Unknown();  // the previous row's value: the order of rows decides
