@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <map>
+
 namespace kvzcheck {
 
 std::string Fault::Line() const {
@@ -26,6 +28,24 @@ std::vector<Rule> Rules(const Options& options) {
 }
 
 }  // namespace
+
+std::string Report(const std::vector<Fault>& faults, size_t rules, size_t rowsPerRule) {
+    if (faults.empty()) return fmt::format("kvz_check: {} rules, no fault\n", rules);
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<const Fault*>> byRule;
+    for (const Fault& fault : faults) {
+        if (!byRule.count(fault.rule)) order.push_back(fault.rule);
+        byRule[fault.rule].push_back(&fault);
+    }
+    std::string text;
+    for (const std::string& rule : order) {
+        const auto& list = byRule[rule];
+        for (size_t i = 0; i < list.size() && i < rowsPerRule; ++i) text += list[i]->Line() + "\n";
+        if (list.size() > rowsPerRule) text += fmt::format("{}: ... and {} more\n", rule, list.size() - rowsPerRule);
+    }
+    text += fmt::format("kvz_check: {} faults in {} rules\n", faults.size(), order.size());
+    return text;
+}
 
 std::vector<std::string> RuleNames(const Options& options) {
     std::vector<std::string> names;

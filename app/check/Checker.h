@@ -48,6 +48,11 @@ std::vector<Fault> CheckCompany(plv::db::Connection& db, const Options& options 
 // The same on a database named as kvz names it (a file path or a postgresql:// address).
 std::vector<Fault> CheckCompany(const std::string& target, const Options& options = {});
 
+// What kvz_check prints: per broken rule one line per fault, at most rowsPerRule of them and then
+// "RULE: ... and N more", and a last line "kvz_check: K faults in R rules"; without faults the
+// one line "kvz_check: N rules, no fault" (N the rules applied).
+std::string Report(const std::vector<Fault>& faults, size_t rules, size_t rowsPerRule = 20);
+
 // Money is compared to the cent.
 constexpr double kMoneyTolerance = 0.005;
 

@@ -11,13 +11,10 @@
 
 #include <cstdio>
 #include <exception>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr size_t kRowsPerRule = 20;
 
 int Usage(const std::string& why) {
     fmt::print(stderr, "kvz_check: {} (usage: kvz_check DB [--results all|MODEL[,MODEL...]] [--year YEAR])\n", why);
@@ -80,23 +77,7 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "kvz_check: {} cannot be read: {}\n", plv::db::RedactSecrets(target), why);
         return 2;
     }
-    size_t rules = kvzcheck::RuleNames(options).size();
-    if (faults.empty()) {
-        fmt::print("kvz_check: {} rules, no fault\n", rules);
-        return 0;
-    }
-    std::vector<std::string> order;
-    std::map<std::string, std::vector<const kvzcheck::Fault*>> byRule;
-    for (const auto& fault : faults) {
-        if (!byRule.count(fault.rule)) order.push_back(fault.rule);
-        byRule[fault.rule].push_back(&fault);
-    }
-    for (const std::string& rule : order) {
-        const auto& list = byRule[rule];
-        for (size_t i = 0; i < list.size() && i < kRowsPerRule; ++i) fmt::print("{}\n", list[i]->Line());
-        if (list.size() > kRowsPerRule) fmt::print("{}: ... and {} more\n", rule, list.size() - kRowsPerRule);
-    }
-    fmt::print("kvz_check: {} faults in {} rules\n", faults.size(), order.size());
+    fmt::print("{}", kvzcheck::Report(faults, kvzcheck::RuleNames(options).size()));
     std::fflush(stdout);
-    return 1;
+    return faults.empty() ? 0 : 1;
 }

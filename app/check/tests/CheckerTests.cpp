@@ -236,4 +236,20 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
     EXPECT_TRUE(kvzcheck::CheckCompany(demo_->Db(), options).empty());
 }
 
+TEST(CheckerReport, RowsPerRuleThenTheCount) {
+    std::vector<kvzcheck::Fault> faults;
+    for (int m = 1; m <= 12; ++m)
+        faults.push_back({"base-plan-total", 2026, "20", "", m, "1.00", "2.00", "adjusted total"});
+    faults.push_back({"orphan-budget", 2026, "21", "MAN", 0, "budget 7", "no such account", "budget against its account"});
+    std::string text = kvzcheck::Report(faults, 18, 10);
+    EXPECT_NE(text.find("base-plan-total: year 2026, 20, -, month 10: 1.00 against 2.00 (adjusted total)\n"
+                        "base-plan-total: ... and 2 more\n"
+                        "orphan-budget: year 2026, 21, MAN, month -: budget 7 against no such account (budget against its account)\n"
+                        "kvz_check: 13 faults in 2 rules\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("month 11"), std::string::npos) << text;
+    EXPECT_EQ(kvzcheck::Report({}, 18), "kvz_check: 18 rules, no fault\n");
+}
+
 }  // namespace
