@@ -537,6 +537,9 @@ void ResultsOneRun(const Company& c, const std::vector<std::string>& models, Fau
     std::map<std::tuple<int, std::string>, std::set<std::string>> modelCodes;
     for (const ModelRow& r : c.modelRows) modelCodes[{r.year, Key(r.model)}].insert(Key(r.code));
     for (const auto& [key, months] : byModel) {
+        if (!c.resultHeads.count({key.year, key.model}))
+            faults.push_back({"results-one-run", key.year, "-", key.model, months.begin()->first, "results",
+                              "no results header", "a model's results against the header each run stamps"});
         const auto& codes = modelCodes[{key.year, key.model}];
         for (const auto& [month, byCode] : months) {
             for (const std::string& code : codes)
