@@ -122,21 +122,7 @@ struct Recount {
             for (const Account& a : c.accounts) {
                 if (a.year != year) continue;
                 bool in = op == 8 || (op == 6 && Key(a.code) >= Key(d.S(29)) && Key(a.code) <= Key(d.S(30)));
-                if (op == 7) {
-                    std::string pattern = Key(d.S(29));
-                    // LIKE with '%' and '_'
-                    std::function<bool(size_t, size_t)> match = [&](size_t i, size_t j) -> bool {
-                        const std::string t = Key(a.code);
-                        if (j == pattern.size()) return i == t.size();
-                        if (pattern[j] == '%') {
-                            for (size_t k = i; k <= t.size(); ++k)
-                                if (match(k, j + 1)) return true;
-                            return false;
-                        }
-                        return i < t.size() && (pattern[j] == '_' || pattern[j] == t[i]) && match(i + 1, j + 1);
-                    };
-                    in = match(0, 0);
-                }
+                if (op == 7) in = Like(a.code, d.S(29));
                 if (in) add(0, a.code);
             }
             return;

@@ -58,6 +58,19 @@ std::string Key(const std::string& text) {
     return key;
 }
 
+bool Like(const std::string& text, const std::string& pattern) {
+    const std::string t = Key(text), p = Key(pattern);
+    // match[i][j]: t from i matches p from j
+    std::vector<std::vector<char>> match(t.size() + 1, std::vector<char>(p.size() + 1, 0));
+    match[t.size()][p.size()] = 1;
+    for (size_t j = p.size(); j-- > 0;)
+        for (size_t i = t.size() + 1; i-- > 0;) {
+            if (p[j] == '%') match[i][j] = match[i][j + 1] || (i < t.size() && match[i + 1][j]);
+            else match[i][j] = i < t.size() && (p[j] == '_' || p[j] == t[i]) && match[i + 1][j + 1];
+        }
+    return match[0][0] != 0;
+}
+
 std::string Money(double value) {
     if (std::fabs(value) < 0.0005) value = 0;
     return fmt::format("{:.2f}", value);

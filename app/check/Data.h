@@ -171,6 +171,10 @@ struct Company {
 // Reads the tables the rules need; rows of other years are left out when a year is given.
 Company Load(plv::db::Connection& db, std::optional<int> year);
 
+// A LIKE pattern as the company's text columns take it: '%' any run, '_' one character, case
+// ignored.
+bool Like(const std::string& text, const std::string& pattern);
+
 // The parent code by the code's segments (empty for a ledger code).
 std::string ParentCode(const Company& company, const std::string& code);
 

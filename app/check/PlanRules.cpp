@@ -166,7 +166,8 @@ void BasePlanLinked(const Company& c, Faults& faults) {
 // A centre's or job's adjustment is its share of the account's, rounded to the cent: the
 // account's adjustment save rewrites it so. Broken on purpose by an adjustment saved on the
 // centre or job itself while its split has a percentage (the module warns "Viene generata una
-// squadratura dei dati" and leaves it so).
+// squadratura dei dati" and leaves it so), and by a percentage given to a split after the
+// account's adjustments were saved, which takes effect at the account's next save.
 void SplitShare(const Company& c, Faults& faults) {
     PlanIndex index(c);
     const std::set<int64_t> types{0};

@@ -58,22 +58,6 @@ bool Compare(int op, const T& value, const T& from, const T& to) {
     }
 }
 
-bool Like(const std::string& text, const std::string& pattern) {
-    std::string t = Key(text), p = Key(pattern);
-    std::vector<std::vector<int>> memo(t.size() + 1, std::vector<int>(p.size() + 1, -1));
-    std::function<bool(size_t, size_t)> match = [&](size_t i, size_t j) -> bool {
-        int& m = memo[i][j];
-        if (m >= 0) return m != 0;
-        bool r;
-        if (j == p.size()) r = i == t.size();
-        else if (p[j] == '%') r = match(i, j + 1) || (i < t.size() && match(i + 1, j));
-        else r = i < t.size() && (p[j] == '_' || p[j] == t[i]) && match(i + 1, j + 1);
-        m = r ? 1 : 0;
-        return r;
-    };
-    return match(0, 0);
-}
-
 class Evaluator {
 public:
     explicit Evaluator(const Company& c) : c_(c) {

@@ -2,6 +2,7 @@
 // planted in it (inside a transaction rolled back afterwards) named by its rule and row.
 
 #include "app/check/Checker.h"
+#include "app/check/Data.h"
 
 #include "platform/plvoledb/driver/Sqlite.h"
 #include "platform/plvoledb/driver/tests/PgTestDatabase.h"
@@ -234,6 +235,19 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
     }
     // Rolled back, the company is clean again.
     EXPECT_TRUE(kvzcheck::CheckCompany(demo_->Db(), options).empty());
+}
+
+TEST(CheckerLike, PatternsAsTheTextColumnsTakeThem) {
+    struct Case {
+        const char* text;
+        const char* pattern;
+        bool match;
+    };
+    const Case cases[] = {{"2001001", "2001001", true}, {"2001001", "20%", true},     {"2001001", "2_01001", true},
+                          {"2001001", "%1", true},       {"20", "2001%", false},       {"a1", "A%", true},
+                          {"2001001", "2001", false},    {"", "%", true},              {"x", "", false},
+                          {"aaaaaaaaaaaaaaaaaaaaaaaab", "%a%a%a%a%a%a%a%a%a%a%c", false}};
+    for (const Case& c : cases) EXPECT_EQ(kvzcheck::Like(c.text, c.pattern), c.match) << c.text << " LIKE " << c.pattern;
 }
 
 TEST(CheckerReport, RowsPerRuleThenTheCount) {
