@@ -1,8 +1,8 @@
 // The results of the models against the checker's own evaluation of their formulas: the four
 // operators, brackets and "_NAME" symbols, over values the checker reads from the base plan, the
-// budgets and the extra-accounting codes itself. What the evaluation does not cover (result
-// symbols, another company's data, the cost drivers' rows, the jobs' and centres' shares, rows of
-// one row at a time) is left to the other rules: a figure it cannot tell is not compared.
+// budgets, the extra-accounting codes and the stored results itself. What the evaluation does not
+// cover (another company's data, the cost drivers' rows, the jobs' and centres' shares, symbols
+// read one row at a time) is left to the other rules: a figure it cannot tell is not compared.
 
 #include "app/check/Rules.h"
 
@@ -255,9 +255,77 @@ private:
             auto def = c_.reclassSymbols.find(key);
             return def == c_.reclassSymbols.end() ? Unknown() : Reclass(def->second, ctx);
         }
-        default:
-            return Unknown();  // results of runs are read as stored: not told here
+        case 6: {
+            auto def = c_.outputSymbols.find(key);
+            return def == c_.outputSymbols.end() ? Unknown() : Output(def->second, ctx);
         }
+        default:
+            return Unknown();
+        }
+    }
+
+    // A result symbol: the stored results of a model's codes, month by month, as the run left them.
+    Months Output(const Row& d, const Context& ctx) {
+        int year = d.B(3) ? static_cast<int>(d.I(5)) : ctx.year;
+        int first = 1, last = 12;
+        if (d.B(6)) first = last = static_cast<int>(d.I(8));
+        std::string model = d.S(9), from = d.S(10), to = d.S(11);
+        if (to.empty()) to = from;
+        if (from.empty()) from = to;
+        int aggregate = d.E(12);
+        if (aggregate >= 5) return Unknown();  // single rows: the order of rows decides
+        int slot = static_cast<int>(d.I(16));
+        bool budget = d.B(14) || ctx.budget;
+        int budgetType = ctx.budget ? ctx.budgetType : 0;
+        auto value = [&](const Result& r) -> std::optional<double> {
+            if (budget) return budgetType >= 0 && budgetType <= 2 ? std::optional<double>(r.budget[static_cast<size_t>(budgetType)])
+                                                                 : std::nullopt;
+            if (slot == 0) return r.value;
+            if (slot >= 1 && slot <= 10) return r.further[static_cast<size_t>(slot - 1)];
+            return std::nullopt;
+        };
+        // The codes by their positions in the results, or by their codes when the first has none.
+        auto position = [&](const std::string& code) {
+            for (const Result& r : c_.results)
+                if (r.year == ctx.year && Key(r.model) == Key(model) && Key(r.code) == Key(code)) return r.position;
+            return 0;
+        };
+        int low = position(from), high = position(to);
+        std::array<std::vector<double>, 12> groups;
+        for (const Result& r : c_.results) {
+            if (r.year != year || r.month < first || r.month > last || Key(r.model) != Key(model) || r.dataKind != ctx.mode)
+                continue;
+            bool in = low != 0 ? r.position >= low && r.position <= high : Key(r.code) >= Key(from) && Key(r.code) <= Key(to);
+            if (!in) continue;
+            auto v = value(r);
+            if (!v) return Unknown();
+            groups[static_cast<size_t>(r.month - 1)].push_back(*v);
+        }
+        std::array<std::optional<double>, 12> groupValue;
+        int filled = 0;
+        for (size_t m = 0; m < 12; ++m) {
+            const auto& g = groups[m];
+            if (g.empty()) continue;
+            ++filled;
+            double sum = 0, lo = g[0], hi = g[0];
+            for (double v : g) {
+                sum += v;
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+            groupValue[m] = aggregate == 0 ? sum : aggregate == 1 ? sum / static_cast<double>(g.size())
+                            : aggregate == 2 ? static_cast<double>(g.size())
+                            : aggregate == 3 ? hi : lo;
+        }
+        Months result;
+        for (size_t m = 0; m < 12; ++m) {
+            if (groupValue[m]) result[m] = groupValue[m];
+            else if (filled == 0) result[m] = 0.0;
+            else if (filled == 1)
+                for (const auto& g : groupValue)
+                    if (g) result[m] = g;
+        }
+        return result;
     }
 
     // A base-plan symbol: the rows of the base plan (or of the budget) that its conditions pick,

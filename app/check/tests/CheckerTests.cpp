@@ -211,6 +211,11 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            "ModelloRiclassific = ? AND CodRiclassificato = ? AND Mese = 7",
            {std::string("CDCCOM"), std::string("MDT")}}},
          "results-formula", "MDT", "CDCCOM", 7},
+        {"a stored result of a row reading another model's results that its formula does not give",
+         {{"UPDATE Kvz_Riclassificato SET Valore = Valore + 1, Valore9 = Valore9 + 1 WHERE Esercizio = 2026 AND "
+           "ModelloRiclassific = ? AND CodRiclassificato = ? AND Mese = 5",
+           {std::string("SIN"), std::string("TOT")}}},
+         "results-formula", "TOT", "SIN", 5},
         {"a month of a model's results without one of its rows",
          {{"DELETE FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = ? AND CodRiclassificato = ? AND "
            "Mese = 10",
