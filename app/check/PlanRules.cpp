@@ -32,11 +32,11 @@ struct PlanIndex {
             if (!added && h.id < it->second->id) it->second = &h;
         }
     }
-    const PlanHeader* Own(int year, const std::string& account, int64_t) const {
+    const PlanHeader* Own(int year, const std::string& account) const {
         auto it = headers.find({year, Key(account), std::string(), 0});
         return it == headers.end() ? nullptr : it->second;
     }
-    const PlanHeader* Centre(int year, const std::string& account, const std::string& centre, int kind, int64_t) const {
+    const PlanHeader* Centre(int year, const std::string& account, const std::string& centre, int kind) const {
         auto it = headers.find({year, Key(account), Key(centre), kind});
         return it == headers.end() ? nullptr : it->second;
     }
@@ -70,19 +70,18 @@ void BasePlanParentSum(const Company& c, Faults& faults) {
         std::string p = ParentCode(c, a.code);
         if (!p.empty()) parents.emplace(a.year, Key(p));
     }
-    const std::set<int64_t> types{0};
-    // year, parent, type, month -> sums of the leaves
-    std::map<std::tuple<int, std::string, int64_t, int>, std::pair<double, double>> sums;
+    // year, parent, month -> sums of the leaves
+    std::map<std::tuple<int, std::string, int>, std::pair<double, double>> sums;
     for (const Account& leaf : c.accounts) {
         if (parents.count({leaf.year, Key(leaf.code)})) continue;
-        for (int64_t type : types) {
-            const PlanHeader* h = index.Own(leaf.year, leaf.code, type);
+        {
+            const PlanHeader* h = index.Own(leaf.year, leaf.code);
             if (!h) continue;
             for (int m = 1; m <= 12; ++m) {
                 const PlanRow* r = index.Month(h, m);
                 if (!r) continue;
                 for (std::string p = ParentCode(c, leaf.code); !p.empty(); p = ParentCode(c, p)) {
-                    auto& s = sums[{leaf.year, Key(p), type, m}];
+                    auto& s = sums[{leaf.year, Key(p), m}];
                     s.first += r->saldo;
                     s.second += r->rateo;
                 }
@@ -91,12 +90,12 @@ void BasePlanParentSum(const Company& c, Faults& faults) {
     }
     for (const Account& a : c.accounts) {
         if (!parents.count({a.year, Key(a.code)})) continue;
-        for (int64_t type : types) {
-            const PlanHeader* h = index.Own(a.year, a.code, type);
+        {
+            const PlanHeader* h = index.Own(a.year, a.code);
             if (!h) continue;
             for (int m = 1; m <= 12; ++m) {
                 const PlanRow* r = index.Month(h, m);
-                auto it = sums.find({a.year, Key(a.code), type, m});
+                auto it = sums.find({a.year, Key(a.code), m});
                 double saldo = it == sums.end() ? 0 : it->second.first;
                 double rateo = it == sums.end() ? 0 : it->second.second;
                 double ownSaldo = r ? r->saldo : 0, ownRateo = r ? r->rateo : 0;
@@ -124,8 +123,7 @@ void BasePlanLinked(const Company& c, Faults& faults) {
         std::string p = ParentCode(c, a.code);
         if (!p.empty()) parents.emplace(a.year, Key(p));
     }
-    const std::set<int64_t> types{0};
-    std::map<std::tuple<int, std::string, int64_t, int>, double> expected;
+    std::map<std::tuple<int, std::string, int>, double> expected;
     std::set<std::tuple<int, std::string>> linked;
     for (const Account& e : c.accounts) {
         if (e.tipoConto != 0 || e.linked.empty()) continue;
@@ -137,24 +135,24 @@ void BasePlanLinked(const Company& c, Faults& faults) {
         if (!target) continue;
         const Account& b = *target;
         linked.emplace(b.year, Key(b.code));
-        for (int64_t type : types) {
-            const PlanHeader* h = index.Own(e.year, e.code, type);
+        {
+            const PlanHeader* h = index.Own(e.year, e.code);
             double running = 0;
             for (int m = 1; m <= 12; ++m) {
                 const PlanRow* r = index.Month(h, m);
                 running += r ? r->rateo : 0;
-                expected[{b.year, Key(b.code), type, m}] += e.invert ? -running : running;
+                expected[{b.year, Key(b.code), m}] += e.invert ? -running : running;
             }
         }
     }
     for (const Account& b : c.accounts) {
         if (!linked.count({b.year, Key(b.code)})) continue;
-        for (int64_t type : types) {
-            const PlanHeader* h = index.Own(b.year, b.code, type);
+        {
+            const PlanHeader* h = index.Own(b.year, b.code);
             if (!h) continue;
             for (int m = 1; m <= 12; ++m) {
                 const PlanRow* r = index.Month(h, m);
-                double own = r ? r->rateo : 0, want = expected[{b.year, Key(b.code), type, m}];
+                double own = r ? r->rateo : 0, want = expected[{b.year, Key(b.code), m}];
                 if (!SameMoney(own, want))
                     faults.push_back({"base-plan-linked", b.year, b.code, "-", m, Money(own), Money(want),
                                       "adjustment against the linked economic accounts' adjustments to this month"});
@@ -170,12 +168,11 @@ void BasePlanLinked(const Company& c, Faults& faults) {
 // account's adjustments were saved, which takes effect at the account's next save.
 void SplitShare(const Company& c, Faults& faults) {
     PlanIndex index(c);
-    const std::set<int64_t> types{0};
     for (const Split& s : c.splits) {
         if (std::fabs(s.perc) < 1e-7) continue;
-        for (int64_t type : types) {
-            const PlanHeader* own = index.Own(s.year, s.account, type);
-            const PlanHeader* centre = index.Centre(s.year, s.account, s.centre, s.kind, type);
+        {
+            const PlanHeader* own = index.Own(s.year, s.account);
+            const PlanHeader* centre = index.Centre(s.year, s.account, s.centre, s.kind);
             if (!own || !centre) continue;
             for (int m = 1; m <= 12; ++m) {
                 const PlanRow* a = index.Month(own, m);
