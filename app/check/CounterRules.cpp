@@ -360,6 +360,22 @@ void OrphanModelRow(const Company& c, Faults& faults) {
         if (!c.models.count({r.year, Key(r.model)}))
             faults.push_back({"orphan-model-row", r.year, r.code, r.model, 0, "model row", "no such model",
                               "model row against its model"});
+    // A model's groupings, print operators and formula column titles go with it; so do the titles
+    // of an extra-accounting code's formulas with the code.
+    for (const auto& [year, grouping, model] : c.groupModels)
+        if (!c.models.count({year, model}))
+            faults.push_back({"orphan-model-row", year, grouping, model, 0, "grouping of the model", "no such model",
+                              "model grouping against its model"});
+    for (const auto& [year, model] : c.printOperators)
+        if (!c.models.count({year, Key(model)}))
+            faults.push_back({"orphan-model-row", year, "-", model, 0, "print operators", "no such model",
+                              "print operators against their model"});
+    for (const auto& [year, kind, code] : c.formulaTitles) {
+        bool owner = kind == 3 ? c.models.count({year, Key(code)}) > 0 : kind == 1 ? c.extraCodes.count({year, Key(code)}) > 0 : true;
+        if (!owner)
+            faults.push_back({"orphan-model-row", year, "-", code, 0, fmt::format("formula column titles (kind {})", kind),
+                              kind == 3 ? "no such model" : "no such code", "formula column titles against their owner"});
+    }
 }
 
 void OrphanExtraMonth(const Company& c, Faults& faults) {

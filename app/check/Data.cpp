@@ -196,6 +196,10 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
         if (inYear(r.I(0))) company.resultHeads.emplace(static_cast<int>(r.I(0)), Key(r.S(1)));
 
     for (const Row& r : Query(db, "SELECT CodRaggrupp FROM Kvz_CodRaggrupp")) company.groupings.insert(Key(r.S(0)));
+    for (const Row& r : Query(db, "SELECT DISTINCT Esercizio, TipoCodice, Codice FROM Kvz_DescrFormule"))
+        if (inYear(r.I(0))) company.formulaTitles.emplace_back(static_cast<int>(r.I(0)), r.E(1), r.S(2));
+    for (const Row& r : Query(db, "SELECT DISTINCT Esercizio, ModelloRiclassific FROM Kvz_OperatoriStampe"))
+        if (inYear(r.I(0))) company.printOperators.emplace(static_cast<int>(r.I(0)), r.S(1));
     for (const Row& r : Query(db, "SELECT Esercizio, CodRaggrupp, ModelloRiclassific FROM Kvz_RiclassificazioneRaggrupp"))
         if (inYear(r.I(0))) company.groupModels.emplace(static_cast<int>(r.I(0)), Key(r.S(1)), Key(r.S(2)));
 

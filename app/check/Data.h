@@ -149,6 +149,9 @@ struct Company {
     std::vector<Result> results;
     std::set<std::tuple<int, std::string>> resultHeads;                   // year, model
     std::set<std::string> groupings;                                      // Kvz_CodRaggrupp
+    // What else a model or an extra-accounting code owns: year, owner, what
+    std::vector<std::tuple<int, int, std::string>> formulaTitles;         // year, code kind, code
+    std::set<std::tuple<int, std::string>> printOperators;                // year, model
     std::set<std::tuple<int, std::string, std::string>> groupModels;      // year, grouping, model
 
     // Symbols: year, model, name (exact) -> kind
