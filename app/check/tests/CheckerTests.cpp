@@ -223,9 +223,10 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
          "results-one-run", "RN", "CE", 10},
     };
     kvzcheck::Options options;
-    options.results = true;
+    options.year = 2026;
     for (const Planted& c : cases) {
         SCOPED_TRACE(c.fault);
+        options.results = c.rule.rfind("results-", 0) == 0;  // the evaluation only where it is asked for
         plv::db::Connection& db = demo_->Db();
         db.Begin();
         for (const Statement& s : c.statements) db.Execute(s.sql, s.params);
@@ -239,6 +240,7 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
         EXPECT_TRUE(named) << "expected " << c.rule << " on " << c.code << ", found:\n" << Lines(faults);
     }
     // Rolled back, the company is clean again.
+    options.results = true;
     EXPECT_TRUE(kvzcheck::CheckCompany(demo_->Db(), options).empty());
 }
 
