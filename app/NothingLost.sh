@@ -213,6 +213,28 @@ case_counters_on_save() {
   stored "$contatori" "$prima"
 }
 
+# A list symbol over another company's account writes here only its list rows: the account's
+# split, base plan and months are the other company's.
+case_other_company_list() {
+  fresh
+  rm -f az03.db && sqlite3 "$demo" ".backup az03.db"
+  sqlite3 az03.db "CREATE TEMP TABLE c AS SELECT * FROM Kvz_AnagConti WHERE ContoKvz = '3001001';
+    UPDATE c SET ContoKvz = '3001999', Descrizione = 'Ricavi di AZ03'; INSERT INTO Kvz_AnagConti SELECT * FROM c;
+    CREATE TEMP TABLE s AS SELECT * FROM Kvz_CentriCommPianoConti WHERE ContoKvz = '3001001' AND CentroCommessa = 'MAG';
+    UPDATE s SET ContoKvz = '3001999'; INSERT INTO Kvz_CentriCommPianoConti SELECT * FROM s"
+  q "INSERT INTO Kvz_Aziende (Azienda, Descrizione, DataSource) VALUES ('AZ03', 'Altra azienda', 'az03')"
+  try open $docs.BDPropSimboloPBase --set PB_SYMB_MODELLO=CE --press PB_SYMB_SEL_SALDO "--set=PB_SYMB_OPE_CONTO=Elenco conti" \
+    --set SEL_AZ_ESTERNA=Si --set SEL_AZ_COD_AZIENDA=AZ03 --set PB_SYMB_NOME_SIMBOLO=EST --set PB_SYMB_CONTO_DA=3001999 \
+    --set PB_SYMB_CONTO_A=3001999 --press "Estrai conti" --cell "Conti:1:S=Si" --cell "Commesse/Centri di costo2:1:S=Si" --press OK
+  expect_rc 0
+  said "Simbolo EST salvato (modello CE, esercizio 2026)."
+  stored "SELECT NomeSimbolo || ':' || ContoSelez || ':' || CentroCommessa FROM Kvz_ElencoContiSimboloPBase
+    WHERE ContoSelez = '3001999'" "EST:3001999:MAG"
+  stored "SELECT (SELECT COUNT(*) FROM Kvz_CentriCommPianoConti WHERE ContoKvz = '3001999') || ':' ||
+    (SELECT COUNT(*) FROM Kvz_PianoBaseT WHERE ContoKvz = '3001999') || ':' ||
+    (SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE ContoKvz = '3001999')" "0:0:0"
+}
+
 # The rebuild's step that removes unused cost centres and jobs keeps every split in use: one with a
 # budget share, and one whose adjustments bring its totals to zero (its book balances and the
 # adjustments typed stay); a split with nothing goes, with its plan.
@@ -262,7 +284,7 @@ case_extracont_titles() {
 }
 
 cases=("$@")
-((${#cases[@]})) || cases=(symbol_selection rebuild_in_use extracont_titles budget_delete deletes_ask deleted_read_fails counters_on_save)
+((${#cases[@]})) || cases=(symbol_selection other_company_list rebuild_in_use extracont_titles budget_delete deletes_ask deleted_read_fails counters_on_save)
 for case in "${cases[@]}"; do
   "case_$case"
 done
