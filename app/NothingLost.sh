@@ -195,6 +195,20 @@ case_deleted_read_fails() {
     said "Riclassificazione terminata con errori: 1 formula non calcolabile"
     not_said "Riclassificazione terminata."
   done
+  # A result symbol of another company over a model that company has not.
+  fresh
+  rm -f az03.db && sqlite3 "$demo" ".backup az03.db"
+  q "INSERT INTO Kvz_Aziende (Azienda, Descrizione, DataSource) VALUES ('AZ03', 'Altra azienda', 'az03');
+     INSERT INTO Kvz_AnagSimboli (Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo, UsaAziendaEsterna, Azienda)
+       SELECT Esercizio, ModelloRiclassific, 'EXT', TipoSimbolo, 1, 'AZ03' FROM Kvz_AnagSimboli
+       WHERE ModelloRiclassific = 'SIN' AND NomeSimbolo = 'OTOT0';
+     CREATE TEMP TABLE o AS SELECT * FROM Kvz_SimboliOutputRiclassif WHERE ModelloRiclassific = 'SIN' AND NomeSimbolo = 'OTOT0';
+     UPDATE o SET NomeSimbolo = 'EXT', ValoreModello = 'NOMOD'; INSERT INTO Kvz_SimboliOutputRiclassif SELECT * FROM o;
+     UPDATE Kvz_RiclassificazioneRighe SET Formula = '_OTOT0+_EXT' WHERE ModelloRiclassific = 'SIN' AND CodRiclassificato = 'TOT'"
+  run --set RCL_PBASE_SEL_PER_CODICE=Si --set RCL_PBASE_TUTTI_MOD=No --set RCL_PBASE_MODELLO=SIN --set RCL_PBASE_MODELLO_A=SIN
+  expect_rc 1
+  said "Il simbolo EXT legge il modello NOMOD dell'azienda AZ03, che non esiste nell'esercizio 2026."
+  not_said "Riclassificazione terminata."
 }
 
 # The counters view opened on a record being edited shows its form's counts and writes none: an
