@@ -1198,36 +1198,59 @@ BOOL Kvz_New_MngFormula::RiclassificatoEsiste(const CString& strNome, const Data
 	Kvz_New_External* pExternal = bEsterna ? GetDatabase(m_RigaAnagrafica.f_Azienda) : nullptr;
 	if (pExternal && !pExternal->GetConnection())
 		return TRUE;  // said once when the connection failed
+	// The model being run is there, even while its rows are being written.
+	if (!bEsterna && ChiaveTesto(aModello.GetString()) == ChiaveTesto(m_Modello.GetString()) &&
+		aEsercizio.GetValue() == m_Esercizio.GetValue())
+		return TRUE;
+	const bool bUnCodice = aDa.GetString() == aA.GetString();
+	if (bUnCodice)
+	{
+		BOOL bRiga = FALSE;
+		if (pExternal)
+			bRiga = pExternal->RigaEsiste(aEsercizio, aModello, aDa);
+		else if (Kvz_New_LettureStabili* pLetture = Letture())
+			bRiga = pLetture->Riga(aEsercizio, aModello, aDa) != nullptr;
+		else
+			bRiga = m_TRRighe.FindRecord(aEsercizio, aModello, aDa) == TableReader::FOUND;
+		if (bRiga)
+			return TRUE;
+	}
+	// A model is there with its header, or with rows of its own.
+	BOOL bModello = FALSE;
+	if (pExternal)
+		bModello = pExternal->ModelloEsiste(aEsercizio, aModello);
+	else if (!(bModello = ModelloEsiste(aEsercizio, aModello)))
+	{
+		Kvz_TRiclassificazioneRighe r;
+		SqlTable t(&r, Sessione());
+		t.Open(FALSE, FALSE, TRUE);
+		t.Select(r.f_ModelloRiclassific);
+		t.AddParam("p1", r.f_Esercizio);
+		t.AddFilterColumn(r.f_Esercizio);
+		t.AddParam("p2", r.f_ModelloRiclassific);
+		t.AddFilterColumn(r.f_ModelloRiclassific);
+		t.SetParamValue("p1", aEsercizio);
+		t.SetParamValue("p2", aModello);
+		t.Query();
+		bModello = !t.IsEOF();
+		t.Close();
+	}
+	if (bModello && !bUnCodice)
+		return TRUE;
 	const CString azienda =
 		bEsterna ? CString::Formatted(AfxLoadSourceString(" dell'azienda %s", kSource),
 									  m_RigaAnagrafica.f_Azienda.GetString().GetString())
 				 : CString();
-	// The model being run is there, even while its rows are being written.
-	const bool bStessoModello = !bEsterna && ChiaveTesto(aModello.GetString()) == ChiaveTesto(m_Modello.GetString()) &&
-								aEsercizio.GetValue() == m_Esercizio.GetValue();
-	if (!bStessoModello && !(pExternal ? pExternal->ModelloEsiste(aEsercizio, aModello) : ModelloEsiste(aEsercizio, aModello)))
-	{
+	if (!bModello)
 		Messaggio(CString::Formatted(
 			AfxLoadSourceString("Il simbolo %s legge il modello %s%s, che non esiste nell'esercizio %d.", kSource),
 			strNome.GetString(), aModello.GetString().GetString(), azienda.GetString(), aEsercizio.GetValue()));
-		return FALSE;
-	}
-	if (bStessoModello || aDa.GetString() != aA.GetString())
-		return TRUE;
-	BOOL bRiga = FALSE;
-	if (pExternal)
-		bRiga = pExternal->RigaEsiste(aEsercizio, aModello, aDa);
-	else if (Kvz_New_LettureStabili* pLetture = Letture())
-		bRiga = pLetture->Riga(aEsercizio, aModello, aDa) != nullptr;
 	else
-		bRiga = m_TRRighe.FindRecord(aEsercizio, aModello, aDa) == TableReader::FOUND;
-	if (bRiga)
-		return TRUE;
-	Messaggio(CString::Formatted(
-		AfxLoadSourceString("Il simbolo %s legge il codice %s del modello %s%s, che non esiste nell'esercizio %d.",
-							kSource),
-		strNome.GetString(), aDa.GetString().GetString(), aModello.GetString().GetString(), azienda.GetString(),
-		aEsercizio.GetValue()));
+		Messaggio(CString::Formatted(
+			AfxLoadSourceString("Il simbolo %s legge il codice %s del modello %s%s, che non esiste nell'esercizio %d.",
+								kSource),
+			strNome.GetString(), aDa.GetString().GetString(), aModello.GetString().GetString(), azienda.GetString(),
+			aEsercizio.GetValue()));
 	return FALSE;
 }
 
@@ -1593,15 +1616,13 @@ BOOL Kvz_New_External::CercaSimboloRisultato(const DataInt& aEsercizio, const Da
 	return TRUE;
 }
 
-BOOL Kvz_New_External::ModelloEsiste(const DataInt& aEsercizio, const DataStr& aModello)
+namespace {
+// Whether a table of another company has a row of the year and model.
+template <class Rec>
+bool HaRigheDelModello(SqlConnection* pConn, const DataInt& aEsercizio, const DataStr& aModello)
 {
-	if (!m_pConnection)
-		return FALSE;
-	const CString chiave = CString::Formatted("M\x1f%d\x1f%s", aEsercizio.GetValue(), aModello.GetString().GetString());
-	if (auto it = m_Esistenti.find(chiave); it != m_Esistenti.end())
-		return it->second;
-	Kvz_TModRiclassTeste_Ext r(m_pConnection);
-	SqlTable t(&r, m_pConnection->GetDefaultSqlSession());
+	Rec r(pConn);
+	SqlTable t(&r, pConn->GetDefaultSqlSession());
 	t.Open(FALSE, FALSE, TRUE);
 	t.Select(r.f_ModelloRiclassific);
 	t.AddParam("p1", r.f_Esercizio);
@@ -1611,8 +1632,23 @@ BOOL Kvz_New_External::ModelloEsiste(const DataInt& aEsercizio, const DataStr& a
 	t.SetParamValue("p1", aEsercizio);
 	t.SetParamValue("p2", aModello);
 	t.Query();
-	const bool bEsiste = !t.IsEOF();
+	const bool bRighe = !t.IsEOF();
 	t.Close();
+	return bRighe;
+}
+}  // namespace
+
+BOOL Kvz_New_External::ModelloEsiste(const DataInt& aEsercizio, const DataStr& aModello)
+{
+	if (!m_pConnection)
+		return FALSE;
+	const CString chiave = CString::Formatted("M\x1f%d\x1f%s", aEsercizio.GetValue(), aModello.GetString().GetString());
+	if (auto it = m_Esistenti.find(chiave); it != m_Esistenti.end())
+		return it->second;
+	// Its header, or what is left of it there: its rows or its results.
+	const bool bEsiste = HaRigheDelModello<Kvz_TModRiclassTeste_Ext>(m_pConnection, aEsercizio, aModello) ||
+						 HaRigheDelModello<Kvz_TModRiclassRighe_Ext>(m_pConnection, aEsercizio, aModello) ||
+						 HaRigheDelModello<Kvz_TRiclassificato_Ext>(m_pConnection, aEsercizio, aModello);
 	m_Esistenti.emplace(chiave, bEsiste);
 	return bEsiste;
 }

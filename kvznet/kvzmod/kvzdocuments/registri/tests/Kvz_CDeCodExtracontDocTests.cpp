@@ -422,7 +422,8 @@ TEST_F(CodiciExtracont, TheCopyTakesTheMonthsDescriptionsAndWithFormulasTheSymbo
 	EXPECT_EQ(Colonna(form, kMesi, "Mese"), "1,2,5");
 	EXPECT_EQ(Colonna(form, kMesi, "Formula") + "/" + Colonna(form, kMesi, "Formula3"), ",,/,,");
 	EXPECT_EQ(Colonna(form, kDescr, "Descrizione"), "Ricavi,Quarta");
-	EXPECT_EQ(Titoli(form), "Ricavi,Quarta,Formula2,Formula3,Formula4,Formula5,Formula6,Formula7,Formula8,Formula9,"
+	// Each title goes to the column of its index.
+	EXPECT_EQ(Titoli(form), "Ricavi,Formula1,Formula2,Quarta,Formula4,Formula5,Formula6,Formula7,Formula8,Formula9,"
 							"Formula10");
 	EXPECT_EQ(simboli(), "1");
 	ASSERT_TRUE(form.Escape());
