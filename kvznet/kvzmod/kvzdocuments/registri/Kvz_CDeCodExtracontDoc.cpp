@@ -13,6 +13,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CopiaSimboli.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
+#include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvgenlib/LibraryEntry.h"
@@ -702,6 +703,12 @@ void Kvz_CDeCodExtracontDoc::CopiaTuttiISimboli()
 		CopiaSimboli<Kvz_TSimboliCodiciRiclass, Kvz_TUSimboliCodiciRiclass>(
 			pSession, aEsOrig, aCodOrig, aEsDest, aCodDest,
 			RiportaValori<Kvz_TSimboliCodiciRiclass>(aCodOrig, aEsDest, aCodDest));
+		// A Ctrl-C before the commit undoes the copy whole.
+		if (Kvz_FermatoPrimaDelCommit())
+		{
+			pContext->Rollback();
+			return;
+		}
 		pContext->Commit();
 	}
 	catch (const std::exception& e)

@@ -26,6 +26,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CopiaSimboli.h"
+#include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
 #include "platform/erp/erpledgerdbl/TCostCenters.h"
 #include "platform/erp/erpledgerdbl/TJobs.h"
 #include "platform/plvgeneric/Application.h"
@@ -1479,6 +1480,9 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	}
 	if (bOk && bFormule)
 		bOk = CopiaTuttiISimboli();
+	// A Ctrl-C before the commit undoes the copy whole.
+	if (bOk && Kvz_FermatoPrimaDelCommit())
+		bOk = FALSE;
 	if (bOk)
 		bOk = Conferma(pContext, "Kvz_CDeRiclassificazioniDoc::OnCopiaModello");
 	if (!bOk)
