@@ -139,6 +139,14 @@ case_deletes_ask() {
   try --yes open $docs.DAnagConti --find --set ContoKvz=2001001 --save --delete
   expect_rc 0
   stored "$conto" "0:0:0:0"
+  # One with a budget's amounts is not deleted: the budget's own delete takes them off its parents.
+  fresh
+  try open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=2001001" --cell "Righe budget:Mese=3:Importo=100" --save
+  expect_rc 0
+  try --yes open $docs.DAnagConti --find --set ContoKvz=2001001 --save --delete
+  expect_rc 1
+  said "Il conto 2001001 ha budget con importi: cancellarli prima dal budget"
+  stored "$conto" "$prima"
 
   # A grouping code that models name.
   fresh

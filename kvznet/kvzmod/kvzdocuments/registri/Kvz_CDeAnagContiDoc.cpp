@@ -740,6 +740,33 @@ BOOL Kvz_CDeAnagContiDoc::CanDoDeleteRecord()
 	long nPiani = 0, nBudget = 0, nSplit = 0;
 	try
 	{
+		// A budget's amounts are carried to the parent accounts' budgets: its own delete takes
+		// them off there, the account's would leave them.
+		Kvz_TBudgetRighe riga;
+		SqlTable t(&riga, GetReadOnlySqlSession());
+		t.Open(FALSE, FALSE, TRUE);
+		t.Select(riga.f_ContoKvz);
+		t.AddParam(_T("p1"), riga.f_Esercizio);
+		t.AddFilterColumn(riga.f_Esercizio);
+		t.AddParam(_T("p2"), riga.f_ContoKvz);
+		t.AddFilterColumn(riga.f_ContoKvz);
+		t.AddParam(_T("p3"), riga.f_ImportoMese);
+		t.AddFilterColumn(riga.f_ImportoMese, _T("<>"));
+		t.SetParamValue(_T("p1"), pConto->f_Esercizio);
+		t.SetParamValue(_T("p2"), pConto->f_ContoKvz);
+		t.SetParamValue(_T("p3"), DataMon(0.0));
+		t.Query();
+		const bool bImporti = !t.IsEOF();
+		t.Close();
+		if (bImporti)
+		{
+			AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Il conto %s ha budget con importi: cancellarli prima ")
+																 _T("dal budget, che li toglie anche dai conti padre."),
+																 kSource),
+											 pConto->f_ContoKvz.GetString().GetString()),
+						  MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
 		nPiani = ContaDelConto<Kvz_TPianoBaseTesta>(GetReadOnlySqlSession(), pConto->f_Esercizio, pConto->f_ContoKvz);
 		nBudget = ContaDelConto<Kvz_TBudgetTesta>(GetReadOnlySqlSession(), pConto->f_Esercizio, pConto->f_ContoKvz);
 		nSplit = ContaDelConto<Kvz_TCentriCommesseContiKvz>(GetReadOnlySqlSession(), pConto->f_Esercizio,
