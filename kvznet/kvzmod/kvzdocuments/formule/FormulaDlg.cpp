@@ -415,6 +415,25 @@ void Kvz_CFormulaDoc::OnNuovoSimbolo()
 	ApriDocSimbolo();
 }
 
+// The model's macros whose formula names the symbol or macro (other than itself), by name;
+// FALSE, said, when they could not be read.
+BOOL Kvz_CFormulaDoc::MacroCheUsano(const DataStr& aNome, CString& strMacro)
+{
+	strMacro.Empty();
+	try
+	{
+		for (const auto& p : kvz_copia::LeggiSimboli<Kvz_TAnagMacro>(GetReadOnlySqlSession(), m_Esercizio, m_Modello))
+			if (p->f_NomeMacro.GetString() != aNome.GetString() && TrovatoNellaFormula(aNome.GetString(), p->f_Formula))
+				strMacro += (strMacro.IsEmpty() ? "" : ", ") + p->f_NomeMacro.GetString();
+	}
+	catch (const SqlException& e)
+	{
+		AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONERROR);
+		return FALSE;
+	}
+	return TRUE;
+}
+
 void Kvz_CFormulaDoc::OnDeleteSimbolo()
 {
 	Kvz_SimboliArrayElem* pSel = m_pListaSimboli ? m_pListaSimboli->GetSelectedSymbol() : nullptr;
@@ -433,6 +452,16 @@ void Kvz_CFormulaDoc::OnDeleteSimbolo()
 	if (m_pCounterOwner->SimboloUtilizzato(nome.GetString()))
 	{
 		AfxMessageBox(Testo("Il simbolo risulta utilizzato da una o piu' formule. Cancellazione impossibile."));
+		return;
+	}
+	// A macro that names it would fail at every run.
+	CString strMacro;
+	if (!MacroCheUsano(nome, strMacro))
+		return;
+	if (!strMacro.IsEmpty())
+	{
+		AfxMessageBox(CString::Formatted(Testo("Il simbolo %s e' utilizzato dalle macro %s. Cancellazione impossibile."),
+										 nome.GetString().GetString(), strMacro.GetString()));
 		return;
 	}
 	if (AfxMessageBox(CString::Formatted(Testo("Si conferma la cancellazione del simbolo %s?"), nome.GetString().GetString()),
@@ -502,6 +531,15 @@ void Kvz_CFormulaDoc::OnDeleteMacro()
 	if (m_pCounterOwner->SimboloUtilizzato(nome.GetString()))
 	{
 		AfxMessageBox(Testo("La macro risulta utilizzata da una o piu' formule. Cancellazione impossibile."));
+		return;
+	}
+	CString strMacro;
+	if (!MacroCheUsano(nome, strMacro))
+		return;
+	if (!strMacro.IsEmpty())
+	{
+		AfxMessageBox(CString::Formatted(Testo("La macro %s e' utilizzata dalle macro %s. Cancellazione impossibile."),
+										 nome.GetString().GetString(), strMacro.GetString()));
 		return;
 	}
 	if (AfxMessageBox(CString::Formatted(Testo("Si conferma la cancellazione della macro %s?"), nome.GetString().GetString()),

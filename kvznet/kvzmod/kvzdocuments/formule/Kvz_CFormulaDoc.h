@@ -127,6 +127,9 @@ protected:
 	void FiltraTipo(WORD nTipo);
 	void OnPropSimbolo();
 	void OnNuovoSimbolo();
+	// The model's macros whose formula names aNome, comma-separated (empty: none); FALSE when
+	// they could not be read (said).
+	BOOL MacroCheUsano(const DataStr& aNome, CString& strMacro);
 	void OnDeleteSimbolo();
 	void OnPropMacro();
 	void OnNuovaMacro();

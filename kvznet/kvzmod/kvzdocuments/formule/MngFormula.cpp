@@ -1094,6 +1094,12 @@ BOOL Kvz_New_MngFormula::ValorizzaRiclassific(const CString& strNome)
 		// on a budget formula takes the one it names.
 		const bool bBudget = m_bFormulaBudget || def.f_ValoreDalBudget;
 		const DataEnum tipoBudget = m_bFormulaBudget ? m_TipoBudget : def.f_TipoBudget;
+		// A model or a code that is not there has no formula to give: the symbol fails, never 0.
+		if (!RiclassificatoEsiste(strNome, esercizio, modello, def.f_ValoreCodice, def.f_ValoreCodiceA))
+		{
+			ScartaSimbolo(strNome);
+			return FALSE;
+		}
 
 		// The rows between the two ends' positions in the model.
 		Kvz_TRRiclassificazioneRighe& righe = m_TRRighe;
@@ -1185,6 +1191,101 @@ BOOL Kvz_New_MngFormula::ValorizzaRiclassific(const CString& strNome)
 	}
 }
 
+BOOL Kvz_New_MngFormula::RiclassificatoEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aModello,
+											  const DataStr& aDa, const DataStr& aA)
+{
+	const bool bEsterna = m_RigaAnagrafica.f_UsaAziendaEsterna == TRUE;
+	Kvz_New_External* pExternal = bEsterna ? GetDatabase(m_RigaAnagrafica.f_Azienda) : nullptr;
+	if (pExternal && !pExternal->GetConnection())
+		return TRUE;  // said once when the connection failed
+	// The model being run is there, even while its rows are being written.
+	if (!bEsterna && ChiaveTesto(aModello.GetString()) == ChiaveTesto(m_Modello.GetString()) &&
+		aEsercizio.GetValue() == m_Esercizio.GetValue())
+		return TRUE;
+	const bool bUnCodice = aDa.GetString() == aA.GetString();
+	if (bUnCodice)
+	{
+		BOOL bRiga = FALSE;
+		if (pExternal)
+			bRiga = pExternal->RigaEsiste(aEsercizio, aModello, aDa);
+		else if (Kvz_New_LettureStabili* pLetture = Letture())
+			bRiga = pLetture->Riga(aEsercizio, aModello, aDa) != nullptr;
+		else
+			bRiga = m_TRRighe.FindRecord(aEsercizio, aModello, aDa) == TableReader::FOUND;
+		if (bRiga)
+			return TRUE;
+	}
+	// A model is there with its header, or with rows of its own.
+	BOOL bModello = FALSE;
+	if (pExternal)
+		bModello = pExternal->ModelloEsiste(aEsercizio, aModello);
+	else if (!(bModello = ModelloEsiste(aEsercizio, aModello)))
+	{
+		Kvz_TRiclassificazioneRighe r;
+		SqlTable t(&r, Sessione());
+		t.Open(FALSE, FALSE, TRUE);
+		t.Select(r.f_ModelloRiclassific);
+		t.AddParam("p1", r.f_Esercizio);
+		t.AddFilterColumn(r.f_Esercizio);
+		t.AddParam("p2", r.f_ModelloRiclassific);
+		t.AddFilterColumn(r.f_ModelloRiclassific);
+		t.SetParamValue("p1", aEsercizio);
+		t.SetParamValue("p2", aModello);
+		t.Query();
+		bModello = !t.IsEOF();
+		t.Close();
+	}
+	if (bModello && !bUnCodice)
+		return TRUE;
+	const CString azienda =
+		bEsterna ? CString::Formatted(AfxLoadSourceString(" dell'azienda %s", kSource),
+									  m_RigaAnagrafica.f_Azienda.GetString().GetString())
+				 : CString();
+	if (!bModello)
+		Messaggio(CString::Formatted(
+			AfxLoadSourceString("Il simbolo %s legge il modello %s%s, che non esiste nell'esercizio %d.", kSource),
+			strNome.GetString(), aModello.GetString().GetString(), azienda.GetString(), aEsercizio.GetValue()));
+	else
+		Messaggio(CString::Formatted(
+			AfxLoadSourceString("Il simbolo %s legge il codice %s del modello %s%s, che non esiste nell'esercizio %d.",
+								kSource),
+			strNome.GetString(), aDa.GetString().GetString(), aModello.GetString().GetString(), azienda.GetString(),
+			aEsercizio.GetValue()));
+	return FALSE;
+}
+
+BOOL Kvz_New_MngFormula::ExtracontEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aCodice)
+{
+	const bool bEsterna = m_RigaAnagrafica.f_UsaAziendaEsterna == TRUE;
+	BOOL bEsiste = FALSE;
+	if (bEsterna)
+	{
+		Kvz_New_External* pExternal = GetDatabase(m_RigaAnagrafica.f_Azienda);
+		if (!pExternal->GetConnection())
+			return TRUE;  // said once when the connection failed
+		bEsiste = pExternal->CodiceExtracontEsiste(aEsercizio, aCodice);
+	}
+	else
+	{
+		Kvz_TCodExtracontabiliTesta codici;
+		bEsiste = !Kvz_CodiciTra(codici, codici.f_Esercizio, nullptr, codici.f_CodExtracont, aEsercizio, DataStr(),
+								 aCodice, aCodice)
+					   .empty();
+	}
+	if (bEsiste)
+		return TRUE;
+	Messaggio(CString::Formatted(
+		AfxLoadSourceString("Il simbolo %s legge il codice extracontabile %s%s, che non esiste nell'esercizio %d.",
+							kSource),
+		strNome.GetString(), aCodice.GetString().GetString(),
+		bEsterna ? CString::Formatted(AfxLoadSourceString(" dell'azienda %s", kSource),
+									  m_RigaAnagrafica.f_Azienda.GetString().GetString())
+					   .GetString()
+				 : "",
+		aEsercizio.GetValue()));
+	return FALSE;
+}
+
 CString Kvz_New_MngFormula::CercaFormulaRiclassificato(const DataInt& aEsercizio, const DataStr& aModello,
 													   const DataStr& aCodice, const DataInt& aNumero,
 													   const DataBool& bBudget, const DataEnum& aTipoBudget)
@@ -1235,6 +1336,12 @@ BOOL Kvz_New_MngFormula::ValorizzaExtracont(const CString& strNome)
 		Kvz_CompletaIntervallo(def.f_ValoreCodice, def.f_ValoreCodiceA);
 		const int nMesi = UltimoMese();
 		const bool bSenzaExtracontabili = m_Modo.GetItemValue() == 1;
+		if (def.f_ValoreCodice.GetString() == def.f_ValoreCodiceA.GetString() &&
+			!ExtracontEsiste(strNome, esercizio, def.f_ValoreCodice))
+		{
+			ScartaSimbolo(strNome);
+			return FALSE;
+		}
 
 		// Per month, the codes that have a formula in it: the divisor of an average.
 		std::array<int, 12> conteggi{};
@@ -1507,6 +1614,81 @@ BOOL Kvz_New_External::CercaSimboloRisultato(const DataInt& aEsercizio, const Da
 	def.f_TipoBudget = DataEnum(static_cast<DWORD>(r.f_TipoBudget.GetValue()));
 	def.f_ValoreDaUsare = r.f_ValoreDaUsare;
 	return TRUE;
+}
+
+namespace {
+// Whether a table of another company has a row of the year and model.
+template <class Rec>
+bool HaRigheDelModello(SqlConnection* pConn, const DataInt& aEsercizio, const DataStr& aModello)
+{
+	Rec r(pConn);
+	SqlTable t(&r, pConn->GetDefaultSqlSession());
+	t.Open(FALSE, FALSE, TRUE);
+	t.Select(r.f_ModelloRiclassific);
+	t.AddParam("p1", r.f_Esercizio);
+	t.AddFilterColumn(r.f_Esercizio);
+	t.AddParam("p2", r.f_ModelloRiclassific);
+	t.AddFilterColumn(r.f_ModelloRiclassific);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aModello);
+	t.Query();
+	const bool bRighe = !t.IsEOF();
+	t.Close();
+	return bRighe;
+}
+}  // namespace
+
+BOOL Kvz_New_External::ModelloEsiste(const DataInt& aEsercizio, const DataStr& aModello)
+{
+	if (!m_pConnection)
+		return FALSE;
+	const CString chiave = CString::Formatted("M\x1f%d\x1f%s", aEsercizio.GetValue(), aModello.GetString().GetString());
+	if (auto it = m_Esistenti.find(chiave); it != m_Esistenti.end())
+		return it->second;
+	// Its header, or what is left of it there: its rows or its results.
+	const bool bEsiste = HaRigheDelModello<Kvz_TModRiclassTeste_Ext>(m_pConnection, aEsercizio, aModello) ||
+						 HaRigheDelModello<Kvz_TModRiclassRighe_Ext>(m_pConnection, aEsercizio, aModello) ||
+						 HaRigheDelModello<Kvz_TRiclassificato_Ext>(m_pConnection, aEsercizio, aModello);
+	m_Esistenti.emplace(chiave, bEsiste);
+	return bEsiste;
+}
+
+BOOL Kvz_New_External::RigaEsiste(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice)
+{
+	if (!m_pCursori)
+		return FALSE;
+	auto& r = m_pCursori->righe;
+	SqlTable& t = ApriCursore(m_pCursori->pRighe, r, m_pConnection,
+						  {{"p18", &r.f_Esercizio}, {"p27", &r.f_ModelloRiclassific}, {"p28", &r.f_CodRiclassificato}});
+	t.SetParamValue("p18", aEsercizio);
+	t.SetParamValue("p27", aModello);
+	t.SetParamValue("p28", aCodice);
+	t.Query();
+	return !t.IsEOF();
+}
+
+BOOL Kvz_New_External::CodiceExtracontEsiste(const DataInt& aEsercizio, const DataStr& aCodice)
+{
+	if (!m_pConnection)
+		return FALSE;
+	const CString chiave = CString::Formatted("E\x1f%d\x1f%s", aEsercizio.GetValue(), aCodice.GetString().GetString());
+	if (auto it = m_Esistenti.find(chiave); it != m_Esistenti.end())
+		return it->second;
+	Kvz_TCodExtracont_Ext r(m_pConnection);
+	SqlTable t(&r, m_pConnection->GetDefaultSqlSession());
+	t.Open(FALSE, FALSE, TRUE);
+	t.Select(r.f_CodExtracont);
+	t.AddParam("p1", r.f_Esercizio);
+	t.AddFilterColumn(r.f_Esercizio);
+	t.AddParam("p2", r.f_CodExtracont);
+	t.AddFilterColumn(r.f_CodExtracont);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aCodice);
+	t.Query();
+	const bool bEsiste = !t.IsEOF();
+	t.Close();
+	m_Esistenti.emplace(chiave, bEsiste);
+	return bEsiste;
 }
 
 int Kvz_New_External::PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice)

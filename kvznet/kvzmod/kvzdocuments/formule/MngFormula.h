@@ -152,6 +152,11 @@ public:
 	// The other company's registry row of a result symbol, copied into def; FALSE when none.
 	BOOL CercaSimboloRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aNome,
 							   Kvz_TSimboliOutputRiclass& def);
+	// Whether the other company has the model, a row of the model, an extra-accounting code
+	// (a month of it) in the year: what a symbol reads there must exist, never count 0.
+	BOOL ModelloEsiste(const DataInt& aEsercizio, const DataStr& aModello);
+	BOOL RigaEsiste(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice);
+	BOOL CodiceExtracontEsiste(const DataInt& aEsercizio, const DataStr& aCodice);
 	// The position of a code's results in the model's row order; 0 when it has none.
 	int PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice);
 	// A query on this company's database, by the shape that defines it: null when it was not
@@ -165,6 +170,7 @@ private:
 	CAbstractFormDoc* m_pDoc;
 	std::unique_ptr<Cursori> m_pCursori;
 	std::map<CString, std::unique_ptr<Kvz_New_Cursore>> m_Query;
+	std::map<CString, bool> m_Esistenti;  // by kind and key, each asked once
 };
 
 class SqlSession;
@@ -439,6 +445,12 @@ private:
 	// Takes a symbol that failed out of the map: no later occurrence may reuse its values.
 	void ScartaSimbolo(const CString& strNome);
 	// Whether the model has a header in the year (asked once per evaluation's top engine).
+	// Whether what a reclassified-code symbol (the model, its one code) or an extra-accounting
+	// symbol (its one code) reads is there, here or in the other company; FALSE said with the
+	// symbol's name and what is missing.
+	BOOL RiclassificatoEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aModello,
+							  const DataStr& aDa, const DataStr& aA);
+	BOOL ExtracontEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aCodice);
 	BOOL ModelloEsiste(const DataInt& aEsercizio, const DataStr& aModello);
 	// A symbol of another company whose database could not be opened has no value: said, FALSE.
 	BOOL AziendaRaggiungibile(const CString& strNome);

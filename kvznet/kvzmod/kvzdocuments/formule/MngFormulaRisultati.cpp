@@ -317,6 +317,17 @@ BOOL Kvz_New_MngFormula::Ext_ValorizzaOutputRiclassific(const DataStr& aAzienda,
 	const CString colonna = ColonnaRisultato(def, TRUE);
 	try
 	{
+		// A model the other company does not have has no results to give: no 0 in their place.
+		const DataInt esercizio = def.f_ValoreEsConst ? def.f_ValoreEs : m_Esercizio;
+		if (!def.f_ValoreModello.IsEmpty() && !pExternal->ModelloEsiste(esercizio, def.f_ValoreModello))
+		{
+			Messaggio(CString::Formatted(
+				AfxLoadSourceString("Il simbolo %s legge il modello %s dell'azienda %s, che non esiste nell'esercizio %d.",
+									kSource),
+				def.f_NomeSimbolo.GetString().GetString(), def.f_ValoreModello.GetString().GetString(),
+				aAzienda.GetString().GetString(), esercizio.GetValue()));
+			return FALSE;
+		}
 		// The range as here: by the model's row order when its first code has results there.
 		const int daPos = pExternal->PosizioneRisultato(m_Esercizio, def.f_ValoreModello, def.f_ValoreCodice);
 		const int aPos = pExternal->PosizioneRisultato(m_Esercizio, def.f_ValoreModello, def.f_ValoreCodiceA);

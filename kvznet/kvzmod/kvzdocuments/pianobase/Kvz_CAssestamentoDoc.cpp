@@ -5,6 +5,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetTesta.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CSelezAssestamentoDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_AssestamentoFiglioDoc.h"
+#include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvgenlib/CommandManager.h"
@@ -395,6 +396,9 @@ BOOL Kvz_CAssestamentoDoc::SalvaInTransazione()
 		MostraErrore(e, "Kvz_CAssestamentoDoc::SalvaAssestamento");
 		bSalvato = FALSE;
 	}
+	// A Ctrl-C before the commit undoes the save whole; after it the save is kept.
+	if (bSalvato && Kvz_FermatoPrimaDelCommit())
+		bSalvato = FALSE;
 	if (bSalvato)
 		bSalvato = pContext->Commit();
 	else

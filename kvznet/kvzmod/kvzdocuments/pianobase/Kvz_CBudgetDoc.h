@@ -270,6 +270,10 @@ protected:
 	BOOL OnAttachData() override;
 	BOOL OnPrepareAuxData() override;
 	BOOL OnOkTransaction() override;
+	// A delete asks first, then takes the budget off its parents' and its cost centres' and
+	// jobs' budgets as a save of zeros would, and removes its financial budget.
+	BOOL CanDoDeleteRecord() override;
+	BOOL OnDeleteTransaction() override;
 	void OnGoInBrowseMode() override;
 
 	void OnEsercizioChanged();
@@ -314,7 +318,11 @@ private:
 	// Whether the budget's months as stored now differ from the amounts the document loaded.
 	BOOL CambiatoDopoApertura();
 
+	// The amounts carried to the parents and to the cost centres/jobs: the save's (or zeros,
+	// for a delete, which writes no budget that is not there).
+	BOOL PropagaImporti();
 	bool m_bInSalvataggio = false;  // inside OnOkTransaction
+	bool m_bInCancellazione = false;  // inside OnDeleteTransaction
 	Kvz_ChiamanteBudget* m_pChiamanteAssest = nullptr;
 	CBaseDocument* m_pDocChiamanteAssest = nullptr;
 	Kvz_CSelezBudgetDoc* m_pChiamanteSelez = nullptr;

@@ -353,6 +353,15 @@ BOOL Kvz_CBudgetDoc::OnOkTransaction()
 	if (CostruisciBudgetFinanz() && !SalvaTestaBudgetFinanz())
 		return FALSE;
 
+	if (!PropagaImporti())
+		return FALSE;
+	EndWaitCursor();
+	return TRUE;
+}
+
+BOOL Kvz_CBudgetDoc::PropagaImporti()
+{
+	const Kvz_TBudgetTesta* pTesta = GetTesta();
 	DataStr inizio;
 	if (!pTesta->f_CentroCommessa.IsEmpty())
 		inizio = pTesta->f_ContoKvz;  // a cost centre's budget goes first to its account's own
@@ -362,15 +371,87 @@ BOOL Kvz_CBudgetDoc::OnOkTransaction()
 		if (conti.FindRecord(pTesta->f_Esercizio, pTesta->f_ContoKvz) == TableReader::FOUND)
 			inizio = conti.GetRecord()->f_ContoKvzPadre;
 	}
-	if (SaltaLivelliSuperiori())
+	if (SaltaLivelliSuperiori() && !m_bInCancellazione)
 		AfxMessageBox(Testo(_T("ATTENZIONE: L'inserimento non aggiorna i livelli superiori in quanto è stata impostata\n"
 							   "la suddivisione a percentuale. Viene generata una squadratura dei dati ")),
 					  MB_OK | MB_ICONWARNING);
 	else if (!SalvaContoPadre(inizio))
 		return FALSE;
-	if (pTesta->f_CentroCommessa.IsEmpty() && !SalvaCentriCommesse())
+	return !pTesta->f_CentroCommessa.IsEmpty() || SalvaCentriCommesse();
+}
+
+BOOL Kvz_CBudgetDoc::CanDoDeleteRecord()
+{
+	const Kvz_TBudgetTesta* pTesta = GetTesta();
+	CString centro;
+	if (!pTesta->f_CentroCommessa.IsEmpty())
+		centro = CString::Formatted(Testo(_T(", centro/commessa %s")).GetString(),
+									pTesta->f_CentroCommessa.GetString().GetString());
+	return AfxMessageBox(
+			   CString::Formatted(
+				   Testo(_T("Cancellare il budget del conto %s%s dell'esercizio %d? Il suo importo viene tolto dai ")
+						 _T("budget dei conti padre e dei centri/commesse del conto, e il suo budget finanziario ")
+						 _T("viene cancellato."))
+					   .GetString(),
+				   pTesta->f_ContoKvz.GetString().GetString(), centro.GetString(),
+				   static_cast<int>(pTesta->f_Esercizio.GetValue())),
+			   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+BOOL Kvz_CBudgetDoc::OnDeleteTransaction()
+{
+	Kvz_TBudgetTesta* pTesta = GetTesta();
+	try
+	{
+		GetContext()->KeepOutOtherWriters(pTesta->GetTableName());
+	}
+	catch (const SqlException& e)
+	{
+		if (!e.IsBusy())
+			throw;
+		return Rifiuta(Testo(_T("Un altro utente sta salvando un budget: non cancellato, riprovare al termine.")), 0);
+	}
+	// The amounts as stored (the delete read them again) go to zero for the carrying, and come
+	// back after it: the form shows the budget until the delete is done.
+	struct Zeri
+	{
+		std::vector<std::pair<DataMon*, DataMon>> salvati;
+		void Azzera(DataMon& m)
+		{
+			salvati.emplace_back(&m, m);
+			m = DataMon();
+		}
+		~Zeri()
+		{
+			for (auto& [p, v] : salvati)
+				*p = v;
+		}
+	} zeri;
+	for (DataMon* p : {&pTesta->f_TotBudget, &pTesta->f_TotTrimestre1, &pTesta->f_TotTrimestre2,
+					   &pTesta->f_TotTrimestre3, &pTesta->f_TotTrimestre4})
+		zeri.Azzera(*p);
+	for (int i = 0; i < m_pDBTBudgetRighe->GetSize(); ++i)
+		zeri.Azzera(m_pDBTBudgetRighe->GetRiga(i)->f_ImportoMese);
+	for (int i = 0; i < m_pDBTBudgetFinanzRighe->GetSize(); ++i)
+		for (int k = 0; k < 6; ++k)
+			zeri.Azzera(*Importi(*m_pDBTBudgetFinanzRighe->GetRiga(i), k));
+	struct InCancellazione
+	{
+		bool& flag;
+		explicit InCancellazione(bool& f) : flag(f) { flag = true; }
+		~InCancellazione() { flag = false; }
+	} inCancellazione(m_bInCancellazione);
+	if (!PropagaImporti())
 		return FALSE;
-	EndWaitCursor();
+	// The financial budget is this budget's alone (its rows go with the budget's).
+	if (!pTesta->f_IDBudgetFinanz.IsEmpty())
+	{
+		Kvz_TBudgetFinanzTesta fin;
+		GetUpdatableSqlSession()->ExecuteSQL(
+			CString::Formatted("DELETE FROM %s WHERE %s = ?", fin.GetTableName().GetString(),
+							   fin.GetColumnName(&fin.f_IDBudgetFinanz).GetString()),
+			{&pTesta->f_IDBudgetFinanz});
+	}
 	return TRUE;
 }
 
@@ -477,6 +558,8 @@ BOOL Kvz_CBudgetDoc::PropagaFinanziario(DataLng aIDBudgetFinanz, const DataLng& 
 	const TableReader::FindResult esito = testa.FindRecord(aIDBudgetFinanz, TRUE);
 	if (esito != TableReader::FOUND && esito != TableReader::NOT_FOUND)
 		return Rifiuta(Testo(_T("Il budget finanziario e' in uso da un altro utente.")), 0);
+	if (esito == TableReader::NOT_FOUND && m_bInCancellazione)
+		return TRUE;
 	const DataDate oggi = AfxGetApplicationDate();
 	Kvz_TotaliFinanz totali;
 	RigheDi<Kvz_TBudgetFinanzRighe> righe(GetUpdatableSqlSession(), this, &Kvz_TBudgetFinanzRighe::f_IDBudgetFinanz);
@@ -532,7 +615,11 @@ BOOL Kvz_CBudgetDoc::SalvaContoPadre(const DataStr& aContoPadre)
 	{
 		DataLng idFinanz;
 		DataLng id = CercaBudgetSql(pTesta->f_Esercizio, padre, idFinanz, DataStr(), &nessunCentro);
-		if (id.IsEmpty())
+		if (id.IsEmpty() && m_bInCancellazione)
+		{
+			// Nothing carried there to take off.
+		}
+		else if (id.IsEmpty())
 		{
 			// Its totals are left to the user.
 			if (!NuovoBudget(padre, nessunCentro, DataStr(), DataMon(), 1.0, id, idFinanz))
@@ -558,7 +645,7 @@ BOOL Kvz_CBudgetDoc::SalvaContoPadre(const DataStr& aContoPadre)
 			}
 			testa.UnlockAll();
 		}
-		if (!PropagaFinanziario(idFinanz, id, padre, DataStr(), 1.0))
+		if (!id.IsEmpty() && !PropagaFinanziario(idFinanz, id, padre, DataStr(), 1.0))
 			return FALSE;
 		Kvz_TRAnagContiKvz conti(this);
 		padre = conti.FindRecord(pTesta->f_Esercizio, padre) == TableReader::FOUND ? conti.GetRecord()->f_ContoKvzPadre
@@ -580,6 +667,8 @@ BOOL Kvz_CBudgetDoc::SalvaCentriCommesse()
 		DataLng idFinanz;
 		DataLng id = CercaBudgetSql(pTesta->f_Esercizio, pTesta->f_ContoKvz, idFinanz, centro.f_CentroCommessa,
 									&centro.f_Tipo);
+		if (id.IsEmpty() && m_bInCancellazione)
+			continue;
 		if (id.IsEmpty())
 		{
 			if (!NuovoBudget(pTesta->f_ContoKvz, centro.f_Tipo, centro.f_CentroCommessa,

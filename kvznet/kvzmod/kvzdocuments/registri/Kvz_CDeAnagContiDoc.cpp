@@ -4,8 +4,13 @@
 #include "kvznet/kvzmod/kvzcomponents/Kvz_NuovoPianoBase.h"
 #include "kvznet/kvzmod/kvzdbl/KvzDblLunghezze.h"
 #include "kvznet/kvzmod/kvzdbl/KvzNetSettings.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetFinanzRighe.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetFinanzTesta.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetRighe.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodiciBudget.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseTesta.h"
 #include "platform/erp/erpledgerdbl/TCostCenters.h"
 #include "platform/erp/erpledgerdbl/TJobs.h"
 #include "platform/plvgeneric/Application.h"
@@ -702,4 +707,103 @@ void Kvz_CDeAnagContiView::BuildDataControlLinks()
 			   {_T("AggiungiCdcCommAuto"), _T("Centri e commesse comuni ai conti con il flag")}});
 	AddLink(IDC_ANAGCONTI_CENTRI, _T("Centri/Commesse"), RUNTIME_CLASS(Kvz_CentriCommesseBodyEdit),
 			pDoc->GetCentriCommesse());
+}
+
+// ---- delete ------------------------------------------------------------------------------------
+
+namespace {
+// How many rows of a table the account has in the year.
+template <class Rec>
+long ContaDelConto(SqlSession* pSession, const DataInt& aEsercizio, const DataStr& aConto)
+{
+	Rec rec;
+	SqlTable t(&rec, pSession);
+	t.Open(FALSE, FALSE, TRUE);
+	t.Select(rec.f_ContoKvz);
+	t.AddParam(_T("p1"), rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam(_T("p2"), rec.f_ContoKvz);
+	t.AddFilterColumn(rec.f_ContoKvz);
+	t.SetParamValue(_T("p1"), aEsercizio);
+	t.SetParamValue(_T("p2"), aConto);
+	long n = 0;
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		++n;
+	t.Close();
+	return n;
+}
+}  // namespace
+
+BOOL Kvz_CDeAnagContiDoc::CanDoDeleteRecord()
+{
+	const Kvz_TAnagContiKvz* pConto = GetAnagConti();
+	long nPiani = 0, nBudget = 0, nSplit = 0;
+	try
+	{
+		// A budget's amounts are carried to the parent accounts' budgets: its own delete takes
+		// them off there, the account's would leave them.
+		Kvz_TBudgetRighe riga;
+		SqlTable t(&riga, GetReadOnlySqlSession());
+		t.Open(FALSE, FALSE, TRUE);
+		t.Select(riga.f_ContoKvz);
+		t.AddParam(_T("p1"), riga.f_Esercizio);
+		t.AddFilterColumn(riga.f_Esercizio);
+		t.AddParam(_T("p2"), riga.f_ContoKvz);
+		t.AddFilterColumn(riga.f_ContoKvz);
+		t.AddParam(_T("p3"), riga.f_ImportoMese);
+		t.AddFilterColumn(riga.f_ImportoMese, _T("<>"));
+		t.SetParamValue(_T("p1"), pConto->f_Esercizio);
+		t.SetParamValue(_T("p2"), pConto->f_ContoKvz);
+		t.SetParamValue(_T("p3"), DataMon(0.0));
+		t.Query();
+		const bool bImporti = !t.IsEOF();
+		t.Close();
+		if (bImporti)
+		{
+			AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Il conto %s ha budget con importi: cancellarli prima ")
+																 _T("dal budget, che li toglie anche dai conti padre."),
+																 kSource),
+											 pConto->f_ContoKvz.GetString().GetString()),
+						  MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
+		nPiani = ContaDelConto<Kvz_TPianoBaseTesta>(GetReadOnlySqlSession(), pConto->f_Esercizio, pConto->f_ContoKvz);
+		nBudget = ContaDelConto<Kvz_TBudgetTesta>(GetReadOnlySqlSession(), pConto->f_Esercizio, pConto->f_ContoKvz);
+		nSplit = ContaDelConto<Kvz_TCentriCommesseContiKvz>(GetReadOnlySqlSession(), pConto->f_Esercizio,
+															 pConto->f_ContoKvz);
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError();
+		return FALSE;
+	}
+	if (nPiani == 0 && nBudget == 0 && nSplit == 0)
+		return TRUE;
+	return AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Cancellare il conto %s dell'esercizio %d? Ha %ld ")
+																   _T("piani base, %ld budget e %ld centri/commesse, che ")
+																   _T("vengono cancellati con il conto."),
+																   kSource),
+											pConto->f_ContoKvz.GetString().GetString(), pConto->f_Esercizio.GetValue(),
+											nPiani, nBudget, nSplit),
+						 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+BOOL Kvz_CDeAnagContiDoc::OnDeleteTransaction()
+{
+	// What is the account's alone goes with it (its cost centres/jobs go with the form's rows):
+	// the base plan's months and headers, the budgets' financial parts, months and headers.
+	const Kvz_TAnagContiKvz* pConto = GetAnagConti();
+	SqlSession* pSession = GetUpdatableSqlSession();
+	const CString strBudget = Kvz_TBudgetTesta::GetStaticName();
+	const CString strIdFinanz = CString::Formatted(
+		"IDBudgetFinanz IN (SELECT IDBudgetFinanz FROM %s WHERE Esercizio = ? AND ContoKvz = ? AND IDBudgetFinanz <> 0)",
+		strBudget.GetString());
+	for (LPCTSTR szFinanz : {Kvz_TBudgetFinanzRighe::GetStaticName(), Kvz_TBudgetFinanzTesta::GetStaticName()})
+		pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE %s", szFinanz, strIdFinanz.GetString()),
+							 {&pConto->f_Esercizio, &pConto->f_ContoKvz});
+	for (LPCTSTR szTabella : {Kvz_TPianoBaseRighe::GetStaticName(), Kvz_TPianoBaseTesta::GetStaticName(),
+							  Kvz_TBudgetRighe::GetStaticName(), Kvz_TBudgetTesta::GetStaticName()})
+		pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE Esercizio = ? AND ContoKvz = ?", szTabella),
+							 {&pConto->f_Esercizio, &pConto->f_ContoKvz});
+	return TRUE;
 }

@@ -129,6 +129,10 @@ protected:
 	BOOL OnAttachData() override;
 	BOOL OnPrepareAuxData() override;
 	BOOL OnOkTransaction() override;
+	// An account with base plans, budgets or cost centres/jobs asks first, naming what it has;
+	// nobody to answer keeps it. Confirmed, they go with it.
+	BOOL CanDoDeleteRecord() override;
+	BOOL OnDeleteTransaction() override;
 
 	void OnTipoContoChanged();
 	void OnContoCollegatoChanged();

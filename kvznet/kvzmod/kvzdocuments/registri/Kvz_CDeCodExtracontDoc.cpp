@@ -1,14 +1,25 @@
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_CDeCodExtracontDoc.h"
 
+#include <set>
 #include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TAnagMacro.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciExtracont.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliOutputRiclass.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CopiaSimboli.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
+#include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvgenlib/LibraryEntry.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
+#include "platform/plvoledb/SqlException.h"
+#include "platform/plvoledb/SqlTable.h"
 
 namespace {
 const char* const kSource = "DeCodExtracont";
@@ -209,6 +220,11 @@ void Kvz_DBTDescrizioniExtrac::OnPreparePrimaryKey(int, SqlRecord* pRec)
 	pRiga->f_Codice = pTesta->f_CodExtracont;
 }
 
+DataObj* Kvz_DBTDescrizioniExtrac::GetDuplicateKeyPos(SqlRecord* pRec)
+{
+	return pRec ? &static_cast<Kvz_TDescrFormula*>(pRec)->f_IndiceFormula : nullptr;
+}
+
 // ---- document ----------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(Kvz_CDeCodExtracontDoc, Kvz_CUtilizzaFormuleDoc)
@@ -322,7 +338,71 @@ BOOL Kvz_CDeCodExtracontDoc::OnDeleteTransaction()
 	SvuotaMapContatori();
 	SvuotaContatoriGenerali();
 	SetContestoRiga(Kvz_TCodExtracontabili());
-	return SalvaContatori();
+	if (!SalvaContatori())
+		return FALSE;
+	// And the symbols and macros its formulas defined, kept under its code as a model's are under
+	// the model's: unless a model of the year has that code, whose they are too.
+	const Kvz_TCodExtracontabiliTesta* pTesta = GetTesta();
+	Kvz_TRRiclassificazioneTesta modello(this);
+	modello.SetSqlSession(GetUpdatableSqlSession());
+	if (modello.FindRecord(pTesta->f_Esercizio, pTesta->f_CodExtracont) == TableReader::FOUND)
+		return TRUE;
+	for (LPCTSTR szTabella :
+		 {Kvz_TAnagSimboli::GetStaticName(), Kvz_TSimboliPianoBase::GetStaticName(),
+		  Kvz_TElencoContiSimboloPBase::GetStaticName(), Kvz_TSimboliCodiciExtracont::GetStaticName(),
+		  Kvz_TSimboliCodiciRiclass::GetStaticName(), Kvz_TSimboliOutputRiclass::GetStaticName(),
+		  Kvz_TAnagMacro::GetStaticName()})
+		GetUpdatableSqlSession()->ExecuteSQL(
+			CString::Formatted("DELETE FROM %s WHERE Esercizio = ? AND ModelloRiclassific = ?", szTabella),
+			{&pTesta->f_Esercizio, &pTesta->f_CodExtracont});
+	return TRUE;
+}
+
+BOOL Kvz_CDeCodExtracontDoc::CanDoDeleteRecord()
+{
+	const Kvz_TCodExtracontabiliTesta* pTesta = GetTesta();
+	const DataStr codice = pTesta->f_CodExtracont;
+	const DataInt esercizio = pTesta->f_Esercizio;
+	CString u = codice.GetString();
+	u.MakeUpper();
+	// The symbols of the year whose range of codes takes this one, "name (model)".
+	std::set<CString> lettori;
+	try
+	{
+		Kvz_TSimboliCodiciExtracont rec;
+		SqlTable t(&rec, GetReadOnlySqlSession(), this);
+		t.Open(FALSE, FALSE, TRUE);
+		t.SelectAll();
+		t.AddParam(_T("p1"), rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.SetParamValue(_T("p1"), esercizio);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+		{
+			CString da = rec.f_ValoreCodice.GetString(), a = rec.f_ValoreCodiceA.GetString();
+			da.MakeUpper();
+			a.MakeUpper();
+			if (a.IsEmpty())
+				a = da;
+			if (u.str() >= da.str() && u.str() <= a.str())
+				lettori.insert(CString::Formatted("%s (%s)", rec.f_NomeSimbolo.GetString().GetString(),
+												  rec.f_ModelloRiclassific.GetString().GetString()));
+		}
+		t.Close();
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError();
+		return FALSE;
+	}
+	if (lettori.empty())
+		return TRUE;
+	CString elenco;
+	for (const CString& l : lettori)
+		elenco += (elenco.IsEmpty() ? "" : ", ") + l;
+	return AfxMessageBox(CString::Formatted(Testo(_T("Cancellare il codice extracontabile %s dell'esercizio %d? Lo ")
+												  _T("leggono i simboli %s: daranno errore a ogni riclassificazione.")),
+											codice.GetString().GetString(), esercizio.GetValue(), elenco.GetString()),
+						 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void Kvz_CDeCodExtracontDoc::OnGoInBrowseMode()
@@ -356,10 +436,16 @@ void Kvz_CDeCodExtracontDoc::CaricaContatoriRighe()
 
 void Kvz_CDeCodExtracontDoc::PreparaDescrizioniFormule()
 {
-	if (m_pDBTDescrizioni->GetSize() > 0)
-		return;
+	// One row per formula column, keyed by its index: the grid adds none of its own.
 	for (int nIndice = 0; nIndice < KVZ_NUM_POSIZ_FORMULA; ++nIndice)
 	{
+		bool bPresente = false;
+		for (int i = 0; i < m_pDBTDescrizioni->GetSize() && !bPresente; ++i)
+			bPresente = m_pDBTDescrizioni->GetRiga(i)->f_IndiceFormula.GetValue() == nIndice &&
+						m_pDBTDescrizioni->GetRiga(i)->f_TipoBudget.GetItemValue() ==
+							kTipoBudgetDescrizioni.GetItemValue();
+		if (bPresente)
+			continue;
 		auto* pRiga = static_cast<Kvz_TDescrFormula*>(m_pDBTDescrizioni->AddRecord());
 		pRiga->f_TipoBudget = kTipoBudgetDescrizioni;
 		pRiga->f_IndiceFormula = nIndice;
@@ -375,8 +461,13 @@ void Kvz_CDeCodExtracontDoc::AggiornaTitoliFormule()
 		ColumnInfo* pCol = m_pColonneFormula[nIndice];
 		if (!pCol)
 			continue;
-		const Kvz_TDescrFormula* pDescr =
-			nIndice < m_pDBTDescrizioni->GetSize() ? m_pDBTDescrizioni->GetRiga(nIndice) : nullptr;
+		// A column's title is the row of its index, wherever the row stands.
+		const Kvz_TDescrFormula* pDescr = nullptr;
+		for (int i = 0; i < m_pDBTDescrizioni->GetSize() && !pDescr; ++i)
+			if (const Kvz_TDescrFormula* p = m_pDBTDescrizioni->GetRiga(i);
+				p->f_IndiceFormula.GetValue() == nIndice &&
+				p->f_TipoBudget.GetItemValue() == kTipoBudgetDescrizioni.GetItemValue())
+				pDescr = p;
 		pCol->SetTitle(pDescr && !pDescr->f_Descrizione.IsEmpty() ? pDescr->f_Descrizione.GetString()
 																  : Testo(NomeColonna(nIndice)));
 	}
@@ -453,15 +544,11 @@ BOOL Kvz_CDeCodExtracontDoc::SimboloUtilizzato(CString strNome)
 	return Kvz_CUtilizzaFormuleDoc::SimboloUtilizzato(strNome);
 }
 
-// Opened while editing, the counters show the months as they stand: written at once, every
-// code the months name with its whole count, not only those whose formulas changed.
+// Opened while editing, the counters show the months as they stand; only the save writes them.
 void Kvz_CDeCodExtracontDoc::OnVisualizzaContatori()
 {
 	if (GetFormMode() == NEW || GetFormMode() == EDIT)
-	{
-		CaricaContatoriGenerali();
-		SalvaContatori();
-	}
+		CaricaContatoriRighe();
 	m_pContatoriDoc = nullptr;
 	if (CPlvCommandInterface* pCmd = AfxGetPlvCmdManager())
 		m_pContatoriDoc = pCmd->RunDocument(kNsContatori, _T("Default"), nullptr, this);
@@ -616,6 +703,12 @@ void Kvz_CDeCodExtracontDoc::CopiaTuttiISimboli()
 		CopiaSimboli<Kvz_TSimboliCodiciRiclass, Kvz_TUSimboliCodiciRiclass>(
 			pSession, aEsOrig, aCodOrig, aEsDest, aCodDest,
 			RiportaValori<Kvz_TSimboliCodiciRiclass>(aCodOrig, aEsDest, aCodDest));
+		// A Ctrl-C before the commit undoes the copy whole.
+		if (Kvz_FermatoPrimaDelCommit())
+		{
+			pContext->Rollback();
+			return;
+		}
 		pContext->Commit();
 	}
 	catch (const std::exception& e)
@@ -655,6 +748,10 @@ void Kvz_DescrizioniExtracBodyEdit::Customize()
 			  pRec->f_IndiceFormula, 4);
 	AddColumn(IDC_EXTRA_D_DESCRIZIONE, _T("Descrizione"), Testo(_T("Descrizione")), RUNTIME_CLASS(CStrEdit),
 			  pRec->f_Descrizione, 50);
+	// A row per formula column, made by the document: a row added here would have no column.
+	EnableAddRow(FALSE);
+	EnableInsertRow(FALSE);
+	EnableDeleteRow(FALSE);
 }
 
 void Kvz_ExtracontRigheDlg::BuildDataControlLinks()

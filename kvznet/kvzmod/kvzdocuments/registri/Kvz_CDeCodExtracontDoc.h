@@ -77,6 +77,8 @@ protected:
 	void OnDefineQuery() override;
 	void OnPrepareQuery() override;
 	void OnPreparePrimaryKey(int nRow, SqlRecord* pRec) override;
+	// Two rows with one key are refused by name, never written one over the other.
+	DataObj* GetDuplicateKeyPos(SqlRecord* pRec) override;
 };
 
 class Kvz_CDeCodExtracontDoc : public Kvz_CUtilizzaFormuleDoc
@@ -124,6 +126,8 @@ protected:
 	BOOL OnPrepareAuxData() override;
 	BOOL OnOkTransaction() override;
 	BOOL OnDeleteTransaction() override;
+	// A code that symbols read asks first, naming them; nobody to answer keeps it.
+	BOOL CanDoDeleteRecord() override;
 	void OnGoInBrowseMode() override;
 
 	void OnRigaCorrenteChanged();

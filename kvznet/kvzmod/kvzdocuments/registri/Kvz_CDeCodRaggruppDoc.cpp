@@ -1,8 +1,14 @@
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_CDeCodRaggruppDoc.h"
 
+#include <map>
 #include <new>
+#include <set>
 
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRaggrupp.h"
 #include "platform/plvgeneric/Application.h"
+#include "platform/plvnamesolver/ApplicationContext.h"
+#include "platform/plvoledb/SqlException.h"
+#include "platform/plvoledb/SqlTable.h"
 
 namespace {
 const char* const kSource = "Kvz_CDeCodRaggruppDoc";
@@ -18,6 +24,57 @@ BOOL Kvz_CDeCodRaggruppDoc::OnAttachData()
 {
 	SetFormTitle(AfxLoadSourceString(_TB("Codici di raggruppamento"), kSource));
 	return Attach(new (std::nothrow) Kvz_DBTCodRaggrupp(this));
+}
+
+BOOL Kvz_CDeCodRaggruppDoc::CanDoDeleteRecord()
+{
+	const DataStr codice = GetCodRaggrupp()->f_CodRaggrupp;
+	// The models that name it, by year.
+	std::map<int, std::set<CString>> modelli;
+	try
+	{
+		Kvz_TRiclassificazioneRaggrupp rec;
+		SqlTable t(&rec, GetReadOnlySqlSession(), this);
+		t.Open(FALSE, FALSE, TRUE);
+		t.SelectAll();
+		t.AddParam(_T("p1"), rec.f_CodRaggrupp);
+		t.AddFilterColumn(rec.f_CodRaggrupp);
+		t.SetParamValue(_T("p1"), codice);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			modelli[rec.f_Esercizio.GetValue()].insert(rec.f_ModelloRiclassific.GetString());
+		t.Close();
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError();
+		return FALSE;
+	}
+	if (modelli.empty())
+		return TRUE;
+	CString elenco;
+	for (const auto& [esercizio, nomi] : modelli)
+	{
+		CString s;
+		for (const CString& m : nomi)
+			s += (s.IsEmpty() ? "" : ", ") + m;
+		elenco += CString::Formatted("%s%s (esercizio %d)", elenco.IsEmpty() ? "" : "; ", s.GetString(), esercizio);
+	}
+	return AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Cancellare il codice di raggruppamento %s? Lo ")
+																   _T("usano i modelli %s, che non lo avranno piu'."),
+																   kSource),
+											codice.GetString().GetString(), elenco.GetString()),
+						 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+BOOL Kvz_CDeCodRaggruppDoc::OnDeleteTransaction()
+{
+	// No model keeps a grouping that is gone.
+	Kvz_TRiclassificazioneRaggrupp rec;
+	const DataStr codice = GetCodRaggrupp()->f_CodRaggrupp;
+	GetUpdatableSqlSession()->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE %s = ?", rec.GetTableName().GetString(),
+															rec.GetColumnName(&rec.f_CodRaggrupp).GetString()),
+										 {&codice});
+	return TRUE;
 }
 
 void Kvz_CDeCodRaggruppView::BuildDataControlLinks()

@@ -26,6 +26,10 @@ public:
 
 protected:
 	BOOL OnAttachData() override;
+	// A code that models name asks first, naming them; nobody to answer keeps it. Confirmed,
+	// the models lose it with the code.
+	BOOL CanDoDeleteRecord() override;
+	BOOL OnDeleteTransaction() override;
 };
 
 class Kvz_CDeCodRaggruppView : public CMasterFormView

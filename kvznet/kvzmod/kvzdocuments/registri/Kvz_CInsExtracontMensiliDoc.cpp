@@ -2,6 +2,7 @@
 
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_ViewContatoriDoc.h"
+#include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgenlib/CParsedCtrl.h"
 #include "platform/plvgenlib/LibraryEntry.h"
@@ -260,6 +261,13 @@ BOOL Kvz_CInsExtracontMensiliDoc::SalvaFormule()
 		for (const CString& codice : m_CodiciModificati)
 			if (!RicontaCodice(DataStr(codice)))
 				throw SqlException(Testo(_T("Contatori di utilizzo non salvati.")));
+		// A Ctrl-C before the commit undoes the save whole; after it the save is kept.
+		if (Kvz_FermatoPrimaDelCommit())
+		{
+			pContext->Rollback();
+			EndWaitCursor();
+			return FALSE;
+		}
 		if (!pContext->Commit())
 			throw SqlException(Testo(_T("La transazione non è stata confermata.")));
 	}

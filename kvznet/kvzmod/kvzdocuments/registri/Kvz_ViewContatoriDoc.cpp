@@ -1,7 +1,10 @@
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_ViewContatoriDoc.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_ViewCdcCommesse.h"
@@ -44,6 +47,13 @@ DataStr* FormulaPos(Rec& r, int n)
 										 &r.f_Formula4, &r.f_Formula5, &r.f_Formula6, &r.f_Formula7,
 										 &r.f_Formula8, &r.f_Formula9, &r.f_Formula10};
 	return n >= 0 && n < KVZ_NUM_POSIZ_FORMULA ? f[n] : nullptr;
+}
+
+std::string ChiaveCodice(const DataEnum& aTipo, const DataStr& aCodice)
+{
+	CString u = aCodice.GetString();
+	u.MakeUpper();
+	return std::to_string(aTipo.GetItemValue()) + '\x1f' + u.str();
 }
 
 // The master record of the caller as the record class expected, null otherwise.
@@ -235,11 +245,57 @@ void Kvz_ViewContatoriDoc::OnEstrai()
 	UpdateDataView();
 }
 
+Kvz_CUtilizzaFormuleDoc* Kvz_ViewContatoriDoc::ChiamanteInModifica() const
+{
+	auto* pDoc = dynamic_cast<Kvz_CUtilizzaFormuleDoc*>(m_pParent);
+	if (!pDoc || (!dynamic_cast<Kvz_CDeRiclassificazioniDoc*>(pDoc) && !dynamic_cast<Kvz_CDeCodExtracontDoc*>(pDoc)))
+		return nullptr;
+	return pDoc->GetFormMode() == CAbstractFormDoc::NEW || pDoc->GetFormMode() == CAbstractFormDoc::EDIT ? pDoc
+																										   : nullptr;
+}
+
+bool Kvz_ViewContatoriDoc::UsoDelChiamante(const Kvz_TContatoriDettaglio& det) const
+{
+	const Kvz_CUtilizzaFormuleDoc* pDoc = ChiamanteInModifica();
+	if (!pDoc)
+		return false;
+	CString modello = det.f_ModelloRiclassific.GetString(), proprio = pDoc->GetModello().GetString();
+	modello.MakeUpper();
+	proprio.MakeUpper();
+	return det.f_Esercizio.GetValue() == pDoc->GetEsercizio().GetValue() && modello == proprio &&
+		   det.f_TipoCodCheUtilizza.GetItemValue() == pDoc->GetTipoCodCheUtilizza().GetItemValue();
+}
+
 void Kvz_ViewContatoriDoc::EstraiContatori()
 {
 	BeginWaitCursor();
 	m_pDBTGenerali->RemoveAll(TRUE);
 	m_pDBTDettaglio->RemoveAll(TRUE);
+	m_UsiSalvatiChiamante.clear();
+	if (const Kvz_CUtilizzaFormuleDoc* pDoc = ChiamanteInModifica())
+		try
+		{
+			Kvz_TContatoriDettaglio rec;
+			SqlTable t(&rec, GetReadOnlySqlSession(), this);
+			t.Open(FALSE, FALSE, TRUE);
+			t.SelectAll();
+			t.AddParam(_T("p1"), rec.f_Esercizio);
+			t.AddFilterColumn(rec.f_Esercizio);
+			t.AddParam(_T("p2"), rec.f_ModelloRiclassific);
+			t.AddFilterColumn(rec.f_ModelloRiclassific);
+			t.AddParam(_T("p3"), rec.f_TipoCodCheUtilizza);
+			t.AddFilterColumn(rec.f_TipoCodCheUtilizza);
+			t.SetParamValue(_T("p1"), pDoc->GetEsercizio());
+			t.SetParamValue(_T("p2"), pDoc->GetModello());
+			t.SetParamValue(_T("p3"), pDoc->GetTipoCodCheUtilizza());
+			for (t.Query(); !t.IsEOF(); t.MoveNext())
+				m_UsiSalvatiChiamante[ChiaveCodice(rec.f_TipoCodice, rec.f_Codice)] += rec.f_ContatoreUtilizzi.GetValue();
+			t.Close();
+		}
+		catch (const SqlException& e)
+		{
+			e.ShowError();
+		}
 	if (m_bContiKvz)
 		AggiungiContiKvz();
 	if (m_bRiclassific)
@@ -266,6 +322,14 @@ void Kvz_ViewContatoriDoc::AggiungiGenerale(WORD nTipo, const DataStr& aCodice, 
 	pRiga->l_Descrizione = aDescrizione;
 	if (m_TRContatoriCodici.FindRecord(m_AnnoTot, pRiga->f_TipoCodice, aCodice) == TableReader::FOUND)
 		pRiga->f_ContatoreUtilizzi = m_TRContatoriCodici.GetRecord()->f_ContatoreUtilizzi;
+	// The caller's form in place of what it stored.
+	if (const Kvz_CUtilizzaFormuleDoc* pDoc = ChiamanteInModifica())
+	{
+		auto it = m_UsiSalvatiChiamante.find(ChiaveCodice(pRiga->f_TipoCodice, aCodice));
+		const long salvati = it == m_UsiSalvatiChiamante.end() ? 0L : it->second;
+		pRiga->f_ContatoreUtilizzi = DataLng(std::max(0L, pRiga->f_ContatoreUtilizzi.GetValue() - salvati +
+															 pDoc->GetContatoreDettaglio(pRiga->f_TipoCodice, aCodice).GetValue()));
+	}
 }
 
 void Kvz_ViewContatoriDoc::AggiungiContiKvz()
@@ -383,6 +447,18 @@ DataStr Kvz_ViewContatoriDoc::FormulaUtilizzo(const Kvz_TContatoriDettaglio& det
 	if (det.f_TipoCodCheUtilizza.GetItemValue() == KVZ_CONTATORE_EXTRACONT)
 	{
 		const DataInt aMese(MeseDiUtilizzo(det.f_CodiceCheUtilizza.GetString()));
+		// The code being edited: its months as they stand on the form.
+		if (auto* pRegistro = dynamic_cast<Kvz_CDeCodExtracontDoc*>(ChiamanteInModifica());
+			pRegistro && UsoDelChiamante(det) && pRegistro->GetMaster())
+		{
+			for (int s = 0; s < pRegistro->GetMaster()->GetSlaveCount(); ++s)
+				if (auto* pMesi = dynamic_cast<DBTSlaveBuffered*>(pRegistro->GetMaster()->GetSlave(s)))
+					for (int i = 0; i < pMesi->GetSize(); ++i)
+						if (auto* pRiga = dynamic_cast<Kvz_TCodExtracontabili*>(pMesi->GetRow(i));
+							pRiga && pRiga->f_Mese.GetValue() == aMese.GetValue())
+							return *FormulaPos(*pRiga, nPosiz);
+			return DataStr();
+		}
 		if (m_TRCodExtracontabili.FindRecord(det.f_Esercizio, det.f_ModelloRiclassific, aMese) != TableReader::FOUND)
 			return DataStr();
 		return *FormulaPos(*m_TRCodExtracontabili.GetRecord(), nPosiz);
@@ -435,13 +511,56 @@ void Kvz_ViewContatoriDoc::RiempiDBTDettaglio(const Kvz_TEnhContatoriCodici* pGe
 		aTable.AddSortColumn(aRec.f_ModelloRiclassific);
 		aTable.AddSortColumn(aRec.f_CodiceCheUtilizza);
 		aTable.AddSortColumn(aRec.f_FormulaCheUtilizza);
+		std::vector<std::unique_ptr<Kvz_TEnhContatoriDettaglio>> righe;
 		for (aTable.Query(); !aTable.IsEOF(); aTable.MoveNext())
 		{
-			auto* pRiga = static_cast<Kvz_TEnhContatoriDettaglio*>(m_pDBTDettaglio->AddRecord());
-			*pRiga = aRec;
-			pRiga->l_Formula = FormulaUtilizzo(aRec);
+			// The caller's stored uses give way to those of its form.
+			if (UsoDelChiamante(aRec))
+				continue;
+			righe.push_back(std::make_unique<Kvz_TEnhContatoriDettaglio>());
+			*righe.back() = aRec;
 		}
 		aTable.Close();
+		if (const Kvz_CUtilizzaFormuleDoc* pDoc = ChiamanteInModifica())
+		{
+			for (const auto& [codice, pArr] : pDoc->GetMapContatori())
+			{
+				const Kvz_ArrayDettaglioContatoriElem* pDett = pArr->Cerca(pGenerale->f_TipoCodice, pGenerale->f_Codice);
+				if (!pDett)
+					continue;
+				CString strUsa = codice;
+				strUsa.MakeUpper();
+				for (int nPosiz = 0; nPosiz < KVZ_NUM_POSIZ_FORMULA; ++nPosiz)
+				{
+					if (pDett->m_nContatori[nPosiz] <= 0)
+						continue;
+					auto p = std::make_unique<Kvz_TEnhContatoriDettaglio>();
+					p->f_Esercizio = pDoc->GetEsercizio();
+					p->f_TipoCodice = pGenerale->f_TipoCodice;
+					p->f_Codice = pGenerale->f_Codice;
+					p->f_ModelloRiclassific = pDoc->GetModello();
+					p->f_TipoCodCheUtilizza = pDoc->GetTipoCodCheUtilizza();
+					p->f_CodiceCheUtilizza = DataStr(strUsa);
+					p->f_FormulaCheUtilizza = DataInt(nPosiz);
+					p->f_ContatoreUtilizzi = DataLng(pDett->m_nContatori[nPosiz]);
+					righe.push_back(std::move(p));
+				}
+			}
+			// In the stored rows' order.
+			std::stable_sort(righe.begin(), righe.end(), [](const auto& a, const auto& b) {
+				auto chiave = [](const Kvz_TEnhContatoriDettaglio& r) {
+					return std::make_tuple(r.f_TipoCodCheUtilizza.GetItemValue(), r.f_ModelloRiclassific.GetString().str(),
+										   r.f_CodiceCheUtilizza.GetString().str(), r.f_FormulaCheUtilizza.GetValue());
+				};
+				return chiave(*a) < chiave(*b);
+			});
+		}
+		for (const auto& p : righe)
+		{
+			auto* pRiga = static_cast<Kvz_TEnhContatoriDettaglio*>(m_pDBTDettaglio->AddRecord());
+			*pRiga = *p;
+			pRiga->l_Formula = FormulaUtilizzo(*p);
+		}
 	}
 	catch (const SqlException& e)
 	{

@@ -1,8 +1,12 @@
 #pragma once
 // Where each code is used in formulas: the general usage counters of the codes the calling
 // document deals with, and for the chosen code each use with its formula. Read only; opened
-// only by another document, which fixes the selection. Template "BDViewContatori".
+// only by another document, which fixes the selection. Template "BDViewContatori". Opened from
+// a record being edited or created, it shows the counts of that form as it stands, without
+// writing them: only the record's save does.
+#include <map>
 #include <memory>
+#include <string>
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabili.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabiliTesta.h"
@@ -17,6 +21,8 @@
 // selection; the caller's frame stays disabled until the view closes. Null when it did not
 // open (another caller, no command manager).
 CBaseDocument* Kvz_ApriContatori(CAbstractFormDoc* pCaller);
+
+class Kvz_CUtilizzaFormuleDoc;
 
 enum : UINT
 {
@@ -117,6 +123,12 @@ private:
 	void AggiungiGenerale(WORD nTipo, const DataStr& aCodice, const DataStr& aDescrizione);
 	// The formula of a use; empty when its row is gone or the position is not 0 to 10.
 	DataStr FormulaUtilizzo(const Kvz_TContatoriDettaglio& det);
+	// The caller when it is editing or creating a record that counts uses; null otherwise.
+	Kvz_CUtilizzaFormuleDoc* ChiamanteInModifica() const;
+	// Whether a stored use is the caller's own (its year, model or code, and using kind).
+	bool UsoDelChiamante(const Kvz_TContatoriDettaglio& det) const;
+	// The caller's stored uses by kind and code: the form's count takes their place.
+	std::map<std::string, long> m_UsiSalvatiChiamante;
 
 	std::unique_ptr<Kvz_DBTContatoriGenerali> m_pDBTGenerali;
 	std::unique_ptr<Kvz_DBTContatoriDettaglio> m_pDBTDettaglio;

@@ -26,6 +26,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CopiaSimboli.h"
+#include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
 #include "platform/erp/erpledgerdbl/TCostCenters.h"
 #include "platform/erp/erpledgerdbl/TJobs.h"
 #include "platform/plvgeneric/Application.h"
@@ -1193,7 +1194,7 @@ BOOL Kvz_CDeRiclassificazioniDoc::CanDoDeleteRecord()
 	const Kvz_TRiclassificazioneTesta* pTesta = GetTesta();
 	const DataStr modello = pTesta->f_ModelloRiclassific;
 	const DataInt esercizio = pTesta->f_Esercizio;
-	std::set<CString> modelli, drivers;
+	std::set<CString> modelli, codici, drivers;
 	try
 	{
 		for (const auto& p : kvz_copia::LeggiDi<Kvz_TSimboliOutputRiclass>(
@@ -1201,6 +1202,12 @@ BOOL Kvz_CDeRiclassificazioniDoc::CanDoDeleteRecord()
 				 &Kvz_TSimboliOutputRiclass::f_ValoreModello, modello))
 			if (p->f_ModelloRiclassific.GetString() != modello.GetString())
 				modelli.insert(p->f_ModelloRiclassific.GetString());
+		// The code symbols of other models that read its rows' formulas.
+		for (const auto& p : kvz_copia::LeggiDi<Kvz_TSimboliCodiciRiclass>(
+				 GetReadOnlySqlSession(), &Kvz_TSimboliCodiciRiclass::f_Esercizio, esercizio,
+				 &Kvz_TSimboliCodiciRiclass::f_ValoreModello, modello))
+			if (p->f_ValoreModelloSymb != TRUE && p->f_ModelloRiclassific.GetString() != modello.GetString())
+				codici.insert(p->f_ModelloRiclassific.GetString());
 	}
 	catch (const SqlException& e)
 	{
@@ -1233,6 +1240,9 @@ BOOL Kvz_CDeRiclassificazioniDoc::CanDoDeleteRecord()
 	CString strLettori;
 	if (!modelli.empty())
 		strLettori = CString::Formatted(" I simboli dei modelli %s leggono i suoi risultati", elenco(modelli).GetString());
+	if (!codici.empty())
+		strLettori += CString::Formatted("%s simboli dei modelli %s leggono le formule dei suoi codici",
+										 strLettori.IsEmpty() ? " I" : ", i", elenco(codici).GetString());
 	if (!drivers.empty())
 		strLettori += CString::Formatted("%s drivers %s lo hanno tra i modelli di destinazione",
 										 strLettori.IsEmpty() ? " I" : " e i", elenco(drivers).GetString());
@@ -1470,6 +1480,9 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	}
 	if (bOk && bFormule)
 		bOk = CopiaTuttiISimboli();
+	// A Ctrl-C before the commit undoes the copy whole.
+	if (bOk && Kvz_FermatoPrimaDelCommit())
+		bOk = FALSE;
 	if (bOk)
 		bOk = Conferma(pContext, "Kvz_CDeRiclassificazioniDoc::OnCopiaModello");
 	if (!bOk)
@@ -1752,13 +1765,11 @@ void Kvz_CDeRiclassificazioniDoc::CreaCodiceExtracontabile(const DataStr& aOrig,
 
 // ---- counters view and report ------------------------------------------------------------------
 
+// Opened while editing, the counters show the rows as they stand; only the save writes them.
 void Kvz_CDeRiclassificazioniDoc::OnVisualizzaContatori()
 {
 	if (GetFormMode() == NEW || GetFormMode() == EDIT)
-	{
 		CaricaCodiciFormulaRighe();
-		SalvaContatori();
-	}
 	if (CPlvCommandInterface* pCmd = AfxGetPlvCmdManager())
 		m_pViewContatori = pCmd->RunDocument(kViewContatori, _T("Default"), nullptr, this);
 }
@@ -1767,11 +1778,7 @@ void Kvz_CDeRiclassificazioniDoc::OnReportRiclassificazione()
 {
 	if (!m_pDBTRighe->GetRigaCorrente())
 		return;
-	if (GetFormMode() == NEW || GetFormMode() == EDIT)
-	{
-		CaricaCodiciFormulaRighe();
-		SalvaContatori();
-	}
+	// The report reads what is stored: an edit not saved writes no counter.
 	EseguiReport(kReport);
 }
 

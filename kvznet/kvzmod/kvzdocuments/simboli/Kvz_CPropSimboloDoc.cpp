@@ -5,6 +5,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CFormulaDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CUtilizzaFormuleDoc.h"
+#include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
 #include "platform/plvgenlib/CommandManager.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgenlib/LibraryEntry.h"
@@ -228,6 +229,8 @@ BOOL Kvz_CPropSimboloDoc::SalvaInTransazione(const std::function<BOOL(SqlSession
 	}
 	if (bPropria)
 	{
+		if (bOk && Kvz_FermatoPrimaDelCommit())
+			bOk = FALSE;
 		if (bOk)
 			bOk = pContext->Commit();
 		else

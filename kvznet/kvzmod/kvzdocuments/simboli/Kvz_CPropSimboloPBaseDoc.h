@@ -255,6 +255,11 @@ public:
 
 	// ---- state ----------------------------------------------------------------------------
 	DataStr m_OldNomeSimbolo;  // the name as loaded
+	// The kind of selection as stored: a list (of accounts or of cost centres/jobs) of this
+	// company or of another one; false for a new symbol.
+	bool m_bElencoSalvato = false;
+	bool m_bPerCdcCommSalvato = false;
+	bool m_bEsternaSalvata = false;
 	DataInt m_nSelezionati;    // rows ticked in the grids
 	// Under WhereConto: the ticked cost centres/jobs of each ticked account, with their sign.
 	Kvz_ArrayContiCdcComm m_ContiCdcComm;
@@ -314,8 +319,19 @@ public:
 	// The symbol's saved list, read once for a fill of the grids and matched in memory: the
 	// sign of an account's first row, of a cost centre's/job's first row whatever its account,
 	// and of each account's cost centre/job.
+	struct RigaSalvata
+	{
+		DataStr conto;
+		DataEnum tipo;
+		DataStr cdcComm;
+		DataEnum segno;
+		DataBool contoVuoto;
+	};
 	struct ElencoSalvato
 	{
+		std::vector<RigaSalvata> righe;           // as stored, in the key's order
+		bool centri = false;                      // some row names a cost centre
+		bool commesse = false;                    // some row names a job
 		std::map<std::string, DataEnum> conti;    // by ChiaveConto
 		std::map<std::string, DataEnum> cdcComm;  // by ChiaveCdcComm with an empty account
 		std::map<std::string, DataEnum> coppie;   // by ChiaveCdcComm
@@ -378,6 +394,12 @@ public:
 	void InizializzaNuovoSimbolo();
 	void CaricaSimbolo();
 	void LeggiImpostazioni();
+	// A stored symbol's filters of the grids: whatever was remembered, the grids show every
+	// account and cost centre/job of its kind of selection.
+	void FiltriDelSimbolo();
+	// The stored rows the grids did not show (the selection stored with the same kind): the
+	// save keeps them as they are.
+	std::vector<RigaSalvata> RigheNonMostrate();
 	void AggiornaStatoControlli();
 	BOOL VerificaSimbolo();
 	BOOL SalvaSimbolo();

@@ -448,6 +448,10 @@ Kvz_CPropSimboloPBaseDoc::ElencoSalvato Kvz_CPropSimboloPBaseDoc::LeggiElencoSal
 		t.SetParamValue("p3", m_NomeSimbolo);
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
 		{
+			elenco.righe.push_back(
+				{rec.f_ContoSelez, rec.f_TipoCentroComm, rec.f_CentroCommessa, rec.f_SegnoConto, rec.f_SelContoVuoto});
+			if (!rec.f_CentroCommessa.IsEmpty())
+				(rec.f_TipoCentroComm.GetItemValue() == 1 ? elenco.commesse : elenco.centri) = true;
 			elenco.conti.emplace(ChiaveConto(rec.f_ContoSelez), rec.f_SegnoConto);
 			elenco.cdcComm.emplace(ChiaveCdcComm(DataStr(), rec.f_TipoCentroComm, rec.f_CentroCommessa), rec.f_SegnoConto);
 			elenco.coppie.emplace(ChiaveCdcComm(rec.f_ContoSelez, rec.f_TipoCentroComm, rec.f_CentroCommessa),

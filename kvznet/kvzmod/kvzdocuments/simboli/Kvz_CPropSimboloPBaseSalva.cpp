@@ -115,7 +115,6 @@ void Kvz_CPropSimboloPBaseDoc::CaricaSimbolo()
 		m_WhereCdcComm = FALSE;
 	}
 	m_OldNomeSimbolo = m_NomeSimbolo;
-	LeggiImpostazioni();
 	Kvz_TRAnagSimboli anagrafica(this);
 	anagrafica.SetSqlSession(GetReadOnlySqlSession());
 	if (anagrafica.FindRecord(esercizio, m_NomeSimbolo, m_Modello) == TableReader::FOUND)
@@ -124,7 +123,72 @@ void Kvz_CPropSimboloPBaseDoc::CaricaSimbolo()
 		m_Azienda = anagrafica.GetRecord()->f_Azienda;
 	}
 	m_AziendaCorrente = m_UsaAziendaEsterna != TRUE;
+	m_bElencoSalvato = m_TipoOpeConto.GetItemValue() == kOpeElenco;
+	m_bPerCdcCommSalvato = m_WhereCdcComm == TRUE;
+	m_bEsternaSalvata = m_UsaAziendaEsterna == TRUE;
+	FiltriDelSimbolo();
 	AggiornaStatoControlli();
+}
+
+void Kvz_CPropSimboloPBaseDoc::FiltriDelSimbolo()
+{
+	// What was remembered is a default for a new symbol: a stored one is shown whole.
+	LeggiImpostazioni();
+	m_TuttiConti = TRUE;
+	m_Economici = FALSE;
+	m_Patrimoniali = FALSE;
+	m_SelMastri = FALSE;
+	for (int k = 1; k <= 7; ++k)
+		SelSeg(k) = FALSE;
+	m_CdcCommDa.Clear();
+	m_CdcCommA.Clear();
+	const ElencoSalvato salvato = LeggiElencoSalvato();
+	m_Centri = salvato.centri && !salvato.commesse;
+	m_Commesse = salvato.commesse && !salvato.centri;
+	m_Entrambi = m_Centri != TRUE && m_Commesse != TRUE;
+}
+
+std::vector<Kvz_CPropSimboloPBaseDoc::RigaSalvata> Kvz_CPropSimboloPBaseDoc::RigheNonMostrate()
+{
+	std::vector<RigaSalvata> tenute;
+	// Another kind of selection, or another company's, replaces the stored one.
+	if (!m_bElencoSalvato || m_TipoOpeConto.GetItemValue() != kOpeElenco ||
+		m_bPerCdcCommSalvato != (m_WhereCdcComm == TRUE) || m_bEsternaSalvata != (m_UsaAziendaEsterna == TRUE))
+		return tenute;
+	const ElencoSalvato salvato = LeggiElencoSalvato();
+	for (const RigaSalvata& r : salvato.righe)
+	{
+		bool bMostrata = false;
+		if (m_WhereCdcComm == TRUE)
+		{
+			for (int i = 0; i < m_pDBTSelCdcComm->GetSize() && !bMostrata; ++i)
+			{
+				const Kvz_ViewCdcCommesse* pCdc = m_pDBTSelCdcComm->GetCdcComm(i);
+				if (pCdc->f_CentroCommessa != r.cdcComm || pCdc->f_Tipo.GetItemValue() != r.tipo.GetItemValue())
+					continue;
+				bMostrata = true;
+				// A ticked cost centre/job whose accounts were never listed keeps its stored ones.
+				if (pCdc->l_Sel == TRUE && m_SelContiCdcComm == TRUE)
+				{
+					bool bConti = false;
+					for (int j = 0; j < m_CdcCommConti.GetSize() && !bConti; ++j)
+					{
+						const Kvz_TEnhCentriCommesseContiKvz* p = m_CdcCommConti.GetAt(j);
+						bConti = p->f_CentroCommessa == r.cdcComm && p->f_Tipo.GetItemValue() == r.tipo.GetItemValue();
+					}
+					bMostrata = bConti;
+				}
+			}
+		}
+		else
+		{
+			for (int i = 0; i < m_pDBTSelConti->GetSize() && !bMostrata; ++i)
+				bMostrata = m_pDBTSelConti->GetConto(i)->f_ContoKvz == r.conto;
+		}
+		if (!bMostrata)
+			tenute.push_back(r);
+	}
+	return tenute;
 }
 
 // ---- field states -------------------------------------------------------------------------------
@@ -239,7 +303,7 @@ BOOL Kvz_CPropSimboloPBaseDoc::VerificaSimbolo()
 		return rifiuta(Testo(_T("Indicare il conto.")), &m_ValDaConto);
 	if (opeConto == kOpeTra && m_ValAConto.IsEmpty())
 		return rifiuta(Testo(_T("Indicare il conto.")), &m_ValAConto);
-	if (opeConto == kOpeElenco && m_nSelezionati.GetValue() < 1)
+	if (opeConto == kOpeElenco && m_nSelezionati.GetValue() < 1 && RigheNonMostrate().empty())
 		return rifiuta(Testo(_T("Selezionare almeno un conto.")), nullptr);
 	struct Importo
 	{
@@ -341,6 +405,7 @@ void Kvz_CPropSimboloPBaseDoc::ScriviSelezione()
 {
 	const DataInt esercizio = EsercizioSimbolo();
 	SqlSession* pSession = GetUpdatableSqlSession();
+	const std::vector<RigaSalvata> tenute = RigheNonMostrate();
 	Kvz_TElencoContiSimboloPBase elenco;
 	// Every earlier row of the symbol goes, whatever its operator. The symbol's save gives up on
 	// any error: on a server the writes go without waiting, with the transaction's next statement.
@@ -411,6 +476,9 @@ void Kvz_CPropSimboloPBaseDoc::ScriviSelezione()
 				scrivi(DataStr(), pCdc->f_Tipo, pCdc->f_CentroCommessa, pCdc->l_SegnoConto, m_TuttiContiDelCdcComm);
 		}
 	}
+	// What the grids did not show stays as it was.
+	for (const RigaSalvata& r : tenute)
+		scrivi(r.conto, r.tipo, r.cdcComm, r.segno, r.contoVuoto == TRUE);
 	t.Close();
 	ScriviSplitSelezionati();
 }
@@ -418,6 +486,9 @@ void Kvz_CPropSimboloPBaseDoc::ScriviSelezione()
 // The splits the ticks asked for that do not exist yet; a pair without an account is no split.
 void Kvz_CPropSimboloPBaseDoc::ScriviSplitSelezionati()
 {
+	// Another company's accounts and splits are that company's: here only the list is written.
+	if (m_UsaAziendaEsterna == TRUE)
+		return;
 	Kvz_ArrayContiCdcComm* pCoppie = m_WhereConto == TRUE ? &m_ContiCdcComm : m_WhereCdcComm == TRUE ? &m_CdcCommConti : nullptr;
 	if (!pCoppie)
 		return;
@@ -482,6 +553,8 @@ void Kvz_CPropSimboloPBaseDoc::ScriviSplitSelezionati()
 
 void Kvz_CPropSimboloPBaseDoc::CancellaCdcCommNonSelezionati()
 {
+	if (m_UsaAziendaEsterna == TRUE)
+		return;
 	// The accounts (or cost centres/jobs) whose selection changed since the grids were filled.
 	std::vector<DataStr> cambiati;
 	if (m_WhereConto == TRUE)

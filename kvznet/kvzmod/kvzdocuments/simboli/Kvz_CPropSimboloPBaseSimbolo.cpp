@@ -100,9 +100,10 @@ void Kvz_CPropSimboloPBaseDoc::LeggiImpostazioni()
 	m_CdcCommDa = settings.GetPropSimboloPBaseCdcCommDa();
 	m_CdcCommA = settings.GetPropSimboloPBaseCdcCommA();
 	const CString filtro = settings.GetPropSimboloPBaseFiltroCdcComm().GetString();
-	m_Entrambi = filtro == _T("E");
 	m_Centri = filtro == _T("C");
 	m_Commesse = filtro == _T("M");
+	// Nothing remembered: both kinds.
+	m_Entrambi = m_Centri != TRUE && m_Commesse != TRUE;
 }
 
 // Refills the grid of the active selection tab with the filters as they are now.

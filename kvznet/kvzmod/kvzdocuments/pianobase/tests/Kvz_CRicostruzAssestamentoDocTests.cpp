@@ -270,7 +270,7 @@ TEST_F(RicostruzAssestamento, UnusedSplitsLoseTheirRowAndAZeroPlan)
 	Piano(1, "C1", "SIMB", 0);
 	Centro("C1", "ZERO", 0, 0);  // 0 %, all zero: row and plan go
 	Piano(2, "C1", "ZERO", 0);
-	Centro("C1", "PERC", 1, 30);  // a share: the row stays, its zero plan goes
+	Centro("C1", "PERC", 1, 30);  // a share: in use, row and plan stay
 	Piano(3, "C1", "PERC", 1);
 	Centro("C1", "ASS", 1, 0);  // an adjusted total: in use, row and plan stay
 	Piano(4, "C1", "ASS", 1, [](int) { return 0.0; }, [](int m) { return m == 5 ? 1.0 : 0.0; });
@@ -296,9 +296,9 @@ TEST_F(RicostruzAssestamento, UnusedSplitsLoseTheirRowAndAZeroPlan)
 	auto st = m_pConn->Db().Prepare("SELECT group_concat(IDPianoBase, ',') FROM (SELECT IDPianoBase FROM Kvz_PianoBaseT "
 									"ORDER BY 1)");
 	ASSERT_TRUE(st->Step());
-	EXPECT_EQ(std::get<std::string>(st->Column(0)), "1,4");
-	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE IDPianoBase IN (2, 3)"), 0);
-	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE IDPianoBase IN (1, 4)"), 24);
+	EXPECT_EQ(std::get<std::string>(st->Column(0)), "1,3,4");
+	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE IDPianoBase = 2"), 0);
+	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE IDPianoBase IN (1, 3, 4)"), 36);
 }
 
 TEST_F(RicostruzAssestamento, WithoutTheCodesStructureNothingRuns)

@@ -256,21 +256,22 @@ TEST_F(CodiciExtracont, AFormulaIsCheckedAsItIsTypedAndItsUsesAreCountedWithTheS
 	// In browse mode the command only shows them.
 	ASSERT_TRUE(form.Command("Contatori")) << form.GetLastError();
 	EXPECT_EQ(contatori(), "C1=2");
-	// Opened while editing, they are written at once with the months as they stand, whole, even
-	// when no formula changed; abandoning the edit keeps them.
+	// Opened while editing, they show the months as they stand and write nothing: only a save
+	// does, and abandoning the edit leaves them as saved.
 	ASSERT_TRUE(form.Edit());
 	ASSERT_TRUE(form.Command("Contatori")) << form.GetLastError();
 	EXPECT_EQ(contatori(), "C1=2");
 	ASSERT_TRUE(form.TypeCell(kMesi, 0, "Formula", "_R + _R"));
 	ASSERT_TRUE(form.Command("Contatori")) << form.GetLastError();
+	EXPECT_EQ(contatori(), "C1=2");
+	EXPECT_EQ(dettaglio(), "MESE1/0=1;MESE3/4=1");
+	ASSERT_TRUE(form.Escape());
+	EXPECT_EQ(contatori(), "C1=2");
+	ASSERT_TRUE(form.Edit());
+	ASSERT_TRUE(form.TypeCell(kMesi, 0, "Formula", "_R + _R"));
+	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
 	EXPECT_EQ(contatori(), "C1=3");
 	EXPECT_EQ(dettaglio(), "MESE1/0=2;MESE3/4=1");
-	ASSERT_TRUE(form.Escape());
-	EXPECT_EQ(contatori(), "C1=3");
-	// A save puts them back to what is saved.
-	ASSERT_TRUE(form.Edit());
-	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
-	EXPECT_EQ(contatori(), "C1=2");
 
 	// The same in new-record mode, before the code exists.
 	SimboloRiclass(2026, "NUOVO", "R", 0, "");
@@ -279,6 +280,7 @@ TEST_F(CodiciExtracont, AFormulaIsCheckedAsItIsTypedAndItsUsesAreCountedWithTheS
 	ASSERT_TRUE(form.Command("Contatori"));
 	EXPECT_EQ(contatori(), "C1=3");
 	ASSERT_TRUE(form.Escape());
+	EXPECT_EQ(contatori(), "C1=3");
 	EXPECT_EQ(Query("SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi WHERE CodExtracont = 'NUOVO'"), "0");
 }
 
@@ -420,7 +422,8 @@ TEST_F(CodiciExtracont, TheCopyTakesTheMonthsDescriptionsAndWithFormulasTheSymbo
 	EXPECT_EQ(Colonna(form, kMesi, "Mese"), "1,2,5");
 	EXPECT_EQ(Colonna(form, kMesi, "Formula") + "/" + Colonna(form, kMesi, "Formula3"), ",,/,,");
 	EXPECT_EQ(Colonna(form, kDescr, "Descrizione"), "Ricavi,Quarta");
-	EXPECT_EQ(Titoli(form), "Ricavi,Quarta,Formula2,Formula3,Formula4,Formula5,Formula6,Formula7,Formula8,Formula9,"
+	// Each title goes to the column of its index.
+	EXPECT_EQ(Titoli(form), "Ricavi,Formula1,Formula2,Quarta,Formula4,Formula5,Formula6,Formula7,Formula8,Formula9,"
 							"Formula10");
 	EXPECT_EQ(simboli(), "1");
 	ASSERT_TRUE(form.Escape());

@@ -238,6 +238,9 @@ TEST_F(PropSimboloPBase, TheFormsChoicesAreKeptBetweenUses)
 		FormDriver form(pDoc);
 		for (const char* p : {"PB_SYMB_SEL_SEG3", "PB_SYMB_SEL_SEG5", "PB_SYMB_SEL_SEG7", "PB_SYMB_PATRIM"})
 			ASSERT_TRUE(form.Press(p)) << p;
+		// As the radio buttons do: one kind at a time (with nothing remembered, both).
+		EXPECT_EQ(pDoc->m_Entrambi == TRUE, true);
+		pDoc->m_Entrambi = FALSE;
 		pDoc->m_Commesse = TRUE;
 		pDoc->m_CdcCommDa = "A";
 		pDoc->CloseDocument(FALSE);
