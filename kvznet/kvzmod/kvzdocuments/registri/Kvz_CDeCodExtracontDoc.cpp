@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CopiaSimboli.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
@@ -568,7 +569,7 @@ void Kvz_CDeCodExtracontDoc::CopiaTuttiISimboli()
 	}
 	if (!pContext->StartTransaction())
 	{
-		Message(Testo(_T("Non è possibile aprire una nuova transazione.")));
+		Message(Kvz_TransazioneNonAperta(pContext));
 		return;
 	}
 	const DataInt aEsOrig = m_CopiaEsercizio;
