@@ -8,7 +8,8 @@
 #  - two saves of a new budget of one account: one is saved, the other refused because the budget
 #    exists (a lock held on the budgets while both start, then at the gaps a user could leave);
 #  - two runs of one model: the second waits for the first or is refused with a message, never
-#    the database's duplicate key.
+#    the database's duplicate key;
+#  - two prints at once, whose forms rebuild the operator's work copy of the models: the same.
 # Usage: BatchesAtOnceOnServer.sh KVZ TEMPLATE YEAR
 set -euo pipefail
 if [[ -z ${KVZ_TEST_PG:-} ]]; then
@@ -169,6 +170,27 @@ two_runs() {  # two_runs HOLD-RUN GAP
 two_runs 2 0.5
 two_runs 0 0.05
 two_runs 8 0.5
+
+# ---- two prints at once -------------------------------------------------------------------------
+# Each print's form rebuilds the operator's work copy of the models: two at once wait for each
+# other, never the database's duplicate key.
+fresh
+for try in 1 2 3 4 5 6; do
+  set +e
+  k open $docs.BDStampaReportRiclassific >"$work/print1.out" 2>&1 &
+  p1=$!
+  k open $docs.BDStampaReportRiclassific >"$work/print2.out" 2>&1
+  s2=$?
+  wait "$p1"
+  s1=$?
+  set -e
+  for f in print1 print2; do
+    clean "$(cat "$work/$f.out")"
+    ! grep -qi "duplicate\|23505\|\[in: " "$work/$f.out" || fail "two prints at once, try $try: $(cat "$work/$f.out")"
+  done
+  [[ $s1 == 0 && $s2 == 0 ]] || fail "two prints at once, try $try: statuses $s1 $s2: $(cat "$work/print1.out" "$work/print2.out")"
+done
+echo "two prints at once, 6 tries: both opened each time"
 
 # ---- a batch behind another user's lock ---------------------------------------------------------
 # Another session holds the base plan's rows for longer than anyone waits: the import waits once,

@@ -121,7 +121,7 @@ bool KvzHost::OpenCompany(const std::string& path, bool bCreate)
 	catch (const std::exception& e)
 	{
 		// A connection string, well formed or not, may hold a password.
-		std::fprintf(stderr, "kvz: cannot open the company database %s: %s\n", plv::db::RedactSecrets(path).c_str(),
+		std::fprintf(stderr, "kvz: cannot open the company database %s: %s\n", plv::db::RedactAddress(path).c_str(),
 					 plv::db::RedactSecrets(e.what(), path).c_str());
 		return false;
 	}

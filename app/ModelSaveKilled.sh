@@ -3,8 +3,8 @@
 # kill itself at its N-th point, counting one just before each insert, update, delete or commit and
 # one just after each commit, so every point is reached on every run. After each kill the model
 # must be as before the save or as after it, with no code or symbol that no row of a model has; the same save run again on a state before reaches the state after it.
-# Two saves: a new model of three rows, and an edit of a saved model that removes a row, adds one
-# and renames one.
+# Three saves: a new model of three rows, an edit of a saved model that removes a row, adds one
+# and renames one, and a new model copied from another.
 # With "interrupt" the saves get SIGINT at each point instead (KVZ_INTERRUPT_AT=N, as a Ctrl-C
 # there): a save stopped before its commit is undone and says so, with status 130; one whose commit
 # was under way is kept and says so, with status 0; then a run of the model the same way.
@@ -206,4 +206,6 @@ killed_at_each_point new --new --set ModelloRiclassific=M2 --set Descrizione=Due
   --add-row "$g" --cell "$g:3:Codice=Z" --cell "$g:3:Formula=_RY*_RX" --save
 killed_at_each_point edit --find --set ModelloRiclassific=M1 --save --edit --delete-row "$g=2" \
   --cell "$g:1:Descrizione=Prima nuova" --add-row "$g" --cell "$g:2:Codice=C" --cell "$g:2:Formula=_RA+3" --save
+# A copy of M1 saved as M3: its codes and symbols are written with the model, or not at all.
+killed_at_each_point copy --new --set ModelloRiclassific=M3 --set RCL_COPIA_DA=M1 --press RCL_COPIA --save
 echo "every killed save left the model before or after it"

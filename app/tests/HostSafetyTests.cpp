@@ -430,6 +430,9 @@ TEST_F(HostSafety, ValuesTheirColumnsDoNotTakeAreRefusedAndNothingIsSaved)
 		 "Esercizio: l'anno 99999 non è valido (da 1900 a 9999)."},
 		{{modelli, "--new", "--set", "ModelloRiclassific=Z\x07Z", "--save"},
 		 "ModelloRiclassific: il codice contiene caratteri di controllo."},
+		// A mark that turns the text's direction: the code would show as another.
+		{{modelli, "--new", "--set", "ModelloRiclassific=ZZ\xE2\x80\xAE" "X", "--save"},
+		 "ModelloRiclassific: il codice contiene caratteri di controllo."},
 		{{modelli, "--new", "--set", "Esercizio=2025", "--set", "ModelloRiclassific=ZZ", "--add-row",
 		  "Righe riclassificazioni", "--cell", "Righe riclassificazioni:1:CodRiclassificato=" + std::string(30, 'R'),
 		  "--save"},

@@ -307,10 +307,11 @@ BOOL CLineFile::ReadString(CString& line, UINT nMax)
 	if (m_bFirstLine && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
 		bytes.erase(0, 3);
 	m_bFirstLine = false;
-	// A NUL is no text character: it would end the line for every C string that carries it.
+	// A NUL is no text character: it would end the line for every C string that carries it. It
+	// becomes SUB, a control character too, so that a field holding it is refused as one.
 	for (char& ch : bytes)
 		if (ch == '\0')
-			ch = ' ';
+			ch = '\x1A';
 	CString text = IsUtf8(bytes) ? CString(std::move(bytes)) : CString(FromWindows1252(bytes));
 	if (nMax < 0x3FFFFFFF && text.GetCharCount() > int(nMax))
 	{

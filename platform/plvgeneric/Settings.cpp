@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -237,6 +238,20 @@ bool WriteFile(const std::string& path, const std::map<std::string, Section>& se
 	return true;
 }
 
+// A folder where the settings cannot be written is said once a process: the choices made hold
+// until the program ends.
+bool Written(bool bOk, const std::string& path, Warnings& warnings)
+{
+	static std::set<std::string> detti;
+	const std::string folder = fs::path(path).parent_path().string();
+	if (!bOk && detti.insert(folder).second)
+		warnings.texts.push_back(CString::Formatted(
+			"Le impostazioni non si possono salvare nella cartella %s: le scelte fatte valgono fino alla chiusura "
+			"del programma.",
+			folder.c_str()));
+	return bOk;
+}
+
 }  // namespace
 
 void AfxSetSettingsRoot(const CString& folder)
@@ -303,7 +318,7 @@ BOOL AfxSaveSettings(const CPLVNamespace& ns, LPCTSTR file, LPCTSTR section, int
 	auto onDisk = ReadFile(path);
 	std::string name = section ? section : "";
 	onDisk[name] = f.sections[name];
-	return WriteFile(path, onDisk);
+	return Written(WriteFile(path, onDisk), path, warnings);
 }
 
 BOOL AfxSaveSettingsFile(const CPLVNamespace& ns, LPCTSTR file, BOOL, ISettingsCustomSave*)
@@ -311,7 +326,7 @@ BOOL AfxSaveSettingsFile(const CPLVNamespace& ns, LPCTSTR file, BOOL, ISettingsC
 	Warnings warnings;
 	std::lock_guard lock(g_Mutex);
 	std::string path = PathOf(ns, file);
-	return WriteFile(path, Load(path, warnings).sections);
+	return Written(WriteFile(path, Load(path, warnings).sections), path, warnings);
 }
 
 void CParameterInfo::BindParameters()

@@ -179,6 +179,17 @@ bool HasControlChars(std::string_view s, bool textBreaks)
 		else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F &&
 				 static_cast<unsigned char>(s[i + 1]) >= 0x80)
 			return true;
+		// Outside a text, the marks that turn the direction of what follows (U+061C, U+200E,
+		// U+200F, U+202A..U+202E, U+2066..U+2069): a code holding one shows as another.
+		else if (!textBreaks && i + 1 < s.size())
+		{
+			const unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
+			const unsigned char c2 = i + 2 < s.size() ? static_cast<unsigned char>(s[i + 2]) : 0;
+			if ((c == 0xD8 && c1 == 0x9C) ||
+				(c == 0xE2 && c1 == 0x80 && (c2 == 0x8E || c2 == 0x8F || (c2 >= 0xAA && c2 <= 0xAE))) ||
+				(c == 0xE2 && c1 == 0x81 && c2 >= 0xA6 && c2 <= 0xA9))
+				return true;
+		}
 	}
 	return false;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -36,6 +37,15 @@ std::string ReadNumber(const CString& text, double& out)
 	return typed_input::ReadNumber(text.str(), out);
 }
 
+// An amount: a number a double keeps to the cent, 13 digits before the decimals at most.
+std::string ReadAmount(const CString& text, double& out)
+{
+	std::string why = ReadNumber(text, out);
+	if (why.empty() && std::fabs(out) > 9999999999999.99)
+		why = "is beyond the largest amount kept to the cent (9999999999999.99)";
+	return why;
+}
+
 std::string ReadDate(const CString& text, DataDate& date)
 {
 	if (CString(text).Trim().IsEmpty())
@@ -60,8 +70,8 @@ std::string TypedProblem(const CString& text, WORD type)
 	{
 	case DATA_INT_TYPE:
 	case DATA_LNG_TYPE: return ReadInteger(text, type, n);
+	case DATA_MON_TYPE: return ReadAmount(text, d);
 	case DATA_DBL_TYPE:
-	case DATA_MON_TYPE:
 	case DATA_QTY_TYPE:
 	case DATA_PERC_TYPE: return ReadNumber(text, d);
 	case DATA_DATE_TYPE: return ReadDate(text, date);
@@ -169,7 +179,7 @@ BOOL CParsedCtrl::ParseText(const CString& strText, DataObj& value) const
 	case DATA_PERC_TYPE:
 	{
 		double d = 0;
-		if (!ReadNumber(strText, d).empty())
+		if (!(value.GetDataType() == DATA_MON_TYPE ? ReadAmount(strText, d) : ReadNumber(strText, d)).empty())
 			return FALSE;
 		value.SetDataValue(d);
 		return TRUE;

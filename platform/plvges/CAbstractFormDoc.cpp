@@ -483,7 +483,7 @@ BOOL CAbstractFormDoc::SaveOrSearch()
 	CPLVContext* pContext = GetContext();
 	if (!pContext || !pContext->StartTransaction())
 	{
-		Message(kNoTransaction);
+		Message(pContext && pContext->IsBusy() ? kCompanyBusy : kNoTransaction);
 		return FALSE;
 	}
 	BOOL bSaved = FALSE;
@@ -576,7 +576,7 @@ BOOL CAbstractFormDoc::DeleteRecord()
 	if (!pContext || !pContext->StartTransaction())
 	{
 		m_pMaster->Unlock();
-		Message(kNoTransaction);
+		Message(pContext && pContext->IsBusy() ? kCompanyBusy : kNoTransaction);
 		return FALSE;
 	}
 	BOOL bDeleted = FALSE;

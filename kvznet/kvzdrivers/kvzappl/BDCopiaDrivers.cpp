@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciExtracont.h"
@@ -152,13 +153,28 @@ void BDCopiaDrivers::OnBatchExecute()
 	if (!StartBatchTransaction())
 		return;
 	BeginWaitCursor();
-	EffettuaCopiaTeste();
-	EffettuaCopiaModelli();
-	EffettuaCopiaCosti();
-	EffettuaCopiaIncrementi();
-	Stato(GetScheduler()->IsAborted() ? _T("Elaborazione interrotta su richiesta utente.") : _T("Elaborazione terminata."));
+	m_bErrore = false;
+	for (void (BDCopiaDrivers::*passo)() : {&BDCopiaDrivers::EffettuaCopiaTeste, &BDCopiaDrivers::EffettuaCopiaModelli,
+											 &BDCopiaDrivers::EffettuaCopiaCosti, &BDCopiaDrivers::EffettuaCopiaIncrementi})
+		if (!m_bErrore)
+			(this->*passo)();
 	EndWaitCursor();
-	GetContext()->Commit();
+	// A copy that met an error would leave drivers without their rows: it keeps nothing.
+	if (m_bErrore)
+	{
+		GetContext()->Rollback();
+		Stato(_T("Elaborazione annullata per errori: nessuna modifica registrata."));
+	}
+	else if (!Kvz_ConfermaTransazione(GetContext()))
+	{
+		m_bErrore = true;
+		Stato(_T("Elaborazione non registrata: nessuna modifica salvata."));
+	}
+	else
+		Stato(GetScheduler()->IsAborted() ? _T("Elaborazione interrotta su richiesta utente.")
+										  : _T("Elaborazione terminata."));
+	if (m_bErrore)
+		m_bBatchNotStarted = true;	// a run that failed is no success
 }
 
 template <class Rec>
@@ -261,6 +277,7 @@ void BDCopiaDrivers::Passo(LPCTSTR szStato, std::initializer_list<std::pair<LPCT
 			if (p->IsOpen())
 				p->Close();
 		MostraErrore(e, "BDCopiaDrivers::Passo");
+		m_bErrore = true;
 	}
 }
 
@@ -316,8 +333,8 @@ void BDCopiaDrivers::CopiaSimboli(const DataStr& aDriver)
 	SqlSession* pScrittura = GetUpdatableSqlSession();
 	const DataInt aEsDa = m_EsercizioDaCopiare;
 	const DataInt aEsA = m_EsercizioTarget;
-	// Each table on its own: a failure ends only that table's step.
-	auto passo = [](auto fn) {
+	// Each table on its own: a failure ends that table's step, and the copy keeps nothing.
+	auto passo = [this](auto fn) {
 		try
 		{
 			fn();
@@ -325,6 +342,7 @@ void BDCopiaDrivers::CopiaSimboli(const DataStr& aDriver)
 		catch (const SqlException& e)
 		{
 			MostraErrore(e, "BDCopiaDrivers::CopiaSimboli");
+			m_bErrore = true;
 		}
 	};
 	passo([&] { AzzeraTabellaModello<Kvz_TAnagSimboli>(pScrittura, aEsA, aDriver); });

@@ -69,6 +69,7 @@ private:
 
 	HKLKvzDriversTesta* m_pHKLDal = nullptr;
 	HKLKvzDriversTesta* m_pHKLAl = nullptr;
+	bool m_bErrore = false;	 // an error met and shown by this run
 };
 
 class CopiaDriversView : public CAbstractFormView

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kvznet/kvzdrivers/kvzappl/ValoriEsterni.h"
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAziende.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/EnumTexts.h"
@@ -44,12 +45,28 @@ void BDRicalcolaValoriEsterni::OnBatchExecute()
 		return;
 	BeginWaitCursor();
 	m_Irraggiungibili.clear();
+	m_bErrore = false;
 	AzzeraValori_Ext();
 	AzzeraValori();
-	RiportaValori();
-	Stato(GetScheduler()->IsAborted() ? _T("Elaborazione interrotta su richiesta utente.") : _T("Elaborazione terminata."));
+	if (!m_bErrore)
+		RiportaValori();
 	EndWaitCursor();
-	GetContext()->Commit();
+	// The company's values cleared and not carried again would be lost: an error keeps nothing.
+	if (m_bErrore)
+	{
+		GetContext()->Rollback();
+		Stato(_T("Elaborazione annullata per errori: nessuna modifica registrata."));
+	}
+	else if (!Kvz_ConfermaTransazione(GetContext()))
+	{
+		m_bErrore = true;
+		Stato(_T("Elaborazione non registrata: nessuna modifica salvata."));
+	}
+	else
+		Stato(GetScheduler()->IsAborted() ? _T("Elaborazione interrotta su richiesta utente.")
+										  : _T("Elaborazione terminata."));
+	if (m_bErrore)
+		m_bBatchNotStarted = true;	// a run that failed is no success
 }
 
 // The companies of the register, each in its own database; one that cannot be reached is skipped
@@ -108,6 +125,7 @@ void BDRicalcolaValoriEsterni::AzzeraValori()
 	catch (const SqlException& e)
 	{
 		e.ShowError(_T(""));
+		m_bErrore = true;
 	}
 }
 
@@ -154,6 +172,7 @@ void BDRicalcolaValoriEsterni::RiportaValori()
 			if (p->IsOpen())
 				p->Close();
 		e.ShowError(_T(""));
+		m_bErrore = true;
 	}
 }
 

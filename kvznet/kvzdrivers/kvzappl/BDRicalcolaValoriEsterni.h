@@ -44,6 +44,7 @@ private:
 	KvzConnessioneAzienda m_Connessione;
 	// The companies of this run that could not be reached, already told.
 	std::set<CString> m_Irraggiungibili;
+	bool m_bErrore = false;	 // an error met on the current company's data, shown
 };
 
 class BDRicalcolaValoriEsterniView : public CAbstractFormView

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "platform/erp/erpbasedbl/TChartOfAccounts.h"
 #include "platform/erp/erpbasedbl/TLedgers.h"
@@ -11,6 +12,8 @@
 
 namespace {
 const char* const kSource = "AssegnaContoPatrim";
+const char* const kAnnullata = "Elaborazione annullata per errori: nessuna modifica registrata.";
+const char* const kNonRegistrata = "Elaborazione non registrata: nessuna modifica salvata.";
 
 enum : UINT
 {
@@ -170,12 +173,23 @@ void Kvz_AssegnaContoPatrimDoc::OnBatchExecute()
 	UpdateDataView();
 	const int nAggiornati = Assegna();
 	EndWaitCursor();
-	m_StatoElab = GetScheduler()->IsAborted() ? CString(_T("Elaborazione interrotta su richiesta utente."))
-											  : CString::Formatted("Aggiornati %d conti.", nAggiornati);
+	// A run that met an error would leave part of the accounts linked: it keeps nothing.
+	if (nAggiornati < 0)
+	{
+		GetContext()->Rollback();
+		m_StatoElab = kAnnullata;
+	}
+	else
+		m_StatoElab = GetScheduler()->IsAborted() ? CString(_T("Elaborazione interrotta su richiesta utente."))
+												  : CString::Formatted("Aggiornati %d conti.", nAggiornati);
+	GetMessages()->Show();
+	const bool bRegistrata = nAggiornati >= 0 && Kvz_ConfermaTransazione(GetContext());
+	if (nAggiornati >= 0 && !bRegistrata)
+		m_StatoElab = kNonRegistrata;
+	if (!bRegistrata)
+		m_bBatchNotStarted = true;	// a run that failed is no success
 	SetProgressText(m_StatoElab.GetString());
 	UpdateDataView();
-	GetMessages()->Show();
-	GetContext()->Commit();
 }
 
 int Kvz_AssegnaContoPatrimDoc::Assegna()
@@ -280,6 +294,7 @@ int Kvz_AssegnaContoPatrimDoc::Assegna()
 		ASSERT_RELEASE_TRACE(e.IsKindOf(RUNTIME_CLASS(SqlException)), "Kvz_AssegnaContoPatrimDoc::OnBatchExecute",
 							 kSource);
 		e.ShowError();
+		return -1;
 	}
 	return nAggiornati;
 }

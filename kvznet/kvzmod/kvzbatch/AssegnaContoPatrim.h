@@ -46,7 +46,7 @@ protected:
 	void OnContoPatrimonialeChanged();
 
 	// The number of accounts updated.
-	int Assegna();
+	int Assegna();	// the accounts linked; -1: an error met, shown
 
 private:
 	BOOL LeggiParametriPdC();

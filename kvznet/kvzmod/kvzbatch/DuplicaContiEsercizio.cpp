@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
 #include "platform/plvgeneric/Application.h"
@@ -10,6 +11,8 @@
 
 namespace {
 const char* const kSource = "DuplicaContiEsercizio";
+const char* const kAnnullata = "Elaborazione annullata per errori: nessuna modifica registrata.";
+const char* const kNonRegistrata = "Elaborazione non registrata: nessuna modifica salvata.";
 
 enum : UINT
 {
@@ -67,23 +70,34 @@ void Kvz_CDuplicaContiEsercizioDoc::OnBatchExecute()
 		return;
 
 	BeginWaitCursor();
-	DuplicaPdc();
-	m_StatoElab = GetScheduler()->IsAborted()
-					  ? CString(_T("Elaborazione interrotta su richiesta utente."))
-					  : CString::Formatted("Elaborazione terminata. Inseriti %ld conti.", long(m_ContatoreConti));
-	SetProgressText(m_StatoElab.GetString());
+	// A run that met an error would leave the new year with part of its accounts: it keeps nothing.
+	const BOOL bRiuscita = DuplicaPdc();
+	const BOOL bAborted = GetScheduler()->IsAborted();
+	if (!bRiuscita)
+	{
+		GetContext()->Rollback();
+		m_StatoElab = kAnnullata;
+	}
+	else
+		m_StatoElab = bAborted ? CString(_T("Elaborazione interrotta su richiesta utente."))
+							   : CString::Formatted("Elaborazione terminata. Inseriti %ld conti.", long(m_ContatoreConti));
 	// A mistyped source year would otherwise end as a quiet success.
-	if (m_ContatoreConti == 0 && !GetScheduler()->IsAborted())
+	if (bRiuscita && m_ContatoreConti == 0 && !bAborted)
 		GetMessages()->Add(CString::Formatted("Nessun conto raggruppato nell'esercizio %d: nulla da duplicare.",
 											  int(m_EsercizioDa)),
 						   CMessages::MSG_WARNING);
 	EndWaitCursor();
-	UpdateDataView();
 	GetMessages()->Show();
-	GetContext()->Commit();
+	const BOOL bRegistrata = bRiuscita && Kvz_ConfermaTransazione(GetContext());
+	if (bRiuscita && !bRegistrata)
+		m_StatoElab = kNonRegistrata;
+	if (!bRegistrata)
+		m_bBatchNotStarted = true;	// a run that failed is no success
+	SetProgressText(m_StatoElab.GetString());
+	UpdateDataView();
 }
 
-void Kvz_CDuplicaContiEsercizioDoc::DuplicaPdc()
+BOOL Kvz_CDuplicaContiEsercizioDoc::DuplicaPdc()
 {
 	m_ContatoreConti = 0;
 	try
@@ -177,7 +191,9 @@ void Kvz_CDuplicaContiEsercizioDoc::DuplicaPdc()
 		ASSERT_RELEASE_TRACE(e.IsKindOf(RUNTIME_CLASS(SqlException)), "Kvz_CDuplicaContiEsercizioDoc::DuplicaPdc",
 							 kSource);
 		e.ShowError();
+		return FALSE;
 	}
+	return TRUE;
 }
 
 void Kvz_CDuplicaContiEsercizioView::BuildDataControlLinks()

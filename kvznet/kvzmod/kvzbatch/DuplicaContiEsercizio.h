@@ -21,7 +21,7 @@ public:
 	DataBool m_AncheCommCdc;
 
 protected:
-	void DuplicaPdc();
+	BOOL DuplicaPdc();	// FALSE: an error met, shown
 };
 
 class Kvz_CDuplicaContiEsercizioView : public CMasterFormView

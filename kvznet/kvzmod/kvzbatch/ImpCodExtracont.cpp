@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "kvznet/kvzmod/kvzbatch/ConfermaTransazione.h"
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzbatch/RigaCodExtracont.h"
 #include "kvznet/kvzmod/kvzdbl/KvzNetSettings.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagMacro.h"

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "kvznet/kvzmod/kvzbatch/ConfermaTransazione.h"
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzbatch/LetturaTabelle.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"

@@ -1,5 +1,7 @@
 #include "kvznet/kvzmod/kvzbatch/InitRaggruppPdC.h"
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -63,15 +65,29 @@ void Kvz_CInitRaggruppPdCDoc::OnBatchExecute()
 		return;
 
 	m_nInizializzati = 0;
+	m_bErrore = false;
 	InitRaggruppPdC();
 	const BOOL bAborted = GetScheduler()->IsAborted();
-	if (!bAborted)
+	if (!bAborted && !m_bErrore)
 		CreaParametri();
-	m_StatoElab = bAborted ? _T("Elaborazione interrotta su richiesta utente.")
-						   : CString::Formatted("Elaborazione terminata: %ld conti inizializzati.", m_nInizializzati);
+	// A run that met an error would leave the grouping half initialised: it keeps nothing.
+	if (m_bErrore)
+	{
+		GetContext()->Rollback();
+		m_StatoElab = _T("Elaborazione annullata per errori: nessuna modifica registrata.");
+	}
+	else if (!Kvz_ConfermaTransazione(GetContext()))
+	{
+		m_bErrore = true;
+		m_StatoElab = _T("Elaborazione non registrata: nessuna modifica salvata.");
+	}
+	else
+		m_StatoElab = bAborted ? _T("Elaborazione interrotta su richiesta utente.")
+							   : CString::Formatted("Elaborazione terminata: %ld conti inizializzati.", m_nInizializzati);
+	if (m_bErrore)
+		m_bBatchNotStarted = true;	// a run that failed is no success
 	SetProgressText(m_StatoElab.GetString());
 	UpdateDataView();
-	GetContext()->Commit();
 }
 
 void Kvz_CInitRaggruppPdCDoc::InitRaggruppPdC()
@@ -182,6 +198,7 @@ void Kvz_CInitRaggruppPdCDoc::InitRaggruppPdC()
 	catch (const SqlException& e)
 	{
 		ShowSqlError(e, "Kvz_CInitRaggruppPdCDoc::InitRaggruppPdC");
+		m_bErrore = true;
 	}
 }
 
@@ -214,6 +231,7 @@ void Kvz_CInitRaggruppPdCDoc::CreaParametri()
 	catch (const SqlException& e)
 	{
 		ShowSqlError(e, "Kvz_CInitRaggruppPdCDoc::OnBatchExecute");
+		m_bErrore = true;
 	}
 }
 

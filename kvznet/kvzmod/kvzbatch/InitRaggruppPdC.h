@@ -25,6 +25,7 @@ protected:
 
 	TChartOfAccountParameters m_ParametriPdC;
 	long m_nInizializzati = 0;  // rows written by the run
+	bool m_bErrore = false;		// an error met and shown by the run
 };
 
 class Kvz_CInitRaggruppPdCView : public CMasterFormView

@@ -533,7 +533,10 @@ void Kvz_CInsSaldiMensiliDoc::OnInterroga()
 
 void Kvz_CInsSaldiMensiliDoc::OnSalva()
 {
-	SalvaSaldi();
+	// A save that kept back what the user typed (refused, failed, a row left to save) did not do
+	// what the button asked.
+	if (!SalvaSaldi())
+		AfxNoteRefusal();
 	UpdateDataView();
 }
 

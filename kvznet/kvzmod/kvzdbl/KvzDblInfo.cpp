@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TOperatoriStampe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TTmpRiclassificazioneTesta.h"
@@ -98,8 +99,20 @@ void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore)
 		return;
 	DataInt aEsercizio(AfxGetApplicationDate().Year());
 
-	// Committed on its own, whatever the callers have open.
+	// Committed on its own, whatever the callers have open: the old rows and the new in one
+	// transaction, under the batches' lock, so that two prints rebuilding the copy at once (or one
+	// behind a run) wait for each other instead of writing the same rows.
 	CPLVContext context(pConnection, nullptr);
+	if (!context.StartTransaction() || !context.KeepOutOtherBatches())
+	{
+		const CString testo = Kvz_TransazioneNonAperta(&context);
+		const bool bOccupata = context.IsBusy();
+		if (context.IsInTransaction())
+			context.Rollback();
+		AfxMessageBox(bOccupata ? testo : testo + " L'elenco dei modelli da stampare non è stato aggiornato.",
+					  MB_OK | MB_ICONWARNING);
+		return;
+	}
 
 	// The operator's rows of the year go first; the names are bound, never written into the text.
 	bool bSvuotata = false;
@@ -109,7 +122,7 @@ void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore)
 		CString sql = CString::Formatted("DELETE FROM %s WHERE %s=? AND %s=?", tmp.GetTableName().GetString(),
 										 tmp.GetColumnName(&tmp.f_Esercizio).GetString(),
 										 tmp.GetColumnName(&tmp.f_Operatore).GetString());
-		pConnection->ExecuteSQL(sql, {&aEsercizio, &aOperatore});
+		context.GetUpdatableSqlSession()->ExecuteSQL(sql, {&aEsercizio, &aOperatore});
 		bSvuotata = true;
 	}
 	catch (const CException& e)
@@ -126,9 +139,8 @@ void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore)
 				[&] { presenti.insert(riga.f_ModelloRiclassific.GetString()); });
 	}
 
-	// Each step's rows together, in one transaction (on a server sent with its commit); when none
-	// can be opened, each row on its own as it is written. A step that fails writes none of its
-	// models: the next step may still add them.
+	// Each step's rows in a part of the transaction: a step that fails writes none of its models
+	// (the next step may still add them), and the rest stays.
 	std::vector<std::unique_ptr<Kvz_TTmpRiclassificazioneTesta>> righe;
 	auto aggiungi = [&](const Kvz_TRiclassificazioneTesta& testa, BOOL bTuttiOperatori) {
 		if (!presenti.insert(testa.f_ModelloRiclassific.GetString()).second)
@@ -139,13 +151,12 @@ void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore)
 	auto scrivi = [&] {
 		if (righe.empty())
 			return;
-		const BOOL bTransazione = context.StartTransaction();
+		const BOOL bParte = context.StartPart();
 		try
 		{
 			Kvz_TTmpRiclassificazioneTesta riga;
 			SqlTable table(&riga, context.GetUpdatableSqlSession());
 			table.Open(TRUE);
-			table.SetBatchInsert(TRUE);
 			for (const auto& p : righe)
 			{
 				table.AddNew(TRUE);
@@ -153,12 +164,13 @@ void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore)
 				table.Update();
 			}
 			table.Close();
-			if (bTransazione)
-				context.Commit();
+			if (bParte)
+				context.EndPart(TRUE);
 		}
 		catch (const CException& e)
 		{
-			context.Rollback();
+			if (bParte)
+				context.EndPart(FALSE);
 			MostraErrore(e);
 			for (const auto& p : righe)
 				presenti.erase(p->f_ModelloRiclassific.GetString());
@@ -188,4 +200,6 @@ void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore)
 				});
 	}
 	scrivi();
+	if (!Kvz_ConfermaTransazione(&context))
+		context.UnlockAll();
 }

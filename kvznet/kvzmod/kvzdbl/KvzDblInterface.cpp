@@ -55,6 +55,7 @@ const AddOnInterfaceObj::CatalogTable kTables[] = {
 	KVZ_TABLE(Kvz_TTmpRiclassificazioneTesta),
 	KVZ_TABLE(Kvz_TRipartizioniAssestamento),
 	KVZ_TABLE(Kvz_TmpEsplosioneCodici),
+	KVZ_TABLE(Kvz_TDescrizioniBrevi),
 };
 
 #define KVZ_HOTLINK(name, cls) {_T(name), &cls::GetThisClass}

@@ -102,6 +102,30 @@ TEST(Settings, DefaultsMemoryAndSave)
 	fs::remove_all(root);
 }
 
+// A settings folder that cannot be written (here under a file) is said once, and the values
+// hold for the rest of the run.
+TEST(Settings, AFolderThatCannotBeWrittenIsSaidOnce)
+{
+	namespace fs = std::filesystem;
+	fs::path blocker = fs::temp_directory_path() / ("kvz-settings-file-" + std::to_string(::getpid()));
+	fs::remove_all(blocker);
+	std::ofstream(blocker) << "not a folder";
+	AfxSetSettingsRoot((blocker / "settings").string());
+	CPLVNamespace ns("Module.Prova");
+	ScriptedInteraction ui;
+	InteractionScope scope(&ui);
+	for (int i = 0; i < 2; ++i)
+	{
+		AfxSetSettingValue(ns, "S", "Esercizio", DataInt(2025 + i), "prova.config", 0);
+		EXPECT_FALSE(AfxSaveSettings(ns, "prova.config", "S", 0, 0, nullptr));
+	}
+	ASSERT_EQ(ui.Messages().size(), 1u);
+	EXPECT_GE(ui.LastMessage().Find("Le impostazioni non si possono salvare nella cartella"), 0) << ui.LastMessage().str();
+	EXPECT_EQ(static_cast<DataInt&>(*AfxGetSettingValue(ns, "S", "Esercizio", DataInt(0), "prova.config")), 2026);
+	AfxSetSettingsRoot(CString());
+	fs::remove_all(blocker);
+}
+
 TEST(Settings, StoredTextOfAnotherTypeGivesTheDefaultOnce)
 {
 	namespace fs = std::filesystem;

@@ -82,4 +82,29 @@ TEST(TypedInput, DatesAreRealDaysOfFourDigitYearsWithNothingAfter)
 	EXPECT_EQ(d * 10000 + m * 100 + y - 2025, 70300);
 }
 
+
+// Control characters in a code or a text; in a code the marks that turn the text's direction too.
+TEST(TypedInput, ControlAndDirectionCharactersInCodesAndTexts)
+{
+	const struct
+	{
+		const char* text;
+		bool inCode, inText;
+	} cases[] = {
+		{"ABC", false, false},
+		{"A\tB", true, false},
+		{"A\x1A" "B", true, true},
+		{"A\xC2\x85" "B", true, true},                // U+0085
+		{"AB\xE2\x80\xAE" "C", true, false},         // U+202E
+		{"AB\xE2\x81\xA6" "C", true, false},         // U+2066
+		{"\xE2\x80\x8F" "AB", true, false},          // U+200F
+		{"A\xD8\x9C" "B", true, false},               // U+061C
+		{"caff\xC3\xA8 \xE2\x80\x94 ok", false, false},  // è and a dash are text
+	};
+	for (const auto& c : cases)
+	{
+		EXPECT_EQ(typed_input::HasControlChars(c.text, false), c.inCode) << c.text;
+		EXPECT_EQ(typed_input::HasControlChars(c.text, true), c.inText) << c.text;
+	}
+}
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/plvges/tests/FormTestDocs.h"
+#include "platform/plvoledb/driver/Sqlite.h"
 
 namespace formtest {
 namespace {
@@ -127,6 +128,24 @@ TEST_F(FormTest, SaveRefusedOrFailingWritesNothing)
 		Sql("DELETE FROM T_Log");
 		ASSERT_TRUE(form.Close());
 	}
+}
+
+// A save that cannot begin because another user's batch holds the company says so, not that a
+// transaction could not be opened for no reason.
+TEST_F(FormTest, ASaveBehindAnotherUsersBatchNamesIt)
+{
+	auto pAltro = plv::db::OpenSqlite(m_Dir.File("azienda.db").str(), plv::db::OpenMode::OpenExisting);
+	pAltro->Execute("BEGIN IMMEDIATE");  // another process's import, long under way
+	m_Ui.Clear();
+	FormDriver form(OpenOrdini());
+	EnterOrder(form, "O3", {{"A", "1", "1"}});
+	EXPECT_FALSE(form.Save());
+	EXPECT_NE(form.GetLastError().Find("L'azienda è occupata da un'elaborazione in corso di un altro utente"), -1)
+		<< form.GetLastError().GetString();
+	pAltro->Execute("ROLLBACK");
+	EXPECT_TRUE(form.Save()) << form.GetLastError().GetString();
+	EXPECT_EQ(Count("T_Ordini"), 1);
+	ASSERT_TRUE(form.Close());
 }
 
 TEST_F(FormTest, KeyChecksShowTheFrameworkTexts)

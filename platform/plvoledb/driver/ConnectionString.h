@@ -51,12 +51,28 @@ std::string BuildConnectionString(const std::vector<std::pair<std::string, std::
 std::optional<std::string> ResolveSqlitePath(const ConnectionString& connection,
                                              const std::string& currentCompanyFolder);
 
-// The text with the passwords it may hold masked: "Password=" and "PWD=" values (OLE DB and
-// libpq strings, URI queries) and the password of a URI's user ("postgresql://u:***@host").
-// A URI's password is whatever stands between its user's ':' and the last '@' of the address.
+// Secrets (the values of "password", "sslpassword", "PWD") of the addresses a text may hold
+// (Redaction.cpp).
+
+// A server address as libpq reads it ("postgresql://" URI or key=value pairs), in order, its
+// keys and values decoded (percent-encoding, quotes, backslashes); std::nullopt when libpq would
+// refuse it. A URI's user and password are "user" and "password", its hosts "host" and "port"
+// (one pair per host), its path "dbname", its query's pairs as they stand.
+std::optional<std::vector<std::pair<std::string, std::string>>> ParseConninfo(std::string_view address);
+
+// An address as it may be shown: a server address with no secret of it (a URI's password and
+// every secret key's value masked, the keys decoded), a file's path as it is. An address that
+// does not parse shows its scheme only.
+std::string RedactAddress(std::string_view address);
+
+// The text with the passwords it may hold masked: the values of the secret keys (OLE DB and
+// libpq strings, URI queries, percent-encoded keys too) and the password of a URI's user
+// ("postgresql://u:***@host"): whatever stands between its user's ':' and the last '@' of the
+// address's line (or, when the line has none, of the text that follows up to a blank).
 std::string RedactSecrets(std::string_view text);
-// The same, and every piece of the address's password that the text holds masked too: for the
-// messages of a database that was given the address, which quote what its parser made of it.
+// The same, and every piece of the address's secrets (as typed and as libpq decodes them) that
+// the text holds masked too: for the messages of a database that was given the address, which
+// quote what its parser made of it.
 std::string RedactSecrets(std::string_view text, std::string_view address);
 // In the text after a URI's "://": where its password starts and how long it is (up to the last
 // '@' of the address); none without an '@' or with a user alone.

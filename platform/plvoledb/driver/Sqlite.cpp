@@ -356,6 +356,9 @@ std::unique_ptr<Connection> OpenSqlite(const std::string& path, OpenMode mode,
                               DbErrorKind::NotFound);
         } else if (!fs::is_regular_file(status)) {
             throw DbError("database path is not a file: " + path, SQLITE_CANTOPEN);
+        } else if (mode != OpenMode::CreateIfMissing && fs::file_size(path, ec) == 0 && !ec) {
+            // SQLite takes an empty file for a new database: only a creation may make one of it.
+            throw DbError("the file is empty, not a database: " + path, SQLITE_NOTADB, DbErrorKind::NotADatabase);
         }
     }
 

@@ -21,13 +21,15 @@ enum class DbErrorKind {
     NotADatabase,  // the file exists but is not a database of this backend
 };
 
-// what() is the driver's own message followed by what it was about: the statement or the file.
+// what() is the driver's own message followed by what it was about: the statement or the file;
+// a wait for another user ran out says so alone, the statement being of no use to the user.
 class DbError : public std::runtime_error {
 public:
     explicit DbError(std::string driverMessage, int code = 0, DbErrorKind kind = DbErrorKind::Other,
                      std::string_view context = {}, std::string sqlState = {})
-        : std::runtime_error(context.empty() ? driverMessage
-                                             : driverMessage + " [in: " + std::string(context) + "]"),
+        : std::runtime_error(context.empty() || kind == DbErrorKind::Busy
+                                 ? driverMessage
+                                 : driverMessage + " [in: " + std::string(context) + "]"),
           driverMessage_(std::move(driverMessage)), code_(code), kind_(kind), sqlState_(std::move(sqlState)) {}
 
     const std::string& DriverMessage() const noexcept { return driverMessage_; }

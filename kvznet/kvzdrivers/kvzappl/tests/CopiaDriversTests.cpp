@@ -204,4 +204,52 @@ TEST_F(CopiaDrivers, ASkippedHeadStillGetsItsMissingRows)
 	EXPECT_EQ(Anno2026("Kvz_ElencoContiSimboloPBase", "ContoSelez"), "0101;0102");
 }
 
+// A cost line the database refuses after a driver's head and first line were written, or a
+// commit that fails: the year gets nothing, the status says so and the run is no success.
+TEST_F(CopiaDrivers, AWriteErrorOrAFailedCommitKeepsNothing)
+{
+	auto anno2026 = [this] {
+		std::string righe;
+		for (const char* tabella : {"KvzDriversTesta", "KvzDriversModelli", "KvzDriversCosti", "KvzDriversIncrementi",
+									"Kvz_AnagSimboli", "Kvz_ElencoContiSimboloPBase"})
+			righe += Query(std::string("SELECT COUNT(*) FROM ") + tabella + " WHERE Esercizio = 2026") + " ";
+		return righe;
+	};
+	m_pConn->ExecuteSQL("CREATE TRIGGER KvzTestRifiuta BEFORE INSERT ON KvzDriversCosti WHEN NEW.ModelloDrivers = "
+						"'D2' BEGIN SELECT RAISE(ABORT, 'costo rifiutato'); END");
+	{
+		FormDriver form = ApriCopia();
+		m_Ui.Clear();
+		EXPECT_FALSE(form.RunBatch());
+		EXPECT_TRUE(Detto("costo rifiutato")) << m_Ui.LastMessage().GetString();
+		EXPECT_EQ(form.Text("COPIA_DRIVERS_STATO_ELABORAZIONE"),
+				  "Elaborazione annullata per errori: nessuna modifica registrata.");
+	}
+	EXPECT_EQ(anno2026(), "0 0 0 0 0 0 ");
+	EXPECT_FALSE(m_pConn->IsInTransaction());
+	m_pConn->ExecuteSQL("DROP TRIGGER KvzTestRifiuta");
+
+	// A row left pointing at nothing, which only the commit checks.
+	m_pConn->ExecuteSQL("CREATE TABLE KvzTestPadre (Id INTEGER PRIMARY KEY)");
+	m_pConn->ExecuteSQL("CREATE TABLE KvzTestFiglio (Padre INTEGER REFERENCES KvzTestPadre (Id) DEFERRABLE "
+						"INITIALLY DEFERRED)");
+	m_pConn->ExecuteSQL("CREATE TRIGGER KvzTestBlocca AFTER INSERT ON KvzDriversIncrementi BEGIN INSERT INTO "
+						"KvzTestFiglio VALUES (1); END");
+	m_pConn->ExecuteSQL("PRAGMA foreign_keys = ON");
+	{
+		FormDriver form = ApriCopia();
+		m_Ui.Clear();
+		EXPECT_FALSE(form.RunBatch());
+		EXPECT_TRUE(Detto("FOREIGN KEY constraint failed")) << m_Ui.LastMessage().GetString();
+		EXPECT_EQ(form.Text("COPIA_DRIVERS_STATO_ELABORAZIONE"), "Elaborazione non registrata: nessuna modifica salvata.");
+	}
+	EXPECT_EQ(anno2026(), "0 0 0 0 0 0 ");
+	EXPECT_FALSE(m_pConn->IsInTransaction());
+
+	m_pConn->ExecuteSQL("DROP TRIGGER KvzTestBlocca");
+	FormDriver form = ApriCopia();
+	ASSERT_TRUE(form.RunBatch()) << m_Ui.LastMessage().GetString();
+	EXPECT_EQ(anno2026(), "2 2 2 4 2 2 ");
+}
+
 }  // namespace

@@ -100,6 +100,8 @@ protected:
 	void SetUp() override
 	{
 		ErpCompanyDb::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		// The fixture's fresh database gives way to a copy of the demo company.
 		AfxSetDefaultSqlConnection(nullptr);
 		m_pConn.reset();

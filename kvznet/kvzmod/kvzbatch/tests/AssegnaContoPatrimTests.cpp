@@ -130,6 +130,38 @@ TEST_F(AssegnaContoPatrim, LaterRowsWriteLastAndARowWithoutAccountClearsIt)
 	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Aggiornati 4 conti.");
 }
 
+// A row the database refuses after two accounts were linked, or a commit that fails: nothing
+// stays linked, the status says so and the run is no success.
+TEST_F(AssegnaContoPatrim, AWriteErrorOrAFailedCommitKeepsNothing)
+{
+	Piano();
+	const std::string prima = Patrimoniali();
+	RefusingTriggerWhen("KvzTestRifiuta", "BEFORE UPDATE", "Kvz_RaggruppPdC", "NEW.Conto = '201'", "conto rifiutato");
+	{
+		FormDriver form = Apri();
+		Riga(form, "0", "9", "0101");
+		EXPECT_FALSE(form.RunBatch());
+	}
+	EXPECT_TRUE(WasShown("conto rifiutato"));
+	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione annullata per errori: nessuna modifica registrata.");
+	EXPECT_EQ(Patrimoniali(), prima);
+	EXPECT_EQ(Collegato(2026), "");
+	EXPECT_FALSE(m_pConn->IsInTransaction());
+	DropTrigger("KvzTestRifiuta", "Kvz_RaggruppPdC");
+
+	CommitFailsAfter("AFTER UPDATE", "Kvz_RaggruppPdC");
+	m_Ui.Clear();
+	{
+		FormDriver form = Apri();
+		Riga(form, "0", "9", "0101");
+		EXPECT_FALSE(form.RunBatch());
+	}
+	EXPECT_TRUE(WasShown(CommitFailure()));
+	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione non registrata: nessuna modifica salvata.");
+	EXPECT_EQ(Patrimoniali(), prima);
+	EXPECT_FALSE(m_pConn->IsInTransaction());
+}
+
 TEST_F(AssegnaContoPatrim, WithoutTheHostsCodeStructureNothingIsWritten)
 {
 	Mastro("20", LEDGER_COSTS);

@@ -298,6 +298,22 @@ protected:
 			m_pConn->Db().Execute(std::string("CREATE TRIGGER ") + name + " " + when + " ON " + table +
 								  " BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
 	}
+	// A trigger that refuses only the rows for which `condition` (of NEW's columns) holds.
+	void RefusingTriggerWhen(const char* name, const char* when, const char* table, const std::string& condition,
+							 const char* message)
+	{
+		if (m_pConn->IsServer())
+		{
+			m_pConn->Db().Execute(std::string("CREATE FUNCTION ") + name + "() RETURNS trigger LANGUAGE plpgsql AS "
+								  "$$BEGIN IF " + condition + " THEN RAISE EXCEPTION '" + message +
+								  "'; END IF; RETURN NEW; END$$");
+			m_pConn->Db().Execute(std::string("CREATE TRIGGER ") + name + " " + when + " ON " + table +
+								  " FOR EACH ROW EXECUTE FUNCTION " + name + "()");
+		}
+		else
+			m_pConn->Db().Execute(std::string("CREATE TRIGGER ") + name + " " + when + " ON " + table + " WHEN " +
+								  condition + " BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
+	}
 	void DropTrigger(const char* name, const char* table)
 	{
 		if (m_pConn->IsServer())

@@ -148,6 +148,33 @@ TEST_F(DuplicaContiEsercizio, AMissingOrWrongYearIsRefusedWithNoTransactionLeftO
 	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione terminata. Inseriti 0 conti.");
 }
 
+// A row the database refuses half-way, or a commit that fails: the new year gets nothing, the
+// status says so and the run is no success.
+TEST_F(DuplicaContiEsercizio, AWriteErrorOrAFailedCommitKeepsNothing)
+{
+	Anno2026();
+	RefusingTriggerWhen("KvzTestRifiuta", "BEFORE INSERT", "Kvz_AnagConti", "NEW.ContoKvz = '3001'", "conto rifiutato");
+	EXPECT_FALSE(Duplica(2026, 2027));
+	EXPECT_TRUE(WasShown("conto rifiutato"));
+	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione annullata per errori: nessuna modifica registrata.");
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_AnagConti WHERE Esercizio = 2027"), 0);
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CentriCommPianoConti WHERE Esercizio = 2027"), 0);
+	EXPECT_FALSE(m_pConn->IsInTransaction());
+	DropTrigger("KvzTestRifiuta", "Kvz_AnagConti");
+
+	CommitFailsAfterInsertInto("Kvz_CentriCommPianoConti");
+	m_Ui.Clear();
+	EXPECT_FALSE(Duplica(2026, 2027));
+	EXPECT_TRUE(WasShown(CommitFailure()));
+	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione non registrata: nessuna modifica salvata.");
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_AnagConti WHERE Esercizio = 2027"), 0);
+	EXPECT_FALSE(m_pConn->IsInTransaction());
+
+	DropTrigger("KvzTestBlocca", "Kvz_CentriCommPianoConti");
+	EXPECT_TRUE(Duplica(2026, 2027));
+	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione terminata. Inseriti 2 conti.");
+}
+
 TEST_F(DuplicaContiEsercizio, AbortKeepsWhatWasCopiedAndSaysSo)
 {
 	Anno2026();

@@ -35,6 +35,8 @@ protected:
 	void SetUp() override
 	{
 		BatchTest::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		AfxSetSettingsRoot(CString((m_Folder / "settings").string()));
 	}
 	void TearDown() override
@@ -211,19 +213,21 @@ TEST_F(ImpCodExtracont, BadLinesAreRefusedByNumberAndTheRestImported)
 			Riga("2026", "A", "Primo", "02", "4", "11"),  // line 6
 			Riga("2026", "A", "Primo", "03", "5", "10"),
 			Riga("2026", "B\x1b[2J", "Con ESC", "01", "6"),  // line 8
+			Riga("2026", std::string("C") + '\0' + "D", "Con NUL", "01", "7"),  // line 9: not the code "C D"
 		},
 		"\r\n")));
 	const std::vector<CString> scartate = Scartate();
-	ASSERT_EQ(scartate.size(), 4u) << ::testing::PrintToString(Shown());
+	ASSERT_EQ(scartate.size(), 5u) << ::testing::PrintToString(Shown());
 	EXPECT_EQ(scartate[0].str(), "Riga 2 scartata: codice vuoto.");
 	EXPECT_EQ(scartate[1].str(), "Riga 3 scartata: mese 13 fuori dall'intervallo 1..12.");
 	EXPECT_EQ(scartate[2].str(), "Riga 6 scartata: colonna della formula 11 fuori dall'intervallo 0..10.");
 	EXPECT_EQ(scartate[3].str(), "Riga 8 scartata: codice con caratteri di controllo.");
-	EXPECT_TRUE(WasShown("Righe lette: 8, importate: 3, scartate: 4."));
+	EXPECT_EQ(scartate[4].str(), "Riga 9 scartata: codice con caratteri di controllo.");
+	EXPECT_TRUE(WasShown("Righe lette: 9, importate: 3, scartate: 5."));
 	const std::vector<CString> avanzamento = m_Ui.ProgressTexts();
 	ASSERT_GE(avanzamento.size(), 2u);
-	EXPECT_EQ(avanzamento[avanzamento.size() - 2], "Importazione in corso ... (elaborati: 8 di 8)");
-	EXPECT_EQ(avanzamento.back(), "Importazione terminata con errori: 3 righe importate, 4 scartate.");
+	EXPECT_EQ(avanzamento[avanzamento.size() - 2], "Importazione in corso ... (elaborati: 9 di 9)");
+	EXPECT_EQ(avanzamento.back(), "Importazione terminata con errori: 3 righe importate, 5 scartate.");
 	EXPECT_EQ(Formule(2026, "A", 1), "1");
 	EXPECT_EQ(Formule(2026, "A", 3), "||||||||||5");  // CR LF: the slot is read without the CR
 	EXPECT_EQ(Formule(2026, "LUNGA", 4), "||1");

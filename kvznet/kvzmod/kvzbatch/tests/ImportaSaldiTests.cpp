@@ -22,6 +22,8 @@ protected:
 	void SetUp() override
 	{
 		BatchTest::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		Struttura(2, 3);
 		Esercizio(2025, DataDate(1, 7, 2025), DataDate(30, 6, 2026));
 		Esercizio(2026, DataDate(1, 7, 2026), DataDate(30, 6, 2027), FALSE);

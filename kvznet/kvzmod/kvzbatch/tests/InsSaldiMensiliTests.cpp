@@ -16,6 +16,8 @@ protected:
 	void SetUp() override
 	{
 		BatchTest::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		// Economic: a cost and a revenue; balance sheet: an asset.
 		Conto(2026, "C1", 0, 3, "Acquisti");
 		Conto(2026, "R1", 0, 4, "Vendite");
@@ -412,7 +414,7 @@ TEST_F(InsSaldiMensili, AHeadWithoutAnIdIsSkippedSaidAndStaysToBeSaved)
 	ASSERT_TRUE(form.Press("Anche conti non modificati"));
 	ASSERT_TRUE(form.TypeCell(kConti, 0, "SaldoContabile", "10"));
 	ASSERT_TRUE(form.TypeCell(kConti, 1, "SaldoContabile", "20"));
-	ASSERT_TRUE(form.Press("&Salva"));
+	EXPECT_FALSE(form.Press("&Salva"));	 // a row left to save: the button did not do it all
 	EXPECT_TRUE(WasShown("Il piano base del conto C1 non è stato creato"));
 	// R1 had its head: written. C1 and its splits without one: still to be saved.
 	EXPECT_EQ(Piano("SaldoContabile", "R1", 4), 20.0);
@@ -421,6 +423,41 @@ TEST_F(InsSaldiMensili, AHeadWithoutAnIdIsSkippedSaidAndStaysToBeSaved)
 	EXPECT_FALSE(Doc(form)->GetDBTConti()->GetConto(1)->l_Modified);
 	EXPECT_TRUE(Doc(form)->m_Modificato);
 	EXPECT_EQ(Doc(form)->GetDBTConti()->GetConto(0)->l_IDPianoBase, -1);
+}
+
+// A save the database refuses keeps nothing, says so, and the button is refused: a script that
+// pressed it does not go on as if the balances were saved.
+TEST_F(InsSaldiMensili, ASaveThatKeepsNothingIsRefused)
+{
+	FormDriver form = Apri();
+	const double prima = Piano("SaldoContabile", "R1", 4);
+	const long righe = Count("SELECT COUNT(*) FROM Kvz_PianoBaseR");
+	ASSERT_TRUE(form.TypeCell(kConti, 1, "SaldoContabile", "20"));
+	RefusingTrigger("KvzTestRifiuta", "BEFORE UPDATE", "Kvz_PianoBaseR", "saldo rifiutato");
+	RefusingTrigger("KvzTestRifiutaNuova", "BEFORE INSERT", "Kvz_PianoBaseR", "saldo rifiutato");
+	EXPECT_FALSE(form.Press("&Salva"));
+	EXPECT_TRUE(WasShown("Saldi non salvati: nessuna modifica registrata."));
+	EXPECT_TRUE(Doc(form)->m_Modificato);
+	EXPECT_EQ(Piano("SaldoContabile", "R1", 4), prima);
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_PianoBaseR"), righe);
+	DropTrigger("KvzTestRifiuta", "Kvz_PianoBaseR");
+	DropTrigger("KvzTestRifiutaNuova", "Kvz_PianoBaseR");
+	EXPECT_TRUE(form.Press("&Salva")) << form.GetLastError().GetString();
+	EXPECT_EQ(Piano("SaldoContabile", "R1", 4), 20.0);
+}
+
+// An amount a double cannot keep to the cent is refused as it is typed, naming its field.
+TEST_F(InsSaldiMensili, AnAmountBeyondWhatIsKeptToTheCentIsRefused)
+{
+	FormDriver form = Apri();
+	for (const char* importo : {"1e308", "-1e308", "10000000000000"})
+	{
+		EXPECT_FALSE(form.TypeCell(kConti, 1, "SaldoContabile", importo)) << importo;
+		EXPECT_GE(form.GetLastError().Find("is beyond the largest amount kept to the cent"), 0)
+			<< form.GetLastError().GetString();
+		EXPECT_GE(form.GetLastError().Find(importo), 0) << form.GetLastError().GetString();
+	}
+	EXPECT_TRUE(form.TypeCell(kConti, 1, "SaldoContabile", "9999999999999,99")) << form.GetLastError().GetString();
 }
 
 // The grid holds every level of the grouping: a parent's balance is its leaves' again.

@@ -74,6 +74,8 @@ protected:
 	void SetUp() override
 	{
 		CompanyDb::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		// The document that does not offer the interface comes first.
 		Register("DAssestamenti", RUNTIME_CLASS(FakeOtherDoc));
 		Register("DBudget", RUNTIME_CLASS(FakeBudgetDoc));

@@ -156,6 +156,34 @@ TEST_F(WorkCopy, OperatorNamesAreBoundNotWrittenIntoTheStatement)
 	}
 }
 
+// The old rows and the new go in one transaction: a rebuild whose commit fails leaves the copy
+// as it was, never emptied (another print reading it meanwhile sees either copy, whole).
+TEST_F(WorkCopy, ARebuildThatDoesNotCommitLeavesTheCopyAsItWas)
+{
+	const V prima = Rows();
+	m_pConn->ExecuteSQL("CREATE TABLE KvzTestPadre (Id INTEGER PRIMARY KEY)");
+	m_pConn->ExecuteSQL("CREATE TABLE KvzTestFiglio (Padre INTEGER REFERENCES KvzTestPadre (Id) DEFERRABLE "
+						"INITIALLY DEFERRED)");
+	if (m_pConn->IsServer())
+	{
+		m_pConn->ExecuteSQL("CREATE FUNCTION KvzTestBlocca() RETURNS trigger LANGUAGE plpgsql AS "
+							"$$BEGIN INSERT INTO KvzTestFiglio VALUES (1); RETURN NULL; END$$");
+		m_pConn->ExecuteSQL("CREATE TRIGGER KvzTestBlocca AFTER INSERT ON Kvz_TmpRiclassificazioneTesta FOR EACH ROW "
+							"EXECUTE FUNCTION KvzTestBlocca()");
+	}
+	else
+	{
+		m_pConn->ExecuteSQL("CREATE TRIGGER KvzTestBlocca AFTER INSERT ON Kvz_TmpRiclassificazioneTesta BEGIN "
+							"INSERT INTO KvzTestFiglio VALUES (1); END");
+		m_pConn->ExecuteSQL("PRAGMA foreign_keys = ON");
+	}
+	m_Ui.Clear();
+	Rebuild();
+	EXPECT_EQ(Rows(), prima);
+	EXPECT_FALSE(m_Ui.Messages().empty());
+	EXPECT_FALSE(m_pConn->IsInTransaction());
+}
+
 TEST_F(WorkCopy, DatabaseErrorsAreShownAndEndOnlyTheirStep)
 {
 	struct

@@ -151,8 +151,10 @@ TEST_F(ModelliRiclassificazione, RegisteredTablesAndHotlinks)
 		ASSERT_NE(e, nullptr) << t.table;
 		EXPECT_EQ(e->pRecordClass, t.cls) << t.table;
 	}
-	// The short descriptions are made by the database's setup, outside the catalog.
-	EXPECT_EQ(m_pConn->GetCatalogEntry("Kvz_DescrizioniBrevi"), nullptr);
+	// The short descriptions are registered with the others: made by the schema check too.
+	const CatalogEntry* pBrevi = m_pConn->GetCatalogEntry("Kvz_DescrizioniBrevi");
+	ASSERT_NE(pBrevi, nullptr);
+	EXPECT_EQ(pBrevi->pRecordClass, Kvz_TDescrizioniBrevi::GetThisClass());
 	EXPECT_TRUE(m_pConn->Db().TableExists("Kvz_DescrizioniBrevi"));
 
 	m_pAddOn->AOI_RegisterHotLinks(m_LibNs);
@@ -171,6 +173,27 @@ TEST_F(ModelliRiclassificazione, RegisteredTablesAndHotlinks)
 		ASSERT_NE(f, nullptr) << h.name;
 		EXPECT_EQ(f->GetClass(), h.cls) << h.name;
 	}
+}
+
+// A company whose short descriptions were dropped by hand, or whose tables were made before
+// they were registered, gets them back at its next opening's schema check.
+TEST_F(ModelliRiclassificazione, DescrizioniBreviAreMadeAgainByTheSchemaCheck)
+{
+	m_pConn->ExecuteSQL("DROP TABLE Kvz_DescrizioniBrevi");
+	// As the README tells for a server: the fingerprints go, and the next opening checks the schema.
+	if (m_pConn->Db().TableExists("Plv_DatabaseRelease"))
+		m_pConn->ExecuteSQL("DELETE FROM Plv_DatabaseRelease WHERE Library LIKE '%:schema'");
+	ASSERT_FALSE(m_pConn->Db().TableExists("Kvz_DescrizioniBrevi"));
+	ASSERT_TRUE(m_pAddOn->AOI_RegisterTables(m_pConn.get(), "", &m_LibNs));
+	EXPECT_TRUE(m_pConn->Db().TableExists("Kvz_DescrizioniBrevi"));
+	Kvz_TUDescrizioniBrevi upd;
+	ASSERT_EQ(upd.FindRecord(DataStr("R1"), FALSE), TableReader::NOT_FOUND);
+	upd.GetRecord()->f_CodRiclassificato = "R1";
+	upd.GetRecord()->f_DescrizioneBreve = "Ricavi";
+	ASSERT_TRUE(upd.UpdateRecord());
+	Kvz_TRDescrizioniBrevi reader;
+	ASSERT_EQ(reader.FindRecord(DataStr("R1")), TableReader::FOUND);
+	EXPECT_EQ(reader.GetRecord()->f_DescrizioneBreve.GetString(), "Ricavi");
 }
 
 TEST_F(ModelliRiclassificazione, DescrizioniBreviTableMatchesItsRecord)

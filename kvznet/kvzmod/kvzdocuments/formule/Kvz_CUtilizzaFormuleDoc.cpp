@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
@@ -564,7 +565,7 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 	if (bPropria && !pContext->StartTransaction())
 	{
 		EndWaitCursor();
-		Message(AfxLoadSourceString(_T("Non è possibile aprire una nuova transazione."), kSource));
+		Message(Kvz_TransazioneNonAperta(pContext));
 		return FALSE;
 	}
 	try

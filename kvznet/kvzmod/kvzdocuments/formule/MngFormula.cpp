@@ -989,10 +989,10 @@ BOOL Kvz_New_MngFormula::EvalFormula(Kvz_New_Simbolo* pSimbolo, const CString& s
 			nested->AttachFormula(strFormula);
 		const int nNonRiutilizzabili = radice.m_nNonRiutilizzabili;
 		const int nTroppoAnnidate = radice.m_nTroppoAnnidate;
-		// A formula that cannot be evaluated leaves no value to add: the symbol fails with it,
-		// unless it met a symbol inside its own formula, which was said and adds nothing.
+		// A formula that cannot be evaluated leaves no value to add: the symbol fails with it, as
+		// it does when it met a symbol inside its own formula (said once), which has no value.
 		const bool bValutata = nested->Eval() != FALSE;
-		calcolata.bValida = bValutata || nested->m_bRicorsione;
+		calcolata.bValida = bValutata;
 		if (bValutata)
 			for (int m = 0; m < 12; ++m)
 				calcolata.valori[static_cast<size_t>(m)] = nested->m_Risultati[m].GetValue();

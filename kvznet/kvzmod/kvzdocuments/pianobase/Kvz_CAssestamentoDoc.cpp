@@ -1,4 +1,5 @@
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CAssestamentoDoc.h"
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CAssestamentoInterno.h"
 
 #include "kvznet/kvzmod/kvzcomponents/Kvz_ADMBudgetObj.h"
@@ -383,7 +384,7 @@ BOOL Kvz_CAssestamentoDoc::SalvaInTransazione()
 	CPLVContext* pContext = GetContext();
 	if (!pContext || !pContext->StartTransaction())
 	{
-		Message(Testo(_T("Non è possibile aprire una nuova transazione.")));
+		Message(Kvz_TransazioneNonAperta(pContext));
 		return FALSE;
 	}
 	BOOL bSalvato = FALSE;
@@ -400,7 +401,7 @@ BOOL Kvz_CAssestamentoDoc::SalvaInTransazione()
 	if (bSalvato && Kvz_FermatoPrimaDelCommit())
 		bSalvato = FALSE;
 	if (bSalvato)
-		bSalvato = pContext->Commit();
+		bSalvato = Kvz_ConfermaTransazione(pContext);
 	else
 		pContext->Rollback();
 	if (!bSalvato)

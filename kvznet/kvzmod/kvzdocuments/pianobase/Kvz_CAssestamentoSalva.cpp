@@ -61,6 +61,16 @@ bool CambiataDopoApertura(const Kvz_TEnhPianoBaseRighe& salvata, const Kvz_TEnhP
 		   !IsZeroMon(salvata.f_TotaleAssestato - griglia.l_OldTotaleAssestato);
 }
 
+// A row another user holds (the same account saved elsewhere): said, so that the save that does
+// not happen has its reason.
+BOOL InUso(const CString& strConto)
+{
+	AfxMessageBox(CString::Formatted(Testo(_T("Il conto %s e' in uso da un altro utente: riprovare al termine del "
+											  "suo salvataggio.")),
+									 strConto.GetString()),
+				  MB_OK | MB_ICONWARNING);
+	return FALSE;
+}
 }  // namespace
 
 DataStr Kvz_CAssestamentoDoc::CalcolaContoPadre(const DataStr& aConto, const Kvz_TParametri& aParametri)
@@ -127,6 +137,9 @@ BOOL Kvz_CAssestamentoDoc::AggiornaPiano(const DataLng& id, BOOL bLock, BOOL bSo
 		if (esito == TableReader::LOCKED)
 		{
 			updater.Free();
+			AfxMessageBox(Testo(_T("Un conto superiore o collegato e' in uso da un altro utente: riprovare al "
+								   "termine del suo salvataggio.")),
+						  MB_OK | MB_ICONWARNING);
 			return FALSE;
 		}
 		if (esito != TableReader::FOUND)
@@ -167,7 +180,7 @@ BOOL Kvz_CAssestamentoDoc::SalvaAssestamento()
 		Kvz_TEnhPianoBaseRighe* pGriglia = m_pDBTRighe->GetRiga(i);
 		switch (righe.FindRecord(pGriglia->f_IDPianoBase, pGriglia->f_Mese, TRUE))
 		{
-		case TableReader::LOCKED: return ferma();
+		case TableReader::LOCKED: InUso(pGriglia->f_ContoKvz.GetString()); return ferma();
 		case TableReader::NOT_FOUND:
 			// Gone meanwhile: written again.
 			ASSERT_RELEASE_FAILED("righe.FindRecord() == FOUND", "Kvz_CAssestamentoDoc::SalvaAssestamento", kSource);
@@ -199,7 +212,10 @@ BOOL Kvz_CAssestamentoDoc::SalvaAssestamento()
 				const Kvz_TPianoBaseRigaDett* pLinea = pLinee->GetAt(l);
 				if (dettagli.FindRecord(pGriglia->f_IDPianoBase, pGriglia->f_Mese, pLinea->f_Riga, TRUE) ==
 					TableReader::LOCKED)
+				{
+					InUso(pGriglia->f_ContoKvz.GetString());
 					return ferma();
+				}
 				*dettagli.GetRecord() = *pLinea;
 				dettagli.GetRecord()->f_IDPianoBase = pGriglia->f_IDPianoBase;
 				dettagli.GetRecord()->f_Mese = pGriglia->f_Mese;
@@ -211,7 +227,10 @@ BOOL Kvz_CAssestamentoDoc::SalvaAssestamento()
 				const Kvz_TRipartizioniAssestamento* pMese = pRip->GetAt(r);
 				if (ripartizioni.FindRecord(pMese->f_ContoKvz, pMese->f_Anno, pMese->f_Mese, FALSE) ==
 					TableReader::LOCKED)
+				{
+					InUso(pMese->f_ContoKvz.GetString());
 					return ferma();
+				}
 				*ripartizioni.GetRecord() = *pMese;
 				ripartizioni.UpdateRecord();
 			}
@@ -226,7 +245,10 @@ BOOL Kvz_CAssestamentoDoc::SalvaAssestamento()
 			const TableReader::FindResult esito =
 				ripartizioni.FindRecord(pUltima->f_ContoKvz, pUltima->f_Esercizio, DataInt(m), FALSE);
 			if (esito == TableReader::LOCKED)
+			{
+				InUso(pUltima->f_ContoKvz.GetString());
 				return ferma();
+			}
 			if (esito == TableReader::FOUND)
 				continue;
 			Kvz_TRipartizioniAssestamento* pRec = ripartizioni.GetRecord();
@@ -241,7 +263,10 @@ BOOL Kvz_CAssestamentoDoc::SalvaAssestamento()
 	testa.SetSqlSession(pSessione);
 	switch (testa.FindRecord(pTesta->f_IDPianoBase, TRUE))
 	{
-	case TableReader::LOCKED: testa.Free(); return ferma();
+	case TableReader::LOCKED:
+		testa.Free();
+		InUso(pTesta->f_ContoKvz.GetString());
+		return ferma();
 	case TableReader::NOT_FOUND:
 		ASSERT_RELEASE_FAILED("testa.FindRecord() == FOUND", "Kvz_CAssestamentoDoc::SalvaAssestamento", kSource);
 		*testa.GetRecord() = *pTesta;

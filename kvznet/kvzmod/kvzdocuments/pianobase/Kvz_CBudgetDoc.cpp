@@ -396,8 +396,14 @@ BOOL Kvz_CBudgetDoc::OnPrepareAuxData()
 	{
 		Kvz_IDManager idMng(DataEnum(E_KVZ_SPECIEARCHIVIO, 2), this);
 		DataLng id;
+		// Without its identifier no budget can be made: what asked for one (a double click on a
+		// selection, a new record) did not happen, and says so.
 		if (!idMng.GetNextID(id))
+		{
+			AfxMessageBox(_T("Nuovo budget non creato: il suo identificativo non si può assegnare."), MB_OK | MB_ICONERROR);
+			AfxNoteRefusal();
 			return FALSE;
+		}
 		pTesta->f_IDBudget = id;
 		pTesta->f_DataCreazione = oggi;
 		pTesta->f_DataUltModifica = oggi;

@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagMacro.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
@@ -655,7 +656,7 @@ void Kvz_CDeCodExtracontDoc::CopiaTuttiISimboli()
 	}
 	if (!pContext->StartTransaction())
 	{
-		Message(Testo(_T("Non è possibile aprire una nuova transazione.")));
+		Message(Kvz_TransazioneNonAperta(pContext));
 		return;
 	}
 	const DataInt aEsOrig = m_CopiaEsercizio;

@@ -1,5 +1,6 @@
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_CInsExtracontMensiliDoc.h"
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_ViewContatoriDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
@@ -219,7 +220,7 @@ BOOL Kvz_CInsExtracontMensiliDoc::SalvaFormule()
 	CPLVContext* pContext = GetContext();
 	if (!pContext || !pContext->StartTransaction())
 	{
-		AfxMessageBox(Testo(_T("Non è possibile aprire una nuova transazione.")));
+		AfxMessageBox(Kvz_TransazioneNonAperta(pContext));
 		return FALSE;
 	}
 	BeginWaitCursor();

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TDescrizioniBrevi.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Progressivi.h"
@@ -275,8 +276,12 @@ void BDStampaRiclassificatoDoc::OnBatchExecute()
 	if (GetScheduler()->IsAborted())
 		m_StatoElab = _T("Elaborazione interrotta su richiesta utente.");
 	EndWaitCursor();
+	if (!Kvz_ConfermaTransazione(GetContext()))
+	{
+		m_StatoElab = _T("Elaborazione non completata: transazione non confermata.");
+		m_bBatchNotStarted = true;	// a run that failed is no success
+	}
 	UpdateDataView();
-	GetContext()->Commit();
 }
 
 DataMon BDStampaRiclassificatoDoc::CalcolaValoreCodice(const DataStr& aModello, const DataInt& aEsercizio,

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversModelli.h"
 #include "kvznet/kvzmod/kvzdbl/KvzDblEnums.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagMacro.h"
@@ -80,19 +81,67 @@ void MostraErrore(const SqlException& e, const char* method)
 	e.ShowError();
 }
 
-// The commit; its failure (a throw on some databases) shown as any other database failure.
-BOOL Conferma(CPLVContext* pContext, const char* method)
+// A text in upper case (ASCII), as codes compare.
+std::string Maiuscolo(const CString& testo)
 {
-	try
-	{
-		return pContext->Commit();
-	}
-	catch (const SqlException& e)
-	{
-		MostraErrore(e, method);
-		return FALSE;
-	}
+	std::string s = testo.str();
+	for (char& c : s)
+		if (c >= 'a' && c <= 'z')
+			c = static_cast<char>(c - 'a' + 'A');
+	return s;
 }
+
+// The cycles among rows that read each other (each row's code to the codes its formula reads),
+// one per set of rows reading each other, as the chain "A > B > A" from its first row in `ordine`.
+std::vector<std::string> CicliTraRighe(const std::vector<std::string>& ordine,
+									   const std::map<std::string, std::set<std::string>>& letture)
+{
+	auto successori = [&](const std::string& c) -> const std::set<std::string>& {
+		static const std::set<std::string> nessuno;
+		auto it = letture.find(c);
+		return it == letture.end() ? nessuno : it->second;
+	};
+	std::vector<std::string> cicli;
+	std::set<std::string> giaNelCiclo;
+	for (const std::string& inizio : ordine)
+	{
+		if (giaNelCiclo.count(inizio))
+			continue;
+		// The shortest way back to the row from what it reads, breadth first.
+		std::map<std::string, std::string> da;
+		std::vector<std::string> coda(successori(inizio).begin(), successori(inizio).end());
+		for (const std::string& c : coda)
+			da.emplace(c, inizio);
+		bool bTrovato = da.count(inizio) > 0;
+		for (size_t i = 0; i < coda.size() && !bTrovato; ++i)
+			for (const std::string& s : successori(coda[i]))
+				if (da.emplace(s, coda[i]).second)
+				{
+					if (s == inizio)
+					{
+						bTrovato = true;
+						break;
+					}
+					coda.push_back(s);
+				}
+		if (!bTrovato)
+			continue;
+		std::vector<std::string> catena{inizio};
+		for (std::string c = da[inizio]; c != inizio; c = da[c])
+			catena.push_back(c);
+		catena.push_back(inizio);
+		std::reverse(catena.begin() + 1, catena.end() - 1);
+		std::string testo;
+		for (const std::string& c : catena)
+		{
+			testo += (testo.empty() ? "" : " > ") + c;
+			giaNelCiclo.insert(c);
+		}
+		cicli.push_back(testo);
+	}
+	return cicli;
+}
+
 }  // namespace
 
 // The updaters that keep a code's list entry, symbol and definition: one set works in
@@ -146,7 +195,7 @@ Kvz_CDeRiclassificazioniDoc::Kvz_CDeRiclassificazioniDoc()
 {
 	RCL_COPIA_DA.SetUpperCase();
 	m_ModelloDaAzzerare.SetUpperCase();
-	m_ModelloCopiato.SetUpperCase();
+	m_ModelloCopiaDa.SetUpperCase();
 }
 
 Kvz_CDeRiclassificazioniDoc::~Kvz_CDeRiclassificazioniDoc()
@@ -852,6 +901,9 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 	{
 		// The rows' codes and symbols follow what is saved: codes no longer in the model lose
 		// theirs, every saved code has its own, in this transaction.
+		// A copy's codes and symbols come with the model they were copied for, or not at all.
+		if (GetFormMode() == NEW && m_bCopiaInCorso && !ScriviCopia())
+			return FALSE;
 		CancellaCodiciRimossi();
 		Kvz_RegistroCodici registro(this, FALSE);
 		RegistraCodiciRighe(registro);
@@ -884,6 +936,11 @@ void Kvz_CDeRiclassificazioniDoc::CaricaCodiciFormulaRighe()
 	static const char* const kColonne[KVZ_NUM_FORMULE_RIGA] = {
 		"Formula",  "Formula1", "Formula2", "Formula3", "Formula4", "Formula5", "Formula6",
 		"Formula7", "Formula8", "Formula9", "Formula10", "Budget A", "Budget B", "Budget C"};
+	// The rows' codes, and those each row's formula reads, for the cycles among them.
+	std::vector<std::string> codici;
+	std::map<std::string, std::set<std::string>> letture;
+	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
+		codici.push_back(Maiuscolo(m_pDBTRighe->GetRiga(i)->f_CodRiclassificato.GetString()));
 	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
 	{
 		Kvz_TRiclassificazioneRighe* pRiga = m_pDBTRighe->GetRiga(i);
@@ -900,6 +957,15 @@ void Kvz_CDeRiclassificazioniDoc::CaricaCodiciFormulaRighe()
 			const std::vector<CMessages::Message> prima = GetMessages()->GetMessages();
 			if (ParseFormula(strFormula))
 			{
+				if (f == 0)
+					for (int k = 0; k < GetSimboli().GetSize(); ++k)
+					{
+						// A code's own symbol is R and the code.
+						const std::string nome = Maiuscolo(GetSimboli().GetAt(k));
+						const size_t inizio = nome.find_first_not_of('_');
+						if (inizio != std::string::npos && nome[inizio] == 'R' && inizio + 1 < nome.size())
+							letture[Maiuscolo(pRiga->f_CodRiclassificato.GetString())].insert(nome.substr(inizio + 1));
+					}
 				// Budget formulas are not counted.
 				if (f < KVZ_NUM_POSIZ_FORMULA)
 					CaricaCodiciFormula(strFormula, f);
@@ -933,6 +999,18 @@ void Kvz_CDeRiclassificazioniDoc::CaricaCodiciFormulaRighe()
 								   pRiga->f_CodRiclassificato.GetString().GetString(), strNonValide.GetString()),
 				CMessages::MSG_WARNING);
 	}
+	// Rows that read themselves, directly or through others, have no value: the run leaves them
+	// at 0 and fails. Said here, by name, while they can still be mended.
+	const std::set<std::string> inModello(codici.begin(), codici.end());
+	for (auto& voce : letture)
+		std::erase_if(voce.second, [&](const std::string& c) { return !inModello.count(c); });
+	for (const std::string& ciclo : CicliTraRighe(codici, letture))
+		GetMessages()->Add(CString::Formatted(AfxLoadSourceString(_T("Attenzione: le righe %s si leggono a vicenda "
+																	 "(ricorsivita'): la riclassificazione non le "
+																	 "può calcolare."),
+																  kSource),
+											  ciclo.c_str()),
+						   CMessages::MSG_WARNING);
 	m_FormuleSegnalate.clear();
 	PrecaricaContatoriGenerali();
 	CaricaContatoriGenerali();
@@ -1293,9 +1371,9 @@ BOOL Kvz_CDeRiclassificazioniDoc::RifiutaCopia(const CString& strTesto, UINT nFo
 	return FALSE;
 }
 
-// The copy reads the source into memory, writes codes and symbols in one transaction, and only
-// once that committed fills the form's rows, groupings and column titles: a failure anywhere
-// leaves the database and the form as they were.
+// The copy reads the source into memory and fills the form's rows, groupings and column titles;
+// its codes and symbols are written by the model's save, in the save's transaction. A failure
+// anywhere leaves the database and the form as they were.
 void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 {
 	if (GetFormMode() != NEW)
@@ -1328,14 +1406,10 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 		RifiutaCopia(AfxLoadSourceString(_T("Il modello da cui copiare e' il modello stesso."), kSource), IDC_RCL_COPIA_DA);
 		return;
 	}
-	// A copy into another code before this one: what it wrote goes.
-	if (m_bCopiaInCorso && (m_EsercizioCopiato.GetValue() != pTesta->f_Esercizio.GetValue() ||
-							m_ModelloCopiato.GetString() != pTesta->f_ModelloRiclassific.GetString()))
-		ChiudiCopia();
 	CPLVContext* pContext = GetContext();
 	if (!pContext || !pContext->StartTransaction())
 	{
-		Message(AfxLoadSourceString(_T("Non è possibile aprire una nuova transazione."), kSource));
+		Message(Kvz_TransazioneNonAperta(pContext));
 		return;
 	}
 	// Ends the transaction without keeping anything.
@@ -1349,7 +1423,6 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	const DataInt aEsDest = pTesta->f_Esercizio;
 	const DataStr aModDest = pTesta->f_ModelloRiclassific;
 	SqlSession* pLettura = GetReadOnlySqlSession();
-	SqlSession* pScrittura = GetUpdatableSqlSession();
 	try
 	{
 		Kvz_TRRiclassificazioneTesta teste(this);
@@ -1403,89 +1476,44 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 		return;
 	}
 
-	BOOL bOk = TRUE;
-	if (m_pDBTRighe->GetSize() > 0)
-	{
-		m_ModelloDaAzzerare = aModDest;
-		m_EsercizioDaAzzerare = aEsDest;
-		bOk = CancellaTuttiISimboli();
-	}
 	std::vector<std::unique_ptr<Kvz_TRiclassificazioneRighe>> righe;
 	std::vector<std::unique_ptr<Kvz_TRiclassificazioneRaggrupp>> raggruppamenti;
 	std::vector<std::unique_ptr<Kvz_TDescrFormula>> descrizioni;
 	const BOOL bFormule = RCL_ANCHE_FORMULE;
 	try
 	{
-		if (bOk)
-		{
-			// The source's rows, groupings and column titles, for the form once all is written.
-			righe = kvz_copia::LeggiSimboli<Kvz_TRiclassificazioneRighe>(
-				pLettura, aEsOrig, aModOrig, [](SqlTable& t, Kvz_TRiclassificazioneRighe& r) {
-					t.AddSortColumn(r.f_Posizione);
-					t.AddSortColumn(r.f_CodRiclassificato);
-				});
-			raggruppamenti = kvz_copia::LeggiSimboli<Kvz_TRiclassificazioneRaggrupp>(pLettura, aEsOrig, aModOrig);
-			descrizioni = kvz_copia::LeggiDi<Kvz_TDescrFormula>(
-				pLettura, &Kvz_TDescrFormula::f_Esercizio, aEsOrig, &Kvz_TDescrFormula::f_Codice, aModOrig,
-				[](SqlTable& t, Kvz_TDescrFormula& r) {
-					t.AddSortColumn(r.f_IndiceFormula);
-					t.AddSortColumn(r.f_TipoBudget);
-				});
-			std::erase_if(descrizioni, [](const auto& p) {
-				return p->f_TipoCodice.GetValue() != TipoRiclassificato().GetValue();
+		// The source's rows, groupings and column titles, for the form.
+		righe = kvz_copia::LeggiSimboli<Kvz_TRiclassificazioneRighe>(
+			pLettura, aEsOrig, aModOrig, [](SqlTable& t, Kvz_TRiclassificazioneRighe& r) {
+				t.AddSortColumn(r.f_Posizione);
+				t.AddSortColumn(r.f_CodRiclassificato);
 			});
-
-			// Reclassified codes: the target's are overwritten.
-			const auto codici = kvz_copia::LeggiSimboli<Kvz_TCodiciRiclassificato>(pLettura, aEsOrig, aModOrig);
-			Kvz_TUCodiciRiclassificato uCodici(this);
-			uCodici.SetSqlSession(pScrittura);
-			for (const auto& pOrig : codici)
-			{
-				const auto result = uCodici.FindRecord(aEsDest, pOrig->f_CodRiclassificato, aModDest, FALSE);
-				Kvz_TCodiciRiclassificato* pDest = uCodici.GetRecord();
-				if (result == TableReader::NOT_FOUND)
-				{
-					pDest->f_Esercizio = aEsDest;
-					pDest->f_ModelloRiclassific = aModDest;
-					pDest->f_CodRiclassificato = pOrig->f_CodRiclassificato;
-				}
-				else if (result != TableReader::FOUND)
-					RigaBloccata(Kvz_TCodiciRiclassificato::GetStaticName(), pOrig->f_CodRiclassificato);
-				pDest->f_Descrizione = pOrig->f_Descrizione;
-				pDest->f_TipoRiga = pOrig->f_TipoRiga;
-				pDest->f_TipoDatoRitorno = pOrig->f_TipoDatoRitorno;
-				pDest->f_DaRiportare = pOrig->f_DaRiportare;
-				uCodici.UpdateRecord();
-			}
-			uCodici.Free();
-
-			// The codes' own symbols; those of the other kinds only with the formulas.
-			const DataDate oggi = AfxGetApplicationDate();
-			kvz_copia::CopiaSimboli<Kvz_TAnagSimboli, Kvz_TUAnagSimboli>(
-				pScrittura, aEsOrig, aModOrig, aEsDest, aModDest,
-				[&oggi](Kvz_TAnagSimboli& r) {
-					r.f_DataCreazione = oggi;
-					r.f_DataUltModifica = oggi;
-				},
-				[](const Kvz_TAnagSimboli& r) { return r.f_TipoSimbolo.GetItemValue() == kTipoCodiceRiclassificato; });
-			kvz_copia::CopiaSimboli<Kvz_TSimboliCodiciRiclass, Kvz_TUSimboliCodiciRiclass>(
-				pScrittura, aEsOrig, aModOrig, aEsDest, aModDest,
-				kvz_copia::RiportaValori<Kvz_TSimboliCodiciRiclass>(aModOrig, aEsDest, aModDest));
-		}
+		raggruppamenti = kvz_copia::LeggiSimboli<Kvz_TRiclassificazioneRaggrupp>(pLettura, aEsOrig, aModOrig);
+		descrizioni = kvz_copia::LeggiDi<Kvz_TDescrFormula>(
+			pLettura, &Kvz_TDescrFormula::f_Esercizio, aEsOrig, &Kvz_TDescrFormula::f_Codice, aModOrig,
+			[](SqlTable& t, Kvz_TDescrFormula& r) {
+				t.AddSortColumn(r.f_IndiceFormula);
+				t.AddSortColumn(r.f_TipoBudget);
+			});
+		std::erase_if(descrizioni,
+					  [](const auto& p) { return p->f_TipoCodice.GetValue() != TipoRiclassificato().GetValue(); });
 	}
 	catch (const SqlException& e)
 	{
 		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::OnCopiaModello");
-		bOk = FALSE;
+		annulla();
+		UpdateDataView();
+		return;
 	}
-	if (bOk && bFormule)
-		bOk = CopiaTuttiISimboli();
-	// A Ctrl-C before the commit undoes the copy whole.
-	if (bOk && Kvz_FermatoPrimaDelCommit())
-		bOk = FALSE;
-	if (bOk)
-		bOk = Conferma(pContext, "Kvz_CDeRiclassificazioniDoc::OnCopiaModello");
-	if (!bOk)
+	m_bCopiaInCorso = FALSE;
+	m_EsercizioCopiaDa = aEsOrig;
+	m_ModelloCopiaDa = aModOrig;
+	m_bCopiaFormule = bFormule;
+	m_bCopiaSuRighe = m_pDBTRighe->GetSize() > 0;
+	// Written here only to check the rows' formulas against the copied symbols, then undone: the
+	// save writes them again in its own transaction, so that nothing of a copy outlives a model
+	// that was never saved.
+	if (!ScriviCopia())
 	{
 		annulla();
 		UpdateDataView();
@@ -1542,61 +1570,85 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	if (m_pDBTRighe->GetSize() > 0)
 		SetContestoRiga(m_pDBTRighe->GetRiga(0));
 	CaricaCodiciFormulaRighe();
+	annulla();
 	SetModifiedFlag();
 	m_bCopiaInCorso = TRUE;
-	m_ModelloCopiato = aModDest;
-	m_EsercizioCopiato = aEsDest;
 	UpdateDataView();
+}
+
+BOOL Kvz_CDeRiclassificazioniDoc::ScriviCopia()
+{
+	const DataInt aEsOrig = m_EsercizioCopiaDa;
+	const DataStr aModOrig = m_ModelloCopiaDa;
+	const DataInt aEsDest = GetTesta()->f_Esercizio;
+	const DataStr aModDest = GetTesta()->f_ModelloRiclassific;
+	SqlSession* pScrittura = GetUpdatableSqlSession();
+	// Rows typed before the copy lose the symbols they had.
+	if (m_bCopiaSuRighe)
+	{
+		m_ModelloDaAzzerare = aModDest;
+		m_EsercizioDaAzzerare = aEsDest;
+		if (!CancellaTuttiISimboli())
+			return FALSE;
+	}
+	try
+	{
+		// Reclassified codes: the target's are overwritten.
+		const auto codici = kvz_copia::LeggiSimboli<Kvz_TCodiciRiclassificato>(pScrittura, aEsOrig, aModOrig);
+		Kvz_TUCodiciRiclassificato uCodici(this);
+		uCodici.SetSqlSession(pScrittura);
+		for (const auto& pOrig : codici)
+		{
+			const auto result = uCodici.FindRecord(aEsDest, pOrig->f_CodRiclassificato, aModDest, FALSE);
+			Kvz_TCodiciRiclassificato* pDest = uCodici.GetRecord();
+			if (result == TableReader::NOT_FOUND)
+			{
+				pDest->f_Esercizio = aEsDest;
+				pDest->f_ModelloRiclassific = aModDest;
+				pDest->f_CodRiclassificato = pOrig->f_CodRiclassificato;
+			}
+			else if (result != TableReader::FOUND)
+				RigaBloccata(Kvz_TCodiciRiclassificato::GetStaticName(), pOrig->f_CodRiclassificato);
+			pDest->f_Descrizione = pOrig->f_Descrizione;
+			pDest->f_TipoRiga = pOrig->f_TipoRiga;
+			pDest->f_TipoDatoRitorno = pOrig->f_TipoDatoRitorno;
+			pDest->f_DaRiportare = pOrig->f_DaRiportare;
+			uCodici.UpdateRecord();
+		}
+		uCodici.Free();
+
+		// The codes' own symbols; those of the other kinds only with the formulas.
+		const DataDate oggi = AfxGetApplicationDate();
+		kvz_copia::CopiaSimboli<Kvz_TAnagSimboli, Kvz_TUAnagSimboli>(
+			pScrittura, aEsOrig, aModOrig, aEsDest, aModDest,
+			[&oggi](Kvz_TAnagSimboli& r) {
+				r.f_DataCreazione = oggi;
+				r.f_DataUltModifica = oggi;
+			},
+			[](const Kvz_TAnagSimboli& r) { return r.f_TipoSimbolo.GetItemValue() == kTipoCodiceRiclassificato; });
+		kvz_copia::CopiaSimboli<Kvz_TSimboliCodiciRiclass, Kvz_TUSimboliCodiciRiclass>(
+			pScrittura, aEsOrig, aModOrig, aEsDest, aModDest,
+			kvz_copia::RiportaValori<Kvz_TSimboliCodiciRiclass>(aModOrig, aEsDest, aModDest));
+	}
+	catch (const SqlException& e)
+	{
+		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::ScriviCopia");
+		return FALSE;
+	}
+	return !m_bCopiaFormule || CopiaTuttiISimboli();
 }
 
 void Kvz_CDeRiclassificazioniDoc::ChiudiCopia()
 {
-	if (!m_bCopiaInCorso)
-		return;
+	// Nothing of it was kept: the save that would have written it did not happen.
 	m_bCopiaInCorso = FALSE;
-	// Saved, the model keeps what the copy wrote.
-	try
-	{
-		Kvz_TRRiclassificazioneTesta teste(this);
-		if (teste.FindRecord(m_EsercizioCopiato, m_ModelloCopiato) == TableReader::FOUND)
-			return;
-	}
-	catch (const SqlException& e)
-	{
-		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::ChiudiCopia");
-		return;
-	}
-	CancellaSimboliCopiati();
-}
-
-void Kvz_CDeRiclassificazioniDoc::CancellaSimboliCopiati()
-{
-	m_ModelloDaAzzerare = m_ModelloCopiato;
-	m_EsercizioDaAzzerare = m_EsercizioCopiato;
-	CPLVContext* pContext = GetContext();
-	if (!pContext)
-		return;
-	if (pContext->IsInTransaction())
-	{
-		CancellaTuttiISimboli();
-		return;
-	}
-	if (!pContext->StartTransaction())
-	{
-		Message(AfxLoadSourceString(_T("Non è possibile aprire una nuova transazione."), kSource));
-		return;
-	}
-	if (CancellaTuttiISimboli() && Conferma(pContext, "Kvz_CDeRiclassificazioniDoc::ChiudiCopia"))
-		return;
-	pContext->UnlockAll();
-	pContext->Rollback();
 }
 
 BOOL Kvz_CDeRiclassificazioniDoc::CopiaTuttiISimboli()
 {
 	SqlSession* pSession = GetUpdatableSqlSession();
-	const DataInt aEsOrig = RCL_COPIA_ESERC;
-	const DataStr aModOrig = RCL_COPIA_DA;
+	const DataInt aEsOrig = m_EsercizioCopiaDa;
+	const DataStr aModOrig = m_ModelloCopiaDa;
 	const DataInt& aEsDest = GetTesta()->f_Esercizio;
 	const DataStr& aModDest = GetTesta()->f_ModelloRiclassific;
 	const WORD tipo = GetTesta()->f_TipoModello.GetItemValue();

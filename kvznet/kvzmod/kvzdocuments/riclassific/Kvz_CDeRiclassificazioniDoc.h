@@ -173,9 +173,11 @@ public:
 	DataInt RCL_COPIA_ESERC;
 	DataBool RCL_ANCHE_FORMULE{TRUE};
 	DataBool RCL_COPIA;
-	DataBool m_bCopiaInCorso;  // a copy wrote symbols for a model not yet saved
-	DataStr m_ModelloCopiato;  // that model
-	DataInt m_EsercizioCopiato;
+	DataBool m_bCopiaInCorso;	// the form holds a copy its save is to write
+	DataStr m_ModelloCopiaDa;	// the model copied, of the year
+	DataInt m_EsercizioCopiaDa;
+	BOOL m_bCopiaFormule = FALSE;  // with the symbols of every kind
+	BOOL m_bCopiaSuRighe = FALSE;  // over rows typed before: their symbols go
 	DataStr m_ModelloDaAzzerare;
 	DataInt m_EsercizioDaAzzerare;
 
@@ -263,13 +265,14 @@ private:
 	void PrecaricaContatoriGenerali();
 	// The model's results and the counters its rows' uses make.
 	BOOL CancellaRisultatiEContatori();
-	// Ends a copy in progress: the symbols it wrote go unless its model was saved.
+	// Ends a copy in progress: the form no longer holds one to write.
 	void ChiudiCopia();
+	// The copy's codes and symbols written for the header's model, in the open transaction;
+	// FALSE when a step failed (the error was shown).
+	BOOL ScriviCopia();
 	// The form is left without saving (back to browse, closed or destroyed): the copy in
 	// progress goes, and the typed rows' symbols are forgotten.
 	void LasciaSenzaSalvare();
-	// The symbols an abandoned copy wrote, in a transaction of their own unless one is open.
-	void CancellaSimboliCopiati();
 	// The account lists of the source's base-plan symbols, and the register rows they need.
 	void CopiaElenchiConti(SqlSession* pSession, const DataInt& aEsOrig, const DataStr& aModOrig);
 	// The register row (year, account, kind, cost centre or job) when it is missing.

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversModelli.h"
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodRaggrupp.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificatoTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRaggrupp.h"
@@ -48,6 +49,7 @@ const char* const kTerminata = "Riclassificazione terminata.";
 const char* const kTerminataSenzaDitte =
 	"Riclassificazione terminata; quote dei drivers non scritte per le aziende non raggiungibili.";
 const char* const kAnnullata = "Riclassificazione annullata per errori: nessuna modifica registrata.";
+const char* const kNonRegistrata = "Riclassificazione non registrata: nessuna modifica salvata.";
 
 // Row kinds the run does not evaluate: other procedures write their values.
 BOOL IsRigaNonCalcolata(const DataEnum& tipo)
@@ -514,9 +516,14 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 		GetContext()->Rollback();
 		m_bBatchNotStarted = true;  // a run that failed is no success
 	}
+	else if (!Kvz_ConfermaTransazione(GetContext()))
+	{
+		Stato(kNonRegistrata);
+		UpdateDataView();
+		m_bBatchNotStarted = true;
+	}
 	else
 	{
-		GetContext()->Commit();
 		// What was computed stays; targets of a company that could not be reached got nothing,
 		// rows whose formulas could not be evaluated 0: no success either way.
 		if (m_bDittaMancata || !m_FormuleNonValutate.empty() || !m_DriversNonCalcolati.empty())

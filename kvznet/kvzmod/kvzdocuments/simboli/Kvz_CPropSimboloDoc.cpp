@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CFormulaDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CUtilizzaFormuleDoc.h"
@@ -207,14 +208,14 @@ CString Kvz_CPropSimboloDoc::ControllaNome(const DataStr& aNome, BOOL bNuovo, co
 	return CString();
 }
 
-BOOL Kvz_CPropSimboloDoc::SalvaInTransazione(const std::function<BOOL(SqlSession*)>& scrivi, const char* szSource)
+BOOL Kvz_CPropSimboloDoc::SalvaInTransazione(const std::function<BOOL(SqlSession*)>& scrivi, const char*)
 {
 	CPLVContext* pContext = GetContext();
 	// Inside the form's confirmation the transaction is the run's; otherwise the save opens one.
 	const bool bPropria = pContext && !pContext->IsInTransaction();
 	if (!pContext || (bPropria && !pContext->StartTransaction()))
 	{
-		AfxMessageBox(AfxLoadSourceString(_T("Non è possibile aprire una nuova transazione."), szSource));
+		AfxMessageBox(Kvz_TransazioneNonAperta(pContext));
 		return FALSE;
 	}
 	BOOL bOk = FALSE;

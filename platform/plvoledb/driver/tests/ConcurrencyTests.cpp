@@ -35,6 +35,8 @@ TEST(SqliteConcurrency, WriterWaitsForTheBusyTimeoutThenReportsBusy) {
             FAIL() << "wrote while another connection held the write lock";
         } catch (const DbError& e) {
             EXPECT_TRUE(e.IsBusy()) << e.what();
+            // The user is told of the other user's work, not of the statement that waited.
+            EXPECT_EQ(std::string(e.what()).find("[in: "), std::string::npos) << e.what();
         }
         const auto waited = std::chrono::steady_clock::now() - start;
         EXPECT_GE(waited, std::chrono::milliseconds(80));

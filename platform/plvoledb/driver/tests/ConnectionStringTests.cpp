@@ -217,5 +217,87 @@ TEST(RedactSecrets, MasksThePasswordPiecesADatabaseMessageQuotes) {
     for (const auto& c : cases) EXPECT_EQ(RedactSecrets(c.message, c.address), c.expected) << c.address;
 }
 
+// Every shape of address a user may give, well formed or not: the address as kvz shows it, the
+// address in a text, and a database's message quoting it and its pieces hold no secret.
+TEST(RedactSecrets, NoShapeOfAddressShowsItsSecret) {
+    const struct {
+        std::string address;
+        std::vector<std::string> secrets;  // what must not be shown (each long enough to be unique)
+    } cases[] = {
+        {"postgresql://kvz:s3cretpw@db/az01", {"s3cretpw"}},
+        {"postgres://kvz:s3cretpw@db:5433/az01", {"s3cretpw"}},
+        {"postgresql://kvz:ab://XSECRET@host/db", {"XSECRET", "ab://X"}},
+        {"postgresql://kvz:ab\"QSECRET@host/db", {"QSECRET", "ab\"Q"}},
+        {"postgresql://kvz:ab\nNSECRET@host/db", {"NSECRET"}},
+        {"postgresql://kvz@db/az01?pass%77ord=PCTSECRET", {"PCTSECRET"}},
+        {"postgresql://kvz@db/az01?%70assword=P70SECRET", {"P70SECRET"}},
+        {"host=db password=a\\ BSSECRET dbname=az01", {"BSSECRET"}},
+        {"host=db sslpassword=SSLSECRET", {"SSLSECRET"}},
+        {"postgresql://kvz@db/az01?sslpassword=SSL2SECRET", {"SSL2SECRET"}},
+        {"postgresql://kvz:top@TOPSECRET@127.0.0.1:5441/c1", {"TOPSECRET", "top@T"}},
+        {"postgresql://kvz:SE/CRETPART@host/db", {"CRETPART"}},
+        {"postgresql://kvz:Pa55%3BwordX@host/db", {"Pa55%3BwordX", "Pa55;wordX"}},
+        {"postgresql://kvz:%53ECRETENC@host/db", {"SECRETENC", "%53ECRETENC"}},
+        {"host=db password='quo ted QUOSECRET' dbname=x", {"QUOSECRET"}},
+        {"host=db password='it\\'s ESCSECRET' dbname=x", {"ESCSECRET"}},
+        {"password=FIRSTSECRET host=db", {"FIRSTSECRET"}},
+        {"Data Source=srv;User ID=kvz;Password=OLESECRET;Initial Catalog=az01", {"OLESECRET"}},
+        {"Data Source=srv;PWD=\"SEMI;OLE2SECRET\";Initial Catalog=az01", {"OLE2SECRET"}},
+        {"host=db PASSWORD = CASESECRET dbname", {"CASESECRET"}},
+        {"postgresql://kvz:BLANK SECRET@host/db", {"BLANK SECRET"}},
+        {"postgresql://kvz:ATSECRET@@host/db", {"ATSECRET"}},
+        {"postgresql://kvz:MULTISECRET@h1:5432,h2:5433/db", {"MULTISECRET"}},
+        {"postgresql://kvz:V6SECRET@[::1]:5432/db", {"V6SECRET"}},
+        {"postgresql://kvz@db/az01?sslmode=off&password=LASTSECRET", {"LASTSECRET"}},
+        {"postgresql://kvz@db/az01?password=AMPSECRET&application_name=x", {"AMPSECRET"}},
+        {"postgresql://kvz@db/az01?PASSWORD=UPPERSECRET", {"UPPERSECRET"}},
+        {"postgresql://kvz:HASH#SECRET@host/db", {"HASH#SECRET"}},
+        {"postgresql://kvz:QMARK?SECRET@host/db", {"QMARK?SECRET"}},
+        {"host=db\tpassword=TABSECRET\tdbname=x", {"TABSECRET"}},
+        {"  password  =  'SPACESECRET'  ", {"SPACESECRET"}},
+        {"postgresql://kvz:BOTH1SECRET@host/db?password=BOTH2SECRET", {"BOTH1SECRET", "BOTH2SECRET"}},
+        {"POSTGRESQL://kvz:UPSCHEMESECRET@host/db", {"UPSCHEMESECRET"}},
+        {"postgresql://kvz:UNTERMINATED%zSECRET@host/db", {"UNTERMINATED%zSECRET"}},
+        {"host=db password='OPENQUOTESECRET", {"OPENQUOTESECRET"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        // What libpq's own messages quote: the address, and each piece of the secret.
+        std::string quoted;
+        for (const std::string& secret : c.secrets) quoted += " \"" + secret + "\"";
+        const std::string shown[] = {
+            RedactAddress(c.address),
+            RedactSecrets(c.address),
+            RedactSecrets("cannot open the company database " + c.address + ": refused", c.address),
+            RedactSecrets("invalid connection option:" + quoted + " in " + c.address, c.address),
+        };
+        for (const std::string& text : shown)
+            for (const std::string& secret : c.secrets) EXPECT_EQ(text.find(secret), std::string::npos) << text;
+    }
+}
+
+// The address as libpq reads it: decoded keys and values, the secret keys' values masked in what
+// is shown, the rest kept.
+TEST(RedactSecrets, AnAddressIsReadAsLibpqReadsIt) {
+    const auto pairs = ParseConninfo("postgresql://k%76z:p%40ss@db:5433/az%2001?pass%77ord=X&sslmode=off");
+    ASSERT_TRUE(pairs);
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"user", "kvz"}, {"password", "p@ss"}, {"host", "db"}, {"port", "5433"},
+        {"dbname", "az 01"}, {"password", "X"}, {"sslmode", "off"}};
+    EXPECT_EQ(*pairs, expected);
+    const auto kv = ParseConninfo("host=db password='it\\'s' dbname=a\\ b");
+    ASSERT_TRUE(kv);
+    EXPECT_EQ(*kv, (std::vector<std::pair<std::string, std::string>>{
+                       {"host", "db"}, {"password", "it's"}, {"dbname", "a b"}}));
+    for (const char* refused : {"host=db password='open", "host", "postgresql://kvz:%zz@db/x", "postgresql://db/x?a"})
+        EXPECT_FALSE(ParseConninfo(refused)) << refused;
+
+    EXPECT_EQ(RedactAddress("postgresql://kvz:s3cret@db:5433/az01?sslmode=off&pass%77ord=x"),
+              "postgresql://kvz:***@db:5433/az01?sslmode=off&pass%77ord=***");
+    EXPECT_EQ(RedactAddress("host=db password='a b' dbname='az 01'"), "host=db password=*** dbname='az 01'");
+    EXPECT_EQ(RedactAddress("/srv/kvz/az01.db"), "/srv/kvz/az01.db");
+    EXPECT_EQ(RedactAddress("postgresql://kvz@db/az01"), "postgresql://kvz@db/az01");
+}
+
 }  // namespace
 }  // namespace plv::db

@@ -460,6 +460,8 @@ TEST_F(PostgresTest, ALockHeldElsewhereIsBusyAfterTheLockTimeout) {
         } catch (const DbError& e) {
             EXPECT_TRUE(e.IsBusy()) << e.what();
             EXPECT_EQ(e.SqlState(), "55P03");
+            // The user is told of the other user's work, not of the statement that waited.
+            EXPECT_EQ(std::string(e.what()).find("[in: "), std::string::npos) << e.what();
         }
         const auto waited = std::chrono::steady_clock::now() - start;
         EXPECT_GE(waited, c.least);

@@ -299,6 +299,25 @@ TEST_F(OpenTest, ForeignFileIsRejectedAndLeftUntouched) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"notes.db"});  // no journal or WAL files either
 }
 
+// An empty file (a truncated copy, a name typed wrong and then created) is no company: opened, it
+// is refused; only a creation makes a database of it.
+TEST_F(OpenTest, AnEmptyFileIsRefusedUnlessADatabaseIsToBeCreated) {
+    const std::string path = dir_.File("empty.db");
+    std::ofstream(path, std::ios::binary).flush();
+    for (OpenMode mode : {OpenMode::OpenExisting, OpenMode::ReadOnly}) {
+        try {
+            OpenSqlite(path, mode);
+            FAIL() << "opened an empty file";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Kind(), DbErrorKind::NotADatabase) << e.what();
+            EXPECT_NE(std::string(e.what()).find("empty"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(ReadFile(path), "");
+    OpenSqlite(path, OpenMode::CreateIfMissing)->Execute("CREATE TABLE t(x)");
+    EXPECT_NO_THROW(OpenSqlite(path, OpenMode::OpenExisting));
+}
+
 TEST_F(OpenTest, CreatedDatabaseReopensWithItsData) {
     const std::string path = dir_.File("new.db");
     OpenSqlite(path, OpenMode::CreateIfMissing)->Execute("CREATE TABLE t(x); INSERT INTO t VALUES (7)");

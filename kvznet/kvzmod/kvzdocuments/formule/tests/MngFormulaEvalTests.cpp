@@ -90,7 +90,9 @@ TEST_F(Calcolo, ExtraAccountingSymbolsAreValuedOnceReclassifiedOnesEveryTime)
 	EXPECT_EQ(Messaggi(), V{});
 }
 
-TEST_F(Calcolo, ASymbolInsideItsOwnFormulaIsSaidOnceAndTheRestIsEvaluated)
+// A symbol met inside its own formula has no value: said once, and the formula that reads it
+// cannot be evaluated (a row would otherwise store a figure built on a 0 that was never computed).
+TEST_F(Calcolo, ASymbolInsideItsOwnFormulaIsSaidOnceAndTheFormulaFails)
 {
 	Riga("C1", 1, "_R1 + 1");
 	SimboloRiclass("R1", "C1", "C1");
@@ -101,15 +103,20 @@ TEST_F(Calcolo, ASymbolInsideItsOwnFormulaIsSaidOnceAndTheRestIsEvaluated)
 
 	auto f = Motore();
 	f->AttachFormula("_R1 * 2 + 5");
-	ASSERT_TRUE(f->Eval());
-	EXPECT_EQ(Mesi(*f), Costante(5));
+	EXPECT_FALSE(f->Eval());
 	EXPECT_EQ(Messaggi(), V{"Ricorsivita' trovata sul simbolo _R1."});
 
 	m_Messaggi.Clear();
 	f->AttachFormula("_A2 + _A2 + 1");  // A2 -> B2 -> A2 ends
-	ASSERT_TRUE(f->Eval());
-	EXPECT_EQ(Mesi(*f), Costante(1));
+	EXPECT_FALSE(f->Eval());
 	EXPECT_EQ(Messaggi(), V{"Ricorsivita' trovata sul simbolo _A2."});
+
+	// A formula without the cycle is evaluated as before.
+	m_Messaggi.Clear();
+	f->AttachFormula("2 + 5");
+	ASSERT_TRUE(f->Eval());
+	EXPECT_EQ(Mesi(*f), Costante(7));
+	EXPECT_EQ(Messaggi(), V{});
 }
 
 // Rows that read earlier rows: every code's formula is valued once per evaluation, however many

@@ -13,6 +13,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TParametri.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRigaDett.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CAssestamentoDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CBudgetDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CSelezAssestamentoDoc.h"
@@ -862,6 +863,44 @@ TEST_F(Assestamento, AnSqlErrorAnywhereInTheSaveUndoesItAllAndTheRetryCarriesEac
 	EXPECT_EQ(Ratei(7), centro);
 	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseRDett WHERE IDPianoBase = 1 AND Mese = 12"), 1);
 	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_RipartizioniAssestamento"), 12);
+	EXPECT_TRUE(form.Close());
+}
+
+// A month another user holds (their save of the same account under way): the save that does not
+// happen says why, and nothing of it is kept.
+TEST_F(Assestamento, AMonthHeldByAnotherUserIsSaidAndTheSaveKeepsNothing)
+{
+	Conto(2026, "4001001", 0, TRUE, TRUE);
+	Conto(2026, "4001", 0, TRUE, FALSE);
+	Conto(2026, "40", 0, TRUE, FALSE);
+	for (auto [id, conto] : std::vector<std::pair<long, const char*>>{{1, "4001001"}, {2, "4001"}, {3, "40"}})
+		Piano(id, 2026, conto, Dodici(1000));
+	const std::vector<double> prima = Ratei(1);
+
+	Kvz_CSelezAssestamentoDoc* pSel = Selezione();
+	Kvz_CAssestamentoDoc* pDoc = Apri(pSel, 0);
+	ASSERT_NE(pDoc, nullptr);
+	FormDriver form(pDoc);
+	ASSERT_TRUE(form.TypeCell(kRighe, 2, "Assestamento", "100"));
+	{
+		// Another user's session holds the account's March.
+		auto pAltro = SqlConnection::Open(CString((m_Folder / "azienda.db").string()), SqlConnection::OPEN_EXISTING);
+		Jex_TUPianoBaseRighe altro;
+		altro.SetSqlSession(pAltro->GetDefaultSqlSession());
+		ASSERT_EQ(altro.FindRecord(DataLng(1), DataInt(3), TRUE), TableReader::FOUND);
+		m_Ui.Clear();
+		form.Press("&Salva");
+		bool bDetto = false;
+		for (const auto& msg : m_Ui.Messages())
+			bDetto = bDetto || msg.text.Find("Il conto 4001001 e' in uso da un altro utente") >= 0;
+		EXPECT_TRUE(bDetto) << m_Ui.LastMessage().GetString();
+		EXPECT_EQ(m_Ui.LastMessage(), "Salvataggio non eseguito: l'assestamento non e' stato registrato.");
+		EXPECT_TRUE(pDoc->m_Modificato);
+		EXPECT_EQ(Ratei(1), prima);
+		altro.Free();
+	}
+	EXPECT_TRUE(form.Press("&Salva")) << form.GetLastError().GetString();
+	EXPECT_FALSE(pDoc->m_Modificato);
 	EXPECT_TRUE(form.Close());
 }
 

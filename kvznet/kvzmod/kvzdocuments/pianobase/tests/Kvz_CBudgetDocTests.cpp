@@ -554,6 +554,20 @@ TEST_F(BudgetDoc, TheSelectionOpensNewAndExistingBudgets)
 	EXPECT_EQ(sel.RowCount("Centri commesse"), 0);
 }
 
+// A budget whose identifier cannot be taken is not made: the double click that asked for it is
+// refused with the reason, not reported done for the save to complain of an empty year.
+TEST_F(BudgetDoc, ADoubleClickThatCannotTakeTheBudgetsIdentifierIsRefused)
+{
+	auto* pSel = Open<Kvz_CSelezBudgetDoc>("BDSelezBudget");
+	ASSERT_NE(pSel, nullptr);
+	FormDriver sel(pSel);
+	ASSERT_TRUE(sel.SelectRow("Conti", 2));
+	m_pConn->ExecuteSQL("DROP TABLE Kvz_IDDocumenti");  // no identifier can be taken
+	m_Ui.Clear();
+	EXPECT_FALSE(sel.DoubleClick("Conti", 2));
+	EXPECT_GE(sel.GetLastError().Find("Nuovo budget non creato"), 0) << sel.GetLastError().GetString();
+}
+
 TEST_F(BudgetDoc, ThePriorYearsBudgetOpensInADocumentOfItsOwn)
 {
 	FormDriver form = Apri();

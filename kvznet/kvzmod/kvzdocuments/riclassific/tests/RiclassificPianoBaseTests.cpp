@@ -160,6 +160,10 @@ TEST_F(Run, AChainOfRowsThatReadTheRowAfterFailsOnceAndFast)
 	EXPECT_EQ(Valore(kModello, "A1", 1), 0.0);
 	EXPECT_EQ(Valore(kModello, "A400", 1), 1.0);
 	EXPECT_EQ(Valore(kModello, "A350", 1), 51.0);
+	// Every row on the stopped chain stops with it, within the bound or not (the README's rule).
+	EXPECT_EQ(Valore(kModello, "A200", 1), 0.0);
+	EXPECT_EQ(Valore(kModello, "A300", 1), 0.0);
+	EXPECT_EQ(Valore(kModello, "A301", 1), 100.0);
 	EXPECT_LT(tAvanti, 3 * tIndietro + 0.5) << "forwards " << tAvanti << " s, backwards " << tIndietro << " s";
 
 	// Three times as long: ends in the same order of time, said once.
@@ -169,6 +173,41 @@ TEST_F(Run, AChainOfRowsThatReadTheRowAfterFailsOnceAndFast)
 	EXPECT_EQ(Valore(kModello, "L1200", 1), 1.0);
 	EXPECT_LT(tLunga, 10 * tIndietro + 2) << "1,200 forwards " << tLunga << " s, 400 backwards " << tIndietro << " s";
 	EXPECT_TRUE(Stato().Find("non calcolabil") >= 0) << Stato().GetString();
+}
+
+// Rows that read themselves, directly or through another row, have no value: each stays 0, is
+// named with the rows that could not be evaluated, and the run is no success; the others are kept.
+TEST_F(Run, RowsThatReadThemselvesAreNamedAndTheRunFails)
+{
+	Testa(kModello);
+	const struct
+	{
+		const char* codice;
+		const char* formula;
+	} righe[] = {{"F", "_RF + 1"}, {"A", "_RB + 1"}, {"B", "_RA * 2"}, {"X", "5"}};
+	int posizione = 0;
+	for (const auto& r : righe)
+	{
+		Riga(r.codice, ++posizione, r.formula);
+		SimboloRiclass((CString("R") + r.codice).GetString(), r.codice, r.codice);
+	}
+	m_Ui.Clear();
+	EXPECT_FALSE(Esegui(1, 2));
+	const CString stato = Stato();
+	EXPECT_GE(stato.Find("Riclassificazione terminata con errori: 3 formule non calcolabili"), 0) << stato.GetString();
+	for (const char* codice : {"riga F (Formula)", "riga A (Formula)", "riga B (Formula)"})
+		EXPECT_GE(stato.Find(codice), 0) << codice << ": " << stato.GetString();
+	bool bDetto = false;
+	for (const ShownMessage& m : m_Ui.Messages())
+		bDetto = bDetto || m.text.Find("Ricorsivita' trovata sul simbolo _RF.") >= 0;
+	EXPECT_TRUE(bDetto);
+	for (int mese : {1, 2})
+	{
+		EXPECT_EQ(Valore(kModello, "F", mese), 0.0);
+		EXPECT_EQ(Valore(kModello, "A", mese), 0.0);
+		EXPECT_EQ(Valore(kModello, "B", mese), 0.0);
+		EXPECT_EQ(Valore(kModello, "X", mese), 5.0);
+	}
 }
 
 TEST_F(Run, RowsEvaluatedMonthByMonthWithRunningSumAndCarryOver)
@@ -502,6 +541,35 @@ TEST_F(Run, ADatabaseErrorRollsTheWholeRunBack)
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 	EXPECT_EQ(Valore("M1", "A", 1), 123.0);
 	EXPECT_EQ(Testo("SELECT COUNT(*) || '' FROM Kvz_RiclassificatoTesta"), "0");
+}
+
+// A commit that fails (a row left pointing at nothing, which only the commit checks): the run
+// keeps nothing and its status says so, not "terminata".
+TEST_F(Run, AFailedCommitSaysNothingWasRegistered)
+{
+	Testa("M1", 1);
+	RigaDi("M1", "A", 1, "10");
+	Risultato("M1", "A", 1, 0, 123);
+	m_pConn->ExecuteSQL("CREATE TABLE KvzTestPadre (Id INTEGER PRIMARY KEY)");
+	m_pConn->ExecuteSQL("CREATE TABLE KvzTestFiglio (Padre INTEGER REFERENCES KvzTestPadre (Id) DEFERRABLE "
+						"INITIALLY DEFERRED)");
+	if (m_pConn->IsServer())
+	{
+		m_pConn->ExecuteSQL("CREATE FUNCTION KvzTestBlocca() RETURNS trigger LANGUAGE plpgsql AS "
+							"$$BEGIN INSERT INTO KvzTestFiglio VALUES (1); RETURN NULL; END$$");
+		m_pConn->ExecuteSQL("CREATE TRIGGER KvzTestBlocca AFTER INSERT ON Kvz_Riclassificato FOR EACH ROW EXECUTE "
+							"FUNCTION KvzTestBlocca()");
+	}
+	else
+	{
+		m_pConn->ExecuteSQL("CREATE TRIGGER KvzTestBlocca AFTER INSERT ON Kvz_Riclassificato BEGIN INSERT INTO "
+							"KvzTestFiglio VALUES (1); END");
+		m_pConn->ExecuteSQL("PRAGMA foreign_keys = ON");
+	}
+	EXPECT_FALSE(Esegui(1, 1));
+	EXPECT_EQ(Stato(), "Riclassificazione non registrata: nessuna modifica salvata.");
+	EXPECT_FALSE(m_pConn->IsInTransaction());
+	EXPECT_EQ(Valore("M1", "A", 1), 123.0);
 }
 
 // ---- job split -----------------------------------------------------------------------------------

@@ -27,6 +27,8 @@ protected:
 	void SetUp() override
 	{
 		Calcolo::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		AfxSetApplicationDate(DataDate(15, 6, kAnno));
 	}
 	void TearDown() override

@@ -304,6 +304,28 @@ TEST_F(Modelli, FormulasThatCannotBeEvaluatedAreSavedWithAWarningByRow)
 	EXPECT_EQ(volte(detto, "Attenzione"), 3u) << detto;
 }
 
+// Rows that read themselves, directly or through others, are named by the save: the run could
+// not compute them. Rows that only read earlier rows are not.
+TEST_F(Modelli, RowsThatReadThemselvesAreNamedAtTheSave)
+{
+	Apri();
+	m_Ui.Clear();
+	CreaModello("CICLI", {{"F", "Se stessa", "_RF+1"},
+						  {"A", "Legge B", "_RB+1"},
+						  {"B", "Legge A", "_RA*2"},
+						  {"C", "Legge A e X", "_RA+_RX"},
+						  {"X", "Costante", "5"}});
+	const std::string detto = Shown();
+	EXPECT_NE(detto.find("Attenzione: le righe F > F si leggono a vicenda (ricorsivita'): la riclassificazione non le "
+						 "può calcolare."),
+			  std::string::npos)
+		<< detto;
+	EXPECT_NE(detto.find("Attenzione: le righe A > B > A si leggono a vicenda"), std::string::npos) << detto;
+	EXPECT_EQ(detto.find("le righe C"), std::string::npos) << detto;
+	EXPECT_EQ(detto.find("le righe X"), std::string::npos) << detto;
+	EXPECT_EQ(Conta("SELECT COUNT(*) FROM Kvz_RiclassificazioneRighe WHERE ModelloRiclassific = 'CICLI'"), 5);
+}
+
 TEST_F(Modelli, RowRulesRefuseDuplicatedCodesAndBadSigns)
 {
 	Apri();
@@ -835,7 +857,7 @@ protected:
 	{
 		return Conta(CString::Formatted("SELECT COUNT(*) FROM %s WHERE ModelloRiclassific='%s'", tabella, modello));
 	}
-	// What a copy writes at once: codes, symbols of every kind, their definitions.
+	// What a copy's save writes: codes, symbols of every kind, their definitions.
 	std::vector<long> Scritto(const char* modello)
 	{
 		std::vector<long> v;
@@ -870,15 +892,16 @@ TEST_F(CopiaModello, WithoutFormulasTheTextsStayEmptyAndOnlyTheCodesSymbolsFollo
 	for (const char* col : {"Formula", "BudgetA", "Budget B", "BudgetC", "Formula1", "Formula3", "Formula10", "Percentuale",
 							"DividendoPerProgr", "DivisorePerProgr", "SegnoDaApplicare"})
 		EXPECT_EQ(Form().Cell(kGriglia, 0, col), "") << col;
+	EXPECT_EQ(Scritto("SENZA"), std::vector<long>(6, 0));  // nothing before the save
+	// The column titles came along; saved, the model is whole.
+	EXPECT_EQ(Form().Cell("Descrizioni colonne", 3, "Descrizione"), "Consuntivo");
+	m_Ui.PushAnswer(IDYES);  // the rows have no formula
+	ASSERT_TRUE(Form().Save()) << Shown();
 	// Codes and their own symbols only: no base-plan, extra-accounting or output symbol.
 	EXPECT_EQ(Scritto("SENZA"), (std::vector<long>{2, 3, 3, 0, 0, 0}));
 	EXPECT_EQ(Conta("SELECT COUNT(*) FROM Kvz_AnagSimboli WHERE ModelloRiclassific='SENZA' AND TipoSimbolo<>" +
 					CString::Formatted("%u", static_cast<unsigned>(MAKELONG(3, E_KVZ_TIPOSIMBOLO)))),
 			  0);
-	// The column titles came along; saved, the model is whole.
-	EXPECT_EQ(Form().Cell("Descrizioni colonne", 3, "Descrizione"), "Consuntivo");
-	m_Ui.PushAnswer(IDYES);  // the rows have no formula
-	ASSERT_TRUE(Form().Save()) << Shown();
 	EXPECT_EQ(Righe("Kvz_RiclassificazioneRighe", "SENZA"), 2);
 	EXPECT_EQ(Conta("SELECT COUNT(*) FROM Kvz_DescrFormule WHERE Codice='SENZA'"), 14);
 }
@@ -907,6 +930,8 @@ TEST_F(CopiaModello, CodesAreOverwrittenSymbolsKeptAndYearsCarried)
 	ASSERT_EQ(Form().RowCount(kGriglia), 2);
 	EXPECT_EQ(Form().Cell(kGriglia, 0, "Formula"), "_E*2");
 	EXPECT_EQ(Form().Cell(kGriglia, 0, "SegnoDaApplicare"), "-");
+	// Saved, the copy is written; its rows count their uses as typed rows would.
+	ASSERT_TRUE(Form().Save()) << Shown();
 
 	auto valore = [&](const char* tabella, const char* nome, const char* col) {
 		return Testo(CString::Formatted("SELECT %s FROM %s WHERE Esercizio=%d AND ModelloRiclassific='DEST' AND "
@@ -917,7 +942,9 @@ TEST_F(CopiaModello, CodesAreOverwrittenSymbolsKeptAndYearsCarried)
 									   "ModelloRiclassific='DEST' AND CodRiclassificato='A'",
 									   nuovo)),
 			  "Riga A");
-	EXPECT_EQ(valore("Kvz_SimboliCodRiclassif", "RB", "Annotazioni"), "Mia");
+	// The target's own symbol is not overwritten by the copy; the save registers the row's code
+	// with its description, as it does for a typed row.
+	EXPECT_EQ(valore("Kvz_SimboliCodRiclassif", "RB", "Annotazioni"), "Riga B");
 	// A year above 0 becomes the target's, 0 stays 0; the source model becomes the target, a third stays.
 	EXPECT_EQ(valore("Kvz_SimboliCodRiclassif", "RA", "ValoreEs"), CString::Formatted("%d", nuovo).str());
 	EXPECT_EQ(valore("Kvz_SimboliCodRiclassif", "RA", "ValoreModello"), "DEST");
@@ -929,8 +956,6 @@ TEST_F(CopiaModello, CodesAreOverwrittenSymbolsKeptAndYearsCarried)
 	EXPECT_EQ(valore("Kvz_AnagSimboli", "PB", "DataCreazione"), Testo("SELECT DataCreazione FROM Kvz_AnagSimboli WHERE "
 																	  "NomeSimbolo='RA' AND ModelloRiclassific='MOD'"));
 
-	// Saved, the copy stays; its rows count their uses as typed rows would.
-	ASSERT_TRUE(Form().Save()) << Shown();
 	EXPECT_EQ(Righe("Kvz_RiclassificazioneRighe", "DEST"), 2);
 	EXPECT_EQ(Conta(CString::Formatted("SELECT COUNT(*) FROM Kvz_ContatoriDettaglio WHERE Esercizio=%d AND "
 									   "ModelloRiclassific='DEST' AND Codice='A'",
@@ -944,9 +969,10 @@ TEST_F(CopiaModello, AFailurePartWayLeavesNothingAndAnAbandonedCopyIsCleanedUp)
 	Sorgente();
 	const std::vector<long> nulla(6, 0);
 	const std::vector<long> sorgente = Scritto(kModello);
-	// Copied, then left without saving: what the copy wrote goes, the source shown again keeps its own.
+	// Copied, then left without saving: nothing was written, the source shown again keeps its own.
 	Copia("LASCIATO", kAnno, true);
-	ASSERT_EQ(Scritto("LASCIATO"), (std::vector<long>{2, 7, 3, 1, 1, 2}));
+	ASSERT_EQ(Form().RowCount(kGriglia), 2);
+	ASSERT_EQ(Scritto("LASCIATO"), nulla);
 	ASSERT_TRUE(Form().Escape());
 	EXPECT_EQ(Form().Text("ModelloRiclassific"), kModello);
 	EXPECT_EQ(Scritto("LASCIATO"), nulla);
@@ -988,7 +1014,7 @@ TEST_F(CopiaModello, AFailurePartWayLeavesNothingAndAnAbandonedCopyIsCleanedUp)
 	EXPECT_EQ(Form().Cell(kGriglia, 0, "Codice"), "K");
 }
 
-// However the form is left without saving, what a copy wrote goes; a saved copy stays.
+// However the form is left without saving, nothing of a copy is kept; a saved copy stays.
 TEST_F(CopiaModello, AnUnsavedCopyGoesHoweverTheFormIsLeft)
 {
 	Sorgente();
@@ -1038,7 +1064,7 @@ TEST_F(CopiaModello, AnUnsavedCopyGoesHoweverTheFormIsLeft)
 		SCOPED_TRACE(c.come);
 		Apri();
 		Copia(c.modello, kAnno, true);
-		ASSERT_EQ(Scritto(c.modello), copiato);
+		ASSERT_EQ(Scritto(c.modello), nulla);
 		m_Ui.Clear();
 		c.lascia();
 		m_pForm.reset();
@@ -1046,6 +1072,36 @@ TEST_F(CopiaModello, AnUnsavedCopyGoesHoweverTheFormIsLeft)
 		EXPECT_EQ(Righe("Kvz_RiclassificazioneTesta", c.modello), c.resta ? 1 : 0);
 		EXPECT_EQ(Scritto(kModello), sorgente);
 	}
+}
+
+// A save that does not commit keeps nothing of the copy: no code or symbol of a model that does
+// not exist, which would refuse that code's symbols and pass to a model of that name typed later.
+TEST_F(CopiaModello, ASaveThatDoesNotCommitKeepsNothingOfTheCopy)
+{
+	Sorgente();
+	const std::vector<long> nulla(6, 0);
+	Copia("NONSALVATO", kAnno, true);
+	ASSERT_EQ(Form().RowCount(kGriglia), 2);
+	if (m_pConn->IsServer())
+	{
+		m_pConn->ExecuteSQL("CREATE FUNCTION Rifiuta() RETURNS trigger LANGUAGE plpgsql AS "
+							"$$BEGIN RAISE EXCEPTION 'testata rifiutata'; END$$");
+		m_pConn->ExecuteSQL("CREATE TRIGGER rifiuta BEFORE INSERT ON Kvz_RiclassificazioneTesta FOR EACH ROW "
+							"EXECUTE FUNCTION Rifiuta()");
+	}
+	else
+		m_pConn->ExecuteSQL("CREATE TRIGGER rifiuta BEFORE INSERT ON Kvz_RiclassificazioneTesta "
+							"BEGIN SELECT RAISE(ABORT, 'testata rifiutata'); END");
+	m_Ui.Clear();
+	EXPECT_FALSE(Form().Save());
+	EXPECT_NE(Shown().find("testata rifiutata"), std::string::npos) << Shown();
+	EXPECT_EQ(Righe("Kvz_RiclassificazioneTesta", "NONSALVATO"), 0);
+	EXPECT_EQ(Scritto("NONSALVATO"), nulla);
+	// The form still holds the copy: saved once the database takes it, all of it is written.
+	m_pConn->ExecuteSQL(m_pConn->IsServer() ? "DROP TRIGGER rifiuta ON Kvz_RiclassificazioneTesta"
+											: "DROP TRIGGER rifiuta");
+	ASSERT_TRUE(Form().Save()) << Shown();
+	EXPECT_EQ(Scritto("NONSALVATO"), (std::vector<long>{2, 7, 3, 1, 1, 2}));
 }
 
 // A typed row's code and symbol are written by the save alone: a later row's formula may read
@@ -1153,6 +1209,7 @@ TEST_F(CopiaModello, AJobModelsListsAndCodesFollowTheTargetJob)
 	ASSERT_TRUE(Form().Press("RCL_COPIA"));
 	EXPECT_EQ(Shown(), "");
 	EXPECT_EQ(Form().Text("Descrizione"), "Commessa due");
+	ASSERT_TRUE(Form().Save()) << Shown();
 
 	auto elenco = [&](const std::string& sql) {
 		auto st = m_pConn->Db().Prepare(sql);

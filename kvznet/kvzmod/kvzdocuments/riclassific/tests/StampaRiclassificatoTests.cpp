@@ -29,6 +29,8 @@ protected:
 	void SetUp() override
 	{
 		CompanyDb::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		AfxSetApplicationDate(DataDate(31, 12, kAnno));
 		AfxSetLoginUser("controller");
 		m_Manager.Install();
@@ -436,6 +438,8 @@ protected:
 	void SetUp() override
 	{
 		StampaRiclassificato::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		Modello("CE", "Conto economico");
 		Riga("CE", "D", 10);
 		Riga("CE", "S", 20);

@@ -19,3 +19,13 @@ inline bool Kvz_ConfermaTransazione(CPLVContext* pContext)
 	pContext->Rollback();
 	return false;
 }
+
+// Why a transaction could not begin, as the user is told: another user's batch holding the
+// company, or no reason known.
+inline CString Kvz_TransazioneNonAperta(const CPLVContext* pContext)
+{
+	return pContext && pContext->IsBusy()
+			   ? CString("L'azienda è occupata da un'elaborazione in corso di un altro utente: nessuna modifica "
+						 "registrata, riprovare al suo termine.")
+			   : CString("Non è possibile aprire una nuova transazione.");
+}
