@@ -3,10 +3,12 @@
 // value over a range is computed from its operands' values over that same range, never the sum
 // of its own months, even where the figure is 0 (twelve monthly ratios do not add up to the year's ratio). Each report
 // computes it for its own months, kind of data and column; nothing is stored.
+#include <cctype>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/mfc/CString.h"
@@ -98,5 +100,28 @@ private:
 	std::set<CString> m_InCorso;
 	std::set<CString> m_DivisoriNulli;
 };
+
+// The first of the codes that a formula divides by through its result ("/_RVP", "/ (_RVP)"),
+// empty when it divides by none. A row that does so without a progressive has, over several
+// months, the sum of its monthly quotients.
+inline CString CodiceDivisore(const std::string& formula, const std::set<std::string>& codici)
+{
+	auto parte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+	for (size_t at = formula.find('/'); at != std::string::npos; at = formula.find('/', at + 1))
+	{
+		size_t i = at + 1;
+		while (i < formula.size() && (formula[i] == ' ' || formula[i] == '('))
+			++i;
+		if (formula.compare(i, 2, "_R") != 0)
+			continue;
+		size_t fine = i + 2;
+		while (fine < formula.size() && parte(formula[fine]))
+			++fine;
+		const std::string codice = formula.substr(i + 2, fine - i - 2);
+		if (codici.count(codice))
+			return CString(codice.c_str());
+	}
+	return CString();
+}
 
 }  // namespace kvzdocuments
