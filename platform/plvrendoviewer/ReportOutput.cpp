@@ -1,5 +1,6 @@
 #include "platform/plvrendoviewer/ReportOutput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -101,10 +102,10 @@ CString FormatItalianNumber(double value, int decimals, bool bGrouped)
 	if (!std::isfinite(rounded))
 		return CString();
 	const bool negative = rounded < 0;
-	const int n = std::snprintf(nullptr, 0, "%.*f", decimals, std::fabs(rounded));
-	std::string text(static_cast<size_t>(n) + 1, '\0');
-	std::snprintf(text.data(), text.size(), "%.*f", decimals, std::fabs(rounded));
-	text.resize(static_cast<size_t>(n));
+	// The largest double has 309 digits before the point.
+	char buffer[400];
+	std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, 20), std::fabs(rounded));
+	const std::string text(buffer);
 	const size_t point = text.find('.');
 	const std::string digits = text.substr(0, point);
 	std::string grouped;
