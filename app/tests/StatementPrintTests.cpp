@@ -523,6 +523,30 @@ TEST_F(StatementPrint, AComparisonAgainstTheRunningTotalHasAPercentageOnEveryRow
 		EXPECT_NE(cells.find(row), std::string::npos) << row << cells;
 }
 
+// A quotient row explained: its month and its running figure as the statement prints them, the
+// year's ratio of its operands to four decimals, not the sum of its monthly quotients.
+TEST_F(StatementPrint, TheExplosionOfAQuotientEndsWithItsRatioOverTheMonths)
+{
+	{
+		auto conn = SqlConnection::Open(CString(m_Db));
+		conn->ExecuteSQL("UPDATE Kvz_RiclassificazioneRighe SET Formula = '_RMOL/_RRIC' WHERE CodRiclassificato = 'MOLR'");
+		conn->ExecuteSQL("UPDATE Kvz_Riclassificato SET Valore = (SELECT m.Valore FROM Kvz_Riclassificato m "
+						 "WHERE m.CodRiclassificato = 'MOL' AND m.Mese = Kvz_Riclassificato.Mese) / (SELECT r.Valore "
+						 "FROM Kvz_Riclassificato r WHERE r.CodRiclassificato = 'RIC' AND r.Mese = Kvz_Riclassificato.Mese) "
+						 "WHERE CodRiclassificato = 'MOLR'");
+	}
+	std::string out;
+	const fs::path csv = Print("csv",
+							   "--dialog Saldo open KvzNet.KvzMod.KvzDocuments.DModelliRiclassific --find "
+							   "--set ModelloRiclassific=CE --save '--row=Righe riclassificazioni:Codice=MOLR' "
+							   "--command Esplosione",
+							   &out);
+	ASSERT_TRUE(fs::exists(csv)) << out;
+	const std::string cells = ReadText(csv);
+	// December: 28.500 / 130.000; the year: 267.750 / 1.395.000.
+	EXPECT_NE(cells.find("Valore di MOLR (risultato elaborato);;0,2192;0,1919\r\n"), std::string::npos) << cells;
+}
+
 // Where a margin comes from: its formula's terms, then the margin itself.
 TEST_F(StatementPrint, TheExplosionReadsAsExpectedOnThePage)
 {
