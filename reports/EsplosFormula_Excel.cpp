@@ -206,12 +206,18 @@ public:
 			const bool hasElement = ctx.Member<bool>(kDescr, row, description.Out(), &level, &symbol);
 			if (row != first)
 			{
-				// A piece of text and the element after it share a row only on the same level.
+				// A piece of text and the symbol after it share a row only on the same level; a
+				// text followed by another text, or by nothing, is a part of its own (a constant
+				// under its symbol), and the next text is read on its own.
 				ctx.Member<bool>(kDescr, first, firstDescription.Out(), &firstLevel, &firstSymbol);
-				if (!hasElement)
-					level = firstLevel;
 				closeTo(firstLevel);
 				textPart(opText, firstLevel);
+				if (!hasElement || !symbol)
+				{
+					t.AddRow({"", indent(opText, firstLevel)});
+					row = first + 1;
+					continue;
+				}
 				if (firstLevel != level)
 				{
 					t.AddRow({"", indent(opText, firstLevel)});

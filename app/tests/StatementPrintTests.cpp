@@ -545,6 +545,9 @@ TEST_F(StatementPrint, TheExplosionOfAQuotientEndsWithItsRatioOverTheMonths)
 	const std::string cells = ReadText(csv);
 	// December: 28.500 / 130.000; the year: 267.750 / 1.395.000.
 	EXPECT_NE(cells.find("Valore di MOLR (risultato elaborato);;0,2192;0,1919\r\n"), std::string::npos) << cells;
+	// The operator beside the symbol it applies to; a constant under its symbol, as an element.
+	EXPECT_NE(cells.find("\r\n/;RRIC;"), std::string::npos) << cells;
+	EXPECT_EQ(cells.find("\r\n1000;"), std::string::npos) << cells;
 }
 
 // Where a margin comes from: its formula's terms, then the margin itself.
