@@ -1,10 +1,15 @@
 // The explosion of a model row's formula: each operand of the formula, then the accounts and
 // cost centres or jobs it is made of, with the month's value and the progressive from January.
 // Meant for a spreadsheet.
+#include <array>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "KvzReports.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRighe.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/Progressivi.h"
 #include "platform/plvoledb/SqlTable.h"
 
 namespace kvzreports {
@@ -15,8 +20,16 @@ const char* const kSubNext = "__CDeRiclassificazioniDoc_Kvz_GetSubNextRigaEsplos
 const char* const kDescr = "__CDeRiclassificazioniDoc_Kvz_GetDescrRigaEsplos";
 
 // The stored result of the code in a month and from January to it (the run's own data kind):
-// what the explosion adds up to. Nothing when the run has not written the code.
-std::optional<std::pair<double, double>> StoredResult(int year, const CString& model, const CString& code, int month, int column)
+// what the explosion adds up to. The running figure is the one the prints give: a balance of
+// kind 2 or 3 the first or the month's own, a code with a progressive the operation of its
+// operands' running figures, any other the sum of its months. Nothing when the run has not
+// written the code.
+struct Stored
+{
+	double inMonth = 0, progressive = 0;
+	bool ratio = false;
+};
+std::optional<Stored> StoredResult(int year, const CString& model, const CString& code, int month, int column)
 {
 	if (month < 1 || month > 12 || column < 0 || column > 10)
 		return std::nullopt;
@@ -31,26 +44,57 @@ std::optional<std::pair<double, double>> StoredResult(int year, const CString& m
 		t.SelectAll();
 		FilterEqual(t, "pEs", rec.f_Esercizio, DataInt(year));
 		FilterEqual(t, "pMod", rec.f_ModelloRiclassific, DataStr(model));
-		FilterEqual(t, "pCod", rec.f_CodRiclassificato, DataStr(code));
 		FilterEqual(t, "pTipo", rec.f_TipoDatoPianoBase, DataEnum(E_KVZ_TIPODATOPBASE, 0));
-		t.Query();
-		bool found = false;
-		double inMonth = 0, progressive = 0;
-		for (; !t.IsEOF(); t.MoveNext())
+		struct Months
+		{
+			std::array<double, 13> values{};
+			std::array<bool, 13> found{};
+			WORD kind = 0;
+		};
+		std::map<CString, Months> codes;
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
 		{
 			const int m = rec.f_Mese.GetValue();
-			const double v = values[column]->GetValue();
-			if (m == month)
-			{
-				found = true;
-				inMonth += v;
-			}
-			if (m >= 1 && m <= month)
-				progressive += v;
+			if (m < 1 || m > month)
+				continue;
+			Months& c = codes[rec.f_CodRiclassificato.GetString()];
+			c.values[static_cast<size_t>(m)] += values[column]->GetValue();
+			c.found[static_cast<size_t>(m)] = true;
+			c.kind = rec.f_TipoRiga.GetItemValue();
 		}
 		t.Close();
-		if (found)
-			return std::pair{inMonth, progressive};
+		auto it = codes.find(code);
+		if (it == codes.end() || !it->second.found[static_cast<size_t>(month)])
+			return std::nullopt;
+		auto running = [&](const CString& c) {
+			auto x = codes.find(c);
+			if (x == codes.end())
+				return 0.0;
+			const Months& v = x->second;
+			if (v.kind == 2)
+				return v.values[1];
+			if (v.kind == 3)
+				return v.values[static_cast<size_t>(month)];
+			double sum = 0;
+			for (int m = 1; m <= month; ++m)
+				sum += v.values[static_cast<size_t>(m)];
+			return sum;
+		};
+
+		std::map<CString, kvzdocuments::ProgressivoCodice> progressives;
+		Kvz_TRiclassificazioneRighe row;
+		SqlTable rows(&row, AfxGetDefaultSqlSession());
+		rows.Open();
+		rows.SelectAll();
+		FilterEqual(rows, "pEs", row.f_Esercizio, DataInt(year));
+		FilterEqual(rows, "pMod", row.f_ModelloRiclassific, DataStr(model));
+		for (rows.Query(); !rows.IsEOF(); rows.MoveNext())
+			progressives[row.f_CodRiclassificato.GetString()] = {
+				row.f_SegnoDaApplicare.GetString(), row.f_CodRiclDividendoProgr.GetString(),
+				row.f_CodRiclDivisoreProgr.GetString()};
+		rows.Close();
+		kvzdocuments::ProgressiviCalcolati computed(progressives, running);
+		return Stored{it->second.values[static_cast<size_t>(month)], computed.Valore(code), computed.IsRapporto(code)};
 	}
 	catch (const SqlException&)
 	{
@@ -106,6 +150,7 @@ public:
 			double sums[2] = {0, 0};
 			bool additive = true;
 			double nextSign = 1;
+			int parts = 0;  // lines and followed symbols under it
 		};
 		std::vector<Open> open;
 		const CString subtracts = DataEnum(E_KVZ_SEGNOCONTO, 1).FormatData();
@@ -116,7 +161,8 @@ public:
 				open.pop_back();
 				std::vector<ReportCell> cells(10);
 				cells[1] = CString("Totale " + done.name);
-				if (done.additive)
+				// Without parts there is nothing to add up: no figure rather than 0.
+				if (done.additive && done.parts > 0)
 				{
 					cells[8] = done.sums[0];
 					cells[9] = done.sums[1];
@@ -127,7 +173,8 @@ public:
 					Open& parent = open.back();
 					for (int k = 0; k < 2; ++k)
 						parent.sums[k] += parent.nextSign * done.sums[k];
-					parent.additive = parent.additive && done.additive;
+					parent.additive = parent.additive && done.additive && done.parts > 0;
+					++parent.parts;
 					parent.nextSign = 1;
 				}
 			}
@@ -159,12 +206,18 @@ public:
 			const bool hasElement = ctx.Member<bool>(kDescr, row, description.Out(), &level, &symbol);
 			if (row != first)
 			{
-				// A piece of text and the element after it share a row only on the same level.
+				// A piece of text and the symbol after it share a row only on the same level; a
+				// text followed by another text, or by nothing, is a part of its own (a constant
+				// under its symbol), and the next text is read on its own.
 				ctx.Member<bool>(kDescr, first, firstDescription.Out(), &firstLevel, &firstSymbol);
-				if (!hasElement)
-					level = firstLevel;
 				closeTo(firstLevel);
 				textPart(opText, firstLevel);
+				if (!hasElement || !symbol)
+				{
+					t.AddRow({"", indent(opText, firstLevel)});
+					row = first + 1;
+					continue;
+				}
 				if (firstLevel != level)
 				{
 					t.AddRow({"", indent(opText, firstLevel)});
@@ -193,6 +246,7 @@ public:
 				const double sign = text[0].Get() == subtracts || text[3].Get() == subtracts ? -1 : 1;
 				open.back().sums[0] += sign * monthValue;
 				open.back().sums[1] += sign * progressive;
+				++open.back().parts;
 			}
 			++row;
 		}
@@ -204,8 +258,9 @@ public:
 		{
 			std::vector<ReportCell> last(10);
 			last[1] = CString("Valore di " + code + " (risultato elaborato)");
-			last[8] = value->first;
-			last[9] = value->second;
+			// A quotient to four decimals, as the statement prints it.
+			last[8] = value->ratio ? ReportCell(value->inMonth, 4) : ReportCell(value->inMonth);
+			last[9] = value->ratio ? ReportCell(value->progressive, 4) : ReportCell(value->progressive);
 			t.AddRow(std::move(last), true);
 		}
 		std::vector<size_t> shown;

@@ -267,10 +267,11 @@ ModelShape ReadModel(int year, const CString& model, const CString& column)
 										  row.f_CodRiclDivisoreProgr.GetString());
 			shape.ratios[code] = ratio;
 			// The run leaves a column without its formula at zero, and computes no progressive
-			// in it either way; rows of kinds 4 and 6 to 9 are not the run's.
+			// in it either way; rows of kinds 4 and 6 to 9 are not the run's. Column 9, the
+			// running total, it always fills.
 			const WORD kind = row.f_TipoRiga.GetItemValue();
 			const bool progressive = !row.f_CodRiclDividendoProgr.IsEmpty() && !row.f_CodRiclDivisoreProgr.IsEmpty();
-			shape.unformulated[code] = column != "0" && OwnFormula(row, column).empty() && !progressive &&
+			shape.unformulated[code] = column != "0" && column != "9" && OwnFormula(row, column).empty() && !progressive &&
 									   kind != 4 && (kind < 6 || kind > 9);
 			// A quotient reads the rows above it but totals none of them.
 			const std::string formula = RowFormula(row, column).str();

@@ -502,6 +502,54 @@ TEST_F(StatementPrint, TheComparisonSaysItsSignAndLeavesEmptyTheRowsTheBudgetHas
 	EXPECT_NE(cells.find("\r\nRIC;Ricavi delle vendite;1395000,00;1534500,00;139500,00;10,00\r\n"), std::string::npos) << cells;
 }
 
+// Column 9 is the running total the run always fills: compared against it, every row has its
+// percentage, formula of its own or not.
+TEST_F(StatementPrint, AComparisonAgainstTheRunningTotalHasAPercentageOnEveryRow)
+{
+	{
+		auto conn = SqlConnection::Open(CString(m_Db));
+		conn->ExecuteSQL("UPDATE Kvz_Riclassificato SET Valore9 = (SELECT SUM(p.Valore) FROM Kvz_Riclassificato p "
+						 "WHERE p.CodRiclassificato = Kvz_Riclassificato.CodRiclassificato "
+						 "AND p.Mese <= Kvz_Riclassificato.Mese)");
+	}
+	std::string output;
+	const fs::path csv = Print("csv", "open KvzNet.KvzMod.KvzDocuments.BDComparazioneRiclassific --set COMPARA_MODELLO_1=CE "
+		"--set COMPARA_MESE_A_1=12 --set COMPARA_MODELLO_2=CE --set COMPARA_MESE_DA_2=12 --set COMPARA_MESE_A_2=12 "
+		"--set COMPARA_VALORE_COLONNA_2=Si --set COMPARA_VALORE_NR_COLONNA_2=9 --run", &output);
+	ASSERT_TRUE(fs::exists(csv)) << output;
+	const std::string cells = ReadText(csv);
+	for (const char* row : {"\r\nRIC;Ricavi delle vendite;1395000,00;1395000,00;0,00;0,00\r\n",
+							"\r\nCFIS;Costi fissi;-360000,00;-360000,00;0,00;0,00\r\n"})
+		EXPECT_NE(cells.find(row), std::string::npos) << row << cells;
+}
+
+// A quotient row explained: its month and its running figure as the statement prints them, the
+// year's ratio of its operands to four decimals, not the sum of its monthly quotients.
+TEST_F(StatementPrint, TheExplosionOfAQuotientEndsWithItsRatioOverTheMonths)
+{
+	{
+		auto conn = SqlConnection::Open(CString(m_Db));
+		conn->ExecuteSQL("UPDATE Kvz_RiclassificazioneRighe SET Formula = '_RMOL/_RRIC' WHERE CodRiclassificato = 'MOLR'");
+		conn->ExecuteSQL("UPDATE Kvz_Riclassificato SET Valore = (SELECT m.Valore FROM Kvz_Riclassificato m "
+						 "WHERE m.CodRiclassificato = 'MOL' AND m.Mese = Kvz_Riclassificato.Mese) / (SELECT r.Valore "
+						 "FROM Kvz_Riclassificato r WHERE r.CodRiclassificato = 'RIC' AND r.Mese = Kvz_Riclassificato.Mese) "
+						 "WHERE CodRiclassificato = 'MOLR'");
+	}
+	std::string out;
+	const fs::path csv = Print("csv",
+							   "--dialog Saldo open KvzNet.KvzMod.KvzDocuments.DModelliRiclassific --find "
+							   "--set ModelloRiclassific=CE --save '--row=Righe riclassificazioni:Codice=MOLR' "
+							   "--command Esplosione",
+							   &out);
+	ASSERT_TRUE(fs::exists(csv)) << out;
+	const std::string cells = ReadText(csv);
+	// December: 28.500 / 130.000; the year: 267.750 / 1.395.000.
+	EXPECT_NE(cells.find("Valore di MOLR (risultato elaborato);;0,2192;0,1919\r\n"), std::string::npos) << cells;
+	// The operator beside the symbol it applies to; a constant under its symbol, as an element.
+	EXPECT_NE(cells.find("\r\n/;RRIC;"), std::string::npos) << cells;
+	EXPECT_EQ(cells.find("\r\n1000;"), std::string::npos) << cells;
+}
+
 // Where a margin comes from: its formula's terms, then the margin itself.
 TEST_F(StatementPrint, TheExplosionReadsAsExpectedOnThePage)
 {

@@ -1,7 +1,12 @@
 #include "platform/plvrendoviewer/ReportOutput.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
+
+#include "platform/plvgeneric/FormatHelpers.h"
 
 std::optional<ReportFormat> ParseReportFormat(const CString& text)
 {
@@ -91,12 +96,18 @@ void CReportTable::AddTotal(const CString& label, int nLabelColumn)
 
 CString FormatItalianNumber(double value, int decimals, bool bGrouped)
 {
-	const double scale = std::pow(10.0, decimals);
-	double rounded = std::round(std::fabs(value) * scale);
-	const bool negative = value < 0 && rounded != 0;
-	const auto units = static_cast<long long>(std::floor(rounded / scale));
-	const auto fraction = static_cast<long long>(rounded - static_cast<double>(units) * scale);
-	std::string digits = std::to_string(units);
+	// The decimal the value was meant to be, rounded half away from zero (1,005 is 1,01), then
+	// its digits as they are, whatever the magnitude.
+	const double rounded = FormatHelpers::RoundDecimals(value, decimals);
+	if (!std::isfinite(rounded))
+		return CString();
+	const bool negative = rounded < 0;
+	// The largest double has 309 digits before the point.
+	char buffer[400];
+	std::snprintf(buffer, sizeof buffer, "%.*f", std::clamp(decimals, 0, 20), std::fabs(rounded));
+	const std::string text(buffer);
+	const size_t point = text.find('.');
+	const std::string digits = text.substr(0, point);
 	std::string grouped;
 	for (size_t i = 0; i < digits.size(); ++i)
 	{
@@ -104,11 +115,8 @@ CString FormatItalianNumber(double value, int decimals, bool bGrouped)
 			grouped += '.';
 		grouped += digits[i];
 	}
-	if (decimals > 0)
-	{
-		std::string frac = std::to_string(fraction);
-		grouped += ',' + std::string(static_cast<size_t>(decimals) - std::min(frac.size(), static_cast<size_t>(decimals)), '0') + frac;
-	}
+	if (point != std::string::npos)
+		grouped += ',' + text.substr(point + 1);
 	return CString((negative ? "-" : "") + grouped);
 }
 

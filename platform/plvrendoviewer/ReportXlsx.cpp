@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/plvgeneric/FormatHelpers.h"
 #include "platform/plvrendoviewer/ReportWriters.h"
 
 namespace {
@@ -53,12 +54,8 @@ double CellValue(double v, ColumnKind kind, int decimals)
 	switch (kind)
 	{
 	case ColumnKind::Integer: return v;
-	case ColumnKind::Percent: return std::round(v * 1e4) / 1e6;
-	default:
-	{
-		const double scale = std::pow(10.0, decimals);
-		return std::round(v * scale) / scale;
-	}
+	case ColumnKind::Percent: return FormatHelpers::RoundDecimals(v, 2) / 100;
+	default: return FormatHelpers::RoundDecimals(v, decimals);
 	}
 }
 

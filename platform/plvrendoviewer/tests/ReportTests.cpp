@@ -137,6 +137,12 @@ TEST(ReportNumbers, AreFormattedAsItalianStatementsShowThem)
 	const std::pair<double, const char*> cases[] = {
 		{0, "0,00"},		   {0.005, "0,01"},		 {-0.004, "0,00"},		   {999.999, "1.000,00"},
 		{1234567.891, "1.234.567,89"}, {-2500.5, "-2.500,50"}, {1e12, "1.000.000.000.000,00"},
+		// The decimal the value was meant to be, rounded half away from zero, not its binary value.
+		{1.005, "1,01"},	   {-1.005, "-1,01"},	 {2.675, "2,68"},	 {1234.565, "1.234,57"},
+		// Every magnitude as itself, past what a 64-bit integer holds too.
+		{9223372036854775808.0, "9.223.372.036.854.775.808,00"},
+		{-1e19, "-10.000.000.000.000.000.000,00"},
+		{1e22, "10.000.000.000.000.000.000.000,00"},
 	};
 	for (auto [value, text] : cases)
 		EXPECT_EQ(FormatItalianNumber(value), text) << value;
@@ -252,6 +258,7 @@ TEST(ReportXlsx, AmountsToTheCentPercentagesAsFractionsSheetsNamedWithinTheLimit
 	t.AddRow({"ARR", "Arrotondamenti", 0.1 + 0.2, -12.5, 2026});
 	t.AddRow({"MOL", "Margine operativo lordo", -1234.5, 0.0, 2026}, true);
 	t.AddRow({"MOLP", "MOL su ricavi", ReportCell(0.098597, 4), 0.0, 2026});
+	t.AddRow({"MEZZO", "Mezzo centesimo", 1.005, 0.0, 2026});
 	// Two captions alike in their first 31 characters, and a name the definition gives.
 	out.AddTable("Confronto per codice tra il primo e il secondo termine, seconda parte", {{"Codice"}});
 	out.AddTable("Tabella", {{"Codice"}}).SetSheetName("Mesi Gen-Dic e totale");
@@ -271,7 +278,8 @@ TEST(ReportXlsx, AmountsToTheCentPercentagesAsFractionsSheetsNamedWithinTheLimit
 	EXPECT_EQ(names, (std::vector<std::string>{"Confronto per codice tra il pri", "Confronto per codice tra il p 2",
 											   "Mesi Gen-Dic e totale"}));
 	// Amounts to the cent, a percentage as its fraction, a year as it is.
-	for (const char* v : {"<v>560392.39</v>", "<v>0.3</v>", "<v>-1234.5</v>", "<v>0.1</v>", "<v>-0.125</v>", "<v>2026</v>"})
+	for (const char* v : {"<v>560392.39</v>", "<v>0.3</v>", "<v>-1234.5</v>", "<v>0.1</v>", "<v>-0.125</v>", "<v>2026</v>",
+						  "<v>1.01</v>"})
 		EXPECT_NE(sheet.find(v), std::string::npos) << v << "\n" << sheet;
 	EXPECT_EQ(sheet.find("560392.38999"), std::string::npos);
 	EXPECT_NE(styles.find("formatCode=\"0.00%;-0.00%\""), std::string::npos) << styles;

@@ -304,9 +304,10 @@ private:
 	BOOL SalvaCentriCommesse();
 	BOOL NuoviId(DataLng& aIDBudget, DataLng& aIDBudgetFinanz);
 	// The financial budget of another budget: written new with the document's amounts × perc,
-	// or changed by this save's differences × perc; then its header's totals.
+	// or changed by this save's differences × perc (a parent) or set to the amounts × perc (a
+	// centre's share, bQuota); then its header's totals.
 	BOOL PropagaFinanziario(DataLng aIDBudgetFinanz, const DataLng& aIDBudget, const DataStr& aConto,
-							const DataStr& aCentroCommessa, double perc);
+							const DataStr& aCentroCommessa, double perc, bool bQuota = false);
 	// Locks the header of another budget for this save (and gives it a financial id when it has
 	// none); FALSE, said, when another user holds it.
 	BOOL BloccaBudget(Jex_TUBudgetTesta& aTesta, const DataLng& aIDBudget, DataLng& aIDBudgetFinanz);

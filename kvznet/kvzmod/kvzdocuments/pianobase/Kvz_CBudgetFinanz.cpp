@@ -152,10 +152,11 @@ void Kvz_CBudgetDoc::CalcolaRateRiga(const Kvz_TEnhBudgetRighe& aRiga)
 		return p;
 	};
 
+	// Without payment terms the month pays (or collects) it all, with the same sign.
 	if (aRiga.f_CondPag.IsEmpty())
 	{
 		if (Kvz_TEnhBudgetFinanzRighe* p = riga(nMese - 1, "nInd >= 0 && nInd <= m_pDBTRigheFinanz->GetUpperBound()"))
-			p->f_ImportoMese += aRiga.f_ImportoMese;
+			p->f_ImportoMese += segnoRate * aRiga.f_ImportoMese;
 	}
 	else
 	{

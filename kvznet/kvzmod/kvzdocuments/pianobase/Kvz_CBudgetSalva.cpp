@@ -551,7 +551,7 @@ BOOL Kvz_CBudgetDoc::NuovoBudget(const DataStr& aConto, const DataEnum& aTipoCen
 }
 
 BOOL Kvz_CBudgetDoc::PropagaFinanziario(DataLng aIDBudgetFinanz, const DataLng& aIDBudget, const DataStr& aConto,
-										const DataStr& aCentroCommessa, double perc)
+										const DataStr& aCentroCommessa, double perc, bool bQuota)
 {
 	const Kvz_TBudgetTesta* pTesta = GetTesta();
 	Jex_TUBudgetFinanzTesta testa(this);
@@ -590,10 +590,17 @@ BOOL Kvz_CBudgetDoc::PropagaFinanziario(DataLng aIDBudgetFinanz, const DataLng& 
 		for (int nMese : righe.Mesi(aIDBudgetFinanz))
 		{
 			Kvz_TBudgetFinanzRighe& r = righe.Modifica(aIDBudgetFinanz, nMese);
+			// A parent adds the change; a centre's share is its share of the figures now, as its
+			// budget is (its share may have changed since).
 			if (const Kvz_TEnhBudgetFinanzRighe* pDoc = m_pDBTBudgetFinanzRighe->GetRigaMese(nMese))
 				for (int k = 0; k < 6; ++k)
-					*Importi(r, k) +=
-						(*Importi(const_cast<Kvz_TEnhBudgetFinanzRighe&>(*pDoc), k) - Vecchio(*pDoc, k)) * perc;
+				{
+					const double nuovo = *Importi(const_cast<Kvz_TEnhBudgetFinanzRighe&>(*pDoc), k);
+					if (bQuota)
+						*Importi(r, k) = nuovo * perc;
+					else
+						*Importi(r, k) += (nuovo - Vecchio(*pDoc, k)) * perc;
+				}
 			totali.Aggiungi(r);
 			righe.Scrivi();
 		}
@@ -695,7 +702,7 @@ BOOL Kvz_CBudgetDoc::SalvaCentriCommesse()
 				righe.Scrivi();
 			}
 		}
-		if (!PropagaFinanziario(idFinanz, id, pTesta->f_ContoKvz, centro.f_CentroCommessa, perc))
+		if (!PropagaFinanziario(idFinanz, id, pTesta->f_ContoKvz, centro.f_CentroCommessa, perc, true))
 			return FALSE;
 	}
 	return TRUE;

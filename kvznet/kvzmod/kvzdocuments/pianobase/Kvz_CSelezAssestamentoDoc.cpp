@@ -298,15 +298,16 @@ void Kvz_CSelezAssestamentoDoc::RiempiDBTRighePBase()
 			const BOOL bDifferenza = rec.f_GiaImportato && !rec.f_SaldoDiffAccettato &&
 									 std::fabs(rec.f_SaldoPrecedente - rec.f_SaldoContabile) > GetMonEpsilon();
 			pRiga->l_StatusBmp = bDifferenza ? KVZ_BMP_PBASE_DIFFERENZA : KVZ_BMP_PBASE_NORMALE;
-			progSaldo += rec.f_SaldoContabile;
-			// A balance sheet's adjusted figures are already running balances.
+			// A balance sheet's figures, book balance included, are already running balances.
 			if (bPatrimoniale)
 			{
+				progSaldo = rec.f_SaldoContabile;
 				progRateo = rec.f_ImportoRateo;
 				progTotale = rec.f_TotaleAssestato;
 			}
 			else
 			{
+				progSaldo += rec.f_SaldoContabile;
 				progRateo += rec.f_ImportoRateo;
 				progTotale += rec.f_TotaleAssestato;
 			}

@@ -386,6 +386,8 @@ DataMon BDStampaRiclassificatoDoc::CalcolaValoreCodice(const DataStr& aModello, 
 			});
 			for (const auto& [codice, p] : progressivi)
 				somme[codice] = calcolo.Valore(codice);
+			for (const CString& nota : calcolo.Note())
+				Message(nota, CMessages::MSG_WARNING);
 		}
 	}
 	auto v = it->second.find(aCodice.GetString());

@@ -486,6 +486,7 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 	std::map<Gruppo, Mesi> termine1;
 	std::map<std::string, Mesi> termine2;
 	std::map<std::string, Mesi> operandi[2];  // every row of a code, by term
+	std::map<std::string, WORD> tipiRisultati[2];  // the kind each term's results give a code
 	for (int n = 0; n < 2; ++n)
 	{
 		const Kvz_TermineConfronto& t = m_Termine[n];
@@ -521,6 +522,7 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 			Mese& op = operandi[n][codice][rec.f_Mese.GetValue()];
 			op.valore += m.valore;
 			op.riportato += m.riportato;
+			tipiRisultati[n].emplace(codice, rec.f_TipoRiga.GetItemValue());
 			if (rec.f_TipoRiga.GetItemValue() == kTipoRigaEsclusa)
 				continue;
 			if (n == 1)
@@ -589,7 +591,12 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 		}
 		table.Close();
 	}
-	auto tipoDi = [&](const std::string& codice) {
+	// Which months make a code's figure over a term's range: the kind its results carry, by
+	// grouping as by model (a grouping has no model rows; a balance of kind 3 is the last
+	// month's, never a sum of month-end balances).
+	auto tipoDi = [&](int n, const std::string& codice) {
+		if (auto it = tipiRisultati[n].find(codice); it != tipiRisultati[n].end())
+			return it->second;
 		auto it = tipi.find(codice);
 		return it == tipi.end() ? WORD(0) : it->second.GetItemValue();
 	};
@@ -606,7 +613,7 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 	for (int n = 0; n < 2; ++n)
 		calcolo[n] = std::make_unique<kvzdocuments::ProgressiviCalcolati>(progressivi[n], [&, n](const CString& c) {
 			auto it = operandi[n].find(c.str());
-			return it == operandi[n].end() ? 0.0 : valoreMesi(m_Termine[n], tipoDi(c.str()), it->second);
+			return it == operandi[n].end() ? 0.0 : valoreMesi(m_Termine[n], tipoDi(n, c.str()), it->second);
 		});
 
 	for (const auto& [g, mesi1] : termine1)
@@ -615,13 +622,12 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 		const CString strCodice(codice.c_str());
 		Kvz_ConfrontoRCLArrayElem& r = m_Righe.emplace_back();
 		auto itTipo = tipi.find(codice);
-		r.TipoRiga = itTipo == tipi.end() ? DataEnum(E_KVZ_TIPORIGA, 0) : itTipo->second;
-		const WORD tipo = r.TipoRiga.GetItemValue();
+		r.TipoRiga = itTipo == tipi.end() ? DataEnum(E_KVZ_TIPORIGA, tipoDi(0, codice)) : itTipo->second;
 		// Kinds 2 and 3 compare the first or the last month alone; the carried totals still
 		// cover the whole ranges.
 		auto mesi2 = termine2.find(codice);
-		double v2 = mesi2 == termine2.end() ? 0.0 : valoreMesi(t2, tipo, mesi2->second);
-		double v1 = valoreMesi(t1, tipo, mesi1);
+		double v2 = mesi2 == termine2.end() ? 0.0 : valoreMesi(t2, tipoDi(1, codice), mesi2->second);
+		double v1 = valoreMesi(t1, tipoDi(0, codice), mesi1);
 		double rip1 = 0, rip2 = 0;
 		for (const auto& [mese, m] : mesi1)
 			rip1 += m.riportato;
@@ -629,12 +635,10 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 			for (const auto& [mese, m] : mesi2->second)
 				rip2 += m.riportato;
 		// A progressive is each term's own operands over its own months (projected with them).
-		const double p1 = calcolo[0]->Progressivo(strCodice);
-		const double p2 = calcolo[1]->Progressivo(strCodice);
-		if (!kvzdocuments::ProgressiviCalcolati::IsZero(p1))
-			v1 = p1;
-		if (!kvzdocuments::ProgressiviCalcolati::IsZero(p2))
-			v2 = p2;
+		if (const auto p1 = calcolo[0]->Progressivo(strCodice))
+			v1 = *p1;
+		if (const auto p2 = calcolo[1]->Progressivo(strCodice))
+			v2 = *p2;
 		r.CodRiclassificato = strCodice;
 		r.Chiave = Kvz_ChiaveConfronto(strCodice);
 		r.Descrizione = CString(descrizione.c_str());
@@ -656,6 +660,9 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 		r.Differenza = v2 - v1;
 		r.Percentuale = Kvz_PercentualeConfronto(v1, v2);
 	}
+	for (const auto& c : calcolo)
+		for (const CString& nota : c->Note())
+			Message(nota, CMessages::MSG_WARNING);
 	return TRUE;
 }
 

@@ -26,6 +26,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliOutputRiclass.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/Progressivi.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CopiaSimboli.h"
 #include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
 #include "platform/erp/erpledgerdbl/TCostCenters.h"
@@ -908,6 +909,7 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 		Kvz_RegistroCodici registro(this, FALSE);
 		RegistraCodiciRighe(registro);
 		CaricaCodiciFormulaRighe();
+		AvvisaRapportiSenzaProgressivo();
 		if (!SalvaContatori())
 			return FALSE;
 		AggiornaDescrizioniBrevi();
@@ -918,6 +920,36 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 		return FALSE;
 	}
 	return TRUE;
+}
+
+void Kvz_CDeRiclassificazioniDoc::AvvisaRapportiSenzaProgressivo()
+{
+	// A print sums a row's months; a quotient's months do not add up to the range's quotient,
+	// which only a progressive (dividend and divisor) gives.
+	std::set<std::string> codici;
+	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
+		codici.insert(m_pDBTRighe->GetRiga(i)->f_CodRiclassificato.GetString().str());
+	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
+	{
+		Kvz_TRiclassificazioneRighe* pRiga = m_pDBTRighe->GetRiga(i);
+		if (!pRiga->f_CodRiclDividendoProgr.IsEmpty() && !pRiga->f_CodRiclDivisoreProgr.IsEmpty())
+			continue;
+		for (int f = 0; f < KVZ_NUM_FORMULE_RIGA; ++f)
+		{
+			const CString divisore =
+				kvzdocuments::CodiceDivisore(Kvz_DBTRiclassificRighe::Formula(pRiga, f).GetString().str(), codici);
+			if (divisore.IsEmpty())
+				continue;
+			GetMessages()->Add(
+				CString::Formatted(AfxLoadSourceString(_T("Attenzione: la riga con codice %s divide per il codice %s "
+														  "senza dividendo e divisore per progressivo: su più mesi "
+														  "le stampe ne daranno la somma dei rapporti mensili."),
+													   kSource),
+								   pRiga->f_CodRiclassificato.GetString().GetString(), divisore.GetString()),
+				CMessages::MSG_WARNING);
+			break;
+		}
+	}
 }
 
 void Kvz_CDeRiclassificazioniDoc::CaricaCodiciFormulaRighe()

@@ -118,6 +118,7 @@ public:
 	// Rebuilds the detail counters from every row's main and numbered formulas, then the
 	// general counters.
 	void CaricaCodiciFormulaRighe();
+	void AvvisaRapportiSenzaProgressivo();
 	// The counters of the header's year from the stored usage details (all models); bRileggi
 	// FALSE: the details read before serve, while this process has not written them since.
 	void InizializzaContatoriDaTabella(BOOL bRileggi = TRUE);

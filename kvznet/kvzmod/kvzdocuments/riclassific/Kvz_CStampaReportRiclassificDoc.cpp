@@ -373,6 +373,8 @@ BOOL Kvz_CStampaReportRiclassificDoc::EstraiDati()
 	}
 	for (int q = 0; q < 3; ++q)
 		m_nQuadrim[q] = static_cast<int>(m_Quadrim[q].size()) - 1;
+	for (const CString& nota : calcolo.Note())
+		Message(nota, CMessages::MSG_WARNING);
 	return bLetto;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 // A reclassified code with a progressive (a dividend and a divisor combined by a sign): its
 // value over a range is computed from its operands' values over that same range, never the sum
-// of its own months (twelve monthly ratios do not add up to the year's ratio). Each report
+// of its own months, even where the figure is 0 (twelve monthly ratios do not add up to the year's ratio). Each report
 // computes it for its own months, kind of data and column; nothing is stored.
+#include <cctype>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/mfc/CString.h"
 #include "platform/plvgeneric/DataObj.h"
@@ -30,32 +34,55 @@ public:
 	{
 	}
 
-	// The code's progressive: zero when it has none or when either operand is zero. An operand
-	// that has a progressive of its own takes it.
-	double Progressivo(const CString& codice)
+	// The code's progressive: none when it has none (or its operands lead back to it), else the
+	// operation of its operands over the range. A quotient whose divisor adds up to nothing
+	// has no figure: it gives 0 and the code is remembered among DivisoriNulli().
+	std::optional<double> Progressivo(const CString& codice)
 	{
 		if (auto it = m_Fatti.find(codice); it != m_Fatti.end())
 			return it->second;
 		auto it = m_Codici.find(codice);
 		if (it == m_Codici.end() || !it->second.IsDefinito() || !m_InCorso.insert(codice).second)
-			return 0;
+			return std::nullopt;
 		const ProgressivoCodice& p = it->second;
 		const double d = Valore(p.dividendo);
 		const double s = Valore(p.divisore);
 		m_InCorso.erase(codice);
 		double r = 0;
-		if (!IsZero(d) && !IsZero(s))
-			r = p.segno == "+" ? d + s : p.segno == "-" ? d - s : p.segno == "*" ? d * s : d / s;
-		return m_Fatti[codice] = r;
+		if (p.segno == "+")
+			r = d + s;
+		else if (p.segno == "-")
+			r = d - s;
+		else if (p.segno == "*")
+			r = d * s;
+		else if (IsZero(s))
+			m_DivisoriNulli.insert(codice);
+		else
+			r = d / s;
+		m_Fatti[codice] = r;
+		return r;
 	}
 
-	// What the code stands for over the range: its progressive when not zero, else its own value.
+	// What the code stands for over the range: its progressive when it has one, else its own value.
 	double Valore(const CString& codice)
 	{
 		if (codice.IsEmpty())
 			return 0;
-		const double p = Progressivo(codice);
-		return IsZero(p) ? m_Valore(codice) : p;
+		const std::optional<double> p = Progressivo(codice);
+		return p ? *p : m_Valore(codice);
+	}
+
+	// The quotients whose divisor added up to nothing over the range (printed as 0).
+	const std::set<CString>& DivisoriNulli() const { return m_DivisoriNulli; }
+
+	// The note a print gives for each of them.
+	std::vector<CString> Note() const
+	{
+		std::vector<CString> note;
+		for (const CString& codice : m_DivisoriNulli)
+			note.push_back(CString::Formatted("Codice %s: il divisore %s è nullo nel periodo, rapporto stampato 0.",
+											  codice.GetString(), m_Codici.at(codice).divisore.GetString()));
+		return note;
 	}
 
 	bool IsRapporto(const CString& codice) const
@@ -71,6 +98,30 @@ private:
 	std::function<double(const CString&)> m_Valore;
 	std::map<CString, double> m_Fatti;
 	std::set<CString> m_InCorso;
+	std::set<CString> m_DivisoriNulli;
 };
+
+// The first of the codes that a formula divides by through its result ("/_RVP", "/ (_RVP)"),
+// empty when it divides by none. A row that does so without a progressive has, over several
+// months, the sum of its monthly quotients.
+inline CString CodiceDivisore(const std::string& formula, const std::set<std::string>& codici)
+{
+	auto parte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+	for (size_t at = formula.find('/'); at != std::string::npos; at = formula.find('/', at + 1))
+	{
+		size_t i = at + 1;
+		while (i < formula.size() && (formula[i] == ' ' || formula[i] == '('))
+			++i;
+		if (formula.compare(i, 2, "_R") != 0)
+			continue;
+		size_t fine = i + 2;
+		while (fine < formula.size() && parte(formula[fine]))
+			++fine;
+		const std::string codice = formula.substr(i + 2, fine - i - 2);
+		if (codici.count(codice))
+			return CString(codice.c_str());
+	}
+	return CString();
+}
 
 }  // namespace kvzdocuments

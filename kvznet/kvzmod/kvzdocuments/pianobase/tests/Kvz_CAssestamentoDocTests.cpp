@@ -239,11 +239,12 @@ TEST_F(Assestamento, TheSelectionListsTheAccountsWithTheirRunningPreview)
 	ASSERT_TRUE(sel.SelectRow("Centri commesse", 1));
 	EXPECT_EQ(sel.RowCount("Anteprima piano base"), 0);
 
-	// A balance sheet repeats its adjusted figures while the book balance runs.
+	// A balance sheet's figures are month-end balances already: the running column repeats
+	// each month's, book balance included (never a sum of balances).
 	ASSERT_TRUE(sel.Press("Patrim."));
 	ASSERT_TRUE(sel.Press("&Interroga"));
 	EXPECT_EQ(Colonna(sel, "Conti", "ContoKvz"), (std::vector<std::string>{"0501"}));
-	EXPECT_EQ(Colonna(sel, "Anteprima piano base", "PrCont"), (std::vector<std::string>{"1000.00", "2100.00"}));
+	EXPECT_EQ(Colonna(sel, "Anteprima piano base", "PrCont"), (std::vector<std::string>{"1000.00", "1100.00"}));
 	EXPECT_EQ(Colonna(sel, "Anteprima piano base", "PrAssest"), (std::vector<std::string>{"5.00", "7.00"}));
 	EXPECT_EQ(Colonna(sel, "Anteprima piano base", "PrTotale"), (std::vector<std::string>{"1005.00", "1107.00"}));
 

@@ -323,8 +323,9 @@ TEST_F(BudgetDoc, VatFallsInItsSettlementMonthWithTheSignOfTheLedger)
 		const Kvz_TEnhBudgetFinanzRighe* p = RigaFin(form, c.meseIva);
 		EXPECT_DOUBLE_EQ(c.annoSucc ? p->f_ImpostaMeseAnnoSucc : p->f_ImpostaMese, atteso);
 		EXPECT_DOUBLE_EQ(c.annoSucc ? p->f_ImpostaMese : p->f_ImpostaMeseAnnoSucc, 0.0);
-		// No payment terms: the amount in its own month, as it stands.
-		EXPECT_DOUBLE_EQ(RigaFin(form, c.mese)->f_ImportoMese, 1000.0);
+		// No payment terms: the amount in its own month, with the sign of the ledger as instalments
+		// have it (a cost pays, a revenue collects).
+		EXPECT_DOUBLE_EQ(RigaFin(form, c.mese)->f_ImportoMese, -1000.0 * c.segnoIva);
 		ASSERT_TRUE(form.Escape());
 		ASSERT_TRUE(form.Close());
 	}
@@ -380,8 +381,8 @@ TEST_F(BudgetDoc, TheFinancialBudgetRebuiltAndSavedTwiceKeepsItsAmountsAndTakesT
 	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage();
 	const std::map<int, Finanz> primo = Finanziario("2001001");
 	ASSERT_EQ(primo.size(), 12u);
-	// Without payment terms the amount stands as entered.
-	EXPECT_EQ(primo.at(3), (Finanz{1000, 0, 50, 11, 0, 0}));
+	// Without payment terms a cost pays its amount in its month.
+	EXPECT_EQ(primo.at(3), (Finanz{-1000, 0, 50, 11, 0, 0}));
 	EXPECT_EQ(primo.at(4), (Finanz{0, 220, 0, 0, 0, 0}));
 	for (int i = 0; i < 2; ++i)
 	{
@@ -390,15 +391,15 @@ TEST_F(BudgetDoc, TheFinancialBudgetRebuiltAndSavedTwiceKeepsItsAmountsAndTakesT
 		EXPECT_EQ(Finanziario("2001001"), primo) << i;
 	}
 	// The prior year counts in the row's total, not in the budget's.
-	EXPECT_DOUBLE_EQ(RigaFin(form, 3)->l_TotaleRiga, 1050.0);
-	EXPECT_EQ(form.Text("BDG_FIN_TOTALE"), "1220.00");
-	EXPECT_EQ(form.Text("BDG_FIN_TOT_TRIM1"), "1000.00");
+	EXPECT_DOUBLE_EQ(RigaFin(form, 3)->l_TotaleRiga, -950.0);
+	EXPECT_EQ(form.Text("BDG_FIN_TOTALE"), "-780.00");
+	EXPECT_EQ(form.Text("BDG_FIN_TOT_TRIM1"), "-1000.00");
 	// PRD's share has a financial header of its own under the same account and year.
 	EXPECT_DOUBLE_EQ(Valore("SELECT TotBudget FROM Kvz_BudgetFinanzT WHERE ContoKvz = '2001001' AND Esercizio = 2026 "
 							"AND CentroCommessa = ''"),
-					 1220.0);
+					 -780.0);
 	// Both parents carry it once.
-	EXPECT_EQ(Finanziario("2001").at(3), (Finanz{1000, 0, 50, 11, 0, 0}));
+	EXPECT_EQ(Finanziario("2001").at(3), (Finanz{-1000, 0, 50, 11, 0, 0}));
 	EXPECT_EQ(Finanziario("20").at(4), (Finanz{0, 220, 0, 0, 0, 0}));
 }
 
@@ -421,6 +422,63 @@ TEST_F(BudgetDoc, CostCentresTakeTheirShareOfTheAccountsBudget)
 	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage();
 	EXPECT_EQ(Mesi("2001001", "PRD"), std::vector<double>(12, 50.0));
 	EXPECT_DOUBLE_EQ(Valore("SELECT COUNT(*) FROM Kvz_BudgetT WHERE CentroCommessa = 'PRD'"), 1.0);
+}
+
+// A cost pays and a revenue collects, with or without payment terms.
+TEST_F(BudgetDoc, AnAmountWithoutPaymentTermsTakesTheSignOfTheLedgerAsInstalmentsDo)
+{
+	const struct
+	{
+		const char* conto;
+		const char* totale;
+	} casi[] = {{"2001001", "-156.00"}, {"30", "156.00"}};
+	for (const auto& [conto, totale] : casi)
+	{
+		SCOPED_TRACE(conto);
+		FormDriver form = Apri();
+		Nuovo(form, conto);
+		ASSERT_TRUE(form.TypeCell(kRighe, 2, "Importo", "100"));
+		ASSERT_TRUE(form.TypeCell(kRighe, 2, "CodiceIVA", "22"));
+		ASSERT_TRUE(form.TypeCell(kRighe, 4, "Importo", "100"));
+		ASSERT_TRUE(form.TypeCell(kRighe, 4, "CondPagamento", "R2")) << form.GetLastError();
+		ASSERT_TRUE(form.TypeCell(kRighe, 4, "CodiceIVA", "22"));
+		ASSERT_TRUE(form.Press("CREA_BUDGET_FINANZ"));
+		const double segno = std::string(conto) == "30" ? 1 : -1;
+		EXPECT_DOUBLE_EQ(RigaFin(form, 3)->f_ImportoMese, 100 * segno);
+		EXPECT_DOUBLE_EQ(RigaFin(form, 5)->f_ImportoMese + RigaFin(form, 6)->f_ImportoMese +
+							 RigaFin(form, 7)->f_ImportoMese,
+						 100 * segno);
+		EXPECT_EQ(form.Text("BDG_FIN_TOTALE"), totale);
+		ASSERT_TRUE(form.Escape());
+		ASSERT_TRUE(form.Close());
+	}
+}
+
+// A centre's share of the account's budget, financial part included, follows the share it has
+// when the budget is saved.
+TEST_F(BudgetDoc, ACentresFinancialBudgetFollowsItsBudgetWhenItsShareChanges)
+{
+	FormDriver form = Apri();
+	Nuovo(form, "2001001");
+	ASSERT_TRUE(form.Type("Totale budget", "1200"));
+	ASSERT_TRUE(form.Press("BDG_RIPARTISCI"));
+	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage();
+	auto finanziario = [&](const char* cdc) {
+		double somma = 0;
+		for (const auto& [mese, f] : Finanziario("2001001", cdc))
+			somma += f.importo;
+		return somma;
+	};
+	EXPECT_DOUBLE_EQ(finanziario("PRD"), -300.0);
+	Sql("UPDATE Kvz_CentriCommPianoConti SET PercRipartizioneBudget = 40 WHERE CentroCommessa = 'PRD'");
+	for (int giro = 0; giro < 2; ++giro)
+	{
+		ASSERT_TRUE(form.Edit());
+		ASSERT_TRUE(form.Save()) << m_Ui.LastMessage();
+		EXPECT_EQ(Mesi("2001001", "PRD"), std::vector<double>(12, 40.0)) << giro;
+		EXPECT_DOUBLE_EQ(finanziario("PRD"), -480.0) << giro;
+		EXPECT_DOUBLE_EQ(finanziario(""), -1200.0) << giro;
+	}
 }
 
 TEST_F(BudgetDoc, AChangeReachesParentAndGrandparentOnceInTheSavesTransaction)

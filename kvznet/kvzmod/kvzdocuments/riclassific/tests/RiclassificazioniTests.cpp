@@ -2,6 +2,7 @@
 // codes and symbols, the type rules, the counters and the deletion of a model.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_CDeRiclassificazioniDoc.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/Progressivi.h"
 #include "kvznet/kvzmod/kvzdocuments/tests/MngFormulaFixture.h"
 #include "platform/erp/erpledgerdbl/TCostCenters.h"
 #include "platform/erp/erpledgerdbl/TJobs.h"
@@ -324,6 +326,47 @@ TEST_F(Modelli, RowsThatReadThemselvesAreNamedAtTheSave)
 	EXPECT_EQ(detto.find("le righe C"), std::string::npos) << detto;
 	EXPECT_EQ(detto.find("le righe X"), std::string::npos) << detto;
 	EXPECT_EQ(Conta("SELECT COUNT(*) FROM Kvz_RiclassificazioneRighe WHERE ModelloRiclassific = 'CICLI'"), 5);
+}
+
+// A row that divides by a code's result has, over several months, the sum of its monthly
+// quotients unless it has a progressive: the save names it (and saves).
+TEST_F(Modelli, ARowThatDividesByACodeWithoutAProgressiveIsNamedAtTheSave)
+{
+	Apri();
+	ASSERT_TRUE(Form().New());
+	ASSERT_TRUE(Form().Type("ModelloRiclassific", "M1"));
+	ASSERT_TRUE(Form().Type("Descrizione", "Modello di prova"));
+	NuovaRiga("VP", "Valore della produzione", "1000");
+	NuovaRiga("RO", "EBIT", "57");
+	NuovaRiga("ROS", "EBIT su valore della produzione", "_RRO/_RVP*100");
+	NuovaRiga("ROSP", "Con progressivo", "_RRO / (_RVP)");
+	ASSERT_TRUE(Form().TypeCell(kGriglia, 3, "DividendoPerProgr", "RO")) << Form().GetLastError();
+	ASSERT_TRUE(Form().TypeCell(kGriglia, 3, "DivisorePerProgr", "VP")) << Form().GetLastError();
+	NuovaRiga("META", "Per una costante", "_RRO/2");
+	NuovaRiga("BUD", "Solo nel budget", "_RRO");
+	ASSERT_TRUE(Form().TypeCell(kGriglia, 5, "Formula1", "_RRO/(_RVP)")) << Form().GetLastError();
+	m_Ui.Clear();
+	ASSERT_TRUE(Form().Save()) << Shown();
+	const std::string detto = Shown();
+	for (const char* riga : {"ROS", "BUD"})
+		EXPECT_NE(detto.find(std::string("Attenzione: la riga con codice ") + riga +
+							 " divide per il codice VP senza dividendo e divisore per progressivo"),
+				  std::string::npos)
+			<< riga << detto;
+	for (const char* riga : {"ROSP", "META", "VP"})
+		EXPECT_EQ(detto.find(std::string("la riga con codice ") + riga + " divide"), std::string::npos) << riga << detto;
+	EXPECT_EQ(Conta("SELECT COUNT(*) FROM Kvz_RiclassificazioneRighe WHERE ModelloRiclassific='M1'"), 6);
+}
+
+TEST(CodiceDivisore, TheCodeAFormulaDividesByThroughItsResult)
+{
+	const std::set<std::string> codici{"VP", "RO"};
+	const std::pair<const char*, const char*> casi[] = {
+		{"_RRO/_RVP*100", "VP"}, {"_RRO / ( _RVP )", "VP"}, {"_RRO/_RVPX", ""},
+		{"_RRO/2", ""},			 {"_RVP*_RRO", ""},			{"(_RRO+1)/_RRO", "RO"},
+	};
+	for (auto [formula, atteso] : casi)
+		EXPECT_EQ(kvzdocuments::CodiceDivisore(formula, codici), atteso) << formula;
 }
 
 TEST_F(Modelli, RowRulesRefuseDuplicatedCodesAndBadSigns)

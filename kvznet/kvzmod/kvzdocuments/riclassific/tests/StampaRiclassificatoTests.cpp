@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "kvznet/kvzmod/kvzdbl/Kvz_TCodRaggrupp.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TDescrFormula.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TDescrizioniBrevi.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
@@ -15,6 +16,7 @@
 #include "kvznet/kvzmod/kvzdocuments/riclassific/BDStampaRiclassificatoDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_CComparazioneRiclassificDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_CStampaReportRiclassificDoc.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/Progressivi.h"
 #include "platform/plvgenlib/CommandManager.h"
 #include "platform/plvges/FormDriver.h"
 #include "platform/plvrendoviewer/CRendoDoc.h"
@@ -461,7 +463,50 @@ protected:
 			Risultato("CE", "Q", m, 1, 70);
 		}
 	}
+
+	bool HaMessaggio(const char* testo) const
+	{
+		const auto v = m_Ui.Messages();
+		return std::any_of(v.begin(), v.end(), [&](const auto& m) { return m.text.Find(testo) != -1; });
+	}
 };
+
+TEST(ProgressiviCalcolati, TheOperationOfTheOperandsWheneverItIsDefined)
+{
+	struct Caso
+	{
+		const char* nome;
+		const char* segno;
+		double dividendo, divisore;
+		double atteso;
+		bool notaDivisore;
+	};
+	// The code's own value (the sum of its monthly figures) is 7 in every case: never taken.
+	const Caso casi[] = {
+		{"break-even", "/", 0, 900000, 0, false},
+		{"under the money tolerance", "/", 3, 900000, 3.0 / 900000, false},
+		{"a quotient", "/", 90000, 900000, 0.1, false},
+		{"a zero divisor", "/", 5, 0, 0, true},
+		{"a divisor under the money tolerance", "/", 5, 0.00001, 0, true},
+		{"a difference of equal operands", "-", 900000, 900000, 0, false},
+		{"a sum that cancels", "+", 3, -3, 0, false},
+		{"a product with a zero operand", "*", 0, 5, 0, false},
+	};
+	for (const Caso& c : casi)
+	{
+		const std::map<CString, kvzdocuments::ProgressivoCodice> codici{{"R", {c.segno, "A", "B"}}};
+		const std::map<CString, double> propri{{"A", c.dividendo}, {"B", c.divisore}, {"R", 7}};
+		kvzdocuments::ProgressiviCalcolati calcolo(codici, [&](const CString& k) { return propri.at(k); });
+		EXPECT_DOUBLE_EQ(calcolo.Valore("R"), c.atteso) << c.nome;
+		EXPECT_EQ(calcolo.Note().size(), c.notaDivisore ? 1u : 0u) << c.nome;
+		// An operand without a progressive is its own value.
+		EXPECT_EQ(calcolo.Valore("A"), c.dividendo) << c.nome;
+	}
+	// A code among its own operands reads its own value there.
+	const std::map<CString, kvzdocuments::ProgressivoCodice> ciclo{{"R", {"/", "R", "B"}}};
+	kvzdocuments::ProgressiviCalcolati calcolo(ciclo, [](const CString& k) { return k == "R" ? 7.0 : 2.0; });
+	EXPECT_DOUBLE_EQ(calcolo.Valore("R"), 3.5);
+}
 
 TEST_F(Progressivi, EachPrintComputesThemForItsColumnAndWritesNothing)
 {
@@ -470,9 +515,10 @@ TEST_F(Progressivi, EachPrintComputesThemForItsColumnAndWritesNothing)
 		const char* colonna;
 		std::vector<double> valori;  // D, S, P, Z, ZERO, M, X, Q
 	};
-	// P = D / S of the column printed; a zero divisor or a zero result gives the code's own
-	// sum; Q reads P's progressive. Column 10 is a stored formula: summed like any other.
-	const Caso casi[] = {{"0", {6, 5, 1.2, 14, 0, 2, 1, 6}},
+	// P = D / S of the column printed; a zero divisor gives 0 with a note, a difference of
+	// equal operands 0, never the code's own sum; Q reads P's progressive. Column 10 is a
+	// stored formula: summed like any other.
+	const Caso casi[] = {{"0", {6, 5, 1.2, 0, 0, 0, 1, 6}},
 						 {"B", {8, 4, 2, 0, 0, 0, 1, 8}},
 						 {"10", {50, 0, 0, 0, 0, 0, 0, 0}}};
 	FormDriver form = Apri<Kvz_CStampaReportRiclassificDoc, Kvz_CStampaReportRiclassificView>();
@@ -486,6 +532,10 @@ TEST_F(Progressivi, EachPrintComputesThemForItsColumnAndWritesNothing)
 			for (const Estratto& e : Periodo(*pDoc, 0))
 				valori.push_back(e.importi[8]);
 			EXPECT_EQ(valori, c.valori) << c.colonna << " " << giro;
+			if (std::string(c.colonna) == "0")
+			{
+				EXPECT_TRUE(HaMessaggio("Codice Z: il divisore ZERO è nullo nel periodo, rapporto stampato 0."));
+			}
 			// Formula 10's results stay as the run stored them.
 			EXPECT_EQ(Valore10("CE", "D", 1), 50);
 			EXPECT_EQ(Valore10("CE", "P", 1), 0);
@@ -503,7 +553,7 @@ TEST_F(Progressivi, ThePrintByCodeTakesThemToo)
 	ASSERT_TRUE(form.RunBatch());
 	ASSERT_TRUE(form.Press("Seleziona tutti"));
 	const std::vector<double> v = Cells(*pDoc, "CE");
-	EXPECT_EQ(std::vector<double>(v.begin(), v.begin() + 8), (std::vector<double>{6, 5, 1.2, 14, 0, 2, 1, 6}));
+	EXPECT_EQ(std::vector<double>(v.begin(), v.begin() + 8), (std::vector<double>{6, 5, 1.2, 0, 0, 0, 1, 6}));
 }
 
 TEST_F(Progressivi, TheComparisonComputesThemForEachTermAndAPrintChangesNothing)
@@ -706,6 +756,36 @@ TEST_F(Comparazione, TwoPlansCodeByCodeWithSingleMonthKindsAndCodesOfTheSecondOn
 	EXPECT_DOUBLE_EQ(Di("P1")->Percentuale.GetValue(), -87.5);
 	EXPECT_EQ(m_pDoc->m_Termine[0].DescriProiezione.GetString(), "3 su 12");
 	EXPECT_EQ(RigheTemp(), 0);
+}
+
+TEST_F(Comparazione, AGroupingTakesTheMonthsItsResultsKindsSay)
+{
+	// A run by grouping stores its results under the grouping code, with each row's kind and
+	// no model rows: a balance of kind 3 is the range's last month, a kind 2 its first.
+	Kvz_TCodRaggrupp g;
+	g.f_CodRaggrupp = "SPG";
+	g.f_Descrizione = "Gruppo SPG";
+	InsertRow(g);
+	for (int m = 1; m <= 12; ++m)
+	{
+		Risultato("SPG", "CIN", m, 1000 + m, 1, 3);
+		Risultato("SPG", "APE", m, 100 + m, 2, 2);
+		Risultato("SPG", "RIC", m, 10, 3);
+	}
+	FormDriver form = ApriConfronto("", "");
+	for (const char* n : {"1", "2"})
+	{
+		ASSERT_TRUE(form.Type(CString("COMPARA_ISRAGGRUPP_") + n, "Si")) << form.GetLastError();
+		ASSERT_TRUE(form.Type(CString("COMPARA_MODELLO_") + n, "SPG")) << form.GetLastError();
+	}
+	ASSERT_TRUE(form.Type("COMPARA_MESE_A_1", "12"));
+	ASSERT_TRUE(form.Type("COMPARA_MESE_DA_2", "2"));
+	ASSERT_TRUE(form.Type("COMPARA_MESE_A_2", "6"));
+	ASSERT_TRUE(form.RunBatch()) << m_Ui.LastMessage().str();
+	EXPECT_EQ(Righe(), (std::vector<Confronto>{{"APE", 101, 102, 1, 0.99},
+										  {"CIN", 1012, 1006, -6, -0.59},
+										  {"RIC", 120, 50, -70, -58.33}}));
+	EXPECT_EQ(Di("CIN")->TipoRiga.GetItemValue(), 3);
 }
 
 TEST_F(Comparazione, TheFormRunsTheReportWithTheChosenColumnsAndRefusesColumnsThatNameNothing)
