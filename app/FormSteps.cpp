@@ -307,6 +307,29 @@ const std::pair<const char*, const char*> kCallerOnly[] = {
 
 }  // namespace
 
+std::string FullDocumentName(const std::string& typed, std::string& why)
+{
+	std::vector<std::string> found;
+	for (CSingleExtDocTemplate* t : AfxGetBaseApp()->GetTemplates())
+	{
+		const std::string ns = t->GetNamespace().GetPathName().str();
+		if (ns == typed)
+			return ns;
+		// The last parts of the namespace, from a dot on: "DModelliRiclassific", "KvzDocuments.DModelliRiclassific".
+		const bool tail = ns.size() > typed.size() && ns[ns.size() - typed.size() - 1] == '.' &&
+						  Utf8CompareNoCase(ns.substr(ns.size() - typed.size()), typed) == 0;
+		if ((tail || Utf8CompareNoCase(ns, typed) == 0) && std::find(found.begin(), found.end(), ns) == found.end())
+			found.push_back(ns);
+	}
+	if (found.size() <= 1)
+		return found.empty() ? typed : found.front();
+	std::string names;
+	for (const std::string& ns : found)
+		names += (names.empty() ? "" : ", ") + ns;
+	why = fmt::format("\"{}\" names {} documents ({}): name one by its whole namespace.", typed, found.size(), names);
+	return {};
+}
+
 std::string OpensOnlyFrom(const std::string& ns)
 {
 	for (auto& [name, from] : kCallerOnly)

@@ -35,6 +35,11 @@ private:
 // One step through the driver; FALSE when it was refused (the driver's last error, or `why`).
 bool DriveStep(FormDriver& form, const FormStep& step, std::string& why);
 
+// The document's whole namespace from what was typed: the namespace itself, or its last parts
+// ("DModelliRiclassific") when one document only ends so; a name that ends no document is returned
+// as typed, for the opening to say so. Empty, with why, when several end so.
+std::string FullDocumentName(const std::string& typed, std::string& why);
+
 // "BDFormula opens only from ..." for a document that opens only from another; empty for others.
 std::string OpensOnlyFrom(const std::string& ns);
 
