@@ -341,11 +341,15 @@ void CliInteraction::ReleaseHeld()
 		EndProgress();
 		return;
 	}
-	// The messages first, then the work's summary: the last line is what it did.
+	// The messages first, then the work's summary: the last line is what it did. The step's
+	// messages count as one: lines of one kind are counted over the whole step, whichever part
+	// of the work (a model, an account) said them.
 	const bool summary = g_bProgressShown;
 	ClearProgress();
+	CString all;
 	for (const auto& [shown, text] : held)
-		std::fprintf(out, "%s\n", Compacted(shown).GetString());
+		all += (all.IsEmpty() ? "" : "\n") + shown;
+	std::fprintf(out, "%s\n", Compacted(all).GetString());
 	std::fflush(out);
 	if (summary)
 		std::fprintf(stderr, "%s\n", g_ProgressText.c_str());
@@ -364,21 +368,28 @@ CString CliInteraction::Compacted(const CString& text) const
 	std::istringstream in(text.str());
 	for (std::string line; std::getline(in, line);)
 		lines.push_back(line);
-	// Lines of one kind start and end with the same words; what lies between (a code, a name) differs.
+	// Lines of one kind say the same words; what differs between them are codes, names and numbers
+	// (a model, a row, an account, months), which hold capitals, digits or signs. The kind is the
+	// line's words of small letters alone; a line with fewer than two is a kind of its own.
 	auto kindOf = [](const std::string& line) {
-		std::vector<std::string> words;
+		std::string kind;
+		int words = 0;
 		std::istringstream w(line);
 		for (std::string word; w >> word;)
-			words.push_back(word);
-		if (words.size() < 8)
-			return line;
-		std::string kind;
-		for (size_t i = 0; i < 3; ++i)
-			kind += words[i] + " ";
-		kind += "...";
-		for (size_t i = words.size() - 5; i < words.size(); ++i)
-			kind += " " + words[i];
-		return kind;
+		{
+			while (!word.empty() && std::ispunct(static_cast<unsigned char>(word.back())))
+				word.pop_back();
+			const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+				const auto u = static_cast<unsigned char>(c);
+				return std::islower(u) || u >= 0x80 || c == '\'';
+			});
+			if (plain)
+			{
+				kind += word + " ";
+				++words;
+			}
+		}
+		return words >= 2 ? kind : line;
 	};
 	std::map<std::string, size_t> count;
 	for (auto& line : lines)
@@ -408,7 +419,7 @@ CString CliInteraction::Compacted(const CString& text) const
 		if (n <= kKept + 2 || i <= kKept)
 			out += line + "\n";
 		if (n > kKept + 2 && i == kKept)
-			out += fmt::format("  ... and {} more like these (all {} are in {})\n", n - kKept, n, logged);
+			out += fmt::format("  \u2026 e altri {} come questi (tutti i {} nel file {})\n", n - kKept, n, logged);
 	}
 	if (!out.empty())
 		out.pop_back();

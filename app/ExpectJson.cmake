@@ -1,6 +1,6 @@
 # Runs the command given after this script's name; passes when it exits with 0 and its stdout
 # is one JSON document in which each "PATH=VALUE" of EXPECT_JSON holds (PATH: members and
-# indexes separated by '/'):
+# indexes separated by '/'), and each "PATH=REGEX" of EXPECT_JSON_MATCH matches:
 #   cmake "-DEXPECT_JSON=mode=browse;controls/0/value=0101" -P ExpectJson.cmake program args...
 set(command "")
 set(take FALSE)
@@ -24,6 +24,17 @@ foreach(check IN LISTS EXPECT_JSON)
   string(REPLACE "/" ";" path "${path}")
   string(JSON value ERROR_VARIABLE error GET "${out}" ${path})
   if(error OR NOT "${value}" STREQUAL "${expected}")
+    message(FATAL_ERROR "${check}: got \"${value}\" ${error} in:\n${out}")
+  endif()
+endforeach()
+foreach(check IN LISTS EXPECT_JSON_MATCH)
+  string(FIND "${check}" "=" eq)
+  string(SUBSTRING "${check}" 0 ${eq} path)
+  math(EXPR from "${eq} + 1")
+  string(SUBSTRING "${check}" ${from} -1 expected)
+  string(REPLACE "/" ";" path "${path}")
+  string(JSON value ERROR_VARIABLE error GET "${out}" ${path})
+  if(error OR NOT "${value}" MATCHES "${expected}")
     message(FATAL_ERROR "${check}: got \"${value}\" ${error} in:\n${out}")
   endif()
 endforeach()

@@ -132,24 +132,54 @@ std::string Flags(bool readOnly, bool hidden, bool disabled)
 	return flags;
 }
 
-// Rows in columns as wide as their widest cell (counted in characters).
-void Columns(std::string& out, const std::vector<std::vector<std::string>>& rows, const char* indent)
+int Chars(const std::string& text)
+{
+	return CString(text).GetCharCount();
+}
+
+// The text cut to `width` characters, its last one "…" when it was longer; whole for width <= 0.
+std::string Cut(const std::string& text, int width)
+{
+	if (width <= 0 || Chars(text) <= width)
+		return text;
+	return text.substr(0, Utf8Offset(text, width - 1)) + "\u2026";
+}
+
+// Rows in columns as wide as their widest cell (counted in characters). With `width` > 0 the
+// widest columns give way until a line fits, their cells cut.
+void Columns(std::string& out, const std::vector<std::vector<std::string>>& rows, const char* indent, int width = 0)
 {
 	std::vector<int> widths;
 	for (auto& row : rows)
 	{
 		widths.resize(std::max(widths.size(), row.size()));
 		for (size_t i = 0; i < row.size(); ++i)
-			widths[i] = std::max(widths[i], CString(row[i]).GetCharCount());
+			widths[i] = std::max(widths[i], Chars(row[i]));
+	}
+	if (width > 0 && !widths.empty())
+	{
+		int total = Chars(indent) + 2 * static_cast<int>(widths.size() - 1);
+		for (int w : widths)
+			total += w;
+		while (total > width)
+		{
+			auto widest = std::max_element(widths.begin(), widths.end());
+			if (*widest <= 4)
+				break;
+			--*widest;
+			--total;
+		}
 	}
 	for (auto& row : rows)
 	{
 		std::string line = indent;
 		for (size_t i = 0; i < row.size(); ++i)
-			line += i + 1 < row.size() ? row[i] + std::string(static_cast<size_t>(widths[i] - CString(row[i]).GetCharCount() + 2), ' ')
-									   : row[i];
+		{
+			const std::string cell = width > 0 ? Cut(row[i], widths[i]) : row[i];
+			line += i + 1 < row.size() ? cell + std::string(static_cast<size_t>(widths[i] - Chars(cell) + 2), ' ') : cell;
+		}
 		line.erase(line.find_last_not_of(' ') + 1);
-		out += line + "\n";
+		out += Cut(line, width) + "\n";
 	}
 }
 
@@ -208,22 +238,24 @@ ShownForm CaptureForm(const FormDriver& form, const std::vector<std::pair<CStrin
 	return shown;
 }
 
-std::string FormAsText(const ShownForm& f, int maxRows)
+std::string FormAsText(const ShownForm& f, int maxRows, int width)
 {
+	// A line that stands alone, cut to the width.
+	auto line = [&](const std::string& text) { return Cut(text, width) + "\n"; };
 	std::string out;
 	if (f.open)
 	{
-		out += fmt::format("{}{} ({}), mode {}{}\n", f.title.empty() ? "" : f.title + ": ", f.ns, f.document, f.mode,
-						   f.modified ? ", modified" : "");
+		out += line(fmt::format("{}{} ({}), mode {}{}", f.title.empty() ? "" : f.title + ": ", f.ns, f.document, f.mode,
+								f.modified ? ", modified" : ""));
 		std::vector<std::vector<std::string>> rows;
 		for (auto& c : f.controls)
 		{
 			// A fixed text of the form stands alone, as the form shows it.
 			if (c.cls == "CStaticText")
 			{
-				Columns(out, rows, "  ");
+				Columns(out, rows, "  ", width);
 				rows.clear();
-				out += "  " + c.value + (c.tab.empty() ? "" : "  [tab " + c.tab + "]") + "\n";
+				out += line("  " + c.value + (c.tab.empty() ? "" : "  [tab " + c.tab + "]"));
 				continue;
 			}
 			std::string value = c.value;
@@ -238,25 +270,25 @@ std::string FormAsText(const ShownForm& f, int maxRows)
 			const std::string label = !c.label.empty() && c.label.back() == ':' ? c.label : c.label + ":";
 			rows.push_back({label, value, flags.empty() ? "[" + where + "]" : "[" + where + "; " + flags + "]"});
 		}
-		Columns(out, rows, "  ");
+		Columns(out, rows, "  ", width);
 		for (auto& t : f.tabs)
 		{
-			std::string line = "  Tabs " + t.name + ":";
+			std::string text = "  Tabs " + t.name + ":";
 			for (size_t i = 0; i < t.tabs.size(); ++i)
-				line += static_cast<int>(i) == t.active ? " [" + t.tabs[i] + "]" : " " + t.tabs[i];
-			out += line + "\n";
+				text += static_cast<int>(i) == t.active ? " [" + t.tabs[i] + "]" : " " + t.tabs[i];
+			out += line(text);
 		}
 		for (auto& l : f.lists)
 		{
-			out += fmt::format("  List {} ({} lines{}{}):\n", l.name, l.lines.size(), l.tab.empty() ? "" : ", tab " + l.tab,
-							   l.disabled ? ", disabled" : "");
+			out += line(fmt::format("  List {} ({} lines{}{}):", l.name, l.lines.size(), l.tab.empty() ? "" : ", tab " + l.tab,
+									l.disabled ? ", disabled" : ""));
 			for (size_t i = 0; i < l.lines.size(); ++i)
-				out += fmt::format("  {} {:>3}  {}\n", static_cast<int>(i) == l.selected ? '>' : ' ', i + 1, l.lines[i]);
+				out += line(fmt::format("  {} {:>3}  {}", static_cast<int>(i) == l.selected ? '>' : ' ', i + 1, l.lines[i]));
 		}
 		for (auto& g : f.grids)
 		{
-			out += fmt::format("  Grid {} ({} rows{}{}):\n", g.name, g.rows.size(), g.tab.empty() ? "" : ", tab " + g.tab,
-							   g.readOnly ? ", read-only" : "");
+			out += line(fmt::format("  Grid {} ({} rows{}{}):", g.name, g.rows.size(), g.tab.empty() ? "" : ", tab " + g.tab,
+									g.readOnly ? ", read-only" : ""));
 			std::vector<std::vector<std::string>> cells{{"", "#"}};
 			for (auto& t : g.titles)
 				cells[0].push_back(t);
@@ -267,17 +299,17 @@ std::string FormAsText(const ShownForm& f, int maxRows)
 				auto& row = cells.emplace_back(std::vector<std::string>{static_cast<int>(r) == g.current ? ">" : "", std::to_string(r + 1)});
 				row.insert(row.end(), g.rows[r].begin(), g.rows[r].end());
 			}
-			Columns(out, cells, "  ");
+			Columns(out, cells, "  ", width);
 			if (shown < g.rows.size())
 				out += fmt::format("  ... {} more rows (--rows N or --rows all shows them)\n", g.rows.size() - shown);
 		}
 		if (!f.commands.empty())
 		{
-			std::string line = "  Commands:";
+			std::string text = "  Commands:";
 			for (auto& c : f.commands)
-				line += " " + c.caption + (c.enabled ? "" : " (disabled)") + ";";
-			line.pop_back();
-			out += line + "\n";
+				text += " " + c.caption + (c.enabled ? "" : " (disabled)") + ";";
+			text.pop_back();
+			out += line(text);
 		}
 	}
 	else
@@ -412,6 +444,7 @@ std::string FormAsJson(const ShownForm& f)
 	Json& messages = out["messages"] = Json::array();
 	for (auto& m : f.messages)
 		messages.push_back({{"kind", m.kind}, {"text", m.text}});
+	out["reports"] = f.reports;
 	if (!f.errorStep.empty())
 		out["error"] = {{"step", f.errorStep}, {"message", f.error}};
 	// Stored text need not be valid UTF-8: such bytes become U+FFFD rather than ending the output.

@@ -67,14 +67,16 @@ struct ShownForm
 	std::vector<Tabs> tabs;
 	std::vector<Command> commands;
 	std::vector<Message> messages;
+	std::vector<std::string> reports;  // the files written since the last print
 	std::string errorStep, error;  // the step that failed, and why
 };
 
 // The form the driver acts on; closed documents give just the messages. `messages` are those
 // shown to the user, with their message-box type.
 ShownForm CaptureForm(const FormDriver& form, const std::vector<std::pair<CString, unsigned>>& messages);
-// With `maxRows` >= 0 each grid shows at most that many rows and says how many it left out.
-std::string FormAsText(const ShownForm& form, int maxRows = -1);
+// With `maxRows` >= 0 each grid shows at most that many rows and says how many it left out; with
+// `width` > 0 no line is longer than that many characters, the widest cells cut with "…".
+std::string FormAsText(const ShownForm& form, int maxRows = -1, int width = 0);
 // What `kvz open NAMESPACE --help` prints: each control with its label, name, column, the kind
 // of value it takes and its items; each grid with its columns; the buttons and commands.
 std::string FormControlsHelp(const ShownForm& form);

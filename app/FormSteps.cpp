@@ -59,7 +59,7 @@ const StepSpec kSteps[] = {
 											  "(ROW is N or COLUMN=VALUE)"},
 	{"--rclick", "LIST=N", "Click line N of a list box with the right button"},
 	{"--command", "NAME", "Run a command of the form by its caption (toolbar, grid button) or number"},
-	{"--show", nullptr, "Print the form as it stands (the default after the last step)"},
+	{"--show", nullptr, "Print the form as it stands (cut to a terminal's width; whole in a file or pipe)"},
 	{"--close", nullptr, "Close the document"},
 };
 
@@ -307,6 +307,29 @@ const std::pair<const char*, const char*> kCallerOnly[] = {
 
 }  // namespace
 
+std::string FullDocumentName(const std::string& typed, std::string& why)
+{
+	std::vector<std::string> found;
+	for (CSingleExtDocTemplate* t : AfxGetBaseApp()->GetTemplates())
+	{
+		const std::string ns = t->GetNamespace().GetPathName().str();
+		if (ns == typed)
+			return ns;
+		// The last parts of the namespace, from a dot on: "DModelliRiclassific", "KvzDocuments.DModelliRiclassific".
+		const bool tail = ns.size() > typed.size() && ns[ns.size() - typed.size() - 1] == '.' &&
+						  Utf8CompareNoCase(ns.substr(ns.size() - typed.size()), typed) == 0;
+		if ((tail || Utf8CompareNoCase(ns, typed) == 0) && std::find(found.begin(), found.end(), ns) == found.end())
+			found.push_back(ns);
+	}
+	if (found.size() <= 1)
+		return found.empty() ? typed : found.front();
+	std::string names;
+	for (const std::string& ns : found)
+		names += (names.empty() ? "" : ", ") + ns;
+	why = fmt::format("\"{}\" names {} documents ({}): name one by its whole namespace.", typed, found.size(), names);
+	return {};
+}
+
 std::string OpensOnlyFrom(const std::string& ns)
 {
 	for (auto& [name, from] : kCallerOnly)
@@ -323,7 +346,9 @@ void FormStepOptions::Add(CLI::App& open, bool& json)
 			open.add_option(kSteps[i].name, m_Values[i], kSteps[i].help)->type_name(kSteps[i].type);
 		else
 			open.add_flag(kSteps[i].name, m_nFlags, kSteps[i].help);
-	open.add_flag("--json", json, "Print the form as one JSON document (messages then go to stderr)");
+	open.add_flag("--json", json,
+				  "Print the form after the last step as one JSON document, with the reports written (messages "
+				  "then go to stderr)");
 	open.add_option("--rows", m_Rows,
 					"The rows a grid shows at most: N or all (default: a screenful on a terminal, else all)")
 		->type_name("N|all")
@@ -476,11 +501,18 @@ int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std:
 			const std::vector<FormStep>& steps, bool json, int maxRows)
 {
 	ui.SetMessagesToStderr(json);
+	host.SetReportsOnStderr(json);
+	// A terminal's width bounds the lines; a file or a pipe takes them whole.
+	winsize size{};
+	const int width = ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0
+						  ? static_cast<int>(size.ws_col)
+						  : 0;
 	auto print = [&](const FormDriver& form, const std::string& failedStep = {}, const std::string& why = {}) {
 		ShownForm shown = CaptureForm(form, ui.TakeShownMessages());
+		shown.reports = host.TakeReportsWritten();
 		shown.errorStep = failedStep;
 		shown.error = why;
-		const std::string text = json ? FormAsJson(shown) : FormAsText(shown, maxRows);
+		const std::string text = json ? FormAsJson(shown) : FormAsText(shown, maxRows, width);
 		std::fputs(text.c_str(), stdout);
 		std::fflush(stdout);
 	};
@@ -573,7 +605,8 @@ int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std:
 		if (printed)
 			print(*pForm);
 	}
-	if (!printed && (pForm->IsOpen() || json))
+	// The form is printed where it is asked for: --show, or --json's one document at the end.
+	if (!printed && json)
 		print(*pForm);
 	return 0;
 }

@@ -35,11 +35,16 @@ private:
 // One step through the driver; FALSE when it was refused (the driver's last error, or `why`).
 bool DriveStep(FormDriver& form, const FormStep& step, std::string& why);
 
+// The document's whole namespace from what was typed: the namespace itself, or its last parts
+// ("DModelliRiclassific") when one document only ends so; a name that ends no document is returned
+// as typed, for the opening to say so. Empty, with why, when several end so.
+std::string FullDocumentName(const std::string& typed, std::string& why);
+
 // "BDFormula opens only from ..." for a document that opens only from another; empty for others.
 std::string OpensOnlyFrom(const std::string& ns);
 
-// Opens the document and runs the steps; the form is printed at each --show and after the
-// last step (as JSON with `json`). Non-zero when the document did not open or a step failed.
+// Opens the document and runs the steps; the form is printed at each --show, and with `json`
+// after the last step as one JSON document. Non-zero when the document did not open or a step failed.
 int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std::string& view,
 			const std::vector<FormStep>& steps, bool json, int maxRows = -1);
 // Opens the document, lists its controls, grids, buttons and commands, and closes it.

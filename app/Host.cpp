@@ -63,10 +63,12 @@ bool KvzHost::SetReportOutput(const std::string& format, const std::string& fold
 	CReportRenderer* pRenderer = AfxGetReportRenderer();
 	pRenderer->SetFormat(parsed);
 	pRenderer->SetFolder(dir);
-	pRenderer->SetListener([](const std::filesystem::path& file) {
+	pRenderer->SetListener([this](const std::filesystem::path& file) {
 		CliInteraction::ClearProgress();
-		std::printf("Report written: %s\n", file.c_str());
-		std::fflush(stdout);
+		m_Reports.push_back(file.string());
+		FILE* out = m_bReportsOnStderr ? stderr : stdout;
+		std::fprintf(out, "Report written: %s\n", file.c_str());
+		std::fflush(out);
 	});
 	return true;
 }

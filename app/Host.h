@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/plvgenlib/AddOnLibraries.h"
@@ -40,6 +41,10 @@ public:
 	// empty: NAME-report beside the database NAME.db); each file written is printed on stdout.
 	// FALSE, with the reason on stderr, for a format or folder that cannot be used.
 	bool SetReportOutput(const std::string& format, const std::string& folder, const std::string& database);
+	// The paths written since the last call, in their order; printed on stderr instead of stdout
+	// with `onStderr` (stdout then carries a document of its own).
+	std::vector<std::string> TakeReportsWritten() { return std::exchange(m_Reports, {}); }
+	void SetReportsOnStderr(bool onStderr) { m_bReportsOnStderr = onStderr; }
 
 	SqlConnection& Connection() { return *m_pConnection; }
 	// The company database as messages name it: a file's path, a server database's identity
@@ -58,5 +63,7 @@ private:
 	std::string m_strOpening;  // the target StartOpening connects to
 	std::unique_ptr<plv::db::PostgresOpening> m_pOpening;
 	std::string m_strName;
+	std::vector<std::string> m_Reports;
+	bool m_bReportsOnStderr = false;
 	CAddOnLibraries m_Libraries;  // goes first: closes the documents, then unloads
 };

@@ -21,6 +21,7 @@
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/TypedInput.h"
 #include "platform/plvgenlib/CParsedForm.h"
+#include "platform/plvgenlib/EditDistance.h"
 #include "platform/plvges/FormDriver.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
 #include "platform/plvoledb/SqlRecord.h"
@@ -352,6 +353,50 @@ int Finished(int rc)
 	return CliInteraction::kInterruptedStatus;
 }
 
+// A command line kvz cannot take: said once, with how to get help, and exit status 2 (the usual
+// status of a usage error, which scripts tell from a failed command's 1).
+constexpr int kUsageError = 2;
+int UsageError(const std::string& why)
+{
+	std::fprintf(stderr, "kvz: %s\nRun kvz --help for more information.\n", why.c_str());
+	return kUsageError;
+}
+
+// The parser's complaint, said as kvz says it: a word where a subcommand belongs is named with the
+// closest subcommand.
+int ParseFailed(const CLI::App& app, const CLI::ParseError& e, int argc, char** argv)
+{
+	std::vector<std::string> names;
+	for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+		names.push_back(sub->get_name());
+	// The first word that is neither an option nor an option's value stands where the subcommand goes.
+	for (int i = 1; i < argc; ++i)
+	{
+		const std::string arg = argv[i];
+		if (arg.rfind("-", 0) == 0)
+		{
+			const CLI::Option* o = app.get_option_no_throw(arg.substr(0, arg.find('=')));
+			if (o && o->get_type_size() != 0 && arg.find('=') == std::string::npos)
+				++i;
+			continue;
+		}
+		if (std::find(names.begin(), names.end(), arg) != names.end())
+			break;
+		std::string closest;
+		size_t best = std::string::npos;
+		for (const std::string& name : names)
+			if (const size_t d = EditDistance(arg, name); d < best)
+				best = d, closest = name;
+		std::string list;
+		for (const std::string& name : names)
+			list += (list.empty() ? "" : ", ") + name;
+		std::string why = "\"" + arg + "\" is not a command (" + list + ")";
+		why += best <= std::max<size_t>(2, arg.size() / 3) ? ". Did you mean '" + closest + "'?" : std::string(".");
+		return UsageError(why);
+	}
+	return UsageError(e.what());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -359,6 +404,7 @@ int main(int argc, char** argv)
 	CLI::App app{"kvz: management accounting on the general ledger.", "kvz"};
 	app.require_subcommand(1);
 	app.fallthrough();
+	app.set_version_flag("--version", "kvz " KVZ_VERSION, "Print the version and exit");
 	GlobalOptions opt;
 	app.add_option("--db", opt.db,
 				   "The company database: a file, or a PostgreSQL database as a postgresql:// URI or libpq "
@@ -417,13 +463,26 @@ int main(int argc, char** argv)
 	open->set_help_flag();
 	bool openHelp = false;
 	open->add_flag("--help,-h", openHelp, "With a NAMESPACE: list its controls, grids, buttons and commands");
-	open->add_option("NAMESPACE", ns, "The document's namespace (KvzNet.KvzMod.KvzDocuments.DParametri)");
+	open->add_option("NAMESPACE", ns,
+					 "The document's namespace (KvzNet.KvzMod.KvzDocuments.DParametri), or its last part when "
+					 "only one document ends so (DParametri)");
 	open->add_option("--view", view, "The view name (Default, Unattended)")->capture_default_str();
 	FormStepOptions formSteps;
 	bool json = false;
 	formSteps.Add(*open, json);
 
-	CLI11_PARSE(app, argc, argv);
+	try
+	{
+		app.parse(argc, argv);
+	}
+	catch (const CLI::Success& e)
+	{
+		return app.exit(e);  // --help, --version
+	}
+	catch (const CLI::ParseError& e)
+	{
+		return ParseFailed(app, e, argc, argv);
+	}
 	if (open->parsed() && ns.empty())
 	{
 		if (openHelp)
@@ -431,13 +490,16 @@ int main(int argc, char** argv)
 			std::printf("%s", open->help().c_str());
 			return 0;
 		}
-		std::fprintf(stderr, "kvz: open needs the document's NAMESPACE (kvz --db FILE templates lists them)\n");
-		return 1;
+		return UsageError("open needs the document's NAMESPACE (kvz --db FILE templates lists them)");
 	}
+	if (init->parsed() && initFile.empty() && opt.db.empty())
+		return UsageError("init needs the database FILE (or --db FILE)");
+	if (!init->parsed() && opt.db.empty())
+		return UsageError("--db FILE is required");
 
 	CliInteraction ui;
 	if (!ApplyGlobalOptions(opt, ui))
-		return 1;
+		return kUsageError;
 	ui.CatchInterrupt();
 	InteractionScope scope(&ui);
 	InternalChecks checks(opt.verbose);
@@ -448,17 +510,7 @@ int main(int argc, char** argv)
 		if (init->parsed())
 		{
 			const std::string file = initFile.empty() ? opt.db : initFile;
-			if (file.empty())
-			{
-				std::fprintf(stderr, "kvz: init needs the database FILE (or --db FILE)\n");
-				return 1;
-			}
 			return Finished(RunInit(host, ui, file, demo, replace, scale, opt.libraries));
-		}
-		if (opt.db.empty())
-		{
-			std::fprintf(stderr, "kvz: --db FILE is required\n");
-			return 1;
 		}
 		// A server's handshake moves on while the libraries' code loads.
 		host.StartOpening(opt.db);
@@ -466,7 +518,7 @@ int main(int argc, char** argv)
 		if (!host.OpenCompany(opt.db, false))
 			return 1;
 		if (!host.SetReportOutput(opt.reportFormat, opt.reportDir, opt.db))
-			return 1;
+			return kUsageError;
 		AfxSetReportChoice(CString(), CString(opt.reportChoice));
 		if (!opt.dialog.empty())
 			AfxPushDialogAnswer([steps = opt.dialog](CParsedDialog& dialog) {
@@ -500,6 +552,13 @@ int main(int argc, char** argv)
 			rc = RunTables(host);
 		else if (open->parsed())
 		{
+			std::string why;
+			ns = FullDocumentName(ns, why);
+			if (ns.empty())
+			{
+				std::fprintf(stderr, "kvz: %s\n", why.c_str());
+				return 1;
+			}
 			rc = openHelp ? RunOpenHelp(host, ns, view) : RunOpen(host, ui, ns, view, formSteps.Collect(*open), json, formSteps.MaxRows());
 			// A document may go on after a report it could not write: the command has failed.
 			if (rc == 0 && AfxGetReportRenderer()->GetFailedCount() > 0)

@@ -368,16 +368,17 @@ TEST_F(HostSafety, BadInputIsRefusedByNameAndValue)
 	{
 		std::vector<std::string> args;
 		const char* message;
+		int status;  // 2: the command line itself is wrong; 1: what it asked failed
 	} cases[] = {
-		{{"--date", "2025-01-01junk", "--db", m_Db, "tables"}, "kvz: --date: \"2025-01-01junk\" is not a date"},
-		{{"--date", "01/01/2147483647", "--db", m_Db, "tables"}, "kvz: --date: \"01/01/2147483647\" is not a date"},
-		{NewAccount({}, {"--set", "Conto movimentabile=forse"}), "Conto movimentabile: \"forse\" is not yes or no"},
-		{{"--db", "host=db password=s3cret dbname", "tables"}, "password=***"},
+		{{"--date", "2025-01-01junk", "--db", m_Db, "tables"}, "kvz: --date: \"2025-01-01junk\" is not a date", 2},
+		{{"--date", "01/01/2147483647", "--db", m_Db, "tables"}, "kvz: --date: \"01/01/2147483647\" is not a date", 2},
+		{NewAccount({}, {"--set", "Conto movimentabile=forse"}), "Conto movimentabile: \"forse\" is not yes or no", 1},
+		{{"--db", "host=db password=s3cret dbname", "tables"}, "password=***", 1},
 	};
 	for (const auto& c : cases)
 	{
 		const Outcome o = RunKvz(c.args);
-		EXPECT_EQ(o.status, 1) << o.output;
+		EXPECT_EQ(o.status, c.status) << o.output;
 		EXPECT_NE(o.output.find(c.message), std::string::npos) << o.output;
 		EXPECT_EQ(o.output.find("s3cret"), std::string::npos) << o.output;
 	}

@@ -434,6 +434,41 @@ TEST_F(StatementPrint, TheStatementReadsAsExpectedOnThePageAndInTheSpreadsheet)
 	EXPECT_EQ(cvar["O"].format.find("-#,##0.00"), 9u);
 }
 
+// Each file is named by its report and what it holds, and never takes another's place; in the
+// spreadsheet the company's name stands on its own row, not cut by the date beside it.
+TEST_F(StatementPrint, TheFilesSayWhatTheyHoldAndTheCompanyNameIsWhole)
+{
+	const std::string statement = "open KvzNet.KvzMod.KvzDocuments.BDStampaReportRiclassific --set Codice:=CE ";
+	const struct
+	{
+		std::string format, args, name;
+	} cases[] = {
+		{"pdf", statement + "--set 'Dal mese:=1' --set 'Al mese:=12' --run", "StampaReportRiclassific_CE_2026_01-12.pdf"},
+		{"pdf", statement + "--set 'Dal mese:=1' --set 'Al mese:=12' --run", "StampaReportRiclassific_CE_2026_01-12-2.pdf"},
+		{"pdf", statement + "--set 'Dal mese:=4' --set 'Al mese:=6' --run", "StampaReportRiclassific_CE_2026_04-06.pdf"},
+		{"xlsx", statement + "--set 'Dal mese:=1' --set 'Al mese:=12' --run", "StampaReportRiclassific_CE_2026_01-12.xlsx"},
+		{"pdf",
+		 "open KvzNet.KvzMod.KvzDocuments.BDComparazioneRiclassific --set COMPARA_MODELLO_1=CE --set COMPARA_MESE_A_1=12 "
+		 "--set COMPARA_MODELLO_2=CE --set COMPARA_MESE_DA_2=4 --set COMPARA_MESE_A_2=6 --run",
+		 "ConfrontoRiclassif_CE_2026_01-12_CE_2026_04-06.pdf"},
+	};
+	fs::path xlsx;
+	for (const auto& c : cases)
+	{
+		std::string output;
+		const fs::path file = Print(c.format, c.args, &output);
+		EXPECT_EQ(file.filename().string(), c.name) << output;
+		EXPECT_TRUE(fs::exists(file)) << output;
+		if (c.format == "xlsx")
+			xlsx = file;
+	}
+	ASSERT_FALSE(Output("command -v unzip").empty()) << "unzip is needed: tools/install-deps installs it";
+	const Workbook book(xlsx);
+	const auto company = book.Row(1, "Officina Prova S.r.l.");
+	ASSERT_EQ(company.size(), 1u);
+	EXPECT_EQ(book.Row(1, "Data")["B"].value, "31/12/2026");
+}
+
 // The year against its budget: the difference's percentage is a fraction the percent format shows.
 TEST_F(StatementPrint, TheComparisonReadsAsExpectedOnThePageAndInTheSpreadsheet)
 {

@@ -2,6 +2,8 @@
 
 #include "platform/plvgeneric/Interaction.h"
 
+#include <algorithm>
+
 void CMessages::Add(const CString& text, int type, LPCTSTR, int)
 {
 	m_Messages.push_back({text, type});
@@ -31,7 +33,10 @@ void CMessages::Show(BOOL bClear)
 {
 	if (m_Messages.empty())
 		return;
-	AfxMessageBox(ToString(), MB_OK | (HasErrors() ? MB_ICONERROR : MB_ICONINFORMATION));
+	// The gravest of them gives the box its icon: anything above information (the formulas' own
+	// notes among them) is a warning.
+	const bool bWarning = std::any_of(m_Messages.begin(), m_Messages.end(), [](auto& m) { return m.type > MSG_INFO; });
+	AfxMessageBox(ToString(), MB_OK | (HasErrors() ? MB_ICONERROR : bWarning ? MB_ICONWARNING : MB_ICONINFORMATION));
 	if (bClear)
 		Clear();
 }

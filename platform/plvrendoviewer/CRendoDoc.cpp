@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <cstring>
 #include <map>
 
 #include "platform/plvgeneric/Application.h"
@@ -102,6 +103,19 @@ std::string ShortName(const CString& ns)
 		if (c == '/' || c == '\\' || c == ' ')
 			c = '_';
 	return name.empty() ? std::string("report") : name;
+}
+
+// What a document says its report holds, as a file name's part: no folder separators, blanks or
+// characters file systems and shells take amiss.
+std::string FileNamePart(const CString& text)
+{
+	std::string part = text.str();
+	for (char& c : part)
+		if (static_cast<unsigned char>(c) < 0x20 || std::strchr("/\\ :*?\"<>|'", c))
+			c = '_';
+	if (!part.empty() && part.front() == '.')
+		part.front() = '_';
+	return part;
 }
 
 std::string Stamp()
@@ -297,7 +311,9 @@ std::vector<fs::path> CReportRenderer::Render(const CString& reportNs, const CRe
 		throw CApplicationErrorException(
 			CString::Formatted("the folder %s cannot be made: %s", folder.c_str(), ec.message().c_str()));
 
-	const std::string stem = ShortName(reportNs) + "_" + Stamp();
+	// Named by what it holds, when its document says; else by when it was written.
+	const std::string held = FileNamePart(info.m_strFileName);
+	const std::string stem = ShortName(reportNs) + "_" + (held.empty() ? Stamp() : held);
 	const std::string ext = ReportFormatExtension(format).str();
 	CPendingFiles files;
 	switch (format)

@@ -62,6 +62,9 @@ public:
 	// The document's form and folder; without them, those of the report engine.
 	std::optional<ReportFormat> m_OutputFormat;
 	CString m_strOutputFolder;
+	// What the report holds, for its files' names after the report's ("CE_2026_01-12"); without
+	// it, the time it was written.
+	CString m_strFileName;
 
 private:
 	std::vector<CPLVNamespace> m_Reports;

@@ -169,8 +169,14 @@ extern "C" void PlvWriteReportXlsx(const CReportOutput& out, const std::filesyst
 			Check(worksheet_write_string(ws, r++, 0, out.subtitle.GetString(), label), "subtitle");
 		if (!table.GetCaption().IsEmpty())
 			Check(worksheet_write_string(ws, r++, 0, table.GetCaption().GetString(), label), "caption");
-		Check(worksheet_write_string(ws, r, 0, out.company.GetString(), nullptr), "company");
-		Check(worksheet_write_string(ws, r++, 1, out.date.GetString(), nullptr), "date");
+		// The company on a row of its own, its name running over the empty cells beside it; the
+		// date under it, as the inputs are (a date beside it would cut the name at the first column).
+		Check(worksheet_write_string(ws, r++, 0, out.company.GetString(), nullptr), "company");
+		if (!out.date.IsEmpty())
+		{
+			Check(worksheet_write_string(ws, r, 0, "Data", label), "date");
+			Check(worksheet_write_string(ws, r++, 1, out.date.GetString(), nullptr), "date");
+		}
 		for (auto& [name, value] : out.inputs)
 		{
 			Check(worksheet_write_string(ws, r, 0, name.GetString(), label), "input");

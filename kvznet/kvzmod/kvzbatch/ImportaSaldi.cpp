@@ -141,7 +141,7 @@ BOOL Kvz_CImportaSaldiDoc::OnAttachData()
 		if (parametri.FindRecord() == TableReader::FOUND)
 			m_DataUltImport = parametri.GetRecord()->f_DataUltimaImportazSaldi;
 		else
-			AfxMessageBox(kParametriMancanti);
+			AfxMessageBox(kParametriMancanti, MB_OK | MB_ICONWARNING);
 	}
 	catch (const SqlException& e)
 	{

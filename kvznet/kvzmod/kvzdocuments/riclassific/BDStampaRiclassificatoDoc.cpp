@@ -519,6 +519,7 @@ void BDStampaRiclassificatoDoc::OnStampa()
 			codici += p->f_CodRiclassificato.GetString();
 		}
 	pInfo->AddParam("w_CodiciSelezionati", DataStr(codici));
+	pInfo->m_strFileName = CString::Formatted("%d_%02d-%02d", m_Esercizio.GetValue(), m_DalMese.GetValue(), m_AlMese.GetValue());
 	pInfo->m_bShowAskDialog = FALSE;
 	pInfo->m_bUnattended = TRUE;
 	if (CRendoDoc* pReport = pCmd->RunReport(pInfo.release(), this))

@@ -396,6 +396,11 @@ void Kvz_CComparazioneRiclassificDoc::EseguiReport()
 			info.AddParam(nome("Colonna"), DataStr(t.CodiceColonna()));
 		}
 		info.AddParam(_T("w_AskDialog"), DataBool(FALSE));
+		// Each term's model, year and months.
+		for (const Kvz_TermineConfronto& t : m_Termine)
+			info.m_strFileName += CString::Formatted("%s%s_%d_%02d-%02d", info.m_strFileName.IsEmpty() ? "" : "_",
+													  t.Modello.GetString().GetString(), t.Esercizio.GetValue(),
+													  t.MeseDa.GetValue(), t.MeseA.GetValue());
 	};
 	kvzdocuments::EseguiReportProcedura(this, m_pReport, m_nsReport, setInputs);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <ctime>
 #include <set>
 
@@ -1353,17 +1354,47 @@ CString Kvz_CRiclassificPianoBaseDoc::MotivoNonValutata(BOOL bMotivoDetto)
 }
 
 // The row's formulas (the budget ones often the same text as the main one) may meet the same
-// missing name several times: what the row made the engine say is said once.
+// missing name several times: what the row made the engine say is said once. Columns whose same
+// formula fails the same months for the same reason (a ratio over budgets left empty) are said in
+// one line, naming each column.
 void Kvz_CRiclassificPianoBaseDoc::UnaVoltaPerRiga(size_t nDettiPrima)
 {
 	const std::vector<CMessages::Message> detti = GetMessages()->GetMessages();
 	if (detti.size() <= nDettiPrima + 1)
 		return;
+	// "Modello M, riga R, COLONNA, formula ...": the text before the column, the column, the rest.
+	struct Detto
+	{
+		std::string prima, colonne, dopo;
+		int tipo;
+	};
+	std::vector<Detto> righe;
 	std::set<std::string> visti;
+	for (size_t i = nDettiPrima; i < detti.size(); ++i)
+	{
+		const std::string testo = detti[i].text.str();
+		if (!visti.insert(testo).second)
+			continue;
+		Detto d{testo, {}, {}, detti[i].type};
+		for (const char* colonna : kColonne)
+			if (const size_t at = testo.find(std::string(", ") + colonna + ", formula "); at != std::string::npos)
+			{
+				d = {testo.substr(0, at), colonna, testo.substr(at + 2 + std::strlen(colonna)), detti[i].type};
+				break;
+			}
+		auto stesso = std::find_if(righe.begin(), righe.end(), [&](const Detto& r) {
+			return !d.colonne.empty() && !r.colonne.empty() && r.prima == d.prima && r.dopo == d.dopo;
+		});
+		if (stesso != righe.end())
+			stesso->colonne += ", " + d.colonne;
+		else
+			righe.push_back(d);
+	}
 	GetMessages()->Clear();
-	for (size_t i = 0; i < detti.size(); ++i)
-		if (i < nDettiPrima || visti.insert(detti[i].text.str()).second)
-			GetMessages()->Add(detti[i].text, detti[i].type);
+	for (size_t i = 0; i < nDettiPrima; ++i)
+		GetMessages()->Add(detti[i].text, detti[i].type);
+	for (const Detto& d : righe)
+		GetMessages()->Add(CString(d.colonne.empty() ? d.prima : d.prima + ", " + d.colonne + d.dopo), d.tipo);
 }
 
 CString Kvz_CRiclassificPianoBaseDoc::TestoErroriFormule() const

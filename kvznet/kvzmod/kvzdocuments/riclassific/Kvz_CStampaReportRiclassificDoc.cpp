@@ -222,6 +222,9 @@ void Kvz_CStampaReportRiclassificDoc::EseguiReport()
 		info.AddParam("w_DalMeseInput", m_DalMese);
 		info.AddParam("w_TipoDatoPBase", m_TipoDato);
 		info.AddParam("w_ColonnaInput", m_Colonna);
+		// The model (or grouping), year and months: CE and SP of one year are files apart.
+		info.m_strFileName = CString::Formatted("%s_%d_%02d-%02d", m_Modello.GetString().GetString(),
+												 m_Esercizio.GetValue(), m_DalMese.GetValue(), m_AlMese.GetValue());
 	};
 	kvzdocuments::EseguiReportProcedura(this, m_pReport, m_nsReport, setInputs);
 }
