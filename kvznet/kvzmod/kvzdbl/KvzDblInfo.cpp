@@ -93,10 +93,14 @@ KvzDblInfo* AfxGetKvzDblInfo()
 
 void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore)
 {
+	GeneraTmpRiclassificazioneTesta(aOperatore, DataInt(AfxGetApplicationDate().Year()));
+}
+
+void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore, const DataInt& aEsercizio)
+{
 	SqlConnection* pConnection = AfxGetDefaultSqlConnection();
 	if (!pConnection)
 		return;
-	DataInt aEsercizio(AfxGetApplicationDate().Year());
 
 	// Committed on its own, whatever the callers have open.
 	CPLVContext context(pConnection, nullptr);
