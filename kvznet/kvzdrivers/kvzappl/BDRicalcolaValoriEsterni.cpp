@@ -44,10 +44,29 @@ void BDRicalcolaValoriEsterni::OnBatchExecute()
 		return;
 	BeginWaitCursor();
 	m_Irraggiungibili.clear();
+	m_bErrori = false;
 	AzzeraValori_Ext();
 	AzzeraValori();
 	RiportaValori();
-	Stato(GetScheduler()->IsAborted() ? _T("Elaborazione interrotta su richiesta utente.") : _T("Elaborazione terminata."));
+	if (GetScheduler()->IsAborted())
+		Stato(_T("Elaborazione interrotta su richiesta utente."));
+	else if (!m_Irraggiungibili.empty() || m_bErrori)
+	{
+		// What could be written is kept; the run says what was not and fails.
+		CString strAziende;
+		for (const CString& strDitta : m_Irraggiungibili)
+			strAziende += (strAziende.IsEmpty() ? "" : ", ") + strDitta;
+		m_StatoElab = m_Irraggiungibili.empty()
+						  ? Testo(_T("Elaborazione terminata con errori: vedere i messaggi."))
+						  : CString::Formatted(Testo(_T("Elaborazione terminata con errori: valori non scritti per le "
+														"aziende non raggiungibili: %s.")),
+											   strAziende.GetString());
+		SetProgressText(m_StatoElab.GetString());
+		UpdateDataView();
+		m_bBatchNotStarted = true;
+	}
+	else
+		Stato(_T("Elaborazione terminata."));
 	EndWaitCursor();
 	GetContext()->Commit();
 }
@@ -93,6 +112,7 @@ void BDRicalcolaValoriEsterni::AzzeraValori_Ext()
 		catch (const SqlException& e)
 		{
 			e.ShowError(_T(""));
+			m_bErrori = true;
 		}
 		m_Connessione.Chiudi();
 	}
@@ -108,6 +128,7 @@ void BDRicalcolaValoriEsterni::AzzeraValori()
 	catch (const SqlException& e)
 	{
 		e.ShowError(_T(""));
+		m_bErrori = true;
 	}
 }
 
@@ -154,7 +175,9 @@ void BDRicalcolaValoriEsterni::RiportaValori()
 			if (p->IsOpen())
 				p->Close();
 		e.ShowError(_T(""));
+		m_bErrori = true;
 	}
+	m_Irraggiungibili.insert(scrittore.Irraggiungibili().begin(), scrittore.Irraggiungibili().end());
 }
 
 void BDRicalcolaValoriEsterniView::BuildDataControlLinks()

@@ -44,6 +44,7 @@ private:
 	KvzConnessioneAzienda m_Connessione;
 	// The companies of this run that could not be reached, already told.
 	std::set<CString> m_Irraggiungibili;
+	bool m_bErrori = false;  // a database error was shown: the run goes on, and fails at its end
 };
 
 class BDRicalcolaValoriEsterniView : public CAbstractFormView

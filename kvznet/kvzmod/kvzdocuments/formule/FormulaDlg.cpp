@@ -421,6 +421,7 @@ void Kvz_CFormulaDoc::OnDeleteSimbolo()
 	if (!pSel)
 	{
 		AfxMessageBox(Testo("Selezionare un simbolo."));
+		SetActionRefused();
 		return;
 	}
 	const DataEnum tipo = pSel->m_TipoSimbolo;
@@ -428,16 +429,21 @@ void Kvz_CFormulaDoc::OnDeleteSimbolo()
 	if (TrovatoNellaFormula(nome.GetString(), m_Formula))
 	{
 		AfxMessageBox(Testo("Per cancellare il simbolo rimuoverlo dalla formula."));
+		SetActionRefused();
 		return;
 	}
 	if (m_pCounterOwner->SimboloUtilizzato(nome.GetString()))
 	{
 		AfxMessageBox(Testo("Il simbolo risulta utilizzato da una o piu' formule. Cancellazione impossibile."));
+		SetActionRefused();
 		return;
 	}
 	if (AfxMessageBox(CString::Formatted(Testo("Si conferma la cancellazione del simbolo %s?"), nome.GetString().GetString()),
 					  MB_YESNO) != IDYES)
+	{
+		SetActionRefused();
 		return;
+	}
 	m_bSimboloCancellato = TRUE;
 	try
 	{
@@ -458,6 +464,7 @@ void Kvz_CFormulaDoc::OnDeleteSimbolo()
 	catch (const SqlException& e)
 	{
 		AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONERROR);
+		SetActionRefused();
 	}
 	RiempiListBoxSimboli();
 }
