@@ -123,6 +123,10 @@ BOOL FormDriver::Act(Action action, bool bTyped)
 			return Fail(e.GetMessage());
 		}
 	}
+	// A close the action asked ran as the action ended: one the document then refused (an editor
+	// that stays open on what it cannot accept) refuses the action too.
+	if (bDone && !bRefused && pDoc && AfxExistWebServiceStateObject(pDoc) && pDoc->TakeActionRefused())
+		bRefused = true;
 	// The document's own words say why: a check that showed a message and sent the user back
 	// to a control (or a save or run that failed under a button) refused the action, though the
 	// handler itself returns nothing.

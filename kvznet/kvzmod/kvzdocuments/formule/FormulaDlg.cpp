@@ -377,8 +377,11 @@ void Kvz_CFormulaDoc::ApriDocSimbolo()
 	const char* szNs = NamespaceDocSimbolo(m_TipoSimboloSelez.GetItemValue());
 	if (!szNs)
 		return;
-	if (CPlvCommandInterface* pCmd = AfxGetPlvCmdManager())
-		m_pDocSimbolo = pCmd->RunDocument(szNs, _T("Default"), nullptr, this);
+	CPlvCommandInterface* pCmd = AfxGetPlvCmdManager();
+	m_pDocSimbolo = pCmd ? pCmd->RunDocument(szNs, _T("Default"), nullptr, this) : nullptr;
+	// A symbol's document that could not open has said why: nothing is defined.
+	if (!m_pDocSimbolo)
+		SetActionRefused();
 }
 
 void Kvz_CFormulaDoc::OnPropSimbolo()
@@ -616,9 +619,10 @@ void Kvz_CFormulaDoc::OnCloseDocument()
 		const BOOL bOk = m_bModificaMacro || m_bSalvaComeMacro ? SalvaMacro() : ControllaSintassi();
 		if (!bOk)
 		{
-			// The editor stays open on what the user wrote.
+			// The editor stays open on what the user wrote, and the confirmation fails.
 			m_bValidazioneFallita = true;
 			m_bConfermato = FALSE;
+			SetActionRefused();
 			return;
 		}
 		const CString precedente =

@@ -1326,6 +1326,7 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	if (!pContext || !pContext->StartTransaction())
 	{
 		Message(AfxLoadSourceString(_T("Non è possibile aprire una nuova transazione."), kSource));
+		SetActionRefused();
 		return;
 	}
 	// Ends the transaction without keeping anything.
@@ -1380,6 +1381,7 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	{
 		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::OnCopiaModello");
 		annulla();
+		SetActionRefused();
 		return;
 	}
 	if (m_pDBTRighe->GetSize() > 0 &&
@@ -1474,8 +1476,10 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 		bOk = Conferma(pContext, "Kvz_CDeRiclassificazioniDoc::OnCopiaModello");
 	if (!bOk)
 	{
+		// Nothing copied: what went wrong was said, and the button fails.
 		annulla();
 		UpdateDataView();
+		SetActionRefused();
 		return;
 	}
 

@@ -138,6 +138,7 @@ void Kvz_CDeRiclassificazioniDoc::OnEsplodiFormula()
 		AfxMessageBox(CString::Formatted(AfxLoadSourceString("Nessuna formula da esplodere nella colonna %d del codice %s.",
 															 kSource),
 										 colonna, pRiga->f_CodRiclassificato.GetString().GetString()));
+		SetActionRefused();
 		return;
 	}
 	GetMessages()->Clear();
