@@ -93,9 +93,9 @@ case_steps() {
   said "valori non scritti per le aziende non raggiungibili: X3."
   # The formula editor's "Elimina simbolo" with no symbol chosen.
   try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
-    "--dblclick=Righe riclassificazioni:Codice=VP:Formula" "--command=Elimina simbolo"
+    "--dblclick=Righe riclassificazioni:Codice=VP:Formula" "--press=Elimina simbolo"
   expect_rc 1
-  refused "--command Elimina simbolo: Selezionare un simbolo."
+  refused "--press Elimina simbolo: Selezionare un simbolo."
 }
 
 # Numbers as they are meant: both separators, the last the decimal mark; one before exactly
