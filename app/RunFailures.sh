@@ -29,9 +29,9 @@ run_all() {
 # The rent's shares over the year, model by model.
 shares="SELECT ModelloRiclassific || ':' || ROUND(SUM(Valore), 2) || ':' || COUNT(*) FROM Kvz_Riclassificato
   WHERE Esercizio = 2026 AND CodRiclassificato = 'RIB' GROUP BY ModelloRiclassific ORDER BY ModelloRiclassific"
+# Written in the table: the driver's form refuses a formula that does not parse.
 rent_formula() {
-  kvz open $appl.KvzDrivers --find --set Modello=AFFITTO --save --edit "--cell=KvzDriversCosti:1:Formula=$1" --save \
-    >/dev/null 2>&1 || echo "FAIL: $case: the driver's formula $1 was not saved"
+  q "UPDATE KvzDriversCosti SET Formula = '$1' WHERE Esercizio = 2026 AND ModelloDrivers = 'AFFITTO'"
 }
 
 # A driver's cost formula that cannot be evaluated: the driver is named with its line and the

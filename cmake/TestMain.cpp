@@ -2,7 +2,8 @@
 // skipped, and ctest counts any "[  SKIPPED ]" as a skip whatever the exit status: so such a test
 // is turned into a failure before it is reported. In CI (CI=true, where every tool a test asks for
 // is installed and the server runs) a skip fails too, except for the tests listed here. Outside
-// CI a skip ends the run with one line "kvz-test: skipped NAME: REASON".
+// CI a skip ends the run with one line "kvz-test: skipped NAME: REASON". The checks of the test
+// build are on (KVZ_TEST_CHECKS, see the top CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -97,6 +98,10 @@ public:
 
 int main(int argc, char** argv)
 {
+#ifdef KVZ_TEST_CHECKS_ON
+	// The checks of the test build, unless the environment says otherwise (KVZ_TEST_CHECKS=0).
+	::setenv("KVZ_TEST_CHECKS", "1", 0);
+#endif
 	testing::InitGoogleTest(&argc, argv);
 	auto* policy = new SkipPolicy;	// the listener list owns it
 	testing::UnitTest::GetInstance()->listeners().Append(policy);

@@ -1,5 +1,6 @@
 #include "platform/plvgeneric/TypedInput.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -55,6 +56,35 @@ bool Part(std::string_view s, size_t& pos, size_t minDigits, size_t maxDigits, i
 	return true;
 }
 
+// "1.234.567": a first group of one to three digits (not a leading 0), then groups of three,
+// each after the separator.
+bool GroupsOk(const std::string& text, char sep)
+{
+	size_t group = 0, pos = 0;
+	for (;; ++group)
+	{
+		const size_t end = std::min(text.find(sep, pos), text.size());
+		const size_t n = end - pos;
+		for (size_t i = pos; i < end; ++i)
+			if (!IsDigit(text[i]))
+				return false;
+		if (group == 0 ? n < 1 || n > 3 || text[0] == '0' : n != 3)
+			return false;
+		if (end == text.size())
+			return true;
+		pos = end + 1;
+	}
+}
+
+std::string DigitsOnly(const std::string& text)
+{
+	std::string digits;
+	for (char c : text)
+		if (IsDigit(c))
+			digits += c;
+	return digits;
+}
+
 }  // namespace
 
 std::string ReadInteger(std::string_view text, long long lo, long long hi, long long& value)
@@ -75,16 +105,55 @@ std::string ReadInteger(std::string_view text, long long lo, long long hi, long 
 
 std::string ReadNumber(std::string_view text, double& value)
 {
-	std::string s(Trimmed(text));
-	if (s.find(',') != std::string::npos)
-	{
-		std::string plain;
-		for (char c : s)
-			if (c != '.')
-				plain += c == ',' ? '.' : c;
-		s = plain;
-	}
 	const char* const kNotANumber = "is not a decimal number";
+	std::string s(Trimmed(text));
+	// The sign and the exponent aside, the separators are read on what is left.
+	const size_t signLen = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+	std::string body = s.substr(signLen);
+	std::string exponent;
+	if (const auto e = body.find_first_of("eE"); e != std::string::npos)
+	{
+		exponent = body.substr(e);
+		body.erase(e);
+	}
+	const auto dots = std::count(body.begin(), body.end(), '.');
+	const auto commas = std::count(body.begin(), body.end(), ',');
+	std::string plain;	// digits, and '.' as the decimal mark
+	if (dots && commas)
+	{
+		// Both: the last one marks the decimals, the other groups thousands.
+		const size_t last = body.find_last_of(".,");
+		const char mark = body[last];
+		const std::string whole = body.substr(0, last);
+		if (whole.find(mark) != std::string::npos || !GroupsOk(whole, mark == '.' ? ',' : '.'))
+			return kNotANumber;
+		plain = DigitsOnly(whole) + "." + body.substr(last + 1);
+	}
+	else if (dots + commas > 1)
+	{
+		// One kind, more than once: it groups thousands.
+		if (!GroupsOk(body, dots ? '.' : ','))
+			return kNotANumber;
+		plain = DigitsOnly(body);
+	}
+	else if (dots + commas == 1)
+	{
+		const size_t at = body.find_first_of(".,");
+		const std::string before = body.substr(0, at), after = body.substr(at + 1);
+		// "1.234" is one thousand two hundred thirty-four to an Italian reader and a little more
+		// than one to others: neither is guessed.
+		if (exponent.empty() && after.size() == 3 && GroupsOk(before + "." + after, '.'))
+		{
+			const std::string sign = s.substr(0, signLen) == "-" ? "-" : "";
+			return fmt::format("is ambiguous: {0}{1}{2} or {0}{1}.{2}? Type {0}{1}{2} without the thousands separator, or "
+							   "{0}{1}.{2}0 with a further decimal",
+							   sign, before, after);
+		}
+		plain = before + "." + after;
+	}
+	else
+		plain = body;
+	s = (s.substr(0, signLen) == "-" ? "-" : "") + plain + exponent;
 	size_t pos = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
 	size_t digits = Digits(s, pos);
 	if (pos < s.size() && s[pos] == '.')

@@ -10,8 +10,10 @@ namespace typed_input {
 
 // Decimal digits with an optional sign, within lo..hi.
 std::string ReadInteger(std::string_view text, long long lo, long long hi, long long& value);
-// A finite decimal number: "1234.56", "-1,5", "1.234,56" (with a comma the dots group
-// thousands), an exponent allowed ("1e3"); no "nan", "inf" nor hexadecimal.
+// A finite decimal number: "1234.56", "-1,5", an exponent allowed ("1e3"); no "nan", "inf" nor
+// hexadecimal. With both separators the last marks the decimals and the other groups thousands
+// ("1.234,56" and "1,234.56"); one kind more than once groups thousands ("1.234.567"); one
+// separator alone before exactly three digits ("1.234", "1,234") is refused as ambiguous.
 std::string ReadNumber(std::string_view text, double& value);
 // "dd/mm/yyyy" or "yyyy-mm-dd" (one or two digits for day and month), a real day of a year
 // from minYear to 9999.

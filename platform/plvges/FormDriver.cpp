@@ -1,9 +1,12 @@
 #include "platform/plvges/FormDriver.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/plvgenlib/LibraryEntry.h"
 #include "platform/plvgeneric/Interaction.h"
+#include "platform/plvnamesolver/ApplicationContext.h"
 #include "platform/plvoledb/SqlTable.h"
 
 // The document may have closed as it opened (a close asked meanwhile runs when the opening ends).
@@ -48,6 +51,33 @@ namespace {
 const char kNotAvailable[] = "The command is not available or was refused.";
 const char kBatchFailed[] = "The batch ended without success: see its messages and status.";
 const char kRefused[] = "The document refused it.";
+
+// The checks of the tests ($KVZ_TEST_CHECKS set, not 0).
+bool TestChecksOn()
+{
+	const char* on = std::getenv("KVZ_TEST_CHECKS");
+	return on && *on && std::strcmp(on, "0") != 0;
+}
+
+// A message of this style says an error: a plain message, or one with the error icon.
+bool IsErrorMessage(UINT nType)
+{
+	const UINT icon = nType & 0xF0;
+	return (nType & MB_TYPEMASK) == MB_OK && (icon == MB_ICONERROR || icon == 0);
+}
+
+// An action that showed an error and still reports success tells whoever drives the form that it
+// was done: under the tests' checks a failed internal check, which stops the process there.
+void ErrorThenSuccess(const CString& strError)
+{
+	if (!TestChecksOn())
+		return;
+	const CString check = "no error shown by an action that succeeds (it showed: " + strError + ")";
+	ASSERT_RELEASE_FAILED(check.GetString(), "FormDriver::Act", __FILE__);
+	std::fprintf(stderr, "assertion failed: %s\n", check.GetString());
+	std::fflush(stderr);
+	std::abort();
+}
 }  // namespace
 
 // The driver's own words for a refusal the document did not explain.
@@ -93,28 +123,38 @@ BOOL FormDriver::Act(Action action, bool bTyped)
 			return Fail(e.GetMessage());
 		}
 	}
+	// A close the action asked ran as the action ended: one the document then refused (an editor
+	// that stays open on what it cannot accept) refuses the action too.
+	if (bDone && !bRefused && pDoc && AfxExistWebServiceStateObject(pDoc) && pDoc->TakeActionRefused())
+		bRefused = true;
 	// The document's own words say why: a check that showed a message and sent the user back
 	// to a control (or a save or run that failed under a button) refused the action, though the
 	// handler itself returns nothing.
-	CString said;
+	CString said, error;
 	bool bWarned = false;
 	for (const ShownMessage& m : watch.Shown())
 	{
 		bWarned = bWarned || (m.type & 0xF0) != MB_ICONINFORMATION;
 		if (said.Find(m.text) < 0)
 			said += (said.IsEmpty() ? "" : "\n") + m.text;
+		if (IsErrorMessage(m.type) && error.Find(m.text) < 0)
+			error += (error.IsEmpty() ? "" : "\n") + m.text;
 	}
 	if (!bDone || bRefused)
 	{
-		// The driver's generic words give way to what the document said.
-		if (!said.IsEmpty() && (m_strLastError.IsEmpty() || IsGenericRefusal(m_strLastError) || said.Find(m_strLastError) >= 0))
-			m_strLastError = said;
+		// The driver's generic words give way to what the document said: its errors when it
+		// said any (a warning or a note shown before them is not why it failed).
+		const CString& why = error.IsEmpty() ? said : error;
+		if (!why.IsEmpty() && (m_strLastError.IsEmpty() || IsGenericRefusal(m_strLastError) || said.Find(m_strLastError) >= 0))
+			m_strLastError = why;
 		else if (m_strLastError.IsEmpty())
 			m_strLastError = kRefused;
 		return FALSE;
 	}
 	if (bWarned && AfxGetRefusalCount() != nRefusals)
 		return Fail(said);
+	if (!error.IsEmpty())
+		ErrorThenSuccess(error);
 	return TRUE;
 }
 

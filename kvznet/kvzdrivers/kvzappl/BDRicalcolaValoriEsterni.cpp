@@ -62,9 +62,23 @@ void BDRicalcolaValoriEsterni::OnBatchExecute()
 		m_bErrore = true;
 		Stato(_T("Elaborazione non registrata: nessuna modifica salvata."));
 	}
+	else if (GetScheduler()->IsAborted())
+		Stato(_T("Elaborazione interrotta su richiesta utente."));
+	else if (!m_Irraggiungibili.empty())
+	{
+		// What could be written is kept; the run says what was not and fails.
+		CString strAziende;
+		for (const CString& strDitta : m_Irraggiungibili)
+			strAziende += (strAziende.IsEmpty() ? "" : ", ") + strDitta;
+		m_bErrore = true;
+		m_StatoElab = CString::Formatted(Testo(_T("Elaborazione terminata con errori: valori non scritti per le "
+												  "aziende non raggiungibili: %s.")),
+										 strAziende.GetString());
+		SetProgressText(m_StatoElab.GetString());
+		UpdateDataView();
+	}
 	else
-		Stato(GetScheduler()->IsAborted() ? _T("Elaborazione interrotta su richiesta utente.")
-										  : _T("Elaborazione terminata."));
+		Stato(_T("Elaborazione terminata."));
 	if (m_bErrore)
 		m_bBatchNotStarted = true;	// a run that failed is no success
 }
@@ -110,6 +124,7 @@ void BDRicalcolaValoriEsterni::AzzeraValori_Ext()
 		catch (const SqlException& e)
 		{
 			e.ShowError(_T(""));
+			m_bErrore = true;
 		}
 		m_Connessione.Chiudi();
 	}
@@ -174,6 +189,7 @@ void BDRicalcolaValoriEsterni::RiportaValori()
 		e.ShowError(_T(""));
 		m_bErrore = true;
 	}
+	m_Irraggiungibili.insert(scrittore.Irraggiungibili().begin(), scrittore.Irraggiungibili().end());
 }
 
 void BDRicalcolaValoriEsterniView::BuildDataControlLinks()

@@ -1,5 +1,6 @@
 #include "kvznet/kvzdrivers/kvzappl/DKvzDrivers.h"
 
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_SintassiFormula.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
@@ -303,6 +304,36 @@ BOOL DKvzDrivers::OnOkTransaction()
 						  MB_OK | MB_ICONERROR);
 			return FALSE;
 		}
+		// A target of another company must be reachable now: the run would give it nothing.
+		if (!KvzConnessioneAzienda::DittaCorrente(DataStr(strDitta)))
+		{
+			KvzConnessioneAzienda prova(this);
+			const BOOL bRaggiunta = prova.Connetti(DataStr(strDitta));
+			prova.Chiudi();
+			if (!bRaggiunta)
+			{
+				AfxMessageBox(CString::Formatted(Testo(_T("Riga %d dei modelli: l'azienda %s non si raggiunge, il modello %s "
+														  "non avrebbe quote.")),
+												 i + 1, strDitta.GetString(),
+												 pRiga->f_ModelloRiclassific.GetString().GetString()),
+							  MB_OK | MB_ICONERROR);
+				return FALSE;
+			}
+		}
+	}
+	// A cost formula that does not parse is never stored: the run would fail on it.
+	for (int i = 0; i < m_pDBTCosti->GetSize(); ++i)
+	{
+		const TKvzDriversCosti* pCosto = m_pDBTCosti->GetRiga(i);
+		const CString strFormula = pCosto->f_Formula.GetString();
+		const CString strMotivo = Kvz_ErroreDiSintassi(strFormula);
+		if (strMotivo.IsEmpty())
+			continue;
+		AfxMessageBox(CString::Formatted(Testo(_T("Formula non valida: riga %d dei costi, costo %s, \"%s\": %s.")), i + 1,
+										 pCosto->f_CodRiclassificCosto.GetString().GetString(), strFormula.GetString(),
+										 strMotivo.GetString()),
+					  MB_OK | MB_ICONERROR);
+		return FALSE;
 	}
 	for (int i = 0; i < m_pDBTModelli->GetSize(); ++i)
 	{

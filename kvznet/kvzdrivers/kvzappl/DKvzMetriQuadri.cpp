@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "kvznet/kvzdrivers/kvzappl/ValoriEsterni.h"
@@ -404,10 +405,28 @@ BOOL DKvzMetriQuadri::OnOkTransaction()
 		AfxMessageBox(Testo(_T("Totale metri quadri diverso dal totale dei metri quadri inseriti")));
 		return FALSE;
 	}
+	// Every company the rows name must be reached before anything is written: a save that
+	// leaves a company's results out is refused.
+	std::set<CString> provate;
+	for (int i = 0; i < m_pDBTMesi->GetSize(); ++i)
+	{
+		const DataStr& aDitta = m_pDBTMesi->GetRiga(i)->f_Ditta;
+		if (KvzConnessioneAzienda::DittaCorrente(aDitta) || !provate.insert(aDitta.GetString()).second)
+			continue;
+		m_Ditta = aDitta;
+		const BOOL bRaggiunta = ConnectDB();
+		m_Connessione.Chiudi();
+		if (!bRaggiunta)
+		{
+			AfxMessageBox(CString::Formatted(Testo(_T("Riga %d: l'azienda %s non si raggiunge, metri quadri non salvati.")),
+											 i + 1, aDitta.GetString().GetString()),
+						  MB_OK | MB_ICONERROR);
+			return FALSE;
+		}
+	}
 	for (int i = 0; i < m_pDBTMesi->GetSize(); ++i)
 		m_pDBTMesi->GetRiga(i)->SetStorable();
-	MemorizzaMetriQuadri();
-	return TRUE;
+	return MemorizzaMetriQuadri();
 }
 
 BOOL DKvzMetriQuadri::ConnectDB()
@@ -415,10 +434,11 @@ BOOL DKvzMetriQuadri::ConnectDB()
 	return m_Connessione.Connetti(m_Ditta);
 }
 
-void DKvzMetriQuadri::MemorizzaMetriQuadri()
+BOOL DKvzMetriQuadri::MemorizzaMetriQuadri()
 {
 	const TKvzMetriQuadriTesta* pTesta = GetMasterRecord();
 	kvzappl::ScrittoreValoriEsterni scrittore(this, m_Connessione);
+	BOOL bOk = TRUE;
 	for (int i = 0; i < m_pDBTMesi->GetSize(); ++i)
 	{
 		const TKvzMetriQuadriMesi& aRiga = *m_pDBTMesi->GetRiga(i);
@@ -430,8 +450,10 @@ void DKvzMetriQuadri::MemorizzaMetriQuadri()
 		catch (const SqlException& e)
 		{
 			e.ShowError(_T(""));
+			bOk = FALSE;
 		}
 	}
+	return bOk && scrittore.Irraggiungibili().empty();
 }
 
 // ---- form --------------------------------------------------------------------------------------

@@ -81,7 +81,7 @@ public:
 	// Adds a row for each target model of the driver the grid does not have yet.
 	void AggiungiNuoviModelliDrivers();
 	// Writes every row's area into its model's results.
-	void MemorizzaMetriQuadri();
+	BOOL MemorizzaMetriQuadri();
 	// The company the document works in, and the connection to it.
 	BOOL ConnectDB();
 

@@ -49,6 +49,8 @@ public:
 	void Scrivi(const TKvzMetriQuadriMesi& aRiga, const DataInt& aMese, const DataStr& aCodice);
 	// A company the caller already told unreachable: its rows are skipped without a second message.
 	void SegnaIrraggiungibile(const CString& strDitta) { m_Irraggiungibili.insert(strDitta); }
+	// The companies none of whose rows could be written.
+	const std::set<CString>& Irraggiungibili() const { return m_Irraggiungibili; }
 
 private:
 	CBaseDocument* m_pDocument;

@@ -79,6 +79,28 @@ public:
 		return expr.Parse(parser, DataType::Double, 0) ? CString() : expr.GetErrorMessage();
 	}
 
+	// Why the text is no formula whatever its names stand for; empty when only a name is unknown
+	// (the register saves such a formula with a warning, and refuses the other).
+	static CString ErroreSintassi(const CString& strFormula)
+	{
+		CString testo = strFormula;
+		testo.Replace(',', '.');
+		static const CString kSconosciuto = "Simbolo sconosciuto: ";
+		SymTable nomi;
+		for (;;)
+		{
+			Parser parser(testo, nullptr, -1, 0);
+			Expression expr(&nomi);
+			if (expr.Parse(parser, DataType::Double, 0))
+				return CString();
+			const CString errore = expr.GetErrorText();
+			const CString nome = errore.Find(kSconosciuto) == 0 ? errore.Mid(kSconosciuto.GetLength()) : CString();
+			if (nome.IsEmpty() || nomi.GetField(nome))
+				return expr.GetErrorMessage();
+			nomi.Add(nome, DataType::Double);
+		}
+	}
+
 private:
 	void Leggi(int nEsercizio, const CString& strCodice)
 	{
@@ -281,7 +303,17 @@ void Kvz_CImpCodExtracontDoc::ImportaCodici(CLineFile& file)
 		}
 		try
 		{
-			// Imported as the register saves it, with the register's warning.
+			// Imported as the register saves it: a text that is no formula is refused, a formula
+			// naming what is not defined yet taken with the register's warning.
+			if (!riga.formula.IsEmpty())
+				if (const CString errore = NomiDelCodice::ErroreSintassi(riga.formula); !errore.IsEmpty())
+				{
+					++m_nScartate;
+					GetMessages()->Add(CString::Formatted("Riga %ld scartata: la formula %s non e' valida: %s.", nRiga,
+														  riga.formula.GetString(), errore.GetString()),
+									   CMessages::MSG_WARNING);
+					continue;
+				}
 			if (!riga.formula.IsEmpty())
 				if (const CString errore = nomi.Errore(riga.esercizio, riga.codice, riga.formula); !errore.IsEmpty())
 					GetMessages()->Add(CString::Formatted("Riga %ld: errore nella formula %s: %s.", nRiga,

@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "kvznet/kvzmod/kvzdbl/Kvz_Percentuale.h"
 #include "kvznet/kvzmod/kvzcomponents/Kvz_NuovoPianoBase.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/FormatHelpers.h"
@@ -393,7 +394,7 @@ void Kvz_CInsSaldiMensiliDoc::AggiornaCentro(BOOL bPerc)
 {
 	const int nRiga = m_pDBTCentri->GetCurrentRowIdx();
 	Kvz_TEnhCentriCommesseContiKvz* pCdc = m_pDBTCentri->GetCdcComm(nRiga);
-	if (!pCdc)
+	if (!pCdc || (bPerc && !Kvz_PercentualeDigitata(pCdc->f_PercRipartizione, _T("% ripartizione"))))
 		return;
 	try
 	{

@@ -94,10 +94,14 @@ KvzDblInfo* AfxGetKvzDblInfo()
 
 void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore)
 {
+	GeneraTmpRiclassificazioneTesta(aOperatore, DataInt(AfxGetApplicationDate().Year()));
+}
+
+void KvzDblInfo::GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore, const DataInt& aEsercizio)
+{
 	SqlConnection* pConnection = AfxGetDefaultSqlConnection();
 	if (!pConnection)
 		return;
-	DataInt aEsercizio(AfxGetApplicationDate().Year());
 
 	// Committed on its own, whatever the callers have open: the old rows and the new in one
 	// transaction, under the batches' lock, so that two prints rebuilding the copy at once (or one

@@ -16,6 +16,8 @@ public:
 	// (Kvz_TmpRiclassificazioneTesta): the models open to all operators, then those assigned to
 	// this one. Rows are committed one by one; database errors are shown and end only their step.
 	void GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore);
+	// The same for another year (a comparison's term of its own year).
+	void GeneraTmpRiclassificazioneTesta(const DataStr& aOperatore, const DataInt& aEsercizio);
 };
 
 KvzDblInfo* AfxGetKvzDblInfo();

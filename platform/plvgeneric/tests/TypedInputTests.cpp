@@ -46,6 +46,13 @@ TEST(TypedInput, NumbersAreFiniteDecimalsOnly)
 		{"5.", true, 5},			{"1e3", true, 1000},	 {"+2", true, 2},			  {"nan", false, 0},
 		{"inf", false, 0},			{"-Infinity", false, 0}, {"0x1p3", false, 0},		  {"1e999", false, 0},
 		{"1,2,3", false, 0},		{"12 €", false, 0},		 {".", false, 0},			  {"1e", false, 0},
+		// Both separators: the last marks the decimals, the other groups thousands by three.
+		{"1,234.56", true, 1234.56}, {"-1.234.567,5", true, -1234567.5}, {"1,234,567.25", true, 1234567.25},
+		{"12.34,5", false, 0},		 {"1.234,5.6", false, 0},			{"1.234.56", false, 0},
+		// One separator before exactly three digits could be either: refused. Otherwise a decimal mark.
+		{"1.234", false, 0},		 {"-12,345", false, 0},				{"1234.567", true, 1234.567},
+		{"0,125", true, 0.125},		 {"1.2340", true, 1.234},			{"1,5", true, 1.5},
+		{"1.234e2", true, 123.4},
 	};
 	for (const auto& c : cases)
 	{
@@ -57,6 +64,14 @@ TEST(TypedInput, NumbersAreFiniteDecimalsOnly)
 			EXPECT_DOUBLE_EQ(v, c.value) << c.text;
 		}
 	}
+}
+
+TEST(TypedInput, AnAmbiguousNumberNamesBothReadings)
+{
+	double v = -1;
+	EXPECT_EQ(typed_input::ReadNumber(" -1,234 ", v), "is ambiguous: -1234 or -1.234? Type -1234 without the thousands "
+													  "separator, or -1.2340 with a further decimal");
+	EXPECT_EQ(v, -1);
 }
 
 TEST(TypedInput, DatesAreRealDaysOfFourDigitYearsWithNothingAfter)

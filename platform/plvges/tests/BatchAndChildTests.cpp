@@ -1,5 +1,6 @@
 #include "platform/plvges/tests/FormTestDocs.h"
 
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/plvgenlib/CommandManager.h"
@@ -94,6 +95,44 @@ TEST_F(BatchTest, RunLeftWithItsTransactionOpenFailsAndKeepsNothing)
 	pDoc->m_bLeaveOpen = false;
 	ASSERT_TRUE(form.RunBatch());
 	EXPECT_EQ(Count("T_Log"), 5);
+}
+
+// A run that shows an error, does nothing and reports success: under the tests' checks the process
+// stops on a failed internal check; without them the run goes on as before. A message that informs
+// is no error, and an error under an action that fails is the refusal's reason.
+TEST_F(BatchTest, AnErrorThenSuccessStopsTheTests)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	FormDriver form(OpenBatch());
+	auto* pDoc = static_cast<TLogBatchDoc*>(form.GetDocument());
+	const char* previous = std::getenv("KVZ_TEST_CHECKS");
+	const std::string kept = previous ? previous : "";
+	for (UINT type : {UINT(MB_OK), UINT(MB_OK | MB_ICONERROR)})
+	{
+		SCOPED_TRACE(type);
+		pDoc->m_bSayFirst = true;
+		pDoc->m_nSayType = type;
+		::setenv("KVZ_TEST_CHECKS", "1", 1);
+		EXPECT_DEATH(form.RunBatch(), "assertion failed: no error shown by an action that succeeds \\(it showed: "
+									  "Elementi non elaborati.\\)");
+		::setenv("KVZ_TEST_CHECKS", "0", 1);
+		EXPECT_TRUE(form.RunBatch());
+	}
+	::setenv("KVZ_TEST_CHECKS", "1", 1);
+	pDoc->m_nSayType = MB_OK | MB_ICONINFORMATION;
+	EXPECT_TRUE(form.RunBatch());
+	EXPECT_TRUE(form.RunBatch());
+	pDoc->m_nSayType = MB_OK | MB_ICONWARNING;
+	EXPECT_TRUE(form.RunBatch());
+	pDoc->m_bSayFirst = false;
+	ASSERT_TRUE(pDoc->GetContext()->StartTransaction());
+	EXPECT_FALSE(form.RunBatch());
+	EXPECT_EQ(form.GetLastError(), "Non è possibile aprire una nuova transazione.");
+	pDoc->GetContext()->Rollback();
+	if (previous)
+		::setenv("KVZ_TEST_CHECKS", kept.c_str(), 1);
+	else
+		::unsetenv("KVZ_TEST_CHECKS");
 }
 
 TEST_F(BatchTest, RadioButtonsExcludeEachOther)

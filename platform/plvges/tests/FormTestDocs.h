@@ -576,6 +576,8 @@ public:
 	int m_nWritten = 0;
 	int m_nDisabled = 0;
 	bool m_bLeaveOpen = false;  // ends without committing
+	bool m_bSayFirst = false;	// a message of the style below, then nothing written
+	UINT m_nSayType = MB_OK;
 	bool m_bEditableWhileRunning = true;
 	std::vector<CString> m_Changes;
 
@@ -585,6 +587,12 @@ protected:
 		m_bEditableWhileRunning = IsDataEditable(&m_Elementi);
 		m_nWritten = 0;
 		m_pEsito->RemoveAll();
+		// The fault the tests' checks catch: an error said, the work not done, and no failure.
+		if (m_bSayFirst)
+		{
+			AfxMessageBox("Elementi non elaborati.", m_nSayType);
+			return;
+		}
 		if (!StartBatchTransaction())
 			return;
 		for (int i = 1; i <= m_Elementi; ++i)

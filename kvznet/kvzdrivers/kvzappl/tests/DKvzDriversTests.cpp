@@ -186,8 +186,20 @@ TEST_F(DriversDocs, RemovalAsksOnlyForASavedDriverAndResetsOnlyOnYes)
 	ASSERT_TRUE(form.DeleteRow(kModelli, 0));
 	EXPECT_EQ(Domande(), 0);
 	Modello(form, "", "CE");
+	// A target of a company not in the register would get nothing at every run: refused.
 	Modello(form, "NESSUNA", "CE");
+	m_Ui.Clear();
+	EXPECT_FALSE(form.Save());
+	EXPECT_TRUE(Detto("Riga 2 dei modelli: l'azienda NESSUNA non si raggiunge, il modello CE non avrebbe quote."))
+		<< m_Ui.LastMessage().GetString();
+	ASSERT_TRUE(form.DeleteRow(kModelli, 1));
 	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
+	// Such a row stored before the check: its removal below.
+	m_pConn->ExecuteSQL("CREATE TEMP TABLE t AS SELECT * FROM KvzDriversModelli WHERE ModelloDrivers = 'D1'");
+	m_pConn->ExecuteSQL("UPDATE t SET Ditta = 'NESSUNA'");
+	m_pConn->ExecuteSQL("INSERT INTO KvzDriversModelli SELECT * FROM t");
+	m_pConn->ExecuteSQL("DROP TABLE t");
+	ASSERT_TRUE(form.First());
 
 	// No: the row goes, nothing is reset.
 	ASSERT_TRUE(form.Edit());
@@ -210,7 +222,10 @@ TEST_F(DriversDocs, RemovalAsksOnlyForASavedDriverAndResetsOnlyOnYes)
 	m_Ui.PushAnswer(IDYES);
 	ASSERT_TRUE(form.DeleteRow(kModelli, 0));
 	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|0|0|9;RIBS|1|40|20|9");
-	ASSERT_TRUE(form.Save());
+	// The row of the company not in the register goes too: the save would refuse it.
+	m_Ui.PushAnswer(IDYES);
+	ASSERT_TRUE(form.DeleteRow(kModelli, 0));
+	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
 
 	// A driver without cost lines asks, and resets nothing.
 	Nuovo(form, "D2");
@@ -301,6 +316,7 @@ TEST_F(DriversDocs, TheIncrementsTabOffersTheModelsAndCostsOfTheForm)
 	ModelloDellAnno("CE");
 	AfxSetApplicationDate(DataDate(15, 6, 2026));
 	Azienda("AZ02", "az02");
+	auto altra = AltraAzienda("az02.db");
 	FormDriver form = ApriDrivers();
 	Nuovo(form, "D3");
 	Modello(form, "", "CE");

@@ -259,8 +259,10 @@ TEST_F(ValoriEsterni, EveryValueFromOutsideIsZeroedAndTheAreasWrittenAgain)
 	ASSERT_NE(pDoc, nullptr);
 	FormDriver form(pDoc);
 	m_Ui.Clear();
-	ASSERT_TRUE(form.RunBatch()) << form.GetLastError();
-	EXPECT_EQ(form.Text("RICOSTR_STATO_ELAB"), "Elaborazione terminata.");
+	// What can be written is written; the company that cannot be reached fails the run, named.
+	EXPECT_FALSE(form.RunBatch());
+	EXPECT_EQ(form.Text("RICOSTR_STATO_ELAB"),
+			  "Elaborazione terminata con errori: valori non scritti per le aziende non raggiungibili: ROTTA.");
 	// Said once in the run, though both the reset and the carry reach for ROTTA.
 	int nDetto = 0;
 	for (const ShownMessage& m : m_Ui.Messages())

@@ -376,7 +376,8 @@ TEST_F(ImpCodExtracont, AUtf16FileIsReadInEitherByteOrder)
 	}
 }
 
-// A formula the register of the codes would warn about is imported with the register's warning.
+// A formula the register of the codes would warn about is imported with the register's warning; a
+// text that is no formula, which the register refuses, is refused and named.
 TEST_F(ImpCodExtracont, FormulasTheRegisterWarnsAboutAreImportedWithItsWarning)
 {
 	Kvz_TAnagSimboli simbolo;
@@ -385,20 +386,20 @@ TEST_F(ImpCodExtracont, FormulasTheRegisterWarnsAboutAreImportedWithItsWarning)
 	simbolo.f_NomeSimbolo = "TURNI";
 	Insert(simbolo);
 	m_Ui.SetEcho(false);
-	ASSERT_TRUE(Importa(File({
+	EXPECT_FALSE(Importa(File({
 		Riga("2026", "ORE", "Ore lavorate", "01", "_TURNI*8"),
 		Riga("2026", "ORE", "Ore lavorate", "02", "((((((((("),
 		Riga("2026", "ORE", "Ore lavorate", "03", "_NONESISTE+1"),
 		Riga("2026", "MQ", "Metri quadri", "01", "_TURNI+1"),  // a symbol of another code
 	})));
-	EXPECT_TRUE(WasShown("Riga 2: errore nella formula (((((((((: Operando mancante alla fine dell'espressione "
-						 "(posizione 10)."))
+	EXPECT_TRUE(WasShown("Riga 2 scartata: la formula ((((((((( non e' valida: Operando mancante alla fine "
+						 "dell'espressione (posizione 10)."))
 		<< ::testing::PrintToString(Shown());
 	EXPECT_TRUE(WasShown("Riga 3: errore nella formula _NONESISTE+1: Simbolo sconosciuto: _NONESISTE (posizione 1)."));
 	EXPECT_TRUE(WasShown("Riga 4: errore nella formula _TURNI+1: Simbolo sconosciuto: _TURNI (posizione 1)."));
 	EXPECT_FALSE(WasShown("Riga 1:"));
-	EXPECT_TRUE(WasShown("Righe lette: 4, importate: 4, scartate: 0."));
-	EXPECT_EQ(Formule(2026, "ORE", 2), "(((((((((");
+	EXPECT_TRUE(WasShown("Righe lette: 4, importate: 3, scartate: 1."));
+	EXPECT_EQ(Formule(2026, "ORE", 2), "(none)");
 	EXPECT_EQ(Formule(2026, "ORE", 3), "_NONESISTE+1");
 }
 

@@ -377,8 +377,11 @@ void Kvz_CFormulaDoc::ApriDocSimbolo()
 	const char* szNs = NamespaceDocSimbolo(m_TipoSimboloSelez.GetItemValue());
 	if (!szNs)
 		return;
-	if (CPlvCommandInterface* pCmd = AfxGetPlvCmdManager())
-		m_pDocSimbolo = pCmd->RunDocument(szNs, _T("Default"), nullptr, this);
+	CPlvCommandInterface* pCmd = AfxGetPlvCmdManager();
+	m_pDocSimbolo = pCmd ? pCmd->RunDocument(szNs, _T("Default"), nullptr, this) : nullptr;
+	// A symbol's document that could not open has said why: nothing is defined.
+	if (!m_pDocSimbolo)
+		SetActionRefused();
 }
 
 void Kvz_CFormulaDoc::OnPropSimbolo()
@@ -440,6 +443,7 @@ void Kvz_CFormulaDoc::OnDeleteSimbolo()
 	if (!pSel)
 	{
 		AfxMessageBox(Testo("Selezionare un simbolo."));
+		SetActionRefused();
 		return;
 	}
 	const DataEnum tipo = pSel->m_TipoSimbolo;
@@ -447,11 +451,13 @@ void Kvz_CFormulaDoc::OnDeleteSimbolo()
 	if (TrovatoNellaFormula(nome.GetString(), m_Formula))
 	{
 		AfxMessageBox(Testo("Per cancellare il simbolo rimuoverlo dalla formula."));
+		SetActionRefused();
 		return;
 	}
 	if (m_pCounterOwner->SimboloUtilizzato(nome.GetString()))
 	{
 		AfxMessageBox(Testo("Il simbolo risulta utilizzato da una o piu' formule. Cancellazione impossibile."));
+		SetActionRefused();
 		return;
 	}
 	// A macro that names it would fail at every run.
@@ -466,7 +472,10 @@ void Kvz_CFormulaDoc::OnDeleteSimbolo()
 	}
 	if (AfxMessageBox(CString::Formatted(Testo("Si conferma la cancellazione del simbolo %s?"), nome.GetString().GetString()),
 					  MB_YESNO) != IDYES)
+	{
+		SetActionRefused();
 		return;
+	}
 	m_bSimboloCancellato = TRUE;
 	try
 	{
@@ -487,6 +496,7 @@ void Kvz_CFormulaDoc::OnDeleteSimbolo()
 	catch (const SqlException& e)
 	{
 		AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONERROR);
+		SetActionRefused();
 	}
 	RiempiListBoxSimboli();
 }
@@ -647,9 +657,10 @@ void Kvz_CFormulaDoc::OnCloseDocument()
 		const BOOL bOk = m_bModificaMacro || m_bSalvaComeMacro ? SalvaMacro() : ControllaSintassi();
 		if (!bOk)
 		{
-			// The editor stays open on what the user wrote.
+			// The editor stays open on what the user wrote, and the confirmation fails.
 			m_bValidazioneFallita = true;
 			m_bConfermato = FALSE;
+			SetActionRefused();
 			return;
 		}
 		const CString precedente =

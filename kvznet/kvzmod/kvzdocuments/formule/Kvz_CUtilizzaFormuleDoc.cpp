@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_SintassiFormula.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
@@ -199,7 +200,8 @@ void Kvz_CUtilizzaFormuleDoc::OnFormulaChanged()
 				m_Messages.Add(m.text, m.type);
 		}
 		m_FormuleSegnalate.insert({m_CodiceCheUtilizza.GetString().str(), strFormula.str()});
-		SetError(strMotivo.IsEmpty()
+		// The text stays as typed, to be mended: the save refuses it while it does not parse.
+		SetWarning(strMotivo.IsEmpty()
 					 ? AfxLoadSourceString(_T("Errore nella formula."), kSource)
 					 : CString::Formatted(AfxLoadSourceString(_T("Errore nella formula. %s."), kSource),
 										  strMotivo.GetString()));
@@ -239,10 +241,20 @@ void Kvz_CUtilizzaFormuleDoc::CaricaCodiciFormula(CString strFormula, int nPosiz
 	BeginWaitCursor();
 	if (!ParseFormula(strFormula))
 	{
+		// A name not known (yet) leaves the formula to be valued once it is: a warning. Only a
+		// text that is no formula is an error.
+		const bool bSintassi = !Kvz_ErroreDiSintassi(strFormula).IsEmpty();
+		if (!bSintassi)
+		{
+			const std::vector<CMessages::Message> detti = m_Messages.GetMessages();
+			m_Messages.Clear();
+			for (const CMessages::Message& m : detti)
+				m_Messages.Add(m.text, m.type == CMessages::MSG_ERROR ? CMessages::MSG_WARNING : m.type);
+		}
 		MostraMessaggi();
 		AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Errore nella formula %s."), kSource),
 										 strFormula.GetString()),
-					  MB_OK | MB_ICONERROR);
+					  MB_OK | (bSintassi ? MB_ICONERROR : MB_ICONWARNING));
 		EndWaitCursor();
 		return;
 	}

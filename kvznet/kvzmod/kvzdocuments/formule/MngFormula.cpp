@@ -3,6 +3,7 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaCursore.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaComune.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_SintassiFormula.h"
 
 #include <algorithm>
 #include <cctype>
@@ -203,6 +204,29 @@ void Kvz_New_MngFormula::SetNomiInSospeso(const void* pForm, const DataInt& aEse
 		NomiInSospeso().erase(pForm);
 	else
 		NomiInSospeso()[pForm] = Sospesi{aEsercizio.GetValue(), aModello.GetString(), std::move(nomi)};
+}
+
+CString Kvz_ErroreDiSintassi(const CString& strFormula)
+{
+	CString formula = strFormula;
+	formula.Replace(',', '.');
+	if (CString(formula).Trim().IsEmpty())
+		return CString();
+	// Each name the text uses is made known in turn: what is left is the syntax's own fault.
+	static const CString kSconosciuto = "Simbolo sconosciuto: ";
+	ErpSymTable nomi;
+	for (;;)
+	{
+		Parser parser(formula, nullptr, -1, 0);
+		Expression expr(&nomi);
+		if (expr.Parse(parser, DataType::Double, 0))
+			return CString();
+		const CString testo = expr.GetErrorText();
+		const CString nome = testo.Find(kSconosciuto) == 0 ? testo.Mid(kSconosciuto.GetLength()) : CString();
+		if (nome.IsEmpty() || nomi.GetField(nome))
+			return expr.GetErrorMessage();
+		nomi.Add(nome, DataType::Double);
+	}
 }
 
 BOOL Kvz_New_MngFormula::Parse(const CString& strOwner)

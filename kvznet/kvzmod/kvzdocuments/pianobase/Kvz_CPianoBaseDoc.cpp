@@ -108,6 +108,12 @@ DataObj* Kvz_DBTPianoBaseRighe::GetDuplicateKeyPos(SqlRecord* pRec)
 	return &static_cast<Kvz_TPianoBaseRighe*>(pRec)->f_Mese;
 }
 
+CString Kvz_DBTPianoBaseRighe::GetDuplicateKeyMsg(SqlRecord* pRec)
+{
+	return CString::Formatted(AfxLoadSourceString(_T("Righe piano base, riga %d: il mese %d esiste gia'."), kSource),
+							  GetErrorRow() + 1, static_cast<Kvz_TPianoBaseRighe*>(pRec)->f_Mese.GetValue());
+}
+
 // ---- document ----------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(Kvz_CPianoBaseDoc, CAbstractFormDoc)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kvznet/kvzmod/kvzdbl/Kvz_Percentuale.h"
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_ViewContatoriDoc.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
@@ -427,8 +428,8 @@ void Kvz_CSelezAssestamentoDoc::ApriAssestamento()
 
 void Kvz_CSelezAssestamentoDoc::OnPercRipartizioneChanged()
 {
-	const Kvz_TCentriCommesseContiKvz* pCdc = m_pDBTCdcComm->GetCdc(m_pDBTCdcComm->GetCurrentRowIdx());
-	if (!pCdc)
+	Kvz_TCentriCommesseContiKvz* pCdc = m_pDBTCdcComm->GetCdc(m_pDBTCdcComm->GetCurrentRowIdx());
+	if (!pCdc || !Kvz_PercentualeDigitata(pCdc->f_PercRipartizione, _T("% ripartizione")))
 		return;
 	try
 	{
@@ -454,15 +455,22 @@ void Kvz_CSelezAssestamentoDoc::OnSchedaContabile()
 {
 	const Kvz_TAnagContiKvz* pConto = GetContoCorrente();
 	const Kvz_TEnhPianoBaseRighe* pRiga = m_pDBTAnteprima->GetRiga(m_pDBTAnteprima->GetCurrentRowIdx());
-	if (!pConto || m_pDBTConti->GetCurrentRowIdx() < 0 || !pRiga)
-		return;
-	const int nMese = pRiga->f_Mese;
+	const int nMese = pRiga ? static_cast<int>(pRiga->f_Mese) : 0;
 	const int nAnno = m_Anno;
-	if (nMese < 1 || nMese > 12)
+	// The ledger card is of one account and month: without them nothing is printed, and said.
+	if (!pConto || m_pDBTConti->GetCurrentRowIdx() < 0 || nMese < 1 || nMese > 12)
+	{
+		AfxMessageBox(AfxLoadSourceString(_T("Scegliere un conto e un mese del piano scelto per la scheda contabile."),
+										  kSource));
+		SetActionRefused();
 		return;
+	}
 	CPlvCommandInterface* pCmd = AfxGetPlvCmdManager();
 	if (!pCmd)
+	{
+		SetActionRefused();
 		return;
+	}
 	auto pInfo = std::make_unique<CRendoInfo>();
 	pInfo->SetNamespace(CPLVNamespace(m_strReportNamespace));
 	pInfo->AddReport(CPLVNamespace(m_strReportNamespace));
@@ -473,6 +481,8 @@ void Kvz_CSelezAssestamentoDoc::OnSchedaContabile()
 	pInfo->AddParam(_T("w_AskDialog"), DataBool(FALSE));
 	if (CRendoDoc* pReport = pCmd->RunReport(pInfo.release(), this))
 		pCmd->ReleaseReport(pReport);
+	else
+		SetActionRefused();
 }
 
 void Kvz_CSelezAssestamentoDoc::OnContatori()

@@ -1,5 +1,6 @@
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CSelezBudgetDoc.h"
 
+#include "kvznet/kvzmod/kvzdbl/Kvz_Percentuale.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CBudgetDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaErrori.h"
 #include "platform/erp/erpbasedbl/TPaymentTerms.h"
@@ -293,8 +294,8 @@ void Kvz_CSelezBudgetDoc::OnCentroRowChanged()
 
 void Kvz_CSelezBudgetDoc::OnPercChanged()
 {
-	const Kvz_TCentriCommesseContiKvz* pCentro = GetRigaCentroCorrente();
-	if (!pCentro)
+	Kvz_TCentriCommesseContiKvz* pCentro = GetRigaCentroCorrente();
+	if (!pCentro || !Kvz_PercentualeDigitata(pCentro->f_PercRipartizioneBudget, _T("% ripartizione")))
 		return;
 	try
 	{

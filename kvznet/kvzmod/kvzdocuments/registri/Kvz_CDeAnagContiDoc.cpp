@@ -1,5 +1,6 @@
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_CDeAnagContiDoc.h"
 
+#include "kvznet/kvzmod/kvzdbl/Kvz_Percentuale.h"
 #include "kvznet/kvzmod/kvzcomponents/GestIds.h"
 #include "kvznet/kvzmod/kvzcomponents/Kvz_NuovoPianoBase.h"
 #include "kvznet/kvzmod/kvzdbl/KvzDblLunghezze.h"
@@ -246,6 +247,14 @@ DataObj* Kvz_DBTCentriCommesse::GetDuplicateKeyPos(SqlRecord* pRec)
 	return &static_cast<Kvz_TCentriCommesseContiKvz*>(pRec)->f_CentroCommessa;
 }
 
+CString Kvz_DBTCentriCommesse::GetDuplicateKeyMsg(SqlRecord* pRec)
+{
+	const auto* pRow = static_cast<Kvz_TCentriCommesseContiKvz*>(pRec);
+	return CString::Formatted(AfxLoadSourceString(_T("Centri/Commesse, riga %d: %s %s esiste gia'."), kSource),
+							  GetErrorRow() + 1, pRow->f_Tipo.FormatData().GetString(),
+							  pRow->f_CentroCommessa.GetString().GetString());
+}
+
 BOOL Kvz_DBTCentriCommesse::IsEmptyData(SqlRecord* pRec)
 {
 	auto* pRow = static_cast<Kvz_TCentriCommesseContiKvz*>(pRec);
@@ -441,6 +450,21 @@ void Kvz_CDeAnagContiDoc::OnCodiceRigaChanged()
 
 BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 {
+	// The splits' percentages are shares of the account: each from 0 to 100.
+	for (int i = 0; i < m_pDBTCentriCommesse->GetSize(); ++i)
+	{
+		const Kvz_TCentriCommesseContiKvz* pRiga = m_pDBTCentriCommesse->GetCentroCommessa(i);
+		CString strErrore = Kvz_PercentualeFuoriDominio(pRiga->f_PercRipartizione, _T("% ripartizione"));
+		if (strErrore.IsEmpty())
+			strErrore = Kvz_PercentualeFuoriDominio(pRiga->f_PercRipartizioneBudget, _T("% ripartizione budget"));
+		if (!strErrore.IsEmpty())
+		{
+			AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Centri/Commesse, riga %d: %s"), kSource), i + 1,
+											 strErrore.GetString()),
+						  MB_OK | MB_ICONERROR);
+			return FALSE;
+		}
+	}
 	// A new account whose code its year already has: refused with the reason before the
 	// alignment or the base plan writes anything, or a counter is taken.
 	if (GetFormMode() == NEW)

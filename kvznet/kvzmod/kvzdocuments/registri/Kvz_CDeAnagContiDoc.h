@@ -78,6 +78,7 @@ protected:
 	void OnDisableControlsForAddNew() override {}
 	void OnPreparePrimaryKey(int nRow, SqlRecord* pRec) override;
 	BOOL OnCheckPrimaryKey(int nRow, SqlRecord* pRec) override;
+	CString GetDuplicateKeyMsg(SqlRecord* pRec) override;
 	void OnPrepareRow(int nRow, SqlRecord* pRec) override;
 	BOOL OnBeforeDeleteRow(int nRow) override;
 	void OnAfterDeleteRow(int nRow) override;

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "kvznet/kvzmod/kvzdbl/KvzDblLunghezze.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
@@ -43,6 +44,23 @@ BOOL Kvz_CDeAziendeDoc::OnAttachData()
 {
 	SetFormTitle(AfxLoadSourceString(_TB("Anagrafica aziende"), kSource));
 	return Attach(new (std::nothrow) Kvz_DBTAziende(this));
+}
+
+// The code and description of a company follow the other registers' rules. A stored company
+// whose value breaks one (written before the rules) keeps it: that field goes without its rule
+// while the company is shown.
+BOOL Kvz_CDeAziendeDoc::OnPrepareAuxData()
+{
+	Kvz_TAziende* pRec = GetAziende();
+	const bool bNuova = GetFormMode() == NEW;
+	auto regola = [&](DataObj& campo, const FieldRule& r) {
+		campo.SetFieldRule(r);
+		if (!bNuova && !CheckFieldRule(campo, CString(), false).IsEmpty())
+			campo.SetFieldRule(FieldRule());
+	};
+	regola(pRec->f_Azienda, {FieldRule::CODE, kKvzLenCodice, true});
+	regola(pRec->f_Descrizione, {FieldRule::TEXT, kKvzLenDescrizione, false});
+	return CAbstractFormDoc::OnPrepareAuxData();
 }
 
 BOOL Kvz_CDeAziendeDoc::OnOkTransaction()

@@ -43,6 +43,7 @@ protected:
 	BOOL OnAttachData() override;
 	// The database, the server and the user are needed to connect.
 	BOOL OnOkTransaction() override;
+	BOOL OnPrepareAuxData() override;
 	BOOL CanDoRadar() override { return FALSE; }
 
 private:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_SintassiFormula.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagMacro.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
@@ -178,6 +179,12 @@ DataObj* Kvz_DBTCodExtracont::GetDuplicateKeyPos(SqlRecord* pRec)
 	return pRec ? &static_cast<Kvz_TCodExtracontabili*>(pRec)->f_Mese : nullptr;
 }
 
+CString Kvz_DBTCodExtracont::GetDuplicateKeyMsg(SqlRecord* pRec)
+{
+	return CString::Formatted(Testo(_T("Mesi, riga %d: il mese %d esiste gia'.")), GetErrorRow() + 1,
+							  static_cast<Kvz_TCodExtracontabili*>(pRec)->f_Mese.GetValue());
+}
+
 // ---- descriptions ------------------------------------------------------------------------------
 
 Kvz_DBTDescrizioniExtrac::Kvz_DBTDescrizioniExtrac(CAbstractFormDoc* pDocument)
@@ -324,6 +331,24 @@ BOOL Kvz_CDeCodExtracontDoc::OnOkTransaction()
 		if (aMese.IsEmpty() || aMese.GetValue() < 1 || aMese.GetValue() > 12)
 		{
 			AfxMessageBox(CString::Formatted(Testo(_T("Il mese alla riga %d non e' valido.")), i + 1));
+			return FALSE;
+		}
+	}
+	// A formula that does not parse is never stored: a run would fail on whatever row uses the
+	// code. A name still unknown is only warned of, as the symbol may come later.
+	for (int i = 0; i < m_pDBTMesi->GetSize(); ++i)
+	{
+		Kvz_TCodExtracontabili* pRiga = m_pDBTMesi->GetRiga(i);
+		for (int nIndice = 0; nIndice < KVZ_NUM_POSIZ_FORMULA; ++nIndice)
+		{
+			const CString strFormula = Formula(*pRiga, nIndice)->GetString();
+			const CString strMotivo = Kvz_ErroreDiSintassi(strFormula);
+			if (strMotivo.IsEmpty())
+				continue;
+			AfxMessageBox(CString::Formatted(Testo(_T("Formula non valida: codice %s, mese %d, %s \"%s\": %s.")),
+											 GetTesta()->f_CodExtracont.GetString().GetString(),
+											 pRiga->f_Mese.GetValue(), Testo(NomeColonna(nIndice)).GetString(),
+											 strFormula.GetString(), strMotivo.GetString()));
 			return FALSE;
 		}
 	}

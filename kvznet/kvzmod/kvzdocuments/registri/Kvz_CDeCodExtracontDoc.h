@@ -64,6 +64,7 @@ protected:
 	void OnPreparePrimaryKey(int nRow, SqlRecord* pRec) override;
 	void OnPrepareRow(int nRow, SqlRecord* pRec) override;
 	DataObj* GetDuplicateKeyPos(SqlRecord* pRec) override;
+	CString GetDuplicateKeyMsg(SqlRecord* pRec) override;
 };
 
 class Kvz_DBTDescrizioniExtrac : public DBTSlaveBuffered

@@ -1,6 +1,7 @@
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_CInsExtracontMensiliDoc.h"
 
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_SintassiFormula.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_ViewContatoriDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
@@ -217,6 +218,24 @@ BOOL Kvz_CInsExtracontMensiliDoc::SalvaFormule()
 		return TRUE;
 	if (m_nPosizCaricata < 0 || !MeseValido(TRUE))
 		return FALSE;
+	// A formula that does not parse is never stored, nor are the others with it.
+	for (int i = 0; i < m_pDBT->GetSize(); ++i)
+	{
+		const Kvz_TEnhCodExtracontabili* pRiga = m_pDBT->GetRiga(i);
+		const CString strFormula = pRiga->f_Formula.GetString();
+		const CString strMotivo = Kvz_ErroreDiSintassi(strFormula);
+		if (strMotivo.IsEmpty())
+			continue;
+		AfxMessageBox(CString::Formatted(Testo(_T("Formula non valida: codice %s, mese %d, %s \"%s\": %s.")),
+										 pRiga->f_CodExtracont.GetString().GetString(), static_cast<int>(pRiga->f_Mese),
+										 m_nPosizCaricata == 0 ? "Formula"
+															   : CString::Formatted("Formula%d", m_nPosizCaricata).GetString(),
+										 strFormula.GetString(), strMotivo.GetString()));
+		if (m_pGrid)
+			m_pGrid->SetCurrRecord(i);
+		m_pDBT->SetCurrentRow(i);
+		return FALSE;
+	}
 	CPLVContext* pContext = GetContext();
 	if (!pContext || !pContext->StartTransaction())
 	{
@@ -317,12 +336,11 @@ void Kvz_CInsExtracontMensiliDoc::OnFormulaChanged()
 	SetPStrFormula(&pRiga->f_Formula);
 	// Counted at the position the grid shows, which is where it will be saved.
 	SetPosizFormula(m_nPosizCaricata);
-	const BOOL bPrima = m_bContatoriModificati;
-	m_bContatoriModificati = FALSE;
 	Kvz_CUtilizzaFormuleDoc::OnFormulaChanged();
-	if (m_bContatoriModificati)
-		m_CodiciModificati.insert(pRiga->f_CodExtracont.GetString());
-	m_bContatoriModificati = bPrima || m_bContatoriModificati;
+	// What was typed is the row's until it is saved, or refused by the save when it does not
+	// parse: never dropped without a word.
+	m_CodiciModificati.insert(pRiga->f_CodExtracont.GetString());
+	m_bContatoriModificati = TRUE;
 }
 
 BOOL Kvz_CInsExtracontMensiliDoc::SaveModified()
@@ -337,10 +355,21 @@ void Kvz_CInsExtracontMensiliDoc::DisableControlsForBatch()
 	m_NrColonna.SetReadOnly(m_bUsaFormulaPrinc);
 }
 
+void Kvz_CInsExtracontMensiliDoc::CambioRifiutato()
+{
+	// The save that failed has said why; a question nobody answered is said here.
+	if (m_bContatoriModificati)
+		GetMessages()->Add(Testo(_T("Modifiche non ancora salvate: la selezione resta quella mostrata.")));
+	SetActionRefused();
+}
+
 void Kvz_CInsExtracontMensiliDoc::CambiaAnno(int nDelta)
 {
 	if (!ChiediSalvataggio())
+	{
+		CambioRifiutato();
 		return;
+	}
 	m_Anno = static_cast<int>(m_Anno) + nDelta;
 	RiempiDBTExtracont();
 	m_pHKLDa->SetSelEsercizio(m_Anno);
@@ -366,8 +395,12 @@ void Kvz_CInsExtracontMensiliDoc::OnAnnoChanged()
 		m_pHKLDa->SetSelEsercizio(m_Anno);
 		m_pHKLA->SetSelEsercizio(m_Anno);
 	}
-	else if (const DataObj* pOld = AfxGetOldCtrlData())
-		m_Anno.Assign(*pOld);
+	else
+	{
+		if (const DataObj* pOld = AfxGetOldCtrlData())
+			m_Anno.Assign(*pOld);
+		CambioRifiutato();
+	}
 	UpdateDataView();
 }
 
@@ -377,8 +410,12 @@ void Kvz_CInsExtracontMensiliDoc::OnMeseChanged()
 		return;
 	if (ChiediSalvataggio())
 		RiempiDBTExtracont();
-	else if (const DataObj* pOld = AfxGetOldCtrlData())
-		m_Mese.Assign(*pOld);
+	else
+	{
+		if (const DataObj* pOld = AfxGetOldCtrlData())
+			m_Mese.Assign(*pOld);
+		CambioRifiutato();
+	}
 	UpdateDataView();
 }
 
@@ -405,6 +442,8 @@ void Kvz_CInsExtracontMensiliDoc::OnVisualizza()
 		RiempiDBTExtracont();
 		UpdateDataView();
 	}
+	else
+		CambioRifiutato();
 }
 
 void Kvz_CInsExtracontMensiliDoc::OnSalva()
@@ -417,7 +456,10 @@ void Kvz_CInsExtracontMensiliDoc::OnSalva()
 void Kvz_CInsExtracontMensiliDoc::OnContatori()
 {
 	if (!SalvaFormule())
+	{
+		SetActionRefused();
 		return;
+	}
 	Kvz_ApriContatori(this);
 }
 

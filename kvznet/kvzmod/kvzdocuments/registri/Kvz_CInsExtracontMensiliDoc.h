@@ -60,6 +60,9 @@ public:
 	BOOL SalvaFormule();
 	// TRUE when the caller may go on: nothing pending, or the user saved or discarded it.
 	BOOL ChiediSalvataggio();
+	// The change asked for is not made (the formulas typed were neither saved nor dropped):
+	// the user's action fails, saying so.
+	void CambioRifiutato();
 
 	void OnFormulaChanged() override;
 	BOOL SaveModified() override;

@@ -486,17 +486,23 @@ DataBool BDStampaRiclassificatoDoc::Kvz_CancellaSelezionati()
 
 void BDStampaRiclassificatoDoc::OnStampa()
 {
+	// A print that is not made fails the button, whatever stopped it.
 	if (!ControllaColonna())
+	{
+		SetActionRefused();
 		return;
+	}
 	if (m_NrSelezionati <= 0)
 	{
 		AfxMessageBox("Selezionare i codici da stampare.");
+		SetActionRefused();
 		return;
 	}
 	CPlvCommandInterface* pCmd = AfxGetPlvCmdManager();
 	if (!pCmd || !AfxGetReportEngine())
 	{
 		Message("Stampa non eseguita: nessun motore di stampa disponibile.", CMessages::MSG_WARNING);
+		SetActionRefused();
 		return;
 	}
 	// The values are read again for each print.
@@ -524,6 +530,8 @@ void BDStampaRiclassificatoDoc::OnStampa()
 	pInfo->m_bUnattended = TRUE;
 	if (CRendoDoc* pReport = pCmd->RunReport(pInfo.release(), this))
 		pCmd->ReleaseReport(pReport);
+	else
+		SetActionRefused();
 }
 
 DataBool BDStampaRiclassificatoDoc::Kvz_GetNextDescrizioniPerStampa(DataStr& aDescr1, DataStr& aDescr2,

@@ -211,6 +211,7 @@ BOOL Kvz_CComparazioneRiclassificDoc::OnAttachData()
 		m_pHKLRaggrupp[n]->EnableAddOnFly(FALSE);
 	}
 	AfxGetKvzDblInfo()->GeneraTmpRiclassificazioneTesta(DataStr(operatore));
+	m_AnniGenerati.insert(AfxGetApplicationDate().Year());
 	return TRUE;
 }
 
@@ -228,6 +229,14 @@ void Kvz_CComparazioneRiclassificDoc::AbilitaControlli()
 
 void Kvz_CComparazioneRiclassificDoc::OnEsercizioChanged(int n)
 {
+	// Each term looks its model up among the models of its own year: the operator's work copy
+	// of that year is made the first time a term names it.
+	const int nAnno = m_Termine[n].Esercizio.GetValue();
+	if (nAnno >= 1900 && nAnno <= 9999 && m_AnniGenerati.insert(nAnno).second)
+	{
+		const CString operatore = AfxGetLoginInfos() ? AfxGetLoginInfos()->m_strUserName : CString();
+		AfxGetKvzDblInfo()->GeneraTmpRiclassificazioneTesta(DataStr(operatore), m_Termine[n].Esercizio);
+	}
 	m_pHKLModello[n]->SetSelEsercizio(m_Termine[n].Esercizio);
 	UpdateDataView();
 }

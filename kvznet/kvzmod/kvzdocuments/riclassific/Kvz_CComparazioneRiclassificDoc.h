@@ -5,6 +5,7 @@
 // difference and its percentage; the report "KvzNet.KvzMod.ConfrontoRiclassif" reads the rows
 // back one at a time. Template "BDComparazioneRiclassific". Nothing lasting is written.
 #include <map>
+#include <set>
 #include <vector>
 
 #include "kvznet/kvzmod/kvzdocuments/riclassific/ReportRows.h"
@@ -130,6 +131,7 @@ private:
 
 	KVZ_HKLTmpRiclassificazioneTesta* m_pHKLModello[2] = {};
 	Kvz_HKLCodRaggrupp* m_pHKLRaggrupp[2] = {};
+	std::set<int> m_AnniGenerati;  // the years whose work copy of the models this document made
 	CPLVNamespace m_nsReport;
 	IDisposablePtr m_pReport;
 };

@@ -1442,6 +1442,7 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	if (!pContext || !pContext->StartTransaction())
 	{
 		Message(Kvz_TransazioneNonAperta(pContext));
+		SetActionRefused();
 		return;
 	}
 	// Ends the transaction without keeping anything.
@@ -1495,6 +1496,7 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	{
 		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::OnCopiaModello");
 		annulla();
+		SetActionRefused();
 		return;
 	}
 	if (m_pDBTRighe->GetSize() > 0 &&
@@ -1547,8 +1549,10 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	// that was never saved.
 	if (!ScriviCopia())
 	{
+		// Nothing copied: what went wrong was said, and the button fails.
 		annulla();
 		UpdateDataView();
+		SetActionRefused();
 		return;
 	}
 

@@ -80,6 +80,8 @@ public:
 	DataBool m_bSaldo;
 	DataBool m_bRateo;
 	DataBool m_bAssestato;
+	// OK was refused on a value out of its range (the dialog then ends cancelled).
+	bool m_bValoriRifiutati = false;
 
 private:
 	Kvz_CDeRiclassificazioniDoc* m_pDoc;

@@ -79,6 +79,22 @@ BOOL Kvz_ParamEsposFormulaDlg::OnInitDialog()
 
 void Kvz_ParamEsposFormulaDlg::OnOK()
 {
+	// The explosion is of one month of a real year: anything else would head a report with it.
+	const int nAnno = m_Esercizio.GetValue(), nMese = m_Mese.GetValue();
+	CString strErrore;
+	if (nAnno < 1900 || nAnno > 9999)
+		strErrore = CString::Formatted(AfxLoadSourceString(_T("Esercizio: l'anno %d non è valido (da 1900 a 9999)."),
+														   kSource),
+									   nAnno);
+	else if (nMese < 1 || nMese > 12)
+		strErrore = CString::Formatted(AfxLoadSourceString(_T("Mese: %d è fuori dall'intervallo da 1 a 12."), kSource),
+									   nMese);
+	if (!strErrore.IsEmpty())
+	{
+		m_bValoriRifiutati = true;
+		AfxMessageBox(strErrore, MB_OK | MB_ICONERROR);
+		return;
+	}
 	m_pDoc->m_EsercizioEsplosione = m_Esercizio;
 	m_pDoc->m_MeseEsplosione = m_Mese;
 	m_pDoc->m_ColonnaEsplosione = m_bPrincipale ? DataInt(0) : m_Colonna;
@@ -98,7 +114,12 @@ void Kvz_CDeRiclassificazioniDoc::OnEsplodiFormula()
 	m_EsercizioEsplosione = GetTesta()->f_Esercizio;
 	Kvz_ParamEsposFormulaDlg dlg(this);
 	if (dlg.DoModal() != IDOK)
+	{
+		// A value the dialog refused: nothing exploded, and the command says so.
+		if (dlg.m_bValoriRifiutati)
+			SetActionRefused();
 		return;
+	}
 
 	BeginWaitCursor();
 	m_RigheEsplosione.clear();
@@ -117,6 +138,7 @@ void Kvz_CDeRiclassificazioniDoc::OnEsplodiFormula()
 		AfxMessageBox(CString::Formatted(AfxLoadSourceString("Nessuna formula da esplodere nella colonna %d del codice %s.",
 															 kSource),
 										 colonna, pRiga->f_CodRiclassificato.GetString().GetString()));
+		SetActionRefused();
 		return;
 	}
 	GetMessages()->Clear();

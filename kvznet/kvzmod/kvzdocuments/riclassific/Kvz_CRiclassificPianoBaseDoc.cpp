@@ -275,6 +275,11 @@ BOOL Kvz_CRiclassificPianoBaseDoc::ControllaParametri()
 		strErrore = CString::Formatted("Il mese iniziale (%d) è successivo al mese finale (%d).", nDal, nAl);
 	else if (!PerRaggruppamento() && m_SelPerCodice && !m_TuttiMod && m_Modello.IsEmpty() && m_ModelloA.IsEmpty())
 		strErrore = "Indicare il modello di riclassificazione.";
+	else if (!PerRaggruppamento() && m_SelPerCodice && !m_TuttiMod && !m_Modello.IsEmpty() && !m_ModelloA.IsEmpty() &&
+			 m_Modello.GetString().Compare(m_ModelloA.GetString()) > 0)
+		strErrore = CString::Formatted("Il modello iniziale (%s) è successivo al modello finale (%s): nessun modello "
+									   "nell'intervallo.",
+									   m_Modello.GetString().GetString(), m_ModelloA.GetString().GetString());
 	else if (PerRaggruppamento() && m_Raggrupp.IsEmpty())
 		strErrore = "Indicare il codice di raggruppamento.";
 	if (strErrore.IsEmpty())
@@ -312,6 +317,7 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 	size_t nInCorso = 0;         // the model a stop left as it was (none: past the end)
 	BOOL bCoda = FALSE;          // a part that a stop undoes whole is open
 	size_t nPrimoNonTenuto = 0;  // the first model of that part
+	CString strModelliRaggrupp;  // by grouping: its models, which a stop leaves all as they were
 	try
 	{
 		if (PerRaggruppamento())
@@ -392,6 +398,10 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 		}
 
 		m_RaggruppDaCancellare = TRUE;
+		if (PerRaggruppamento())
+			for (const DataStr& modello : modelli)
+				if (m_ModelliRaggrupp.count(Chiave(modello.GetString())))
+					strModelliRaggrupp += (strModelliRaggrupp.IsEmpty() ? "" : ", ") + modello.GetString();
 		if (PerRaggruppamento())
 		{
 			apriCoda(0);
@@ -476,7 +486,11 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 		const int nSalvati = static_cast<int>(salvati.size());
 		CString strTenuto = CString::Formatted("Elaborazione interrotta su richiesta utente: %d %s salvat%s", nSalvati,
 											   nSalvati == 1 ? "modello" : "modelli", nSalvati == 1 ? "o" : "i");
-		if (nInCorso < modelli.size())
+		// By grouping the run is undone whole: the grouping's own models are named.
+		if (PerRaggruppamento())
+			strTenuto += CString::Formatted("; i modelli del raggruppamento %s (%s) non sono stati modificati",
+											m_Raggrupp.GetString().GetString(), strModelliRaggrupp.GetString());
+		else if (nInCorso < modelli.size())
 			strTenuto += CString::Formatted("; il modello %s%s non %s stat%s modificat%s",
 											modelli[nInCorso].GetString().GetString(),
 											nInCorso + 1 < modelli.size() ? " e i successivi" : "",

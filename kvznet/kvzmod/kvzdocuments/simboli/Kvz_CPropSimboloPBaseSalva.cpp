@@ -297,6 +297,14 @@ BOOL Kvz_CPropSimboloPBaseDoc::VerificaSimbolo()
 			return rifiuta(Testo(_T("Indicare il mese.")), &m_ValDaMese);
 		if (m_TipoOpeMese.GetItemValue() == kOpeTra && m_ValAMeseConst == TRUE && m_ValAMese.IsEmpty())
 			return rifiuta(Testo(_T("Indicare il mese.")), &m_ValAMese);
+		// A month given as a constant is a month of the year.
+		const int nDa = m_ValDaMese.GetValue(), nA = m_ValAMese.GetValue();
+		if (m_ValDaMeseConst == TRUE && (nDa < 1 || nDa > 12))
+			return rifiuta(CString::Formatted(Testo(_T("Mese da: %d è fuori dall'intervallo da 1 a 12.")), nDa),
+						   &m_ValDaMese);
+		if (m_TipoOpeMese.GetItemValue() == kOpeTra && m_ValAMeseConst == TRUE && (nA < 1 || nA > 12))
+			return rifiuta(CString::Formatted(Testo(_T("Mese a: %d è fuori dall'intervallo da 1 a 12.")), nA),
+						   &m_ValAMese);
 	}
 	const int opeConto = m_TipoOpeConto.GetItemValue();
 	if (opeConto != kOpeElenco && m_ValDaConto.IsEmpty())

@@ -371,7 +371,9 @@ TEST_F(Editore, ANewSymbolLeavesTheFieldsPositionAlone)
 	for (int i = 1; i < 12; ++i)
 		strFormula += " + _R";
 	ASSERT_TRUE(ed.Type("Formula :", strFormula));
-	ASSERT_TRUE(ed.Press("Definisci nuovo simbolo"));
+	// The symbols' documents are not registered here: the press counts the symbols, opens
+	// nothing and fails saying so.
+	EXPECT_FALSE(ed.Press("Definisci nuovo simbolo"));
 	EXPECT_EQ(EditoreAperto()->GetNumSimboli(), 12);
 	EXPECT_EQ(pDoc->GetCtrlFormula()->GetPos(), 1);
 	ASSERT_TRUE(ed.Press("OK"));
@@ -399,14 +401,15 @@ TEST_F(Editore, ANewSymbolOfAnyKindAsksItsKind)
 			EXPECT_TRUE(dlg.Press("Formula da un codice extracontabile")) << dlg.GetLastError();
 			return ok ? IDOK : IDCANCEL;
 		});
-		ASSERT_TRUE(ed.Press("Definisci nuovo simbolo"));
+		// Chosen, the kind's document is not registered here: the press fails.
+		EXPECT_EQ(ed.Press("Definisci nuovo simbolo"), !ok);
 		EXPECT_EQ(AfxGetShownDialogs(), std::vector<CString>{"Scelta tipo simbolo da definire"});
 		EXPECT_EQ(EditoreAperto()->GetTipoSimboloSelez().GetItemValue(), ok ? 1 : 0);
 	}
 	// A kind of the list needs no question.
 	ASSERT_TRUE(ed.Press("Riclassificati"));
 	AfxClearShownDialogs();
-	ASSERT_TRUE(ed.Press("Definisci nuovo simbolo"));
+	EXPECT_FALSE(ed.Press("Definisci nuovo simbolo"));
 	EXPECT_TRUE(AfxGetShownDialogs().empty());
 	EXPECT_EQ(EditoreAperto()->GetTipoSimboloSelez().GetItemValue(), 3);
 }
@@ -454,8 +457,9 @@ TEST_F(Editore, ASymbolIsDeletedOnlyWhenTheFormulaDoesNotNameIt)
 	ASSERT_TRUE(ed.Press("Extracontabili"));
 	ASSERT_TRUE(ed.SelectLine("Simboli definiti", 0));
 	m_Ui.Clear();
-	ASSERT_TRUE(ed.Press("Elimina simbolo"));
+	EXPECT_FALSE(ed.Press("Elimina simbolo"));
 	EXPECT_EQ(m_Ui.LastMessage(), CString("Per cancellare il simbolo rimuoverlo dalla formula."));
+	EXPECT_EQ(ed.GetLastError(), CString("Per cancellare il simbolo rimuoverlo dalla formula."));
 
 	ASSERT_TRUE(ed.Type("Formula :", "2"));
 	m_Ui.PushAnswer(IDYES);

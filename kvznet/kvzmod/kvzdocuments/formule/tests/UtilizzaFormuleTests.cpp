@@ -251,7 +251,9 @@ TEST_F(Contatori, AChangedFormulaIsCheckedThenCounted)
 	EXPECT_EQ(detti.back().text.Find("Errore nella formula. "), 0) << detti.back().text.str();
 	EXPECT_GT(detti.back().text.GetLength(), CString("Errore nella formula. .").GetLength());
 	EXPECT_EQ(std::count_if(detti.begin(), detti.end(), [&](auto& m) { return m.text.Find("Errore") < 0; }), 0);
-	EXPECT_TRUE(doc.GetMessages()->HasErrors());
+	// A warning: the text stays as typed, to be mended; the save refuses it while it does not parse.
+	EXPECT_FALSE(doc.GetMessages()->HasErrors());
+	EXPECT_EQ(detti.back().type, CMessages::MSG_WARNING);
 
 	formula = "_R + _E";
 	doc.OnFormulaChanged();

@@ -206,10 +206,12 @@ TEST_F(InsExtracontMensili, SavesEveryRowAtTheLoadedPositionCreatingMissingMonth
 TEST_F(InsExtracontMensili, AsksBeforeReloadingOverChanges)
 {
 	FormDriver form = Apri();
-	// Cancel: the typed year goes back and the grid stays.
+	// Cancel: the typed year goes back, the grid stays, and the change is refused saying why.
 	ASSERT_TRUE(form.TypeCell(kGrid, 0, "Formula", "5"));
 	FormDriver::Answer(IDCANCEL);
-	ASSERT_TRUE(form.Type("Anno", "2025"));
+	EXPECT_FALSE(form.Type("Anno", "2025"));
+	EXPECT_NE(form.GetLastError().Find("Modifiche non ancora salvate: la selezione resta quella mostrata."), -1)
+		<< form.GetLastError().GetString();
 	EXPECT_EQ(form.Text("Anno"), "2026");
 	EXPECT_EQ(form.Cell(kGrid, 0, "Formula"), "5");
 	EXPECT_TRUE(Mostrato("Modifiche non ancora salvate. Le salvo?"));
@@ -226,6 +228,30 @@ TEST_F(InsExtracontMensili, AsksBeforeReloadingOverChanges)
 	ASSERT_TRUE(form.Type("Mese", "4"));
 	EXPECT_EQ(Mesi()[0], "A 3 6|10|30");
 	EXPECT_EQ(Griglia(form), (std::vector<std::string>{"A=", "A1=", "AZZZ=", "B=", "C="}));
+}
+
+// A text that is no formula is never saved, alone or with another row changed: the save is refused
+// naming the code, the month and the formula; a name not defined yet is saved with a warning.
+TEST_F(InsExtracontMensili, AFormulaThatDoesNotParseIsNotSaved)
+{
+	FormDriver form = Apri();
+	const auto prima = Mesi();
+	for (bool bAltra : {false, true})
+	{
+		SCOPED_TRACE(bAltra);
+		ASSERT_TRUE(form.TypeCell(kGrid, 0, "Formula", "32*(")) << form.GetLastError();
+		if (bAltra)
+		{
+			ASSERT_TRUE(form.TypeCell(kGrid, 1, "Formula", "77")) << form.GetLastError();
+		}
+		EXPECT_FALSE(form.Press("&Salva"));
+		EXPECT_EQ(form.GetLastError().Find("Formula non valida: codice A, mese 3, Formula \"32*(\": "), 0)
+			<< form.GetLastError().GetString();
+		EXPECT_EQ(Mesi(), prima);
+	}
+	ASSERT_TRUE(form.TypeCell(kGrid, 0, "Formula", "_NONANCORA*2")) << form.GetLastError();
+	EXPECT_TRUE(form.Press("&Salva")) << form.GetLastError();
+	EXPECT_EQ(Mesi()[0], "A 3 _NONANCORA*2|10|30");
 }
 
 namespace {

@@ -448,6 +448,39 @@ TEST_F(Run, AStopUndoesTheModelInProgressAndKeepsTheFinishedOnes)
 	}
 }
 
+// By grouping a stop undoes the whole run: the grouping's own models are the ones said unchanged,
+// not a model of the year outside it.
+TEST_F(Run, AStopByGroupingNamesTheGroupingsModels)
+{
+	for (const char* m : {"MA", "MB", "MC"})
+	{
+		Testa(m);
+		RigaDi(m, "X", 1, "7");
+	}
+	Raggruppamento("G", {"MB", "MC"});
+	for (int n = 1;; ++n)
+	{
+		SCOPED_TRACE(n);
+		m_Ui.Clear();
+		m_Ui.AbortAfterPolls(n);
+		Esegui(1, 2, [](FormDriver& f) {
+			if (f.Text("RCL_PBASE_SEL_PER_RAGGRUPP") != "Si")
+			{
+				EXPECT_TRUE(f.Press("RCL_PBASE_SEL_PER_RAGGRUPP"));
+			}
+			EXPECT_TRUE(f.Type("RCL_PBASE_RAGGRUPP", "G"));
+		});
+		const auto detti = m_Ui.StoppedTexts();
+		if (detti.empty())
+			break;
+		ASSERT_EQ(detti.size(), 1u);
+		EXPECT_EQ(detti[0], "Elaborazione interrotta su richiesta utente: 0 modelli salvati; i modelli del raggruppamento G "
+							"(MB, MC) non sono stati modificati.");
+		ASSERT_LT(n, 50);
+	}
+	m_Ui.AbortAfterPolls(0);
+}
+
 // A formula that cannot be evaluated leaves its field at 0 and the other rows go on, but the run
 // says which rows, each reason once per row, and is no success.
 TEST_F(Run, FormulasThatCannotBeEvaluatedAreSaidAndFailTheRun)
@@ -491,6 +524,7 @@ TEST_F(Run, FormulasThatCannotBeEvaluatedAreSaidAndFailTheRun)
 TEST_F(Run, RefusedParametersTouchNothing)
 {
 	Testa(kModello);
+	Testa("MZ");
 	RigaDi(kModello, "A", 1, "10");
 	Risultato(kModello, "A", 1, 0, 123);
 	struct Caso
@@ -509,6 +543,12 @@ TEST_F(Run, RefusedParametersTouchNothing)
 		{6, 5, tutti, "Il mese iniziale (6) è successivo al mese finale (5)."},
 		{1, 5, [](FormDriver&) {}, "Indicare il modello di riclassificazione."},
 		{1, 5, [](FormDriver& f) { f.Press("RCL_PBASE_SEL_PER_RAGGRUPP"); }, "Indicare il codice di raggruppamento."},
+		{1, 5,
+		 [](FormDriver& f) {
+			 EXPECT_TRUE(f.Type("RCL_PBASE_MODELLO", "MZ"));
+			 EXPECT_TRUE(f.Type("RCL_PBASE_MODELLO_A", kModello));
+		 },
+		 "Il modello iniziale (MZ) è successivo al modello finale (MOD): nessun modello nell'intervallo."},
 	};
 	for (const Caso& c : casi)
 	{

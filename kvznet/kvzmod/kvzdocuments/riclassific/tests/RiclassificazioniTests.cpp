@@ -1413,7 +1413,8 @@ TEST_F(Modelli, AFormulaExplodesIntoValuedAccountsAndCentresThatTheReportReadsBa
 	FormDriver::AnswerDialog([](FormDriver& dlg) {
 		return dlg.Press("Colonna numero:") && dlg.Type("Colonna", "11") ? IDOK : IDCANCEL;
 	});
-	ASSERT_TRUE(Form().Command("Esplosione"));
+	// Nothing to explode: said, and the command fails.
+	EXPECT_FALSE(Form().Command("Esplosione"));
 	EXPECT_TRUE(m_pDoc->m_RigheEsplosione.empty());
 }
 
