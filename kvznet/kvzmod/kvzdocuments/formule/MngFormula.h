@@ -401,7 +401,15 @@ private:
 							   Kvz_New_Simbolo& simbolo);
 	// The year and months a base-plan symbol reads.
 	DataInt AnnoRighe(const Kvz_TSimboliPianoBase& def) const;
-	std::pair<int, int> MesiRighe(const Kvz_TSimboliPianoBase& def) const;
+	// The months a base-plan symbol reads: da..a but the one excluded (0: none); bUnMese when its
+	// own definition names one month, which then stands for every month.
+	struct MesiSimbolo
+	{
+		int da = 1, a = 12, escluso = 0;
+		bool bUnMese = false;
+		bool Letto(int nMese) const { return nMese >= da && nMese <= a && nMese != escluso; }
+	};
+	MesiSimbolo MesiRighe(const Kvz_TSimboliPianoBase& def) const;
 	// The select texts: month column, the three amounts and the ledger kind (empty unless read).
 	void ComponiSelect(const Kvz_TSimboliPianoBase& def, CString& strMese, CString& strExpr1, CString& strExpr2,
 					   CString& strExpr3, CString& strExpr4);
