@@ -441,6 +441,10 @@ private:
 	// Reclassified-code and extra-accounting symbols: FALSE when a query or a nested
 	// evaluation fails, so that no partial value is taken for a good one.
 	BOOL ValorizzaRiclassific(const CString& strNome);
+	// A row whose figures other procedures write (the drivers' and the like): its stored
+	// figure of the column, month by month, added into the symbol.
+	void SommaRigaScritta(Kvz_New_Simbolo& simbolo, const DataInt& aEsercizio, const DataStr& aModello,
+						  const DataStr& aCodice, const CString& strColonna);
 	BOOL ValorizzaExtracont(const CString& strNome);
 	// Says once per symbol that its range of codes selects none (the model's when given).
 	void NessunCodice(const CString& strNome, const DataStr& aDa, const DataStr& aA, const DataStr& aModello);

@@ -343,6 +343,27 @@ TEST_F(Run, RowsOfOtherProceduresAreKeptWhileTheModelHasThem)
 	EXPECT_EQ(Valore("G", "K", 2), 3.0);
 }
 
+// A row the run does not compute from a formula (filled by the drivers and the like) is read
+// through its code as stored, month by month and column by column.
+TEST_F(Run, ARowOfAnotherProcedureIsReadThroughItsCodeAsStored)
+{
+	Testa(kModello);
+	RigaDi(kModello, "K", 1, "0", [](RigaMod& r) { r.f_TipoRiga = DataEnum(E_KVZ_TIPORIGA, 9); });
+	RigaDi(kModello, "ZZ", 2, "_RK*2", [](RigaMod& r) { r.f_FormulaBudgetA = "_RK"; });
+	Codice("K");
+	Codice("ZZ");
+	SimboloRiclass("RK", "K", "K");
+	Risultato(kModello, "K", 1, 9, 250);
+	Risultato(kModello, "K", 2, 9, 300);
+	m_pConn->ExecuteSQL("UPDATE Kvz_Riclassificato SET ValoreBudgetA = 7 WHERE CodRiclassificato = 'K'");
+	EXPECT_TRUE(Esegui(1, 3));
+	EXPECT_EQ(Valore(kModello, "ZZ", 1), 500.0);
+	EXPECT_EQ(Valore(kModello, "ZZ", 2), 600.0);
+	EXPECT_EQ(Valore(kModello, "ZZ", 3), 0.0);  // no figure stored there
+	EXPECT_EQ(Valore(kModello, "ZZ", 2, "ValoreBudgetA"), 7.0);
+	EXPECT_EQ(Valore(kModello, "K", 2), 300.0);
+}
+
 TEST_F(Run, GroupingAddsUpModelsAndKeepsTheFirstProgressiveCodes)
 {
 	Testa("M1", 1);
