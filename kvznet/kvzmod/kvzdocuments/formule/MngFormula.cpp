@@ -16,6 +16,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabili.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabiliTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodiciRiclassificato.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciExtracont.h"
@@ -1164,6 +1165,22 @@ BOOL Kvz_New_MngFormula::ValorizzaRiclassific(const CString& strNome)
 					return true;
 				}
 			}
+			// A row the run does not compute from a formula is read as stored.
+			if (bTrovato && !m_RigaAnagrafica.f_UsaAziendaEsterna && pRiga->f_TipoRiga.GetItemValue() >= 6 &&
+				pRiga->f_TipoRiga.GetItemValue() <= 9)
+			{
+				const int n = def.f_FormulaDaUsare.GetValue();
+				const CString colonna = bBudget ? CString(tipoBudget.GetItemValue() == 1   ? "ValoreBudgetB"
+														 : tipoBudget.GetItemValue() == 2 ? "ValoreBudgetC"
+																						   : "ValoreBudgetA")
+										: n == 0			? CString("Valore")
+										: n >= 1 && n <= 10 ? CString::Formatted("Valore%d", n)
+															: CString();
+				if (colonna.IsEmpty())
+					return false;
+				SommaRigaScritta(*pSimbolo, esercizio, modello, codice, colonna);
+				return true;
+			}
 			// Here the row just read gives the formula; another company's comes from its database.
 			CString testo;
 			if (m_RigaAnagrafica.f_UsaAziendaEsterna)
@@ -1308,6 +1325,36 @@ BOOL Kvz_New_MngFormula::ExtracontEsiste(const CString& strNome, const DataInt& 
 				 : "",
 		aEsercizio.GetValue()));
 	return FALSE;
+}
+
+void Kvz_New_MngFormula::SommaRigaScritta(Kvz_New_Simbolo& simbolo, const DataInt& aEsercizio, const DataStr& aModello,
+										  const DataStr& aCodice, const CString& strColonna)
+{
+	++Radice().m_nNonRiutilizzabili;  // the run writes what it reads
+	Kvz_TRiclassificato rec;
+	SqlTable t(&rec, Radice().Sessione());
+	t.Open(FALSE, FALSE, TRUE);
+	DataInt mese;
+	DataDbl valore;
+	t.SelectSqlFun(CString("\"Mese\""), mese);
+	t.SelectSqlFun("\"" + strColonna + "\"", valore);
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.f_ModelloRiclassific);
+	t.AddFilterColumn(rec.f_ModelloRiclassific);
+	t.AddParam("p3", rec.f_CodRiclassificato);
+	t.AddFilterColumn(rec.f_CodRiclassificato);
+	t.AddParam("p4", rec.f_TipoDatoPianoBase);
+	t.AddFilterColumn(rec.f_TipoDatoPianoBase);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aModello);
+	t.SetParamValue("p3", aCodice);
+	t.SetParamValue("p4", m_Modo);
+	const int nUltimo = UltimoMese();
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		if (mese.GetValue() >= 1 && mese.GetValue() <= nUltimo)
+			simbolo.m_Valori[mese.GetValue() - 1] += valore.GetValue();
+	t.Close();
 }
 
 CString Kvz_New_MngFormula::CercaFormulaRiclassificato(const DataInt& aEsercizio, const DataStr& aModello,

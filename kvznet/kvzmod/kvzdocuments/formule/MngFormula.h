@@ -407,7 +407,15 @@ private:
 							   Kvz_New_Simbolo& simbolo);
 	// The year and months a base-plan symbol reads.
 	DataInt AnnoRighe(const Kvz_TSimboliPianoBase& def) const;
-	std::pair<int, int> MesiRighe(const Kvz_TSimboliPianoBase& def) const;
+	// The months a base-plan symbol reads: da..a but the one excluded (0: none); bUnMese when its
+	// own definition names one month, which then stands for every month.
+	struct MesiSimbolo
+	{
+		int da = 1, a = 12, escluso = 0;
+		bool bUnMese = false;
+		bool Letto(int nMese) const { return nMese >= da && nMese <= a && nMese != escluso; }
+	};
+	MesiSimbolo MesiRighe(const Kvz_TSimboliPianoBase& def) const;
 	// The select texts: month column, the three amounts and the ledger kind (empty unless read).
 	void ComponiSelect(const Kvz_TSimboliPianoBase& def, CString& strMese, CString& strExpr1, CString& strExpr2,
 					   CString& strExpr3, CString& strExpr4);
@@ -439,6 +447,10 @@ private:
 	// Reclassified-code and extra-accounting symbols: FALSE when a query or a nested
 	// evaluation fails, so that no partial value is taken for a good one.
 	BOOL ValorizzaRiclassific(const CString& strNome);
+	// A row whose figures other procedures write (the drivers' and the like): its stored
+	// figure of the column, month by month, added into the symbol.
+	void SommaRigaScritta(Kvz_New_Simbolo& simbolo, const DataInt& aEsercizio, const DataStr& aModello,
+						  const DataStr& aCodice, const CString& strColonna);
 	BOOL ValorizzaExtracont(const CString& strNome);
 	// Says once per symbol that its range of codes selects none (the model's when given).
 	void NessunCodice(const CString& strNome, const DataStr& aDa, const DataStr& aA, const DataStr& aModello);

@@ -332,9 +332,9 @@ void Kvz_New_MngFormula::ComponiWhere(const Kvz_TSimboliPianoBase& def, SqlTable
 	uguale("p1", esercizio, AnnoRighe(def));
 
 	ASSERT_RELEASE_TRACE(!m_MeseFinale.IsEmpty(), "!m_FinoAlMese.IsEmpty()", kSource);
-	const auto [da, a] = MesiRighe(def);
-	singleMonth = da == a ? 1 : 0;
-	confronto("p3", "p4", mese, 6, DataInt(da), DataInt(a));
+	const MesiSimbolo mesi = MesiRighe(def);
+	singleMonth = mesi.bUnMese ? 1 : 0;
+	confronto("p3", "p4", mese, 6, DataInt(mesi.da), DataInt(mesi.a));
 
 	const int opeConto = def.f_TipoOpeConto.GetItemValue();
 	if (opeConto != 8)
@@ -360,13 +360,55 @@ void Kvz_New_MngFormula::ComponiWhere(const Kvz_TSimboliPianoBase& def, SqlTable
 				  def.f_ValATotAss);
 }
 
-std::pair<int, int> Kvz_New_MngFormula::MesiRighe(const Kvz_TSimboliPianoBase& def) const
+Kvz_New_MngFormula::MesiSimbolo Kvz_New_MngFormula::MesiRighe(const Kvz_TSimboliPianoBase& def) const
 {
-	const int da = def.f_ValDaMeseConst ? def.f_ValDaMese.GetValue() : m_MeseIniziale.GetValue();
-	int a = def.f_ValAMeseConst ? def.f_ValAMese.GetValue() : UltimoMese();
-	if (a == 0)
-		a = UltimoMese();
-	return {da, a};
+	// An open upper bound is the last month computed.
+	const int ultimo = UltimoMese();
+	const int fino = def.f_ValAMeseConst && def.f_ValAMese.GetValue() != 0 ? def.f_ValAMese.GetValue() : 0;
+	MesiSimbolo m;
+	if (!def.f_ValDaMeseConst)
+	{
+		// The month of the calculation: each month computed reads its own rows.
+		m.da = m_MeseIniziale.GetValue();
+		m.a = fino ? fino : ultimo;
+		return m;
+	}
+	// A month of the definition, compared by the operator.
+	const int v = def.f_ValDaMese.GetValue();
+	switch (def.f_TipoOpeMese.GetItemValue())
+	{
+	case 0:  // =
+		m.da = m.a = v;
+		m.bUnMese = true;
+		break;
+	case 1:  // <=
+		m.da = 1;
+		m.a = v;
+		break;
+	case 2:  // >=
+		m.da = v;
+		m.a = ultimo;
+		break;
+	case 3:  // <
+		m.da = 1;
+		m.a = v - 1;
+		break;
+	case 4:  // >
+		m.da = v + 1;
+		m.a = ultimo;
+		break;
+	case 5:  // <>
+		m.da = 1;
+		m.a = ultimo;
+		m.escluso = v;
+		break;
+	default:  // between
+		m.da = v;
+		m.a = fino ? fino : ultimo;
+		m.bUnMese = fino == v;
+		break;
+	}
+	return m;
 }
 
 int Kvz_New_MngFormula::SceltaImporto(const Kvz_TSimboliPianoBase& def) const
@@ -470,9 +512,11 @@ BOOL Kvz_New_MngFormula::LeggiRighePianoBase(const Kvz_TSimboliPianoBase& def,
 		ComponiWhere(def, t, *pRec, TRUE, singleMonth);
 		if (def.f_TipoOpeConto.GetItemValue() == 8)
 			FiltroElenco(def, t, TRUE);
+		const int escluso = MesiRighe(def).escluso;
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			riga(RigaPianoBase{conto.GetString(), centro.GetString(), tipoCentro.GetValue(), mese.GetValue(),
-							   valore.GetValue()});
+			if (mese.GetValue() != escluso)
+				riga(RigaPianoBase{conto.GetString(), centro.GetString(), tipoCentro.GetValue(), mese.GetValue(),
+								   valore.GetValue()});
 		t.Close();
 		bUnMese = singleMonth != 0;
 	}
@@ -603,8 +647,11 @@ BOOL Kvz_New_MngFormula::ValorizzaPianoBaseLocale(const Kvz_TSimboliPianoBase& d
 		// A list gives a row per group, in month order: a month's value is its rows' sum.
 		int meseSommato = -1;
 		double somma = 0;
+		const int escluso = MesiRighe(def).escluso;
 		for (table.Query(); !table.IsEOF(); table.MoveNext())
 		{
+			if (c.mese.GetValue() == escluso)
+				continue;
 			double v;
 			if (bElenco)
 			{
@@ -644,7 +691,8 @@ BOOL Kvz_New_MngFormula::ValorizzaPianoBaseLocale(const Kvz_TSimboliPianoBase& d
 BOOL Kvz_New_MngFormula::ValorizzaElencoCentri(Kvz_New_LettureStabili& letture, const Kvz_TSimboliPianoBase& def,
 											   Kvz_New_Simbolo& simbolo)
 {
-	const auto [da, a] = MesiRighe(def);
+	const MesiSimbolo mesi = MesiRighe(def);
+	const int da = mesi.da, a = mesi.a;
 	std::array<double, 12> valori{};
 	std::array<bool, 12> presenti{};
 	try
@@ -675,9 +723,9 @@ BOOL Kvz_New_MngFormula::ValorizzaElencoCentri(Kvz_New_LettureStabili& letture, 
 	// and a month without rows stays as it is.
 	for (size_t m = 0; m < 12; ++m)
 	{
-		if (!presenti[m])
+		if (!presenti[m] || !mesi.Letto(static_cast<int>(m) + 1))
 			continue;
-		if (da == a)
+		if (mesi.bUnMese)
 			for (DataDbl& valore : simbolo.m_Valori)
 				valore = valori[m];
 		else
@@ -783,12 +831,9 @@ BOOL Kvz_New_MngFormula::Ext_ValorizzaPianoBase(const DataStr& aAzienda, Kvz_New
 				   DataLng(static_cast<long>((def.f_SelBudget ? def.f_TipoBudget : m_TipoBudget).GetValue())));
 		filtro("p31", bBudget ? pBU->f_Esercizio : pPB->f_Esercizio, def.f_ValDaEsConst ? def.f_ValDaEs : m_Esercizio);
 		ASSERT_RELEASE_TRACE(!m_MeseFinale.IsEmpty(), "!m_FinoAlMese.IsEmpty()", kSource);
-		const int da = def.f_ValDaMeseConst ? def.f_ValDaMese.GetValue() : m_MeseIniziale.GetValue();
-		int a = def.f_ValAMeseConst ? def.f_ValAMese.GetValue() : UltimoMese();
-		if (a == 0)
-			a = UltimoMese();
-		const bool singleMonth = da == a;
-		tra(colMese, DataInt(da), DataInt(a), "p3", "p4");
+		const MesiSimbolo mesi = MesiRighe(def);
+		const bool singleMonth = mesi.bUnMese;
+		tra(colMese, DataInt(mesi.da), DataInt(mesi.a), "p3", "p4");
 		if (!bElenco)
 		{
 			filtro("p14", colCdc, DataStr(""));
@@ -841,7 +886,8 @@ BOOL Kvz_New_MngFormula::Ext_ValorizzaPianoBase(const DataStr& aAzienda, Kvz_New
 					simbolo.m_Valori[m - 1] = bElenco ? simbolo.m_Valori[m - 1].GetValue() + v : v;
 			});
 			for (t.Query(); !t.IsEOF(); t.MoveNext())
-				aggregato.Riga(colMese.GetValue(), voce.bSottrae ? -valore() : valore());
+				if (colMese.GetValue() != mesi.escluso)
+					aggregato.Riga(colMese.GetValue(), voce.bSottrae ? -valore() : valore());
 			aggregato.Chiudi();
 		}
 	}

@@ -699,6 +699,52 @@ std::set<std::string> ChiaviDelModello(SqlSession* pSession, CBaseDocument* pDoc
 	table.Close();
 	return chiavi;
 }
+
+// The first row whose code's symbol name a symbol of another kind holds in the model: the
+// refusal that names both, or empty. Formulas would read that symbol instead of the row.
+CString CodiceConNomePreso(SqlSession* pSession, CBaseDocument* pDoc, Kvz_DBTRiclassificRighe& righe,
+						   const DataInt& aEsercizio, const DataStr& aModello)
+{
+	Kvz_TAnagSimboli rec;
+	SqlTable table(&rec, pSession, pDoc);
+	table.Open();
+	table.Select(rec.f_NomeSimbolo);
+	table.Select(rec.f_TipoSimbolo);
+	table.AddParam("p1", rec.f_Esercizio);
+	table.AddFilterColumn(rec.f_Esercizio);
+	table.AddParam("p2", rec.f_ModelloRiclassific);
+	table.AddFilterColumn(rec.f_ModelloRiclassific);
+	table.SetParamValue("p1", aEsercizio);
+	table.SetParamValue("p2", aModello);
+	std::map<std::string, std::pair<CString, WORD>> altri;
+	for (table.Query(); !table.IsEOF(); table.MoveNext())
+		if (rec.f_TipoSimbolo.GetItemValue() != kTipoCodiceRiclassificato)
+			altri[ChiaveCodice(rec.f_NomeSimbolo.GetString())] = {rec.f_NomeSimbolo.GetString(),
+																 rec.f_TipoSimbolo.GetItemValue()};
+	table.Close();
+	if (altri.empty())
+		return "";
+	for (int i = 0; i < righe.GetSize(); ++i)
+	{
+		const DataStr& codice = righe.GetRiga(i)->f_CodRiclassificato;
+		if (codice.IsEmpty())
+			continue;
+		auto it = altri.find(ChiaveCodice(NomeSimbolo(codice).GetString()));
+		if (it == altri.end())
+			continue;
+		const WORD tipo = it->second.second;
+		const char* szTipo = tipo == 0   ? "piano base"
+							 : tipo == 1 ? "codice extracontabile"
+							 : tipo == 6 ? "risultato riclassificazione"
+										 : "altro tipo";
+		return CString::Formatted(
+			AfxLoadSourceString(_T("Il codice %s non si può usare: _%s, che nelle formule legge la sua riga, è già il "
+								   "simbolo %s (%s) del modello. Cambiare il codice o rinominare il simbolo."),
+								kSource),
+			codice.GetString().GetString(), it->second.first.GetString(), it->second.first.GetString(), szTipo);
+	}
+	return "";
+}
 }  // namespace
 
 void Kvz_CDeRiclassificazioniDoc::RegistraCodiciRighe(Kvz_RegistroCodici& registro)
@@ -860,6 +906,13 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 		if (GetFormMode() == NEW && EsisteModello())
 		{
 			SegnalaModelloEsistente();
+			return FALSE;
+		}
+		const CString strPreso = CodiceConNomePreso(GetUpdatableSqlSession(), this, *m_pDBTRighe,
+													GetTesta()->f_Esercizio, GetTesta()->f_ModelloRiclassific);
+		if (!strPreso.IsEmpty())
+		{
+			AfxMessageBox(strPreso, MB_OK | MB_ICONWARNING);
 			return FALSE;
 		}
 	}

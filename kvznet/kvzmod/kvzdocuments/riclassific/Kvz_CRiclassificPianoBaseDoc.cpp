@@ -438,6 +438,7 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 				m_RaggruppDaCancellare = FALSE;
 			}
 			SalvaRisultati(modello);
+			RiportaProgressivi(modello);
 			if (bParte)
 				GetContext()->EndPart(TRUE);
 			salvati.push_back(i);
@@ -445,7 +446,10 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 		}
 		// The grouping's header once, after its last model: a stop undoes the grouping whole.
 		if (PerRaggruppamento() && !salvati.empty() && !IsAborted() && !m_bErroreDb)
+		{
+			RiportaProgressivi(m_Raggrupp);
 			AggiornaTestaRiclassificato(m_Raggrupp, TRUE);
+		}
 	}
 	catch (const SqlException& e)
 	{
@@ -698,6 +702,7 @@ void Kvz_CRiclassificPianoBaseDoc::CalcolaRiclassificazione(const DataStr& aMode
 	SvuotaRisultati();
 	try
 	{
+		LeggiProgressiviPrecedenti(aModello);
 		// The model's rows, read whole before any is computed, through a cursor kept for the run;
 		// kept until the next model, as its months' results refer to them.
 		std::vector<std::unique_ptr<Kvz_TEnhRiclassificazioneRighe>>& righe = m_RigheModello;
@@ -858,7 +863,9 @@ void Kvz_CRiclassificPianoBaseDoc::CalcolaRigaModello(Kvz_TEnhRiclassificazioneR
 
 	// Written at once, so that the later rows' formulas read them. The month's results refer
 	// to the row for its key and description: no record per month.
-	double dProgressivo = 0.0;
+	// Running from the year's first month: the months before the range as stored.
+	auto itPrima = m_ProgressiviPrecedenti.find(Chiave(riga.f_CodRiclassificato.GetString()));
+	double dProgressivo = itPrima == m_ProgressiviPrecedenti.end() ? 0.0 : itPrima->second;
 	for (int m = nDal - 1; m < nAl; ++m)
 	{
 		MeseRiga& mese = m_Mesi.emplace_back();
@@ -866,7 +873,7 @@ void Kvz_CRiclassificPianoBaseDoc::CalcolaRigaModello(Kvz_TEnhRiclassificazioneR
 		mese.nMese = m + 1;
 		mese.valori = valori[static_cast<size_t>(m)];
 		dProgressivo += mese.valori[0];
-		mese.valori[12] = dProgressivo;  // Valore9: the running sum of Valore
+		mese.valori[12] = dProgressivo;  // Valore9: the running sum of Valore from January
 		ScriviRiga(mese, riga.f_ModelloRiclassific);
 	}
 	ScriviRigheTenute();
@@ -940,22 +947,104 @@ void Kvz_CRiclassificPianoBaseDoc::CancellazionePrimaDiSalvataggio(const DataStr
 		t.Query();
 		const bool bTenute = !t.IsEOF() && nTenute.GetValue() > 0;
 		t.Close();
+		// Only the run's months: a run over part of the year keeps the others.
+		const DataInt dal(m_DalMese.GetValue()), al(m_Mese.GetValue());
 		if (!bTenute)
 			GetUpdatableSqlSession()->ExecuteSQL("DELETE FROM \"Kvz_Riclassificato\" WHERE \"Esercizio\" = ? AND "
-												 "\"ModelloRiclassific\" = ? AND \"TipoDatoPianoBase\" = ?",
-												 {&m_Esercizio, &aCodice, &m_TipoDato});
+												 "\"ModelloRiclassific\" = ? AND \"TipoDatoPianoBase\" = ? AND "
+												 "\"Mese\" BETWEEN ? AND ?",
+												 {&m_Esercizio, &aCodice, &m_TipoDato, &dal, &al});
 		else
 			GetUpdatableSqlSession()->ExecuteSQL(
 				"DELETE FROM \"Kvz_Riclassificato\" WHERE \"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND "
-				"\"TipoDatoPianoBase\" = ? AND NOT (\"TipoRiga\" IN (?, ?, ?, ?) AND EXISTS (SELECT 1 FROM "
-				"\"Kvz_RiclassificazioneRighe\" R WHERE R.\"Esercizio\" = \"Kvz_Riclassificato\".\"Esercizio\" AND "
-				"R.\"ModelloRiclassific\" = \"Kvz_Riclassificato\".\"ModelloRiclassific\" AND "
+				"\"TipoDatoPianoBase\" = ? AND \"Mese\" BETWEEN ? AND ? AND NOT (\"TipoRiga\" IN (?, ?, ?, ?) AND EXISTS "
+				"(SELECT 1 FROM \"Kvz_RiclassificazioneRighe\" R WHERE R.\"Esercizio\" = \"Kvz_Riclassificato\".\"Esercizio\" "
+				"AND R.\"ModelloRiclassific\" = \"Kvz_Riclassificato\".\"ModelloRiclassific\" AND "
 				"R.\"CodRiclassificato\" = \"Kvz_Riclassificato\".\"CodRiclassificato\" AND R.\"TipoRiga\" <> ?))",
-				{&m_Esercizio, &aCodice, &m_TipoDato, &k6, &k7, &k8, &k9, &k0});
+				{&m_Esercizio, &aCodice, &m_TipoDato, &dal, &al, &k6, &k7, &k8, &k9, &k0});
 	}
 	catch (const SqlException& e)
 	{
 		ShowSqlError(e, "Kvz_CRiclassificPianoBaseDoc::CancellazionePrimaDiSalvataggio");
+	}
+}
+
+void Kvz_CRiclassificPianoBaseDoc::LeggiProgressiviPrecedenti(const DataStr& aModello)
+{
+	m_ProgressiviPrecedenti.clear();
+	if (m_DalMese.GetValue() <= 1)
+		return;
+	Kvz_TRiclassificato rec(FALSE);
+	SqlTable t(&rec, GetUpdatableSqlSession(), this);
+	t.Open(FALSE, FALSE, TRUE);
+	DataStr codice;
+	DataDbl somma;
+	t.SelectSqlFun("\"CodRiclassificato\"", codice);
+	t.SelectSqlFun("SUM(\"Valore\")", somma);
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.f_ModelloRiclassific);
+	t.AddFilterColumn(rec.f_ModelloRiclassific);
+	t.AddParam("p3", rec.f_TipoDatoPianoBase);
+	t.AddFilterColumn(rec.f_TipoDatoPianoBase);
+	t.AddParam("p4", rec.f_Mese);
+	t.AddFilterColumn(rec.f_Mese, "<");
+	t.AddGroupByColumn(rec.f_CodRiclassificato);
+	t.SetParamValue("p1", m_Esercizio);
+	t.SetParamValue("p2", aModello);
+	t.SetParamValue("p3", m_TipoDato);
+	t.SetParamValue("p4", m_DalMese);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		m_ProgressiviPrecedenti[Chiave(codice.GetString())] += somma.GetValue();
+	t.Close();
+}
+
+void Kvz_CRiclassificPianoBaseDoc::RiportaProgressivi(const DataStr& aCodice)
+{
+	if (m_Mese.GetValue() >= 12)
+		return;
+	try
+	{
+		// The months after the range keep their figures; their running column follows the
+		// range's new ones (the rows other procedures fill have none).
+		const DataEnum k6(E_KVZ_TIPORIGA, 6), k7(E_KVZ_TIPORIGA, 7), k8(E_KVZ_TIPORIGA, 8), k9(E_KVZ_TIPORIGA, 9);
+		if (m_pTabScrittura)
+			m_pTabScrittura->SendBatch();  // the grouping's new rows first
+		GetUpdatableSqlSession()->ExecuteSQL(
+			"UPDATE \"Kvz_Riclassificato\" SET \"Valore9\" = (SELECT SUM(p.\"Valore\") FROM \"Kvz_Riclassificato\" p WHERE "
+			"p.\"Esercizio\" = \"Kvz_Riclassificato\".\"Esercizio\" AND p.\"ModelloRiclassific\" = "
+			"\"Kvz_Riclassificato\".\"ModelloRiclassific\" AND p.\"TipoDatoPianoBase\" = "
+			"\"Kvz_Riclassificato\".\"TipoDatoPianoBase\" AND p.\"CodRiclassificato\" = "
+			"\"Kvz_Riclassificato\".\"CodRiclassificato\" AND p.\"Mese\" <= \"Kvz_Riclassificato\".\"Mese\") WHERE "
+			"\"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" > ? AND "
+			"\"TipoRiga\" NOT IN (?, ?, ?, ?)",
+			{&m_Esercizio, &aCodice, &m_TipoDato, &m_Mese, &k6, &k7, &k8, &k9});
+		if (PerRaggruppamento() && Chiave(aCodice.GetString()) == Chiave(m_Raggrupp.GetString()))
+			return;
+		// A row carrying another's figures carries its running column too.
+		std::map<std::string, const Kvz_TEnhRiclassificazioneRighe*> righe;
+		for (const auto& p : m_RigheModello)
+			righe.emplace(Chiave(p->f_CodRiclassificato.GetString()), p.get());
+		for (const auto& p : m_RigheModello)
+		{
+			if (p->f_Dividendo.IsEmpty() || IsRigaNonCalcolata(p->f_TipoRiga))
+				continue;
+			auto it = righe.find(Chiave(p->f_Dividendo.GetString()));
+			if (it == righe.end())
+				continue;
+			GetUpdatableSqlSession()->ExecuteSQL(
+				"UPDATE \"Kvz_Riclassificato\" SET \"TotaleRiportato9\" = COALESCE((SELECT d.\"Valore9\" FROM "
+				"\"Kvz_Riclassificato\" d WHERE d.\"Esercizio\" = \"Kvz_Riclassificato\".\"Esercizio\" AND "
+				"d.\"ModelloRiclassific\" = \"Kvz_Riclassificato\".\"ModelloRiclassific\" AND d.\"TipoDatoPianoBase\" = "
+				"\"Kvz_Riclassificato\".\"TipoDatoPianoBase\" AND d.\"Mese\" = \"Kvz_Riclassificato\".\"Mese\" AND "
+				"d.\"CodRiclassificato\" = ?), 0) WHERE \"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND "
+				"\"TipoDatoPianoBase\" = ? AND \"CodRiclassificato\" = ? AND \"Mese\" > ?",
+				{&it->second->f_CodRiclassificato, &m_Esercizio, &aCodice, &m_TipoDato, &p->f_CodRiclassificato, &m_Mese});
+		}
+	}
+	catch (const SqlException& e)
+	{
+		ShowSqlError(e, "Kvz_CRiclassificPianoBaseDoc::RiportaProgressivi");
 	}
 }
 

@@ -98,6 +98,10 @@ public:
 	void AggiornaTestaRiclassificato(const DataStr& aCodice, BOOL bRaggruppamento);
 	void SalvaRisultati(const DataStr& aModello);
 	DataInt CercaPosizioneRaggrupp(const DataStr& aCodice);
+	// A run over part of the year: the running totals of the months before the range, and the
+	// running column of the months after it made again from the figures now stored.
+	void LeggiProgressiviPrecedenti(const DataStr& aModello);
+	void RiportaProgressivi(const DataStr& aCodice);
 
 	// ---- jobs of the grouping ----------------------------------------------------------------
 	void SvuotaMapCommesse();
@@ -293,6 +297,9 @@ private:
 	// The model in progress: its rows and their months' results, in the order computed.
 	std::vector<std::unique_ptr<Kvz_TEnhRiclassificazioneRighe>> m_RigheModello;
 	std::vector<MeseRiga> m_Mesi;
+	// The stored running total of each code of the model in progress at the month before the
+	// range, by code.
+	std::map<std::string, double> m_ProgressiviPrecedenti;
 	std::unique_ptr<Kvz_TRRiclassificazioneTesta> m_pTRTesta;
 	// The run's year's model headers by code, read once (null: not read yet), and the models of
 	// the grouping run.

@@ -1006,9 +1006,10 @@ void Kvz_CRiclassificPianoBaseDoc::RipartisciCosto(TKvzDriversModelli& target, c
 		break;
 	case 1:
 	{
-		// The standard costs of the whole year, spread evenly over the months of the range.
+		// The range's share of the range's costs (the standard ones of its months only: a run
+		// of part of the year books that part), spread evenly over its months.
 		double dSV = 0.0;
-		for (int m = 1; m <= 12; ++m)
+		for (int m = nDal; m <= nAl; ++m)
 			dSV += Val(m);
 		double dC = dSF;
 		double dFT = 0.0;
@@ -1016,7 +1017,7 @@ void Kvz_CRiclassificPianoBaseDoc::RipartisciCosto(TKvzDriversModelli& target, c
 		{
 			dFT = dSF;
 			dC = 0.0;
-			for (int m = 1; m <= 12; ++m)
+			for (int m = nDal; m <= nAl; ++m)
 				dC += S(m);
 		}
 		const double p = dST > 0 ? dSV / dST : 0.0;

@@ -59,6 +59,7 @@ TEST_F(PianoBase, AggregatesMonthRangesAndSingleMonth)
 	Simbolo("DA4", [](auto& s) {
 		s.f_ValDaMeseConst = TRUE;
 		s.f_ValDaMese = 4;
+		s.f_TipoOpeMese = DataEnum(E_KVZ_TIPOOPERATORE, 2);  // >=
 	});
 	std::vector<double> da4(12, 0.0);
 	da4[4] = 2;
@@ -73,6 +74,82 @@ TEST_F(PianoBase, AggregatesMonthRangesAndSingleMonth)
 	f->AttachFormula("_SOMMA");
 	ASSERT_TRUE(f->Eval());
 	EXPECT_EQ(Mesi(*f), Mese(3, 30));
+}
+
+// The months a symbol reads: its month operator against a month of its own, or the month of the
+// calculation; each month takes its own rows (0 without), and only a symbol whose definition names
+// one month stands for every month, whatever months the engine computes.
+TEST_F(PianoBase, TheMonthOperatorAndTheEnginesMonthsDecideWhichMonthsAreRead)
+{
+	for (int m : {2, 3, 5, 8})
+		Riga("C1", m, m);
+	enum : WORD { Uguale, MinoreUguale, MaggioreUguale, Minore, Maggiore, Diverso, Tra };
+	struct Caso
+	{
+		const char* nome;
+		int dal, al;        // the engine's months
+		int daMese;         // the symbol's own first month, 0: the month of the calculation
+		WORD ope;
+		int aMese;          // its own last month, 0: open
+		WORD aggreg;
+		bool elenco;
+		std::vector<double> atteso;
+	};
+	auto mesi = [](std::initializer_list<int> l) {
+		std::vector<double> v(12, 0.0);
+		for (int m : l)
+			v[static_cast<size_t>(m - 1)] = m;
+		return v;
+	};
+	const std::vector<double> cinque(12, 5.0);
+	const Caso casi[] = {
+		{"DA5", 1, 5, 5, Tra, 0, 0, false, mesi({5})},          // cut to one month by the range: its own
+		{"FINO3", 3, 12, 0, Tra, 3, 0, false, mesi({3})},       // the same from the other end
+		{"UGUALE5", 1, 12, 5, Uguale, 0, 0, false, cinque},     // names one month: every month
+		{"UGUALE5B", 1, 3, 5, Uguale, 0, 0, false, cinque},     // also outside the engine's months
+		{"NESSUNA5", 1, 12, 5, Uguale, 0, 5, false, cinque},    // one row, without aggregate
+		{"ELENCO5", 1, 12, 5, Uguale, 0, 0, true, cinque},
+		{"MINUG5", 1, 12, 5, MinoreUguale, 0, 0, false, mesi({2, 3, 5})},
+		{"MAGUG5", 1, 12, 5, MaggioreUguale, 0, 0, false, mesi({5, 8})},
+		{"MIN5", 1, 12, 5, Minore, 0, 0, false, mesi({2, 3})},
+		{"MAG5", 1, 12, 5, Maggiore, 0, 0, false, mesi({8})},
+		{"DIV5", 1, 12, 5, Diverso, 0, 0, false, mesi({2, 3, 8})},
+		{"DIV5L", 1, 12, 5, Diverso, 0, 0, true, mesi({2, 3, 8})},
+		{"TRA35", 1, 12, 3, Tra, 5, 0, false, mesi({3, 5})},
+		{"TRA55", 1, 12, 5, Tra, 5, 0, false, cinque},
+		{"CALCOLO", 3, 5, 0, Uguale, 0, 0, false, mesi({3, 5})},  // the month of the calculation
+		{"CALCOLO1", 5, 5, 0, Uguale, 0, 0, false, mesi({5})},
+	};
+	for (const Caso& c : casi)
+	{
+		SCOPED_TRACE(c.nome);
+		Simbolo(c.nome, [&](Kvz_TSimboliPianoBase& s) {
+			s.f_ValDaConto = "C1";
+			s.f_ValDaMeseConst = c.daMese != 0;
+			s.f_ValDaMeseSymb = c.daMese == 0;
+			s.f_ValDaMese = c.daMese;
+			s.f_TipoOpeMese = DataEnum(E_KVZ_TIPOOPERATORE, c.ope);
+			s.f_ValAMeseConst = TRUE;
+			s.f_ValAMese = c.aMese;
+			s.f_AggregFunction = DataEnum(E_KVZ_AGGREGFUNCTION, c.aggreg);
+			if (c.elenco)
+				s.f_TipoOpeConto = DataEnum(E_KVZ_TIPOOPECONTO, 8);
+		});
+		if (c.elenco)
+			Voce(c.nome, "C1", 0);
+		auto f = std::make_unique<Kvz_New_MngFormula>(&m_Messaggi, nullptr);
+		f->AttachDefault(DataInt(kAnno), DataInt(c.dal), DataInt(c.al), DataStr(kModello),
+						 DataEnum(E_KVZ_TIPODATOPBASE, 0), DataEnum());
+		f->AttachFormula(CString("_") + c.nome);
+		ASSERT_TRUE(f->Eval());
+		// The months the engine computes are the symbol's.
+		std::vector<double> atteso = c.atteso;
+		std::vector<double> v = Mesi(*f);
+		for (int m = 1; m <= 12; ++m)
+			if (m < c.dal || m > c.al)
+				atteso[static_cast<size_t>(m - 1)] = v[static_cast<size_t>(m - 1)] = 0;
+		EXPECT_EQ(v, atteso);
+	}
 }
 
 TEST_F(PianoBase, ModesAndTheSymbolsOwnChoiceOfValue)

@@ -152,8 +152,9 @@ TEST_F(Drivers, TheThreeCalculationKindsByHand)
 		// Month by month: the share of the month's total.
 		{"kind 0", 0, false, {75, 300, 225}, {0, 0, 0}, {225, 0, 75}, {0, 0, 0}},
 		{"kind 0, standard", 0, true, {25, 100, 75}, {75, 300, 225}, {75, 0, 25}, {225, 0, 75}},
-		// The range share (A 60 of 100) of the standard costs of all twelve months (600), evenly.
-		{"kind 1, standard", 1, true, {120, 120, 120}, {180, 180, 180}, {80, 80, 80}, {120, 120, 120}},
+		// The range share (A 60 of 100) of the standard costs of the range's months (300, not the
+		// year's 600), evenly.
+		{"kind 1, standard", 1, true, {60, 60, 60}, {180, 180, 180}, {40, 40, 40}, {120, 120, 120}},
 		{"kind 1", 1, false, {180, 180, 180}, {0, 0, 0}, {120, 120, 120}, {0, 0, 0}},
 		// Each month's measure of the range total, of the standard costs of the range only (300).
 		{"kind 2, standard", 2, true, {30, 60, 90}, {90, 180, 270}, {90, 0, 30}, {270, 0, 90}},
@@ -186,6 +187,16 @@ TEST_F(Drivers, TheThreeCalculationKindsByHand)
 	EXPECT_NEAR(Colonna("A", "PercFebbraio"), 0.2, 1e-9);
 	EXPECT_NEAR(Colonna("B", "PercGennaio"), 0.3, 1e-9);
 	EXPECT_TRUE(m_Ui.Messages().empty());
+
+	// Kind 1 run month by month books each month's standard cost once, shared by its measures.
+	m_pConn->ExecuteSQL(CString::Formatted("UPDATE KvzDriversTesta SET TipoCalcolo = %u",
+										   DataEnum(E_KVZ_TIPOCALCOLODRIVERS, 1).GetValue()));
+	m_pConn->ExecuteSQL("UPDATE KvzDriversCosti SET CostoStandardGennaio = 100, CostoStandardFebbraio = 100, "
+						"CostoStandardMarzo = 100, CostoStandardDicembre = 300");
+	for (int m = 1; m <= 3; ++m)
+		ASSERT_TRUE(EseguiDrivers(m, m)) << m;
+	ExpectTre({25, 100, 75}, Quote("A", "RIB"), "kind 1, month by month");
+	ExpectTre({75, 0, 25}, Quote("B", "RIB"), "kind 1, month by month");
 }
 
 TEST_F(Drivers, CostLinesAccumulateUnroundedAndAnEmptyStandardCodeRunsNoSecondPass)

@@ -280,9 +280,64 @@ TEST_F(Run, RowsEvaluatedMonthByMonthWithRunningSumAndCarryOver)
 		detto = detto || m.text.Find("NONESISTE") >= 0;
 	EXPECT_TRUE(detto);
 
-	// A second run replaces the results.
+	// A second run replaces the results of its months and keeps the others.
 	EXPECT_FALSE(Esegui(3, 4));
-	EXPECT_EQ(Conta(), 6);
+	EXPECT_EQ(Conta(), 9);
+	EXPECT_EQ(Conta("Mese = 5"), 3);
+}
+
+// A run over months D..M replaces those months only; the running column of every month from D
+// on is the running total from January of the figures then stored, in a model, in a row that
+// carries it over and in a grouping.
+TEST_F(Run, APartOfTheYearReplacesItsMonthsAndKeepsTheRunningTotalFromJanuary)
+{
+	SimboloExtra("EX", "CEX", "0");
+	m_pConn->ExecuteSQL("UPDATE Kvz_CodExtracontabiliMesi SET Formula = CAST(Mese * 100 AS TEXT)");
+	Testa(kModello, 1);
+	RigaDi(kModello, "A", 1, "_EX");
+	RigaDi(kModello, "B", 2, "1", [](RigaMod& r) { r.f_Dividendo = "A"; });
+	ASSERT_TRUE(Esegui(1, 12));
+	EXPECT_EQ(Valore(kModello, "A", 12, "Valore9"), 7800.0);
+
+	m_pConn->ExecuteSQL("UPDATE Kvz_CodExtracontabiliMesi SET Formula = CAST(Mese * 1000 AS TEXT)");
+	ASSERT_TRUE(Esegui(3, 5));
+	EXPECT_EQ(Conta(CString::Formatted("ModelloRiclassific = '%s'", kModello).str()), 24);
+	struct Mese
+	{
+		int mese;
+		double valore, progressivo;
+	};
+	for (const Mese& c : {Mese{1, 100, 100}, Mese{2, 200, 300}, Mese{3, 3000, 3300}, Mese{5, 5000, 12300},
+						  Mese{6, 600, 12900}, Mese{12, 1200, 18600}})
+	{
+		SCOPED_TRACE(c.mese);
+		EXPECT_EQ(Valore(kModello, "A", c.mese), c.valore);
+		EXPECT_EQ(Valore(kModello, "A", c.mese, "Valore9"), c.progressivo);
+		EXPECT_EQ(Valore(kModello, "B", c.mese, "TotaleRiportato9"), c.progressivo);
+	}
+
+	// By grouping: the grouping's months outside the range stay, its running column follows.
+	Testa("M1", 2);
+	RigaDi("M1", "X", 1, "10");
+	Raggruppamento("G", {"M1"});
+	auto perGruppo = [](FormDriver& f) {
+		if (f.Text("RCL_PBASE_SEL_PER_RAGGRUPP") != "Si")
+		{
+			EXPECT_TRUE(f.Press("RCL_PBASE_SEL_PER_RAGGRUPP"));
+		}
+		EXPECT_TRUE(f.Type("RCL_PBASE_RAGGRUPP", "G"));
+	};
+	ASSERT_TRUE(Esegui(1, 3, perGruppo));
+	m_pConn->ExecuteSQL("UPDATE Kvz_RiclassificazioneRighe SET Formula = '20' WHERE ModelloRiclassific = 'M1'");
+	ASSERT_TRUE(Esegui(2, 2, perGruppo));
+	for (const Mese& c : {Mese{1, 10, 10}, Mese{2, 20, 30}, Mese{3, 10, 40}})
+	{
+		SCOPED_TRACE(c.mese);
+		EXPECT_EQ(Valore("M1", "X", c.mese), c.valore);
+		EXPECT_EQ(Valore("M1", "X", c.mese, "Valore9"), c.progressivo);
+		EXPECT_EQ(Valore("G", "X", c.mese), c.valore);
+		EXPECT_EQ(Valore("G", "X", c.mese, "Valore9"), c.progressivo);
+	}
 }
 
 TEST_F(Run, RowsOfOtherProceduresAreKeptWhileTheModelHasThem)
@@ -318,13 +373,34 @@ TEST_F(Run, RowsOfOtherProceduresAreKeptWhileTheModelHasThem)
 	// Under a grouping code such rows are deleted.
 	Raggruppamento("G", {kModello});
 	Risultato("G", "K", 1, 7, 99);
-	Risultato("G", "K", 3, 7, 99);
+	Risultato("G", "K", 2, 7, 99);
 	EXPECT_TRUE(Esegui(1, 2, [](FormDriver& f) {
 		EXPECT_TRUE(f.Press("RCL_PBASE_SEL_PER_RAGGRUPP"));
 		EXPECT_TRUE(f.Type("RCL_PBASE_RAGGRUPP", "G"));
 	}));
 	EXPECT_EQ(Valore("G", "K", 1), 3.0);
-	EXPECT_EQ(Valore("G", "K", 3), std::nullopt);
+	EXPECT_EQ(Valore("G", "K", 2), 3.0);
+}
+
+// A row the run does not compute from a formula (filled by the drivers and the like) is read
+// through its code as stored, month by month and column by column.
+TEST_F(Run, ARowOfAnotherProcedureIsReadThroughItsCodeAsStored)
+{
+	Testa(kModello);
+	RigaDi(kModello, "K", 1, "0", [](RigaMod& r) { r.f_TipoRiga = DataEnum(E_KVZ_TIPORIGA, 9); });
+	RigaDi(kModello, "ZZ", 2, "_RK*2", [](RigaMod& r) { r.f_FormulaBudgetA = "_RK"; });
+	Codice("K");
+	Codice("ZZ");
+	SimboloRiclass("RK", "K", "K");
+	Risultato(kModello, "K", 1, 9, 250);
+	Risultato(kModello, "K", 2, 9, 300);
+	m_pConn->ExecuteSQL("UPDATE Kvz_Riclassificato SET ValoreBudgetA = 7 WHERE CodRiclassificato = 'K'");
+	EXPECT_TRUE(Esegui(1, 3));
+	EXPECT_EQ(Valore(kModello, "ZZ", 1), 500.0);
+	EXPECT_EQ(Valore(kModello, "ZZ", 2), 600.0);
+	EXPECT_EQ(Valore(kModello, "ZZ", 3), 0.0);  // no figure stored there
+	EXPECT_EQ(Valore(kModello, "ZZ", 2, "ValoreBudgetA"), 7.0);
+	EXPECT_EQ(Valore(kModello, "K", 2), 300.0);
 }
 
 TEST_F(Run, GroupingAddsUpModelsAndKeepsTheFirstProgressiveCodes)

@@ -452,10 +452,18 @@ TEST_F(Modelli, BudgetFormulasFollowTheMainFormulaUntilEdited)
 TEST_F(Modelli, DeletedRowKeepsItsSymbolUntilTheModelIsSavedWithoutIt)
 {
 	Apri();
-	// RC is a base-plan symbol of the model already: the code C must not take it over.
+	// RC is a base-plan symbol of the model already: the code C cannot take it over, the save
+	// says which symbol holds the name and writes nothing.
 	Anagrafica("RC", 0);
-	CreaModello(kModello, {{"A", "Riga A", "1"}, {"B", "Riga B", "_RA"}, {"C", "Riga C", "2"}});
-	EXPECT_EQ(Registrato(kModello, "C"), Registro(1, 0, 0));
+	CreaModello(kModello, {{"A", "Riga A", "1"}, {"B", "Riga B", "_RA"}});
+	ASSERT_TRUE(Form().Edit());
+	NuovaRiga("C", "Riga C", "2");
+	m_Ui.Clear();
+	EXPECT_FALSE(Form().Save());
+	EXPECT_EQ(Shown(), "\nIl codice C non si può usare: _RC, che nelle formule legge la sua riga, è già il simbolo RC "
+					   "(piano base) del modello. Cambiare il codice o rinominare il simbolo.");
+	EXPECT_EQ(Registrato(kModello, "C"), Registro(0, 0, 0));
+	ASSERT_TRUE(Form().Escape());
 
 	// Deleted, then the edit is cancelled: nothing of the row was lost, and a save keeps it all.
 	ASSERT_TRUE(Form().Edit());
@@ -463,13 +471,12 @@ TEST_F(Modelli, DeletedRowKeepsItsSymbolUntilTheModelIsSavedWithoutIt)
 	EXPECT_EQ(Registrato(kModello, "A"), Registro(1, 1, 1));
 	ASSERT_TRUE(Form().Escape());
 	ASSERT_TRUE(Form().Edit());
-	ASSERT_EQ(Form().RowCount(kGriglia), 3);
+	ASSERT_EQ(Form().RowCount(kGriglia), 2);
 	ASSERT_TRUE(Form().Save()) << Shown();
 	EXPECT_EQ(Registrato(kModello, "A"), Registro(1, 1, 1));
 
 	// Deleted and saved: the code goes, and a symbol of another kind with its name stays.
 	ASSERT_TRUE(Form().Edit());
-	ASSERT_TRUE(Form().DeleteRow(kGriglia, 2));
 	ASSERT_TRUE(Form().DeleteRow(kGriglia, 0));
 	ASSERT_TRUE(Form().Save()) << Shown();
 	EXPECT_EQ(Registrato(kModello, "A"), Registro(0, 0, 0));
@@ -1625,6 +1632,8 @@ TEST_F(Modelli, AnExplosionValuesTheMonthsWithoutRowsAsTheEngine)
 		s.f_ValDaMese = k.da;
 		s.f_ValAMeseConst = k.a > 0;
 		s.f_ValAMese = k.a;
+		// From a month on is ">="; "=" names the one month.
+		s.f_TipoOpeMese = DataEnum(E_KVZ_TIPOOPERATORE, k.da > 0 && k.a == 0 ? 2 : 0);
 		InsertRow(s);
 	}
 	Apri();
