@@ -23,20 +23,6 @@
 namespace {
 const char* const kSource = "FormulaCtrl";
 
-// The element of a counter array with that kind and code, null when none. The symbol documents
-// ask it for every account of the year against every counter of the year: the kind and the code
-// are compared as a number and a string, not through the data objects' general comparison.
-template <class Elem>
-Elem* CercaCodice(const TArray<Elem>& arr, const DataEnum& aTipoCodice, const DataStr& aCodice)
-{
-	const DWORD tipo = aTipoCodice.GetValue();
-	const CString& codice = aCodice.GetString();
-	for (int i = 0; i < arr.GetSize(); ++i)
-		if (Elem* p = arr.GetAt(i); p->m_TipoCodice.GetValue() == tipo && p->m_Codice.GetString() == codice)
-			return p;
-	return nullptr;
-}
-
 // The key of a kind and code in the counters' index.
 std::string ChiaveContatore(const DataEnum& aTipoCodice, const DataStr& aCodice)
 {
@@ -70,11 +56,6 @@ Kvz_ArrayContatoriElem::Kvz_ArrayContatoriElem(const DataEnum& aTipoCodice, cons
 {
 }
 
-Kvz_ArrayContatoriElem* Kvz_ArrayContatori::Cerca(const DataEnum& aTipoCodice, const DataStr& aCodice) const
-{
-	return CercaCodice(*this, aTipoCodice, aCodice);
-}
-
 Kvz_ArrayDettaglioContatoriElem::Kvz_ArrayDettaglioContatoriElem(const DataEnum& aTipoCodice, const DataStr& aCodice)
 	: m_TipoCodice(aTipoCodice), m_Codice(aCodice)
 {
@@ -86,12 +67,6 @@ long Kvz_ArrayDettaglioContatoriElem::GetTotale() const
 	for (int c : m_nContatori)
 		n += c;
 	return n;
-}
-
-Kvz_ArrayDettaglioContatoriElem* Kvz_ArrayDettaglioContatori::Cerca(const DataEnum& aTipoCodice,
-																   const DataStr& aCodice) const
-{
-	return CercaCodice(*this, aTipoCodice, aCodice);
 }
 
 // ---- Kvz_CUtilizzaFormuleDoc -------------------------------------------------------------------
