@@ -49,6 +49,9 @@ void Kvz_TCentriCommesseContiKvz::BindRecord()
 	b.End();
 	// The splits of one cost centre or job across the year's accounts.
 	AddIndex({"Esercizio", "CentroCommessa"});
+	// A centre's or job's accounts read from the index alone (a database that prefers the
+	// primary key for a covering read would otherwise walk the year's splits).
+	AddIndex({"Esercizio", "CentroCommessa", "Tipo", "ContoKvz"});
 }
 
 Kvz_TEnhCentriCommesseContiKvz::Kvz_TEnhCentriCommesseContiKvz(BOOL bCallInit) : Kvz_TCentriCommesseContiKvz(FALSE)

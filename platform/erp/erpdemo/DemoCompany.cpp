@@ -1256,8 +1256,8 @@ std::vector<CString> TablesWithCompanyData(SqlConnection& connection)
 
 DemoCompanySummary CreateDemoCompany(SqlConnection& connection, int scale)
 {
-	if (scale < 1 || scale > 25)
-		throw std::invalid_argument("the demo company's scale goes from 1 to 25");
+	if (scale < 1 || scale > 100)
+		throw std::invalid_argument("the demo company's scale goes from 1 to 100");
 	if (!RegisterBaseTables(connection) || !RegisterLedgerTables(connection))
 		throw SqlException("Impossibile creare le tabelle del gestionale.");
 	const int lastYear = AfxGetApplicationYear() ? AfxGetApplicationYear() : AfxGetApplicationDate().Year();

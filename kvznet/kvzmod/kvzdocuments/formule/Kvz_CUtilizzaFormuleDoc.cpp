@@ -25,20 +25,6 @@
 namespace {
 const char* const kSource = "FormulaCtrl";
 
-// The element of a counter array with that kind and code, null when none. The symbol documents
-// ask it for every account of the year against every counter of the year: the kind and the code
-// are compared as a number and a string, not through the data objects' general comparison.
-template <class Elem>
-Elem* CercaCodice(const TArray<Elem>& arr, const DataEnum& aTipoCodice, const DataStr& aCodice)
-{
-	const DWORD tipo = aTipoCodice.GetValue();
-	const CString& codice = aCodice.GetString();
-	for (int i = 0; i < arr.GetSize(); ++i)
-		if (Elem* p = arr.GetAt(i); p->m_TipoCodice.GetValue() == tipo && p->m_Codice.GetString() == codice)
-			return p;
-	return nullptr;
-}
-
 // The key of a kind and code in the counters' index.
 std::string ChiaveContatore(const DataEnum& aTipoCodice, const DataStr& aCodice)
 {
@@ -72,11 +58,6 @@ Kvz_ArrayContatoriElem::Kvz_ArrayContatoriElem(const DataEnum& aTipoCodice, cons
 {
 }
 
-Kvz_ArrayContatoriElem* Kvz_ArrayContatori::Cerca(const DataEnum& aTipoCodice, const DataStr& aCodice) const
-{
-	return CercaCodice(*this, aTipoCodice, aCodice);
-}
-
 Kvz_ArrayDettaglioContatoriElem::Kvz_ArrayDettaglioContatoriElem(const DataEnum& aTipoCodice, const DataStr& aCodice)
 	: m_TipoCodice(aTipoCodice), m_Codice(aCodice)
 {
@@ -88,12 +69,6 @@ long Kvz_ArrayDettaglioContatoriElem::GetTotale() const
 	for (int c : m_nContatori)
 		n += c;
 	return n;
-}
-
-Kvz_ArrayDettaglioContatoriElem* Kvz_ArrayDettaglioContatori::Cerca(const DataEnum& aTipoCodice,
-																   const DataStr& aCodice) const
-{
-	return CercaCodice(*this, aTipoCodice, aCodice);
 }
 
 // ---- Kvz_CUtilizzaFormuleDoc -------------------------------------------------------------------
@@ -487,13 +462,28 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContatoriGenerali()
 	for (int i = 0; i < m_ContatoriGenerali.GetSize(); ++i)
 		m_ContatoriGenerali.GetAt(i)->m_nUtilizziDoc = 0;
 
+	// The details of a code follow each other: the code looked up once while it stays the same.
+	auto stesso = [](const Kvz_ArrayDettaglioContatoriElem* a, const Kvz_ArrayDettaglioContatoriElem* b) {
+		return a && a->m_TipoCodice.GetValue() == b->m_TipoCodice.GetValue() &&
+			   a->m_Codice.GetString() == b->m_Codice.GetString();
+	};
 	// The other documents' uses of the codes new here: by one grouped reading of the year when
 	// they are many, as the reader sums them.
 	int nNuovi = 0;
-	for (const auto& [codice, pArr] : m_MapContatori)
-		for (int i = 0; i < pArr->GetSize() && nNuovi <= kLettureSingole; ++i)
-			if (!m_ContatoriGenerali.Cerca(pArr->GetAt(i)->m_TipoCodice, pArr->GetAt(i)->m_Codice))
-				++nNuovi;
+	{
+		const Kvz_ArrayDettaglioContatoriElem* pPrec = nullptr;
+		bool bNuovoPrec = false;
+		for (const auto& [codice, pArr] : m_MapContatori)
+			for (int i = 0; i < pArr->GetSize() && nNuovi <= kLettureSingole; ++i)
+			{
+				const Kvz_ArrayDettaglioContatoriElem* p = pArr->GetAt(i);
+				if (!stesso(pPrec, p))
+					bNuovoPrec = !m_ContatoriGenerali.Cerca(p->m_TipoCodice, p->m_Codice);
+				pPrec = p;
+				if (bNuovoPrec)
+					++nNuovi;
+			}
+	}
 	std::unordered_map<std::string, long> altri;
 	const bool bInBlocco = nNuovi > kLettureSingole;
 	if (bInBlocco)
@@ -532,11 +522,16 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContatoriGenerali()
 		if (t.IsOpen())
 			t.Close();
 	}
+	const Kvz_ArrayDettaglioContatoriElem* pPrec = nullptr;
+	Kvz_ArrayContatoriElem* pGenPrec = nullptr;
 	for (const auto& [codice, pArr] : m_MapContatori)
 		for (int i = 0; i < pArr->GetSize(); ++i)
 		{
 			const Kvz_ArrayDettaglioContatoriElem* pDett = pArr->GetAt(i);
-			Kvz_ArrayContatoriElem* pGen = m_ContatoriGenerali.Cerca(pDett->m_TipoCodice, pDett->m_Codice);
+			// The one made for the previous detail of the code is the one its lookup finds now.
+			Kvz_ArrayContatoriElem* pGen = stesso(pPrec, pDett)
+											   ? pGenPrec
+											   : m_ContatoriGenerali.Cerca(pDett->m_TipoCodice, pDett->m_Codice);
 			if (!pGen)
 			{
 				pGen = new Kvz_ArrayContatoriElem(pDett->m_TipoCodice, pDett->m_Codice);
@@ -558,6 +553,8 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContatoriGenerali()
 				}
 				m_ContatoriGenerali.Add(pGen);
 			}
+			pPrec = pDett;
+			pGenPrec = pGen;
 			pGen->m_nUtilizziDoc += static_cast<int>(pDett->GetTotale());
 		}
 }
@@ -777,10 +774,15 @@ Kvz_CUtilizzaFormuleDoc::LetturaContatori::LetturaContatori(const Kvz_CUtilizzaF
 	for (const auto& [codice, pArr] : m_pDoc->m_MapContatori)
 	{
 		std::unordered_map<std::string, long> primi;
+		const Kvz_ArrayDettaglioContatoriElem* pPrec = nullptr;
 		for (int i = 0; i < pArr->GetSize(); ++i)
 		{
 			const Kvz_ArrayDettaglioContatoriElem* p = pArr->GetAt(i);
-			primi.emplace(ChiaveContatore(p->m_TipoCodice, p->m_Codice), p->GetTotale());
+			// The next elements of the same kind and code are not the first.
+			if (!pPrec || pPrec->m_TipoCodice.GetValue() != p->m_TipoCodice.GetValue() ||
+				pPrec->m_Codice.GetString() != p->m_Codice.GetString())
+				primi.emplace(ChiaveContatore(p->m_TipoCodice, p->m_Codice), p->GetTotale());
+			pPrec = p;
 		}
 		for (const auto& [chiave, n] : primi)
 			pIndice->dettaglio[chiave] += n;

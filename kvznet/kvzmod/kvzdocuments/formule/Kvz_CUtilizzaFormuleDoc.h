@@ -62,12 +62,41 @@ public:
 	int m_nUtilizziDoc = 0;
 };
 
-class Kvz_ArrayContatori : public TArray<Kvz_ArrayContatoriElem>
+// An array of counters found by kind and code through an index of its own: a document holds one
+// counter for every code the year uses, and asks for each code of every formula it counts. The
+// elements are only added or all removed (through these members), and keep their kind and code.
+template <class Elem>
+class Kvz_ArrayCodici : public TArray<Elem>
+{
+public:
+	int Add(Elem* p)
+	{
+		m_Indice.emplace(Chiave(p->m_TipoCodice.GetValue(), p->m_Codice.GetString()), p);
+		return TArray<Elem>::Add(p);
+	}
+	void RemoveAll()
+	{
+		m_Indice.clear();
+		TArray<Elem>::RemoveAll();
+	}
+	// The first element added with the kind and code (compared exactly), null when none.
+	Elem* Cerca(const DataEnum& aTipoCodice, const DataStr& aCodice) const
+	{
+		auto it = m_Indice.find(Chiave(aTipoCodice.GetValue(), aCodice.GetString()));
+		return it == m_Indice.end() ? nullptr : it->second;
+	}
+
+private:
+	static std::string Chiave(DWORD nTipo, const CString& strCodice)
+	{
+		return std::to_string(nTipo) + '\x1f' + strCodice.str();
+	}
+	std::unordered_map<std::string, Elem*> m_Indice;
+};
+
+class Kvz_ArrayContatori : public Kvz_ArrayCodici<Kvz_ArrayContatoriElem>
 {
 	DECLARE_DYNAMIC(Kvz_ArrayContatori, Array)
-public:
-	// The element of the kind and code, null when none.
-	Kvz_ArrayContatoriElem* Cerca(const DataEnum& aTipoCodice, const DataStr& aCodice) const;
 };
 
 // Detail usage counter of one code inside one using code: the uses at each formula position.
@@ -85,11 +114,9 @@ public:
 	int m_nContatori[KVZ_NUM_POSIZ_FORMULA] = {};
 };
 
-class Kvz_ArrayDettaglioContatori : public TArray<Kvz_ArrayDettaglioContatoriElem>
+class Kvz_ArrayDettaglioContatori : public Kvz_ArrayCodici<Kvz_ArrayDettaglioContatoriElem>
 {
 	DECLARE_DYNAMIC(Kvz_ArrayDettaglioContatori, Array)
-public:
-	Kvz_ArrayDettaglioContatoriElem* Cerca(const DataEnum& aTipoCodice, const DataStr& aCodice) const;
 };
 
 // Detail counters by using code.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -909,8 +911,44 @@ std::vector<Kvz_ContoLivello> Kvz_ContiDellaCondizione(SqlConnection* pConn, con
 		t.AddParam("p18", rec.f_Esercizio);
 		t.AddFilterColumn(rec.f_Esercizio);
 	};
-	// Every account's parent, for the level of those selected.
-	std::map<CString, CString> padri;
+	// The accounts' parents by the account's key (absent: no such account in the year).
+	std::map<CString, std::optional<CString>> padri;
+	// The selected accounts first.
+	std::vector<Kvz_ContoLivello> conti;
+	{
+		SqlTable t(&rec, pConn->GetDefaultSqlSession());
+		apri(t);
+		t.AddParam("p20", rec.f_ContoKvz);
+		if (ope == 6)
+		{
+			t.AddParam("p21", rec.f_ContoKvz);
+			t.AddBetweenColumn(rec.f_ContoKvz);
+		}
+		else if (ope == 7)
+			t.AddFilterColumn(rec.f_ContoKvz, "LIKE");
+		else
+			t.AddFilterColumn(rec.f_ContoKvz, kOperatori[std::clamp(ope, 0, 5)]);
+		t.AddSortColumn(rec.f_ContoKvz);
+		t.SetParamValue("p18", aEsercizio);
+		if (ope == 7)
+			t.SetParamValue("p20", DataStr(kvz_formula::ModelloLike(aDa.GetString())));
+		else
+			t.SetParamValue("p20", aDa);
+		if (ope == 6)
+			t.SetParamValue("p21", aA);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+		{
+			conti.push_back({rec.f_ContoKvz.GetString(), rec.f_Descrizione.GetString(), 0});
+			padri[Kvz_New_MngFormula::ChiaveTesto(rec.f_ContoKvz.GetString())] =
+				Kvz_New_MngFormula::ChiaveTesto(rec.f_ContoKvzPadre.GetString());
+		}
+		t.Close();
+	}
+	// A few selected accounts climb by key, as many reads as their levels; many read the whole
+	// year once.
+	constexpr size_t kPerChiave = 64;
+	const bool bTutti = conti.size() > kPerChiave;
+	if (bTutti)
 	{
 		SqlTable t(&rec, pConn->GetDefaultSqlSession());
 		apri(t);
@@ -920,43 +958,47 @@ std::vector<Kvz_ContoLivello> Kvz_ContiDellaCondizione(SqlConnection* pConn, con
 				Kvz_New_MngFormula::ChiaveTesto(rec.f_ContoKvzPadre.GetString());
 		t.Close();
 	}
+	std::unique_ptr<SqlTable> pPerChiave;
+	auto padre = [&](const CString& chiave) -> const std::optional<CString>& {
+		auto it = padri.find(chiave);
+		if (it != padri.end() || bTutti)
+		{
+			static const std::optional<CString> kNessuno;
+			return it == padri.end() ? kNessuno : it->second;
+		}
+		if (!pPerChiave)
+		{
+			pPerChiave = std::make_unique<SqlTable>(&rec, pConn->GetDefaultSqlSession());
+			apri(*pPerChiave);
+			pPerChiave->AddParam("p22", rec.f_ContoKvz);
+			pPerChiave->AddFilterColumn(rec.f_ContoKvz);
+		}
+		std::optional<CString> trovato;
+		pPerChiave->SetParamValue("p18", aEsercizio);
+		pPerChiave->SetParamValue("p22", DataStr(chiave));
+		// The database may fold more letters than the key does: the account whose key it is.
+		for (pPerChiave->Query(); !pPerChiave->IsEOF(); pPerChiave->MoveNext())
+			if (Kvz_New_MngFormula::ChiaveTesto(rec.f_ContoKvz.GetString()) == chiave)
+				trovato = Kvz_New_MngFormula::ChiaveTesto(rec.f_ContoKvzPadre.GetString());
+		return padri.emplace(chiave, std::move(trovato)).first->second;
+	};
 	auto livello = [&](const CString& strConto) {
 		int n = 1;
 		CString c = Kvz_New_MngFormula::ChiaveTesto(strConto);
 		// Bounded: a register whose parents go round never ends the climb.
 		for (; n < 64; ++n)
 		{
-			auto it = padri.find(c);
-			if (it == padri.end() || it->second.IsEmpty() || padri.find(it->second) == padri.end())
+			const std::optional<CString>& p = padre(c);
+			if (!p || p->IsEmpty() || !padre(*p))
 				break;
-			c = it->second;
+			c = *p;
 		}
 		return n;
 	};
-	std::vector<Kvz_ContoLivello> conti;
-	SqlTable t(&rec, pConn->GetDefaultSqlSession());
-	apri(t);
-	t.AddParam("p20", rec.f_ContoKvz);
-	if (ope == 6)
-	{
-		t.AddParam("p21", rec.f_ContoKvz);
-		t.AddBetweenColumn(rec.f_ContoKvz);
-	}
-	else if (ope == 7)
-		t.AddFilterColumn(rec.f_ContoKvz, "LIKE");
-	else
-		t.AddFilterColumn(rec.f_ContoKvz, kOperatori[std::clamp(ope, 0, 5)]);
-	t.AddSortColumn(rec.f_ContoKvz);
-	t.SetParamValue("p18", aEsercizio);
-	if (ope == 7)
-		t.SetParamValue("p20", DataStr(kvz_formula::ModelloLike(aDa.GetString())));
-	else
-		t.SetParamValue("p20", aDa);
-	if (ope == 6)
-		t.SetParamValue("p21", aA);
-	for (t.Query(); !t.IsEOF(); t.MoveNext())
-		conti.push_back({rec.f_ContoKvz.GetString(), rec.f_Descrizione.GetString(), livello(rec.f_ContoKvz.GetString())});
-	t.Close();
+	for (Kvz_ContoLivello& c : conti)
+		c.livello = livello(c.conto);
+	if (pPerChiave && pPerChiave->IsOpen())
+		pPerChiave->Close();
 	return conti;
 }
 

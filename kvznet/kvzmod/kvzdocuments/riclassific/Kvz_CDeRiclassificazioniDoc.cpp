@@ -1174,12 +1174,15 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 		if (bRileggi || !m_bDettagliLetti || m_nDettagliEsercizio != esercizio.GetValue() || m_nDettagliCambi != nCambi)
 		{
 			m_bDettagliLetti = false;
-			// In key order: ordered here when every code is of ASCII characters (a server sorts
-			// many rows on text keys slowly, where the process takes a moment), by the database
-			// otherwise, which may fold other letters too.
+			// In key order: on a server ordered here when every code is of ASCII characters (a
+			// server sorts many rows on text keys slowly, where the process takes a moment), by the
+			// database otherwise, which may fold other letters too; SQLite reads them in its key's
+			// order without a sort.
 			const SqlConnection* pConn = GetReadOnlySqlSession()->GetSqlConnection();
 			for (const bool bOrdinati : {false, true})
 			{
+				if (!bOrdinati && !pConn->IsServer())
+					continue;
 				m_Dettagli.clear();
 				bool bAscii = true;
 				Kvz_TContatoriDettaglio rec;
@@ -1209,7 +1212,13 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 				if (bAscii)
 				{
 					// The key after the year: kind, code, model, using kind, using code, formula.
-					std::sort(m_Dettagli.begin(), m_Dettagli.end(), [](const Dettaglio& a, const Dettaglio& b) {
+					// The rows' places sorted, then the rows moved once.
+					std::vector<size_t> ordine(m_Dettagli.size());
+					for (size_t i = 0; i < ordine.size(); ++i)
+						ordine[i] = i;
+					std::sort(ordine.begin(), ordine.end(), [this](size_t i, size_t j) {
+						const Dettaglio& a = m_Dettagli[i];
+						const Dettaglio& b = m_Dettagli[j];
 						if (a.tipoCodiceDb != b.tipoCodiceDb)
 							return a.tipoCodiceDb < b.tipoCodiceDb;
 						if (const int c = Kvz_ConfrontaComeDatabase(a.codice.GetString(), b.codice.GetString()))
@@ -1222,6 +1231,11 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 							return c < 0;
 						return a.nFormula < b.nFormula;
 					});
+					std::vector<Dettaglio> ordinati;
+					ordinati.reserve(m_Dettagli.size());
+					for (size_t i : ordine)
+						ordinati.push_back(std::move(m_Dettagli[i]));
+					m_Dettagli = std::move(ordinati);
 					break;
 				}
 			}

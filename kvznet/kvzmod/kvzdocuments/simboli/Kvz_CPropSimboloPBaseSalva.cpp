@@ -12,6 +12,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CPropSimboloPBaseDoc.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
@@ -588,41 +589,69 @@ void Kvz_CPropSimboloPBaseDoc::CancellaCdcCommNonSelezionati()
 
 	const DataInt esercizio = EsercizioSimbolo();
 	const DataDate oggi = AfxGetApplicationDate();
-	Kvz_TCentriCommesseContiKvz split;
-	SqlTable tSplit(&split, GetUpdatableSqlSession(), this);
-	tSplit.Open(TRUE);
-	tSplit.SetAutocommit(TRUE);
-	tSplit.SelectAll();
-	tSplit.AddParam("Anno", split.f_Esercizio);
-	tSplit.AddFilterColumn(split.f_Esercizio);
-	tSplit.AddParam("InsDaSimb", split.f_InseritoDaSimbolo);
-	tSplit.AddFilterColumn(split.f_InseritoDaSimbolo);
-	// One bound parameter per code of the list.
-	const DataStr& colonna = m_WhereConto == TRUE ? split.f_ContoKvz : split.f_CentroCommessa;
-	CString segnaposti;
-	for (size_t i = 0; i < cambiati.size(); ++i)
-	{
-		const CString nome = CString::Formatted("In%d", static_cast<int>(i));
-		tSplit.AddParam(nome, colonna);
-		segnaposti += i ? _T(",?") : _T("?");
-	}
-	tSplit.m_strFilter += CString::Formatted(" AND %s in (%s)", tSplit.GetColumnName(colonna).GetString(),
-											 segnaposti.GetString());
-	tSplit.AddSortColumn(split.f_Esercizio);
-	tSplit.AddSortColumn(split.f_ContoKvz);
-	tSplit.AddSortColumn(split.f_CentroCommessa);
-	tSplit.SetParamValue("Anno", esercizio);
-	tSplit.SetParamValue("InsDaSimb", DataBool(TRUE));
-	for (size_t i = 0; i < cambiati.size(); ++i)
-		tSplit.SetParamValue(CString::Formatted("In%d", static_cast<int>(i)), cambiati[i]);
-
-	// Read first: the loop below changes the table the cursor walks.
+	// Read first: the loop below changes the table the cursor walks. By account, then cost
+	// centre/job: ordered here when every code is of ASCII characters (asked to order them, a
+	// database walks the year's splits by its primary key instead of the few of the codes
+	// named), by the database otherwise.
 	std::vector<std::unique_ptr<Kvz_TCentriCommesseContiKvz>> splits;
-	for (tSplit.Query(); !tSplit.IsEOF(); tSplit.MoveNext())
+	for (const bool bOrdinati : {false, true})
 	{
-		auto p = std::make_unique<Kvz_TCentriCommesseContiKvz>();
-		*p = split;
-		splits.push_back(std::move(p));
+		splits.clear();
+		Kvz_TCentriCommesseContiKvz split;
+		SqlTable tSplit(&split, GetUpdatableSqlSession(), this);
+		tSplit.Open(TRUE);
+		tSplit.SetAutocommit(TRUE);
+		tSplit.SelectAll();
+		tSplit.AddParam("Anno", split.f_Esercizio);
+		tSplit.AddFilterColumn(split.f_Esercizio);
+		tSplit.AddParam("InsDaSimb", split.f_InseritoDaSimbolo);
+		tSplit.AddFilterColumn(split.f_InseritoDaSimbolo);
+		// One bound parameter per code of the list.
+		const DataStr& colonna = m_WhereConto == TRUE ? split.f_ContoKvz : split.f_CentroCommessa;
+		CString segnaposti;
+		for (size_t i = 0; i < cambiati.size(); ++i)
+		{
+			const CString nome = CString::Formatted("In%d", static_cast<int>(i));
+			tSplit.AddParam(nome, colonna);
+			segnaposti += i ? _T(",?") : _T("?");
+		}
+		tSplit.m_strFilter += CString::Formatted(" AND %s in (%s)", tSplit.GetColumnName(colonna).GetString(),
+												 segnaposti.GetString());
+		if (bOrdinati)
+		{
+			tSplit.AddSortColumn(split.f_Esercizio);
+			tSplit.AddSortColumn(split.f_ContoKvz);
+			tSplit.AddSortColumn(split.f_CentroCommessa);
+		}
+		else
+			tSplit.SetUnordered();
+		tSplit.SetParamValue("Anno", esercizio);
+		tSplit.SetParamValue("InsDaSimb", DataBool(TRUE));
+		for (size_t i = 0; i < cambiati.size(); ++i)
+			tSplit.SetParamValue(CString::Formatted("In%d", static_cast<int>(i)), cambiati[i]);
+		bool bAscii = true;
+		for (tSplit.Query(); !tSplit.IsEOF(); tSplit.MoveNext())
+		{
+			auto p = std::make_unique<Kvz_TCentriCommesseContiKvz>();
+			*p = split;
+			bAscii = bAscii && Kvz_SoloAscii(p->f_ContoKvz.GetString()) && Kvz_SoloAscii(p->f_CentroCommessa.GetString());
+			splits.push_back(std::move(p));
+		}
+		tSplit.Close();
+		if (bOrdinati)
+			break;
+		if (bAscii)
+		{
+			// Within an account and centre, by kind, as the primary key lists them.
+			std::stable_sort(splits.begin(), splits.end(), [](const auto& a, const auto& b) {
+				if (const int c = Kvz_ConfrontaComeDatabase(a->f_ContoKvz.GetString(), b->f_ContoKvz.GetString()))
+					return c < 0;
+				if (const int c = Kvz_ConfrontaComeDatabase(a->f_CentroCommessa.GetString(), b->f_CentroCommessa.GetString()))
+					return c < 0;
+				return a->f_Tipo.GetItemValue() < b->f_Tipo.GetItemValue();
+			});
+			break;
+		}
 	}
 
 	Kvz_TElencoContiSimboloPBase elenco;
@@ -715,10 +744,9 @@ void Kvz_CPropSimboloPBaseDoc::CancellaCdcCommNonSelezionati()
 		if (s.f_PercRipartizione.IsEmpty())
 			GetUpdatableSqlSession()->ExecuteSQL(
 				CString::Formatted("DELETE FROM %s WHERE %s = ? AND %s = ? AND %s = ? AND %s = ?",
-								   split.GetTableName().GetString(), split.GetColumnName(&split.f_Esercizio).GetString(),
-								   split.GetColumnName(&split.f_ContoKvz).GetString(),
-								   split.GetColumnName(&split.f_Tipo).GetString(),
-								   split.GetColumnName(&split.f_CentroCommessa).GetString()),
+								   s.GetTableName().GetString(), s.GetColumnName(&s.f_Esercizio).GetString(),
+								   s.GetColumnName(&s.f_ContoKvz).GetString(), s.GetColumnName(&s.f_Tipo).GetString(),
+								   s.GetColumnName(&s.f_CentroCommessa).GetString()),
 				{&s.f_Esercizio, &s.f_ContoKvz, &s.f_Tipo, &s.f_CentroCommessa});
 		if (id.GetValue() <= 0)
 			continue;
@@ -746,7 +774,6 @@ void Kvz_CPropSimboloPBaseDoc::CancellaCdcCommNonSelezionati()
 				throw SalvataggioFallito();
 	}
 	tElenco.Close();
-	tSplit.Close();
 }
 
 // ---- closing and the commands that save ---------------------------------------------------------

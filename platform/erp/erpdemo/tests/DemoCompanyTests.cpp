@@ -163,7 +163,7 @@ TEST_F(DemoCompany, TheSameCompanyEveryTimeAndScaled)
 	EXPECT_GT(s2.entries, 2 * Count("SELECT COUNT(*) FROM Erp_CostAccEntriesDetail") * 8 / 10);
 
 	EXPECT_THROW(erp::CreateDemoCompany(*m_pConn, 0), std::invalid_argument);
-	EXPECT_THROW(erp::CreateDemoCompany(*m_pConn, 26), std::invalid_argument);
+	EXPECT_THROW(erp::CreateDemoCompany(*m_pConn, 101), std::invalid_argument);
 	EXPECT_EQ(Query(kFingerprint), first);  // untouched
 }
 

@@ -254,6 +254,29 @@ TEST_F(Esplosione, APatternOverSeveralLevelsListsItsAccountsAndSaysSo)
 	EXPECT_TRUE(m_Messaggi.GetMessages().empty());
 }
 
+// Many accounts taken are levelled as a few are (their parents read with the year's accounts
+// rather than one by one): a parent that is no account of the year ends the climb.
+TEST_F(Esplosione, ManyAccountsOverSeveralLevelsAreSaidAsAFewAre)
+{
+	Conto("20", "Costi");
+	Conto("2001", "Acquisti");
+	Conto("2001001", "Merci");
+	for (int i = 0; i < 70; ++i)
+		Conto(CString::Formatted("21%03d", i).GetString(), "Altri costi");
+	m_pConn->ExecuteSQL("UPDATE Kvz_AnagConti SET ContoKvzPadre = '20' WHERE ContoKvz = '2001'");
+	m_pConn->ExecuteSQL("UPDATE Kvz_AnagConti SET ContoKvzPadre = '2001' WHERE ContoKvz = '2001001'");
+	m_pConn->ExecuteSQL("UPDATE Kvz_AnagConti SET ContoKvzPadre = '2X' WHERE ContoKvz LIKE '21%'");
+	Kvz_TSimboliPianoBase tutti = SimboloPB("TUTTI", 7, "2");
+	InsertRow(tutti);
+	Esplodi("_TUTTI");
+	EXPECT_EQ(Dettagli(0).size(), 73u);
+	ASSERT_EQ(m_Messaggi.GetMessages().size(), 1u);
+	EXPECT_EQ(m_Messaggi.GetMessages()[0].text,
+			  "Il simbolo TUTTI prende conti di piu' livelli del raggruppamento (livello 1: 20, livello 2: 2001, livello "
+			  "3: 2001001): gli importi di un conto sono anche nei conti che lo raggruppano e verrebbero contati piu' "
+			  "volte.");
+}
+
 TEST_F(Esplosione, CodesAreFollowedAsTheEngineValuesThemByPositionAndByBudget)
 {
 	Anagrafica("A", 0);
