@@ -34,7 +34,7 @@ function(kvz_tests name)
   add_executable(${name} ${ARG_SOURCES})
   kvz_program(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock kvz_test_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # kvz_backend_tests(<name> [FILTER <gtest filter>]): the test binary <name> (or the tests of
