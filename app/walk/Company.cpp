@@ -46,10 +46,12 @@ void CheckName(const std::string& name)
 
 }  // namespace
 
-std::string PrepareTemplate(const std::string& templ, const std::string& dir)
+std::string PrepareTemplate(const std::string& templ, const std::string& dir, const std::string& name)
 {
+    // The walk's own copy on a server too: the shared template is then read once, and a copy per
+    // seed never waits for another test that copies it.
     if (plv::db::IsPostgresTarget(templ))
-        return templ;
+        return Company::Copy(templ, dir, name).Target();
     fs::create_directories(dir);
     std::string base = (fs::path(dir) / "template.db").string();
     for (const char* suffix : {"", "-wal", "-shm"})
@@ -77,7 +79,7 @@ Company Company::Copy(const std::string& templ, const std::string& dir, const st
                 admin->Execute("CREATE DATABASE \"" + name + "\" TEMPLATE \"" + a.name + "\"");
                 break;
             } catch (const plv::db::DbError&) {
-                if (attempt >= 40)
+                if (attempt >= 240)
                     throw;
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
             }
@@ -89,6 +91,14 @@ Company Company::Copy(const std::string& templ, const std::string& dir, const st
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(c.target_ + suffix);
     fs::copy_file(templ, c.target_);
+    return c;
+}
+
+Company Company::Existing(const std::string& target)
+{
+    Company c;
+    c.target_ = target;
+    c.server_ = plv::db::IsPostgresTarget(target);
     return c;
 }
 

@@ -18,6 +18,8 @@ public:
     // A fresh copy named NAME (letters, digits, '_') of the company TEMPLATE: a file is copied into
     // DIR, a server database is made from it as from a template.
     static Company Copy(const std::string& templ, const std::string& dir, const std::string& name);
+    // One that exists.
+    static Company Existing(const std::string& target);
     Company() = default;
 
     const std::string& Target() const { return target_; }
@@ -33,9 +35,9 @@ private:
     bool server_ = false;
 };
 
-// The same template prepared once: a file with its write-ahead log folded in, so that each
-// copy is one file copy.
-std::string PrepareTemplate(const std::string& templ, const std::string& dir);
+// The template copied once for the walk, under NAME: a file with its write-ahead log folded in
+// (each seed's copy is then one file copy), a server database that only the walk uses.
+std::string PrepareTemplate(const std::string& templ, const std::string& dir, const std::string& name);
 
 // Every table of the module and of the cost drivers (work tables aside), each row as one text,
 // rows sorted: two dumps are equal when the company holds the same data.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace walk {
 namespace {
@@ -45,6 +46,8 @@ const std::vector<StepKind>& StepKinds()
         {"row-extra-symbol", 3, nullptr},
         {"row-result-symbol", 3, nullptr},
         {"row-reads-drivers-row", 1, "a row without a formula read through its code gives 0"},
+        {"symbol-delete", 2, nullptr},
+        {"symbol-delete-used", 1, "a symbol that a macro uses is deleted, and a deletion the editor refuses says done"},
         {"row-code-clash", 1, "a row whose code is a base-plan symbol's name is saved and read as the symbol"},
         {"model-new", 2, nullptr},
         {"model-copy", 2, nullptr},
@@ -336,6 +339,47 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
             a.push_back(RowCell(code, "Formula", "2"));
         }
         a.push_back("--save");
+        return true;
+    }
+    if (kind == "symbol-delete" || kind == "symbol-delete-used") {
+        // From the formula editor of one of the model's rows, a base-plan symbol of the model that
+        // no formula or macro of the model names (or one that one does).
+        auto ms = models("AND TipoModello % 65536 = 0");
+        if (ms.empty())
+            return false;
+        std::string model = OneOf(ms);
+        auto rows = Column(rowsOf(model));
+        if (rows.empty())
+            return false;
+        std::string texts;
+        for (const auto& r : company.Query("SELECT Formula, Formula1, Formula2, Formula3, Formula4, Formula5, Formula6, Formula7, Formula8, "
+                                           "Formula9, Formula10, FormulaBudgetA, FormulaBudgetB, FormulaBudgetC "
+                                           "FROM Kvz_RiclassificazioneRighe WHERE Esercizio = ? AND ModelloRiclassific = ?", {year, model}))
+            for (const auto& v : r)
+                texts += Text(v) + " ";
+        for (const auto& f : Column(company.Query("SELECT Formula FROM Kvz_AnagMacro WHERE Esercizio = ? AND ModelloRiclassific = ?",
+                                                  {year, model})))
+            texts += f + " ";
+        auto used = [&](const std::string& name) {
+            for (size_t at = texts.find("_" + name); at != std::string::npos; at = texts.find("_" + name, at + 1)) {
+                size_t end = at + 1 + name.size();
+                if (end >= texts.size() || !(std::isalnum(static_cast<unsigned char>(texts[end])) || texts[end] == '_'))
+                    return true;
+            }
+            return false;
+        };
+        auto symbols = Column(company.Query("SELECT NomeSimbolo FROM Kvz_AnagSimboli WHERE Esercizio = ? AND ModelloRiclassific = ? "
+                                            "AND TipoSimbolo % 65536 = 0 ORDER BY NomeSimbolo", {year, model}));
+        // The editor lists the model's base-plan symbols by name: a line is chosen by its number.
+        std::vector<size_t> pick;
+        for (size_t i = 0; i < symbols.size(); ++i)
+            if (used(symbols[i]) == (kind == "symbol-delete-used"))
+                pick.push_back(i + 1);
+        if (pick.empty())
+            return false;
+        a = {"--yes", "open", Doc("DModelliRiclassific"), "--find", "--set", "ModelloRiclassific=" + model, "--save", "--edit",
+             "--dblclick", fmt::format("{}:Codice={}:Formula", kRows, OneOf(rows)), "--select", fmt::format("Simboli definiti={}", OneOf(pick)),
+             "--press", "Elimina simbolo", "--press", "OK", "--save"};
         return true;
     }
     if (kind == "model-new") {

@@ -253,8 +253,11 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
         return Failure{"crash", fmt::format("the step ended by signal {}:\n{}", r.signal, tail())};
     if (r.output.find("Sanitizer") != std::string::npos || r.output.find("runtime error:") != std::string::npos)
         return Failure{"sanitizer", "a sanitizer reported during the step:\n" + tail()};
-    if (r.status == 0) {
-        if (auto f = Check(c, ResultsModels(c.company, s.results), index))
+    // A run that meets formulas it cannot evaluate leaves them at 0, keeps the rest and says so
+    // with a non-zero status: a run done, whose results of those rows no formula gives.
+    bool keptWithErrors = r.status == 1 && !s.results.empty() && r.output.find("Riclassificazione terminata con errori") != std::string::npos;
+    if (r.status == 0 || keptWithErrors) {
+        if (auto f = Check(c, keptWithErrors ? "" : ResultsModels(c.company, s.results), index))
             return f;
         if (!s.printModel.empty()) {
             std::string difference = CheckPrint(c.company, r.output, o_.year, s.printModel, s.printFrom, s.printTo);
@@ -278,6 +281,7 @@ bool Walker::StillFails(const std::vector<Step>& steps, const Failure& f)
     for (size_t i = 0; i < steps.size(); ++i)
         got = Execute(c, steps[i], i + 1 == steps.size(), static_cast<int>(i));
     c.company.Drop();
+    fs::remove_all(c.dir);
     return got && got->signature == f.signature;
 }
 
@@ -346,7 +350,19 @@ std::string Walker::Reproduction(const std::vector<Step>& steps) const
 
 int Walker::Main()
 {
-    template_ = PrepareTemplate(o_.templ, (fs::path(o_.work) / "template").string());
+    template_ = PrepareTemplate(o_.templ, (fs::path(o_.work) / "template").string(), fmt::format("walk_{}_template", o_.tag));
+    struct DropTemplate {
+        const std::string& target;
+        ~DropTemplate()
+        {
+            if (!plv::db::IsPostgresTarget(target))
+                return;
+            try {
+                Company::Existing(target).Drop();
+            } catch (const std::exception&) {
+            }
+        }
+    } dropTemplate{template_};
     auto start = Clock::now();
     auto timeLeft = [&] { return o_.seconds <= 0 || Clock::now() - start < std::chrono::duration<double>(o_.seconds); };
     int totalSteps = 0, seedsRun = 0, faults = 0;
@@ -355,6 +371,7 @@ int Walker::Main()
         if (!timeLeft())
             break;
         ++seedsRun;
+        int faultsBefore = faults;
         Context c = Fresh(fmt::format("seed{}", seed));
         Generator g(seed, o_.year, o_.everyKind);
         std::vector<Step> done;
@@ -376,6 +393,9 @@ int Walker::Main()
             break;
         }
         c.company.Drop();
+        // A walk that kept the company sound leaves nothing to look at.
+        if (faults == faultsBefore)
+            fs::remove_all(c.dir);
     }
     double secs = std::chrono::duration<double>(Clock::now() - start).count();
     std::string spread;
