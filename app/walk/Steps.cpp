@@ -41,7 +41,7 @@ const std::vector<StepKind>& StepKinds()
         {"pbase-symbol-months", 2, "a symbol's months cut to one by the run's range fill the year; the month operator is never applied"},
         {"row-add", 6, nullptr},
         {"row-edit", 5, nullptr},
-        {"row-delete", 3, nullptr},
+        {"row-delete", 3, "a row deleted from a model keeps its stored results, for a code the model no longer has"},
         {"row-mistyped", 3, nullptr},
         {"row-extra-symbol", 3, nullptr},
         {"row-result-symbol", 3, nullptr},

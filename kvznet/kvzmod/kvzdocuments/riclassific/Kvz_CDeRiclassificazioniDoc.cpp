@@ -754,6 +754,15 @@ void Kvz_CDeRiclassificazioniDoc::CancellaCodiciRimossi()
 	Kvz_RegistroCodici registro(this, FALSE);
 	for (const auto& [anno, mod, codice] : rimossi)
 		CancellaCodice(registro, DataInt(anno), DataStr(mod.c_str()), DataStr(codice.c_str()));
+	// A code the model no longer has keeps no results either: no print or viewer shows a row
+	// that is gone, and nothing reads its figures as if the model still computed them.
+	for (const auto& [anno, mod, codice] : rimossi)
+	{
+		const DataInt e(anno);
+		const DataStr m(mod.c_str()), c(codice.c_str());
+		GetUpdatableSqlSession()->ExecuteSQL(
+			_T("DELETE FROM Kvz_Riclassificato WHERE Esercizio=? AND ModelloRiclassific=? AND CodRiclassificato=?"), {&e, &m, &c});
+	}
 }
 
 void Kvz_CDeRiclassificazioniDoc::AggiornaDescrizioniBrevi()
