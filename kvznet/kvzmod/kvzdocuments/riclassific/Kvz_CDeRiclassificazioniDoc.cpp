@@ -19,6 +19,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TDescrizioniBrevi.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificatoTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciExtracont.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
@@ -1136,7 +1137,8 @@ BOOL Kvz_CDeRiclassificazioniDoc::CancellaTuttiISimboli()
 		 {Kvz_TAnagSimboli::GetStaticName(), Kvz_TSimboliPianoBase::GetStaticName(),
 		  Kvz_TElencoContiSimboloPBase::GetStaticName(), Kvz_TSimboliCodiciExtracont::GetStaticName(),
 		  Kvz_TSimboliCodiciRiclass::GetStaticName(), Kvz_TSimboliOutputRiclass::GetStaticName(),
-		  Kvz_TAnagMacro::GetStaticName(), Kvz_TCodiciRiclassificato::GetStaticName(), Kvz_TRiclassificato::GetStaticName()})
+		  Kvz_TAnagMacro::GetStaticName(), Kvz_TCodiciRiclassificato::GetStaticName(), Kvz_TRiclassificato::GetStaticName(),
+		  Kvz_TRiclassificatoTesta::GetStaticName()})
 		bOk = AzzeraTabellaModello(szTabella, _T("Esercizio"), _T("ModelloRiclassific")) && bOk;
 	return CancellaRisultatiEContatori() && bOk;
 }
