@@ -101,6 +101,12 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
         dup2(out, 2);
         if (!settingsDir.empty())
             setenv("KVZ_SETTINGS_DIR", settingsDir.c_str(), 1);
+        // In a sanitizer build the leak checker's stop of a process that ends with a server
+        // connection now and then crashes by itself ("Tracer caught signal 11"), which a walk
+        // would take for a fault of the step; leaks are the other tests' business.
+        std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+        if (asan.find("detect_leaks") == std::string::npos)
+            setenv("ASAN_OPTIONS", (asan.empty() ? "detect_leaks=0" : asan + ":detect_leaks=0").c_str(), 1);
         execv(args[0], args.data());
         _exit(127);
     }
@@ -149,6 +155,8 @@ private:
     Options o_;
     std::string template_;
     int replays_ = 0;
+    // Where the time goes: the steps, the checker, the dumps.
+    double stepSeconds_ = 0, checkSeconds_ = 0, dumpSeconds_ = 0;
 };
 
 Walker::Context Walker::Fresh(const std::string& name)
@@ -205,7 +213,9 @@ std::optional<Failure> Walker::Check(Context& c, const std::string& results, int
         argv.push_back("--results");
         argv.push_back(results);
     }
+    auto t0 = Clock::now();
     ProcessResult r = RunProcess(argv, "", fmt::format("{}/check-{}.txt", c.dir, index), o_.stepTimeout);
+    checkSeconds_ += std::chrono::duration<double>(Clock::now() - t0).count();
     if (r.status == 0 && !r.signal && !r.timedOut)
         return std::nullopt;
     if (r.status == 1 && !r.signal && !r.timedOut) {
@@ -227,9 +237,23 @@ std::optional<Failure> Walker::Check(Context& c, const std::string& results, int
 
 std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, int index)
 {
+    // What the company held before the step, for a step that fails: a server's dump, or a copy of
+    // the file (dumped only when needed).
     Dump before;
-    if (check)
+    std::string snapshot;
+    auto t0 = Clock::now();
+    if (check && c.company.IsServer()) {
         before = DumpModule(c.company);
+    } else if (check) {
+        snapshot = c.dir + "/before.db";
+        for (const char* suffix : {"", "-wal"}) {
+            fs::remove(snapshot + suffix);
+            if (fs::exists(c.company.Target() + suffix))
+                fs::copy_file(c.company.Target() + suffix, snapshot + suffix);
+        }
+    }
+    auto t1 = Clock::now();
+    dumpSeconds_ += std::chrono::duration<double>(t1 - t0).count();
     ProcessResult r;
     if (s.ledger) {
         // The host's ledger, as its posting would leave it: the month's debit of the account.
@@ -239,6 +263,7 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
     } else {
         r = RunProcess(KvzArgs(c, s), c.settings, fmt::format("{}/step-{}.txt", c.dir, index), o_.stepTimeout);
     }
+    stepSeconds_ += std::chrono::duration<double>(Clock::now() - t1).count();
     if (!check)
         return std::nullopt;
     auto tail = [&] {
@@ -266,6 +291,8 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
         }
         return std::nullopt;
     }
+    if (!snapshot.empty())
+        before = DumpModule(Company::Existing(snapshot));
     std::string difference = DumpDifference(before, DumpModule(c.company));
     if (!difference.empty())
         return Failure{"refused-changed", fmt::format("the step failed (exit {}) and changed the company:\n{}\nits output:\n{}",
@@ -403,6 +430,8 @@ int Walker::Main()
         spread += fmt::format(" {}={}", k, n);
     std::cout << fmt::format("kvz_walk: {} steps over {} seeds in {:.0f} s on {}, {} fault(s); steps by kind:{}\n", totalSteps,
                              seedsRun, secs, plv::db::IsPostgresTarget(template_) ? "PostgreSQL" : "SQLite", faults, spread);
+    std::cout << fmt::format("kvz_walk: {:.0f} s in kvz, {:.0f} s in the checker, {:.0f} s in dumps\n", stepSeconds_, checkSeconds_,
+                             dumpSeconds_);
     if (faults == 0)
         std::cout << "kvz_walk: every step kept the company sound\n";
     return faults ? 1 : 0;
