@@ -183,8 +183,17 @@ Dump DumpModule(const Company& company)
                        table == "kvz_numdocumenti";
         if (!module || scratch || schema.columns.empty())
             continue;
-        auto st = db->Prepare("SELECT * FROM \"" + table + "\"");
         std::vector<std::string>& rows = dump[table];
+        if (company.IsServer()) {
+            // The server digests its own rows: one line a table, its count and a hash of its rows
+            // in order (what differs is then named by table, the rows by a run on a file).
+            auto digest = db->Prepare("SELECT COUNT(*), md5(COALESCE(string_agg(t::text, '|' ORDER BY t::text), '')) FROM \"" +
+                                      table + "\" AS t");
+            while (digest->Step())
+                rows.push_back(fmt::format("{} rows, digest {}", Text(digest->Column(0)), Text(digest->Column(1))));
+            continue;
+        }
+        auto st = db->Prepare("SELECT * FROM \"" + table + "\"");
         while (st->Step()) {
             std::string line;
             for (int i = 0; i < st->ColumnCount(); ++i) {

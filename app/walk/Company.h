@@ -40,7 +40,8 @@ private:
 std::string PrepareTemplate(const std::string& templ, const std::string& dir, const std::string& name);
 
 // Every table of the module and of the cost drivers (work tables aside), each row as one text,
-// rows sorted: two dumps are equal when the company holds the same data.
+// rows sorted (on a server, each table's count and digest of its rows): two dumps are equal when
+// the company holds the same data.
 using Dump = std::map<std::string, std::vector<std::string>>;
 Dump DumpModule(const Company& company);
 // What differs between two dumps, at most maxLines lines ("" when equal).
