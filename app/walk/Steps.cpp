@@ -305,8 +305,19 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
                                "--set", "EX_SYMB_CODICE_DA=" + extra, "--set", "EX_SYMB_CODICE_A=" + extra, "--press", "OK",
                                fmt::format("--set=Formula :=_{}*{}", name, Pick(1, 9)), "--press", "OK"});
         } else if (kind == "row-result-symbol") {
-            auto others = models("AND TipoModello % 65536 = 0");
-            others.erase(std::remove(others.begin(), others.end(), model), others.end());
+            // A model the run computes before this one (by priority, then code): one computed after
+            // it would be read as its previous run left it.
+            std::vector<std::string> others;
+            auto order = company.Query("SELECT ModelloRiclassific, Priorita FROM Kvz_RiclassificazioneTesta WHERE Esercizio = ? "
+                                       "AND TipoModello % 65536 = 0", {year});
+            std::pair<double, std::string> self{0, model};
+            for (const auto& r : order)
+                if (Text(r[0]) == model)
+                    self = {Number(r[1]), model};
+            for (const auto& r : order)
+                if (std::make_pair(Number(r[1]), Text(r[0])) < self)
+                    others.push_back(Text(r[0]));
+            std::sort(others.begin(), others.end());
             if (others.empty())
                 return false;
             std::string other = OneOf(others);
