@@ -372,6 +372,9 @@ std::string Walker::Reproduction(const std::vector<Step>& steps) const
             out += " " + Quote(a);
         out += "\n";
     }
+    if (!steps.empty() && !steps.back().ledger)
+        out += fmt::format("  kvz_check {} --year {}{}\n", db, o_.year,
+                           steps.back().results.empty() ? "" : " --results MODELS  # the models the run computed");
     return out;
 }
 
