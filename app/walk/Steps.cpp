@@ -45,6 +45,7 @@ const std::vector<StepKind>& StepKinds()
         {"row-mistyped", 3, "a model formula that does not parse is stored without counting the uses of the symbols it names"},
         {"row-extra-symbol", 3, nullptr},
         {"row-result-symbol", 3, nullptr},
+        {"row-result-symbol-drivers", 1, "a result symbol over a driver target's shared row reads the shares of the run before"},
         {"row-reads-drivers-row", 1, "a row without a formula read through its code gives 0"},
         {"symbol-delete", 2, nullptr},
         {"symbol-delete-used", 1, "a symbol that a macro uses is deleted, and a deletion the editor refuses says done"},
@@ -270,7 +271,8 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         return true;
     }
     if (kind == "row-add" || kind == "row-edit" || kind == "row-delete" || kind == "row-mistyped" ||
-        kind == "row-extra-symbol" || kind == "row-result-symbol" || kind == "row-reads-drivers-row" || kind == "row-code-clash") {
+        kind == "row-extra-symbol" || kind == "row-result-symbol" || kind == "row-result-symbol-drivers" ||
+        kind == "row-reads-drivers-row" || kind == "row-code-clash") {
         auto ms = models("AND TipoModello % 65536 = 0");
         if (ms.empty())
             return false;
@@ -304,7 +306,7 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
                                "--press", "Definisci nuovo simbolo", "--set", "EX_SYMB_NOME_SIMBOLO=" + name,
                                "--set", "EX_SYMB_CODICE_DA=" + extra, "--set", "EX_SYMB_CODICE_A=" + extra, "--press", "OK",
                                fmt::format("--set=Formula :=_{}*{}", name, Pick(1, 9)), "--press", "OK"});
-        } else if (kind == "row-result-symbol") {
+        } else if (kind == "row-result-symbol" || kind == "row-result-symbol-drivers") {
             // A model the run computes before this one (by priority, then code): one computed after
             // it would be read as its previous run left it.
             std::vector<std::string> others;
@@ -321,7 +323,11 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
             if (others.empty())
                 return false;
             std::string other = OneOf(others);
-            auto otherRows = Column(rowsOf(other));
+            // The rows the driver phases fill (kinds "Drivers" and "Drivers ripartiti"), or the others.
+            std::vector<std::string> otherRows;
+            for (const auto& r : rowsOf(other))
+                if ((Number(r[2]) == 6 || Number(r[2]) == 7) == (kind == "row-result-symbol-drivers"))
+                    otherRows.push_back(Text(r[0]));
             if (otherRows.empty())
                 return false;
             std::string code = NewCode("W", 2), name = NewCode("Y", 3), read = OneOf(otherRows);
