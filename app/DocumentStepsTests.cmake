@@ -144,3 +144,25 @@ add_test(NAME kvz_add_on_fly_unanswered COMMAND ${CMAKE_COMMAND} -DEXPECT_EXIT=1
   -P ${CMAKE_CURRENT_SOURCE_DIR}/ExpectExit.cmake $<TARGET_FILE:kvz> --db addonfly.db --date 31/12/2026
   open ${docs}.DAnagConti --new --set ContoKvz=ZZ2 --set CodiceBudget=ALTRO ${here})
 set_tests_properties(kvz_add_on_fly_unanswered PROPERTIES FIXTURES_REQUIRED kvz_add_on_fly_db RESOURCE_LOCK kvz_add_on_fly)
+
+# A row deleted from a model takes its stored results with it: the viewer shows none for its code.
+add_test(NAME kvz_row_deleted_copy COMMAND ${CMAKE_COMMAND} -E copy demo-job/demo.db row-deleted.db ${here})
+set_tests_properties(kvz_row_deleted_copy PROPERTIES FIXTURES_REQUIRED kvz_demo_job_db FIXTURES_SETUP kvz_row_deleted_db)
+add_test(NAME kvz_row_deleted COMMAND kvz --db row-deleted.db --date 31/12/2026 open ${docs}.DModelliRiclassific --find
+  --set ModelloRiclassific=CE --save --edit "--delete-row=${righe}:Codice=MOLP" --save ${here})
+set_tests_properties(kvz_row_deleted PROPERTIES FIXTURES_REQUIRED kvz_row_deleted_db FIXTURES_SETUP kvz_row_deleted
+  PASS_REGULAR_EXPRESSION "--save: done[.].*--save: done[.]" FAIL_REGULAR_EXPRESSION "${no_failure}")
+add_test(NAME kvz_row_deleted_results COMMAND kvz --db row-deleted.db open ${docs}.BDDeRiclassificati --find
+  --set Esercizio=2026 --set Modello=CE --save --show ${here})
+set_tests_properties(kvz_row_deleted_results PROPERTIES FIXTURES_REQUIRED "kvz_row_deleted_db;kvz_row_deleted"
+  PASS_REGULAR_EXPRESSION "Piano base +RN +Risultato netto" FAIL_REGULAR_EXPRESSION "MOLP|${no_failure}")
+# A model deleted takes the header of its results with it: the viewer finds no results of it (the
+# search refused, exit 1, is what the test expects).
+add_test(NAME kvz_model_deleted COMMAND kvz --db row-deleted.db --date 31/12/2026 --yes open ${docs}.DModelliRiclassific
+  --find --set ModelloRiclassific=CEC --save --delete ${here})
+set_tests_properties(kvz_model_deleted PROPERTIES FIXTURES_REQUIRED kvz_row_deleted_db FIXTURES_SETUP kvz_model_deleted
+  PASS_REGULAR_EXPRESSION "--delete: done" FAIL_REGULAR_EXPRESSION "${no_failure}")
+add_test(NAME kvz_model_deleted_results COMMAND kvz --db row-deleted.db open ${docs}.BDDeRiclassificati --find
+  --set Esercizio=2026 --set Modello=CEC --save --show ${here})
+set_tests_properties(kvz_model_deleted_results PROPERTIES FIXTURES_REQUIRED "kvz_row_deleted_db;kvz_model_deleted"
+  PASS_REGULAR_EXPRESSION "kvz: --save: Nessun documento trovato" FAIL_REGULAR_EXPRESSION "Copia del conto economico|Sanitizer|runtime error")

@@ -1,0 +1,579 @@
+#include "app/walk/Steps.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace walk {
+namespace {
+
+const char* const kDocs = "KvzNet.KvzMod.KvzDocuments.";
+const char* const kRows = "Righe riclassificazioni";
+
+std::string Doc(const char* name) { return std::string(kDocs) + name; }
+std::string RowCell(const std::string& code, const char* column, const std::string& value)
+{
+    return fmt::format("--cell={}:Codice={}:{}={}", kRows, code, column, value);
+}
+
+std::vector<std::string> Column(const std::vector<Row>& rows, size_t i = 0)
+{
+    std::vector<std::string> out;
+    for (const auto& r : rows)
+        out.push_back(Text(r.at(i)));
+    return out;
+}
+
+}  // namespace
+
+const std::vector<StepKind>& StepKinds()
+{
+    static const std::vector<StepKind> kinds = {
+        {"budget-month", 6, nullptr},
+        {"budget-quarters", 4, nullptr},
+        {"budget-mistyped", 2, nullptr},
+        {"budget-delete", 2, "deleting a budget leaves its amount in the parents' budgets and its financial budget behind"},
+        {"adjustment-spread", 5, nullptr},
+        {"rebuild", 2, nullptr},
+        {"rebuild-remove-unused", 1, "the rebuild's removal of unused centres and jobs deletes splits in use"},
+        {"pbase-symbol", 4, nullptr},
+        {"pbase-symbol-months", 2, "a symbol's months cut to one by the run's range fill the year; the month operator is never applied"},
+        {"row-add", 6, nullptr},
+        {"row-edit", 5, nullptr},
+        {"row-delete", 3, nullptr},
+        {"row-mistyped", 3, "a model formula that does not parse is stored without counting the uses of the symbols it names"},
+        {"row-extra-symbol", 3, nullptr},
+        {"row-result-symbol", 3, nullptr},
+        {"row-result-symbol-drivers", 1, "a result symbol over a driver target's shared row reads the shares of the run before"},
+        {"row-reads-drivers-row", 1, "a row without a formula read through its code gives 0"},
+        {"symbol-delete", 2, nullptr},
+        {"symbol-delete-used", 1, "a symbol that a macro uses is deleted, and a deletion the editor refuses says done"},
+        {"row-code-clash", 1, "a row whose code is a base-plan symbol's name is saved and read as the symbol"},
+        {"model-new", 2, nullptr},
+        {"model-copy", 2, nullptr},
+        {"model-delete", 2, nullptr},
+        {"extra-code-new", 3, nullptr},
+        {"extra-code-month", 3, nullptr},
+        {"extra-code-mistyped", 1, "an extra-accounting code's month formula that does not parse is stored"},
+        {"extra-code-delete", 1, nullptr},
+        {"extra-code-delete-used", 1, "an extra-accounting code read by symbols is deleted without a question"},
+        {"grouping-new", 1, nullptr},
+        {"grouping-delete", 1, nullptr},
+        {"grouping-delete-used", 1, "a grouping code that models name is deleted without a question"},
+        {"account-delete", 1, "a grouped account is deleted while its base-plan headers stay"},
+        {"run", 8, nullptr},
+        {"run-drivers", 2, nullptr},
+        {"run-months", 3, "a run over part of the year wipes the results of the other months"},
+        {"print", 5, nullptr},
+        {"compare", 3, nullptr},
+        {"ledger-posting", 3, nullptr},
+        {"import", 3, nullptr},
+    };
+    return kinds;
+}
+
+Generator::Generator(uint64_t seed, int year, bool everyKind) : rng_(seed), year_(year)
+{
+    for (const auto& k : StepKinds())
+        if (everyKind || !k.knownFault) {
+            kinds_.push_back(&k);
+            total_ += k.weight;
+        }
+}
+
+int Generator::Pick(int from, int to)
+{
+    return std::uniform_int_distribution<int>(from, to)(rng_);
+}
+
+std::string Generator::NewCode(const char* prefix, size_t letters)
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ0123456789";
+    std::string code = prefix;
+    for (size_t i = 0; i < letters; ++i)
+        code += alphabet[Pick(0, i == 0 ? 23 : 33)];
+    return code;
+}
+
+// An amount as an Italian reader types it (a comma before the cents); mistyped, something that is
+// no amount, or one written the other way round.
+std::string Generator::Amount(bool mistyped)
+{
+    if (mistyped) {
+        static const std::vector<std::string> odd = {"12a", "-", "1,2,3", "abc", "1e400", "--5", "1.234,5.6"};
+        return OneOf(odd);
+    }
+    int cents = Pick(-200000, 5000000);
+    std::string sign = cents < 0 ? "-" : "";
+    cents = std::abs(cents);
+    return fmt::format("{}{},{:02}", sign, cents / 100, cents % 100);
+}
+
+// A formula over the model's base-plan symbols, its rows' codes and numbers; mistyped, one with
+// an error of syntax or an unknown symbol.
+std::string Generator::Formula(const Company& company, const std::string& model, bool mistyped, int before)
+{
+    std::vector<std::string> operands = {"2", "1,5", "100", "12"};
+    for (const auto& s : Column(company.Query("SELECT NomeSimbolo FROM Kvz_AnagSimboli WHERE Esercizio = ? "
+                                              "AND ModelloRiclassific = ? AND TipoSimbolo % 65536 = 0 ORDER BY NomeSimbolo",
+                                              {int64_t(year_), model})))
+        operands.push_back("_" + s);
+    // Earlier rows only (a later one would make a cycle); rows of kind "Drivers" have no formula of their own: their code reads nothing useful.
+    for (const auto& c : Column(company.Query("SELECT CodRiclassificato FROM Kvz_RiclassificazioneRighe WHERE Esercizio = ? "
+                                              "AND ModelloRiclassific = ? AND TipoRiga % 65536 <> 6 AND Posizione < ? ORDER BY Posizione",
+                                              {int64_t(year_), model, int64_t(before)})))
+        operands.push_back("_R" + c);
+    std::string f = OneOf(operands);
+    int terms = Pick(0, 2);
+    for (int i = 0; i < terms; ++i) {
+        static const std::vector<std::string> ops = {"+", "-", "*", "+"};
+        std::string op = OneOf(ops);
+        std::string operand = op == "*" ? OneOf(std::vector<std::string>{"2", "0,5", "3"}) : OneOf(operands);
+        if (Chance(20))
+            f = "(" + f + ")";
+        f += op + operand;
+    }
+    if (mistyped) {
+        switch (Pick(0, 4)) {
+        case 0: return f + "*(";
+        case 1: return "(" + f;
+        case 2: return f + "+_NOSUCH" + std::to_string(Pick(1, 99));
+        case 3: return f + "**2";
+        default: return f + "+1,,5";
+        }
+    }
+    return f;
+}
+
+Step Generator::Next(const Company& company)
+{
+    for (;;) {
+        int r = Pick(1, total_);
+        const StepKind* kind = kinds_.back();
+        for (const StepKind* k : kinds_) {
+            if (r <= k->weight) {
+                kind = k;
+                break;
+            }
+            r -= k->weight;
+        }
+        Step step;
+        step.kind = kind->name;
+        // A kind with nothing to work on in this company (no budget to delete, say) draws again.
+        if (Build(kind->name, company, step))
+            return step;
+    }
+}
+
+bool Generator::Build(const std::string& kind, const Company& company, Step& step)
+{
+    const int64_t year = year_;
+    auto& a = step.args;
+    const std::string y = std::to_string(year_);
+    // The budget selection lists the economic accounts (type 0) unless asked for the others.
+    auto leafAccounts = [&](bool economic = false) {
+        return Column(company.Query(std::string("SELECT ContoKvz FROM Kvz_AnagConti WHERE Esercizio = ? "
+                                                "AND UltimoLivelloRaggrupp % 65536 = 1 ") +
+                                        (economic ? "AND TipoConto % 65536 = 0 " : "") + "ORDER BY ContoKvz",
+                                    {year}));
+    };
+    auto models = [&](const char* where) {
+        return Column(company.Query(std::string("SELECT ModelloRiclassific FROM Kvz_RiclassificazioneTesta WHERE Esercizio = ? ") +
+                                    where + " ORDER BY ModelloRiclassific", {year}));
+    };
+    auto rowsOf = [&](const std::string& model) {
+        return company.Query("SELECT CodRiclassificato, Posizione, TipoRiga % 65536, Formula FROM Kvz_RiclassificazioneRighe "
+                             "WHERE Esercizio = ? AND ModelloRiclassific = ? ORDER BY Posizione", {year, model});
+    };
+    auto modelEdit = [&](const std::string& model) {
+        a = {"open", Doc("DModelliRiclassific"), "--find", "--set", "ModelloRiclassific=" + model, "--save", "--edit"};
+    };
+    auto addRow = [&](const std::string& code) {
+        a.insert(a.end(), {"--add-row", kRows, fmt::format("--cell={}:Codice=:Codice={}", kRows, code),
+                           RowCell(code, "Descrizione", "Riga " + code)});
+    };
+    auto budgetOpen = [&](const std::string& account) {
+        a = {"open", Doc("BDSelezBudget"), "--dblclick", "Conti:Conto Kvz=" + account};
+    };
+
+    if (kind == "budget-month" || kind == "budget-quarters" || kind == "budget-mistyped") {
+        auto accounts = leafAccounts(true);
+        if (accounts.empty())
+            return false;
+        bool mistyped = kind == "budget-mistyped";
+        std::string account = mistyped && Chance(30) ? "9" + NewCode("", 6) : OneOf(accounts);
+        budgetOpen(account);
+        if (kind == "budget-quarters") {
+            a.push_back("--press");
+            a.push_back("BDG_PER_TRIMESTRE");
+            for (int q = 1; q <= 4; ++q)
+                if (Chance(70))
+                    a.push_back(fmt::format("--set={}° trimestre={}", q, Amount(false)));
+            a.insert(a.end(), {"--press", "BDG_RIPARTISCI"});
+        } else {
+            int months = Pick(1, 3);
+            for (int i = 0; i < months; ++i) {
+                int month = mistyped && Chance(30) ? OneOf(std::vector<int>{0, 13}) : Pick(1, 12);
+                a.push_back(fmt::format("--cell=Righe budget:Mese={}:Importo={}", month, Amount(mistyped && Chance(70))));
+            }
+        }
+        a.push_back("--save");
+        return true;
+    }
+    if (kind == "budget-delete") {
+        auto budgets = Column(company.Query("SELECT DISTINCT ContoKvz FROM Kvz_BudgetT WHERE Esercizio = ? "
+                                            "AND CentroCommessa = '' ORDER BY ContoKvz", {year}));
+        if (budgets.empty())
+            return false;
+        a = {"--yes", "open", Doc("DBudget"), "--find", "--set=Conto raggruppato=" + OneOf(budgets), "--save", "--delete"};
+        return true;
+    }
+    if (kind == "adjustment-spread") {
+        auto accounts = Column(company.Query("SELECT ContoKvz FROM Kvz_AnagConti WHERE Esercizio = ? AND ProponiInAssest % 65536 = 1 "
+                                             "AND UltimoLivelloRaggrupp % 65536 = 1 AND TipoConto % 65536 = 0 ORDER BY ContoKvz", {year}));
+        if (accounts.empty())
+            return false;
+        a = {"--answer", "Le salvo?=yes", "--answer", "cancellarli?=yes", "open", Doc("BDSelezAssestamento"),
+             "--dblclick", "Conti:Conto Kvz=" + OneOf(accounts), "--set=Importo totale=" + Amount(Chance(10)),
+             "--press", "&Ripartizione", "--close"};
+        return true;
+    }
+    if (kind == "rebuild" || kind == "rebuild-remove-unused") {
+        a = {"open", Doc("BDRicostruzAssestamento"), "--set=Per l'esercizio:=" + y};
+        if (kind == "rebuild-remove-unused")
+            a.insert(a.end(), {"--press", "Annulla dal piano dei conti KVZ i centri e le commesse non utilizzati, non ripartiti e non assestatii"});
+        a.push_back("--run");
+        return true;
+    }
+    if (kind == "pbase-symbol" || kind == "pbase-symbol-months") {
+        auto ms = models("AND TipoModello % 65536 = 0");
+        auto accounts = Column(company.Query("SELECT ContoKvz FROM Kvz_AnagConti WHERE Esercizio = ? ORDER BY ContoKvz", {year}));
+        if (ms.empty() || accounts.empty())
+            return false;
+        std::string model = OneOf(ms);
+        auto existing = Column(company.Query("SELECT NomeSimbolo FROM Kvz_AnagSimboli WHERE Esercizio = ? AND ModelloRiclassific = ? "
+                                             "AND TipoSimbolo % 65536 = 0 ORDER BY NomeSimbolo", {year, model}));
+        std::string name = !existing.empty() && Chance(30) ? OneOf(existing) : NewCode("S", 3);
+        a = {"open", Doc("BDPropSimboloPBase"), "--set", "PB_SYMB_MODELLO=" + model, "--set", "PB_SYMB_NOME_SIMBOLO=" + name,
+             "--press", "PB_SYMB_SEL_SALDO"};
+        if (Chance(70)) {
+            a.insert(a.end(), {"--set=PB_SYMB_OPE_CONTO==", "--set", "PB_SYMB_CONTO_DA=" + OneOf(accounts)});
+        } else {
+            std::string from = OneOf(accounts), to = OneOf(accounts);
+            if (to < from)
+                std::swap(from, to);
+            a.insert(a.end(), {"--set=PB_SYMB_OPE_CONTO=Compreso tra", "--set", "PB_SYMB_CONTO_DA=" + from, "--set", "PB_SYMB_CONTO_A=" + to});
+        }
+        if (kind == "pbase-symbol-months")
+            a.insert(a.end(), {"--set", fmt::format("Mese da costante={}", Pick(1, 12))});
+        a.push_back("--save");
+        return true;
+    }
+    if (kind == "row-add" || kind == "row-edit" || kind == "row-delete" || kind == "row-mistyped" ||
+        kind == "row-extra-symbol" || kind == "row-result-symbol" || kind == "row-result-symbol-drivers" ||
+        kind == "row-reads-drivers-row" || kind == "row-code-clash") {
+        auto ms = models("AND TipoModello % 65536 = 0");
+        if (ms.empty())
+            return false;
+        std::string model = OneOf(ms);
+        auto rows = rowsOf(model);
+        std::vector<std::pair<std::string, int>> formulaRows;
+        for (const auto& r : rows)
+            if (Number(r[2]) != 6)
+                formulaRows.emplace_back(Text(r[0]), static_cast<int>(Number(r[1])));
+        modelEdit(model);
+        if (kind == "row-add") {
+            std::string code = NewCode("W", 2);
+            addRow(code);
+            a.push_back(RowCell(code, "Formula", Formula(company, model, false, 1 << 30)));
+        } else if (kind == "row-edit" || kind == "row-mistyped") {
+            if (formulaRows.empty())
+                return false;
+            const auto& [code, position] = OneOf(formulaRows);
+            a.push_back(RowCell(code, "Formula", Formula(company, model, kind == "row-mistyped", position)));
+        } else if (kind == "row-delete") {
+            if (rows.empty())
+                return false;
+            a.push_back(fmt::format("--delete-row={}:Codice={}", kRows, Text(OneOf(rows)[0])));
+        } else if (kind == "row-extra-symbol") {
+            auto codes = Column(company.Query("SELECT CodExtracont FROM Kvz_CodExtracontabili WHERE Esercizio = ? ORDER BY CodExtracont", {year}));
+            if (codes.empty())
+                return false;
+            std::string code = NewCode("W", 2), name = NewCode("X", 3), extra = OneOf(codes);
+            addRow(code);
+            a.insert(a.end(), {"--dblclick", fmt::format("{}:Codice={}:Formula", kRows, code), "--press", "Extracontabili",
+                               "--press", "Definisci nuovo simbolo", "--set", "EX_SYMB_NOME_SIMBOLO=" + name,
+                               "--set", "EX_SYMB_CODICE_DA=" + extra, "--set", "EX_SYMB_CODICE_A=" + extra, "--press", "OK",
+                               fmt::format("--set=Formula :=_{}*{}", name, Pick(1, 9)), "--press", "OK"});
+        } else if (kind == "row-result-symbol" || kind == "row-result-symbol-drivers") {
+            // A model the run computes before this one (by priority, then code): one computed after
+            // it would be read as its previous run left it.
+            std::vector<std::string> others;
+            auto order = company.Query("SELECT ModelloRiclassific, Priorita FROM Kvz_RiclassificazioneTesta WHERE Esercizio = ? "
+                                       "AND TipoModello % 65536 = 0", {year});
+            std::pair<double, std::string> self{0, model};
+            for (const auto& r : order)
+                if (Text(r[0]) == model)
+                    self = {Number(r[1]), model};
+            for (const auto& r : order)
+                if (std::make_pair(Number(r[1]), Text(r[0])) < self)
+                    others.push_back(Text(r[0]));
+            std::sort(others.begin(), others.end());
+            if (others.empty())
+                return false;
+            std::string other = OneOf(others);
+            // The rows the driver phases fill (kinds "Drivers" and "Drivers ripartiti"), or the others.
+            std::vector<std::string> otherRows;
+            for (const auto& r : rowsOf(other))
+                if ((Number(r[2]) == 6 || Number(r[2]) == 7) == (kind == "row-result-symbol-drivers"))
+                    otherRows.push_back(Text(r[0]));
+            if (otherRows.empty())
+                return false;
+            std::string code = NewCode("W", 2), name = NewCode("Y", 3), read = OneOf(otherRows);
+            addRow(code);
+            a.insert(a.end(), {"--dblclick", fmt::format("{}:Codice={}:Formula", kRows, code), "--press", "Risultato",
+                               "--press", "Definisci nuovo simbolo", "--set", "OUTRCL_NOME_SIMBOLO=" + name,
+                               "--set", "OUTRCL_SYMB_MODELLO=" + other, "--set", "OUTRCL_SYMB_CODICE=" + read,
+                               "--set", "OUTRCL_SYMB_CODICE_A=" + read, "--press", "OK", "--press", "OK"});
+        } else if (kind == "row-reads-drivers-row") {
+            std::string driversRow;
+            for (const auto& r : rows)
+                if (Number(r[2]) == 6)
+                    driversRow = Text(r[0]);
+            if (driversRow.empty())
+                return false;
+            std::string code = NewCode("W", 2);
+            addRow(code);
+            a.push_back(RowCell(code, "Formula", "_R" + driversRow + "*2"));
+        } else {  // row-code-clash
+            auto symbols = Column(company.Query("SELECT NomeSimbolo FROM Kvz_AnagSimboli WHERE Esercizio = ? AND ModelloRiclassific = ? "
+                                                "AND TipoSimbolo % 65536 = 0 AND NomeSimbolo LIKE 'R%' ORDER BY NomeSimbolo", {year, model}));
+            if (symbols.empty())
+                return false;
+            std::string code = OneOf(symbols).substr(1);
+            addRow(code);
+            a.push_back(RowCell(code, "Formula", "2"));
+        }
+        a.push_back("--save");
+        return true;
+    }
+    if (kind == "symbol-delete" || kind == "symbol-delete-used") {
+        // From the formula editor of one of the model's rows, a base-plan symbol of the model that
+        // no formula or macro of the model names (or one that one does).
+        auto ms = models("AND TipoModello % 65536 = 0");
+        if (ms.empty())
+            return false;
+        std::string model = OneOf(ms);
+        auto rows = Column(rowsOf(model));
+        if (rows.empty())
+            return false;
+        std::string texts;
+        for (const auto& r : company.Query("SELECT Formula, Formula1, Formula2, Formula3, Formula4, Formula5, Formula6, Formula7, Formula8, "
+                                           "Formula9, Formula10, FormulaBudgetA, FormulaBudgetB, FormulaBudgetC "
+                                           "FROM Kvz_RiclassificazioneRighe WHERE Esercizio = ? AND ModelloRiclassific = ?", {year, model}))
+            for (const auto& v : r)
+                texts += Text(v) + " ";
+        for (const auto& f : Column(company.Query("SELECT Formula FROM Kvz_AnagMacro WHERE Esercizio = ? AND ModelloRiclassific = ?",
+                                                  {year, model})))
+            texts += f + " ";
+        auto used = [&](const std::string& name) {
+            for (size_t at = texts.find("_" + name); at != std::string::npos; at = texts.find("_" + name, at + 1)) {
+                size_t end = at + 1 + name.size();
+                if (end >= texts.size() || !(std::isalnum(static_cast<unsigned char>(texts[end])) || texts[end] == '_'))
+                    return true;
+            }
+            return false;
+        };
+        auto symbols = Column(company.Query("SELECT NomeSimbolo FROM Kvz_AnagSimboli WHERE Esercizio = ? AND ModelloRiclassific = ? "
+                                            "AND TipoSimbolo % 65536 = 0 ORDER BY NomeSimbolo", {year, model}));
+        // The editor lists the model's base-plan symbols by name: a line is chosen by its number.
+        std::vector<size_t> pick;
+        for (size_t i = 0; i < symbols.size(); ++i)
+            if (used(symbols[i]) == (kind == "symbol-delete-used"))
+                pick.push_back(i + 1);
+        if (pick.empty())
+            return false;
+        a = {"--yes", "open", Doc("DModelliRiclassific"), "--find", "--set", "ModelloRiclassific=" + model, "--save", "--edit",
+             "--dblclick", fmt::format("{}:Codice={}:Formula", kRows, OneOf(rows)), "--select", fmt::format("Simboli definiti={}", OneOf(pick)),
+             "--press", "Elimina simbolo", "--press", "OK", "--save"};
+        return true;
+    }
+    if (kind == "model-new") {
+        std::string model = NewCode("W", 3);
+        a = {"open", Doc("DModelliRiclassific"), "--new", "--set", "ModelloRiclassific=" + model, "--set=Descrizione=Modello " + model};
+        int n = Pick(1, 4);
+        std::vector<std::string> codes;
+        for (int i = 1; i <= n; ++i) {
+            std::string code = NewCode("W", 2);
+            if (std::find(codes.begin(), codes.end(), code) != codes.end())
+                continue;
+            std::string f = std::to_string(Pick(1, 1000));
+            if (!codes.empty() && Chance(60))
+                f = "_R" + OneOf(codes) + OneOf(std::vector<std::string>{"+", "-", "*"}) + f;
+            codes.push_back(code);
+            size_t row = codes.size();
+            a.insert(a.end(), {"--add-row", kRows, fmt::format("--cell={}:{}:Codice={}", kRows, row, code),
+                               fmt::format("--cell={}:{}:Formula={}", kRows, row, f)});
+        }
+        a.push_back("--save");
+        return true;
+    }
+    if (kind == "model-copy") {
+        auto ms = models("AND TipoModello % 65536 = 0");
+        if (ms.empty())
+            return false;
+        std::string from = OneOf(ms), model = NewCode("W", 3);
+        a = {"open", Doc("DModelliRiclassific"), "--new", "--set", "ModelloRiclassific=" + model, "--set=Descrizione=Copia di " + from,
+             "--set", "RCL_COPIA_DA=" + from, "--press", "RCL_COPIA", "--save"};
+        return true;
+    }
+    if (kind == "model-delete") {
+        auto own = models("AND ModelloRiclassific LIKE 'W%'");
+        auto all = models("");
+        if (all.empty())
+            return false;
+        std::string model = !own.empty() && Chance(70) ? OneOf(own) : OneOf(all);
+        a = {"--yes", "open", Doc("DModelliRiclassific"), "--find", "--set", "ModelloRiclassific=" + model, "--save", "--delete"};
+        return true;
+    }
+    if (kind == "extra-code-new" || kind == "extra-code-month" || kind == "extra-code-mistyped") {
+        auto codes = Column(company.Query("SELECT CodExtracont FROM Kvz_CodExtracontabili WHERE Esercizio = ? ORDER BY CodExtracont", {year}));
+        auto monthFormula = [&](bool mistyped) {
+            std::string f = std::to_string(Pick(0, 60));
+            if (Chance(20))
+                f += "*" + std::to_string(Pick(1, 3));
+            return mistyped ? f + "*(" : f;
+        };
+        if (kind == "extra-code-new" || codes.empty()) {
+            std::string code = NewCode("WX", 3);
+            a = {"open", Doc("DCodExtracont"), "--new", "--set", "Codice=" + code, "--set=Descrizione=Codice " + code};
+            for (int m = 1; m <= 12; ++m)
+                if (Chance(70))
+                    a.push_back(fmt::format("--cell=Mesi:{}:Formula={}", m, monthFormula(false)));
+        } else {
+            a = {"open", Doc("DCodExtracont"), "--find", "--set", "Codice=" + OneOf(codes), "--save", "--edit"};
+            int n = Pick(1, 3);
+            for (int i = 0; i < n; ++i)
+                a.push_back(fmt::format("--cell=Mesi:{}:Formula={}", Pick(1, 12), monthFormula(kind == "extra-code-mistyped" && i == 0)));
+        }
+        a.push_back("--save");
+        return true;
+    }
+    if (kind == "extra-code-delete" || kind == "extra-code-delete-used") {
+        auto codes = company.Query("SELECT c.CodExtracont, (SELECT COUNT(*) FROM Kvz_SimboliCodExtracont s WHERE s.Esercizio = c.Esercizio "
+                                   "AND c.CodExtracont BETWEEN s.ValoreCodice AND s.ValoreCodiceA) FROM Kvz_CodExtracontabili c "
+                                   "WHERE c.Esercizio = ? ORDER BY c.CodExtracont", {year});
+        std::vector<std::string> pick;
+        for (const auto& r : codes)
+            if ((Number(r[1]) > 0) == (kind == "extra-code-delete-used"))
+                pick.push_back(Text(r[0]));
+        if (pick.empty())
+            return false;
+        a = {"--yes", "open", Doc("DCodExtracont"), "--find", "--set", "Codice=" + OneOf(pick), "--save", "--delete"};
+        return true;
+    }
+    if (kind == "grouping-new") {
+        std::string code = NewCode("WG", 2);
+        a = {"open", Doc("DCodRaggruppamenti"), "--new", "--set", "CodRaggrupp=" + code, "--set=Descrizione=Gruppo " + code, "--save"};
+        return true;
+    }
+    if (kind == "grouping-delete" || kind == "grouping-delete-used") {
+        auto groups = company.Query("SELECT g.CodRaggrupp, (SELECT COUNT(*) FROM Kvz_RiclassificazioneRaggrupp r "
+                                    "WHERE r.CodRaggrupp = g.CodRaggrupp) FROM Kvz_CodRaggrupp g ORDER BY g.CodRaggrupp");
+        std::vector<std::string> pick;
+        for (const auto& r : groups)
+            if ((Number(r[1]) > 0) == (kind == "grouping-delete-used"))
+                pick.push_back(Text(r[0]));
+        if (pick.empty())
+            return false;
+        a = {"--yes", "open", Doc("DCodRaggruppamenti"), "--find", "--set", "CodRaggrupp=" + OneOf(pick), "--save", "--delete"};
+        return true;
+    }
+    if (kind == "account-delete") {
+        auto accounts = leafAccounts();
+        if (accounts.empty())
+            return false;
+        a = {"--yes", "open", Doc("DAnagConti"), "--find", "--set", "ContoKvz=" + OneOf(accounts), "--save", "--delete"};
+        return true;
+    }
+    if (kind == "run" || kind == "run-drivers" || kind == "run-months") {
+        int from = 1, to = 12;
+        if (kind == "run-months") {
+            from = Pick(1, 12);
+            to = Pick(from, 12);
+        }
+        a = {"open", Doc("DRiclassificPianoBase"), "--set", "RCL_PBASE_ESERCIZIO=" + y, "--set", fmt::format("RCL_PBASE_DAL_MESE={}", from),
+             "--set", fmt::format("RCL_PBASE_MESE={}", to)};
+        int how = kind == "run-drivers" ? 0 : Pick(0, 9);
+        auto groups = Column(company.Query("SELECT DISTINCT CodRaggrupp FROM Kvz_RiclassificazioneRaggrupp WHERE Esercizio = ? "
+                                           "ORDER BY CodRaggrupp", {year}));
+        auto ms = models("AND TipoModello % 65536 = 0");
+        if (how <= 3 || ms.empty()) {
+            a.insert(a.end(), {"--set", "RCL_PBASE_TUTTI_MOD=Si"});
+            step.results = "*";
+        } else if (how <= 5 && !groups.empty()) {
+            std::string g = OneOf(groups);
+            a.insert(a.end(), {"--set", "RCL_PBASE_SEL_PER_RAGGRUPP=Si", "--set", "RCL_PBASE_RAGGRUPP=" + g});
+            step.results = "@" + g;
+        } else {
+            std::string m1 = OneOf(ms), m2 = Chance(60) ? m1 : OneOf(ms);
+            if (m2 < m1)
+                std::swap(m1, m2);
+            a.insert(a.end(), {"--set", "RCL_PBASE_SEL_PER_CODICE=Si", "--set", "RCL_PBASE_TUTTI_MOD=No", "--set",
+                               "RCL_PBASE_MODELLO=" + m1, "--set", "RCL_PBASE_MODELLO_A=" + m2});
+            step.results = m1 + ".." + m2;
+        }
+        if (kind == "run-drivers" || Chance(15))
+            a.insert(a.end(), {"--set", "CALCOLA_DRIVERS=Si"});
+        a.push_back("--run");
+        return true;
+    }
+    if (kind == "print") {
+        auto ms = Column(company.Query("SELECT DISTINCT ModelloRiclassific FROM Kvz_Riclassificato WHERE Esercizio = ? "
+                                       "ORDER BY ModelloRiclassific", {year}));
+        if (ms.empty())
+            return false;
+        step.printModel = OneOf(ms);
+        step.printFrom = Pick(1, 12);
+        step.printTo = Pick(step.printFrom, 12);
+        a = {"open", Doc("BDStampaReportRiclassific"), "--set", "Codice:=" + step.printModel,
+             fmt::format("--set=Dal mese:={}", step.printFrom), fmt::format("--set=Al mese:={}", step.printTo), "--run"};
+        return true;
+    }
+    if (kind == "compare") {
+        auto ms = Column(company.Query("SELECT DISTINCT r.ModelloRiclassific FROM Kvz_Riclassificato r JOIN Kvz_RiclassificazioneTesta t "
+                                       "ON t.Esercizio = r.Esercizio AND t.ModelloRiclassific = r.ModelloRiclassific "
+                                       "WHERE r.Esercizio = ? ORDER BY r.ModelloRiclassific", {year}));
+        if (ms.empty())
+            return false;
+        std::string m1 = OneOf(ms), m2 = Chance(50) ? m1 : OneOf(ms);
+        a = {"open", Doc("BDComparazioneRiclassific"), "--set", "COMPARA_MODELLO_1=" + m1,
+             "--set", fmt::format("COMPARA_MESE_A_1={}", Pick(1, 12)), "--set", "COMPARA_MODELLO_2=" + m2,
+             "--set", fmt::format("COMPARA_MESE_A_2={}", Pick(1, 12))};
+        if (Chance(50))
+            a.insert(a.end(), {"--set", "COMPARA_VALORE_COLONNA_2=Si", "--set", fmt::format("COMPARA_VALORE_NR_COLONNA_2={}", Pick(1, 8))});
+        a.push_back("--run");
+        return true;
+    }
+    if (kind == "ledger-posting") {
+        auto rows = company.Query("SELECT Account, BalanceMonth FROM Erp_ChartOfAccountsBalances WHERE FiscalYear = ? "
+                                  "AND BalanceType % 65536 = 0 AND BalanceYear = ? ORDER BY Account, BalanceMonth", {year, year});
+        if (rows.empty())
+            return false;
+        const Row& r = OneOf(rows);
+        step.ledger = true;
+        step.account = Text(r[0]);
+        step.month = static_cast<int>(Number(r[1]));
+        step.amount = Pick(-50000, 500000) / 100.0;
+        return true;
+    }
+    if (kind == "import") {
+        a = {"open", "KvzNet.KvzMod.KvzBatch.ImportaSaldi", "--set", fmt::format("Importazione saldi fino al mese:={}", Pick(1, 12)),
+             "--set", "anno:=" + y, "--run"};
+        return true;
+    }
+    return false;
+}
+
+}  // namespace walk

@@ -1,0 +1,554 @@
+// kvz_walk: random walks off the demo's path. From a copy of the finished demo company, a seeded
+// generator drives the documents through `kvz open` one step at a time, as a person would, and
+// after each step:
+//  - a step that succeeds (exit 0) leaves every invariant of the company true (kvz_check, with the
+//    stored results of the models a run just computed);
+//  - a step that is refused or fails leaves the module's tables as they were (a logical dump);
+//  - a print by code shows what is stored (PrintCheck.cpp);
+//  - no step crashes, hangs or trips a sanitizer.
+// A failing walk is shrunk to the fewest steps that still fail the same way, printed as the kvz
+// commands that reproduce it.
+#include "app/walk/Company.h"
+#include "app/walk/PrintCheck.h"
+#include "app/walk/Steps.h"
+#include "platform/plvoledb/driver/Postgres.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace walk {
+namespace {
+
+struct Options {
+    std::string kvz, check, templ, work, tag = "w";
+    int year = 2026;
+    std::vector<uint64_t> seeds = {1};
+    int steps = 40;
+    double seconds = 0;  // 0: no bound
+    double shrinkSeconds = 300;
+    int stepTimeout = 300;
+    bool everyKind = false;
+};
+
+struct Failure {
+    std::string signature;  // what fails, compared when shrinking: the same fault, not any
+    std::string text;
+};
+
+std::string Quote(const std::string& s)
+{
+    if (!s.empty() && s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-./:=,@+%") == std::string::npos)
+        return s;
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct ProcessResult {
+    int status = 0;
+    int signal = 0;
+    bool timedOut = false;
+    std::string output;
+};
+
+// Runs a program with stdout and stderr into outFile, stdin empty, in a process group of its
+// own (stopped whole when it runs past the timeout).
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& settingsDir, const std::string& outFile,
+                         int timeoutSeconds)
+{
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        setpgid(0, 0);
+        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || in < 0)
+            _exit(126);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        if (!settingsDir.empty())
+            setenv("KVZ_SETTINGS_DIR", settingsDir.c_str(), 1);
+        // In a sanitizer build the leak checker's stop of a process that ends with a server
+        // connection now and then crashes by itself ("Tracer caught signal 11"), which a walk
+        // would take for a fault of the step; leaks are the other tests' business.
+        std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+        if (asan.find("detect_leaks") == std::string::npos)
+            setenv("ASAN_OPTIONS", (asan.empty() ? "detect_leaks=0" : asan + ":detect_leaks=0").c_str(), 1);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    ProcessResult r;
+    auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    int wstatus = 0;
+    for (;;) {
+        pid_t done = waitpid(pid, &wstatus, WNOHANG);
+        if (done == pid)
+            break;
+        if (Clock::now() > deadline) {
+            r.timedOut = true;
+            kill(-pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFSIGNALED(wstatus))
+        r.signal = WTERMSIG(wstatus);
+    else if (WIFEXITED(wstatus))
+        r.status = WEXITSTATUS(wstatus);
+    r.output = ReadFile(outFile);
+    return r;
+}
+
+class Walker {
+public:
+    explicit Walker(Options o) : o_(std::move(o)) {}
+    int Main();
+
+private:
+    struct Context {
+        Company company;
+        std::string settings, dir;
+    };
+    Context Fresh(const std::string& name);
+    std::vector<std::string> KvzArgs(const Context& c, const Step& s) const;
+    std::optional<Failure> Execute(Context& c, const Step& s, bool check, int index);
+    std::string ResultsModels(const Company& company, const std::string& spec) const;
+    std::optional<Failure> Check(Context& c, const std::string& results, int index);
+    bool StillFails(const std::vector<Step>& steps, const Failure& f);
+    std::vector<Step> Shrink(std::vector<Step> steps, const Failure& f);
+    std::string Reproduction(const std::vector<Step>& steps) const;
+
+    Options o_;
+    std::string template_;
+    int replays_ = 0;
+    // Where the time goes: the steps, the checker, the dumps.
+    double stepSeconds_ = 0, checkSeconds_ = 0, dumpSeconds_ = 0;
+};
+
+Walker::Context Walker::Fresh(const std::string& name)
+{
+    Context c;
+    c.dir = (fs::path(o_.work) / name).string();
+    fs::remove_all(c.dir);
+    fs::create_directories(c.dir);
+    c.settings = c.dir + "/settings";
+    fs::create_directories(c.settings);
+    c.company = Company::Copy(template_, c.dir, fmt::format("walk_{}_{}", o_.tag, name));
+    return c;
+}
+
+std::vector<std::string> Walker::KvzArgs(const Context& c, const Step& s) const
+{
+    std::vector<std::string> a = {o_.kvz, "--db", c.company.Target(), "--date", fmt::format("31/12/{}", o_.year),
+                                  "--report-dir", c.dir + "/report", "--report-format", "csv"};
+    a.insert(a.end(), s.args.begin(), s.args.end());
+    return a;
+}
+
+// The models whose results a run computed, named for the checker.
+std::string Walker::ResultsModels(const Company& company, const std::string& spec) const
+{
+    if (spec.empty())
+        return "";
+    std::vector<Row> rows;
+    const int64_t year = o_.year;
+    if (spec == "*") {
+        rows = company.Query("SELECT ModelloRiclassific FROM Kvz_RiclassificazioneTesta WHERE Esercizio = ? AND TipoModello % 65536 = 0 "
+                             "ORDER BY ModelloRiclassific", {year});
+    } else if (spec[0] == '@') {
+        rows = company.Query("SELECT ModelloRiclassific FROM Kvz_RiclassificazioneRaggrupp WHERE Esercizio = ? AND CodRaggrupp = ? "
+                             "ORDER BY ModelloRiclassific", {year, spec.substr(1)});
+    } else {
+        auto dots = spec.find("..");
+        rows = company.Query("SELECT ModelloRiclassific FROM Kvz_RiclassificazioneTesta WHERE Esercizio = ? AND TipoModello % 65536 = 0 "
+                             "AND ModelloRiclassific BETWEEN ? AND ? ORDER BY ModelloRiclassific",
+                             {year, spec.substr(0, dots), spec.substr(dots + 2)});
+    }
+    std::string list;
+    for (const auto& r : rows)
+        list += (list.empty() ? "" : ",") + Text(r[0]);
+    return list;
+}
+
+std::optional<Failure> Walker::Check(Context& c, const std::string& results, int index)
+{
+    if (o_.check.empty())
+        return std::nullopt;
+    std::vector<std::string> argv = {o_.check, c.company.Target(), "--year", std::to_string(o_.year)};
+    if (!results.empty()) {
+        argv.push_back("--results");
+        argv.push_back(results);
+    }
+    auto t0 = Clock::now();
+    ProcessResult r = RunProcess(argv, "", fmt::format("{}/check-{}.txt", c.dir, index), o_.stepTimeout);
+    checkSeconds_ += std::chrono::duration<double>(Clock::now() - t0).count();
+    if (r.status == 0 && !r.signal && !r.timedOut)
+        return std::nullopt;
+    if (r.status == 1 && !r.signal && !r.timedOut) {
+        // One fault per line, "RULE-NAME: ...": the rules broken are the fault.
+        std::set<std::string> rules;
+        std::istringstream in(r.output);
+        for (std::string line; std::getline(in, line);)
+            if (auto colon = line.find(": "); colon != std::string::npos && line.find(' ') > colon && colon > 0)
+                rules.insert(line.substr(0, colon));
+        std::string sig = "check";
+        for (const auto& rule : rules)
+            sig += " " + rule;
+        std::string text = r.output.size() > 3000 ? r.output.substr(0, 3000) + "...\n" : r.output;
+        return Failure{sig, "an invariant does not hold after the step:\n" + text};
+    }
+    throw std::runtime_error(fmt::format("the checker {} could not check {} (status {}): {}", o_.check, c.company.Target(),
+                                         r.status, r.output));
+}
+
+std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, int index)
+{
+    // What the company held before the step, for a step that fails: a server's dump, or a copy of
+    // the file (dumped only when needed).
+    Dump before;
+    std::string snapshot;
+    auto t0 = Clock::now();
+    if (check && c.company.IsServer()) {
+        before = DumpModule(c.company);
+    } else if (check) {
+        snapshot = c.dir + "/before.db";
+        for (const char* suffix : {"", "-wal"}) {
+            fs::remove(snapshot + suffix);
+            if (fs::exists(c.company.Target() + suffix))
+                fs::copy_file(c.company.Target() + suffix, snapshot + suffix);
+        }
+    }
+    auto t1 = Clock::now();
+    dumpSeconds_ += std::chrono::duration<double>(t1 - t0).count();
+    ProcessResult r;
+    if (s.ledger) {
+        // The host's ledger, as its posting would leave it: the month's debit of the account.
+        c.company.Execute("UPDATE Erp_ChartOfAccountsBalances SET Debit = Debit + ? WHERE FiscalYear = ? AND BalanceYear = ? "
+                          "AND BalanceMonth = ? AND Account = ? AND BalanceType % 65536 = 0",
+                          {s.amount, int64_t(o_.year), int64_t(o_.year), int64_t(s.month), s.account});
+    } else {
+        r = RunProcess(KvzArgs(c, s), c.settings, fmt::format("{}/step-{}.txt", c.dir, index), o_.stepTimeout);
+    }
+    stepSeconds_ += std::chrono::duration<double>(Clock::now() - t1).count();
+    if (!check)
+        return std::nullopt;
+    auto tail = [&] {
+        std::string out = r.output;
+        if (out.size() > 2500)
+            out = "..." + out.substr(out.size() - 2500);
+        return out;
+    };
+    if (r.timedOut)
+        return Failure{"timeout", fmt::format("the step ran past {} s:\n{}", o_.stepTimeout, tail())};
+    if (r.signal)
+        return Failure{"crash", fmt::format("the step ended by signal {}:\n{}", r.signal, tail())};
+    if (r.output.find("Sanitizer") != std::string::npos || r.output.find("runtime error:") != std::string::npos)
+        return Failure{"sanitizer", "a sanitizer reported during the step:\n" + tail()};
+    // A run that meets formulas it cannot evaluate leaves them at 0, keeps the rest and says so
+    // with a non-zero status: a run done, whose results of those rows no formula gives.
+    bool keptWithErrors = r.status == 1 && !s.results.empty() && r.output.find("Riclassificazione terminata con errori") != std::string::npos;
+    if (r.status == 0 || keptWithErrors) {
+        if (auto f = Check(c, keptWithErrors ? "" : ResultsModels(c.company, s.results), index))
+            return f;
+        if (!s.printModel.empty()) {
+            std::string difference = CheckPrint(c.company, r.output, o_.year, s.printModel, s.printFrom, s.printTo);
+            if (!difference.empty())
+                return Failure{"print", "the print does not show what is stored:\n" + difference};
+        }
+        return std::nullopt;
+    }
+    if (!snapshot.empty())
+        before = DumpModule(Company::Existing(snapshot));
+    std::string difference = DumpDifference(before, DumpModule(c.company));
+    if (!difference.empty())
+        return Failure{"refused-changed", fmt::format("the step failed (exit {}) and changed the company:\n{}\nits output:\n{}",
+                                                      r.status, difference, tail())};
+    return std::nullopt;
+}
+
+bool Walker::StillFails(const std::vector<Step>& steps, const Failure& f)
+{
+    ++replays_;
+    Context c = Fresh("shrink");
+    std::optional<Failure> got;
+    for (size_t i = 0; i < steps.size(); ++i)
+        got = Execute(c, steps[i], i + 1 == steps.size(), static_cast<int>(i));
+    c.company.Drop();
+    fs::remove_all(c.dir);
+    return got && got->signature == f.signature;
+}
+
+// Delta debugging over the steps before the failing one (which stays last): the fewest that
+// still give the same fault, within the time allowed.
+std::vector<Step> Walker::Shrink(std::vector<Step> steps, const Failure& f)
+{
+    auto until = Clock::now() + std::chrono::duration<double>(o_.shrinkSeconds);
+    Step last = steps.back();
+    std::vector<Step> rest(steps.begin(), steps.end() - 1);
+    auto with = [&](std::vector<Step> v) {
+        v.push_back(last);
+        return v;
+    };
+    if (StillFails(with({}), f))
+        return with({});
+    size_t n = 2;
+    while (rest.size() >= 1 && Clock::now() < until) {
+        size_t chunk = (rest.size() + n - 1) / n;
+        bool reduced = false;
+        for (size_t start = 0; start < rest.size() && Clock::now() < until; start += chunk) {
+            std::vector<Step> complement(rest.begin(), rest.begin() + static_cast<long>(start));
+            complement.insert(complement.end(), rest.begin() + static_cast<long>(std::min(start + chunk, rest.size())), rest.end());
+            if (complement.size() < rest.size() && StillFails(with(complement), f)) {
+                rest = complement;
+                n = std::max<size_t>(n - 1, 2);
+                reduced = true;
+                break;
+            }
+        }
+        if (!reduced) {
+            if (n >= rest.size())
+                break;
+            n = std::min(rest.size(), n * 2);
+        }
+    }
+    return with(rest);
+}
+
+std::string Walker::Reproduction(const std::vector<Step>& steps) const
+{
+    bool server = plv::db::IsPostgresTarget(template_);
+    std::string out;
+    std::string db = server ? "\"$DB\"" : "x.db";
+    if (server) {
+        out += fmt::format("  createdb -T {} walk_repro; DB=<the server>/walk_repro\n", Quote(template_));
+    } else {
+        out += fmt::format("  sqlite3 {} \".backup x.db\"\n", Quote(o_.templ));
+    }
+    out += "  export KVZ_SETTINGS_DIR=$(mktemp -d)\n";
+    std::string client = server ? "psql \"$DB\" -c" : "sqlite3 x.db";
+    for (const auto& s : steps) {
+        if (s.ledger) {
+            out += fmt::format("  {} \"UPDATE Erp_ChartOfAccountsBalances SET Debit = Debit + {} WHERE FiscalYear = {} AND BalanceYear = {} "
+                               "AND BalanceMonth = {} AND Account = '{}' AND BalanceType % 65536 = 0\"\n",
+                               client, s.amount, o_.year, o_.year, s.month, s.account);
+            continue;
+        }
+        out += fmt::format("  kvz --db {} --date 31/12/{} --report-format csv", db, o_.year);
+        for (const auto& a : s.args)
+            out += " " + Quote(a);
+        out += "\n";
+    }
+    if (!steps.empty() && !steps.back().ledger)
+        out += fmt::format("  kvz_check {} --year {}{}\n", db, o_.year,
+                           steps.back().results.empty() ? "" : " --results MODELS  # the models the run computed");
+    return out;
+}
+
+int Walker::Main()
+{
+    template_ = PrepareTemplate(o_.templ, (fs::path(o_.work) / "template").string(), fmt::format("walk_{}_template", o_.tag));
+    struct DropTemplate {
+        const std::string& target;
+        ~DropTemplate()
+        {
+            if (!plv::db::IsPostgresTarget(target))
+                return;
+            try {
+                Company::Existing(target).Drop();
+            } catch (const std::exception&) {
+            }
+        }
+    } dropTemplate{template_};
+    auto start = Clock::now();
+    auto timeLeft = [&] { return o_.seconds <= 0 || Clock::now() - start < std::chrono::duration<double>(o_.seconds); };
+    int totalSteps = 0, seedsRun = 0, faults = 0;
+    std::map<std::string, int> kinds;
+    for (uint64_t seed : o_.seeds) {
+        if (!timeLeft())
+            break;
+        ++seedsRun;
+        int faultsBefore = faults;
+        Context c = Fresh(fmt::format("seed{}", seed));
+        Generator g(seed, o_.year, o_.everyKind);
+        std::vector<Step> done;
+        for (int i = 0; i < o_.steps && timeLeft(); ++i) {
+            Step s = g.Next(c.company);
+            done.push_back(s);
+            ++totalSteps;
+            ++kinds[s.kind];
+            auto f = Execute(c, s, true, i);
+            if (!f)
+                continue;
+            ++faults;
+            std::cout << fmt::format("FAIL: seed {}, step {} ({}): {}\n", seed, i + 1, s.kind, f->text);
+            std::cout.flush();
+            std::vector<Step> shrunk = Shrink(done, *f);
+            std::cout << fmt::format("The {} of {} steps that reproduce it (seed {}, {} replays):\n{}", shrunk.size(), done.size(), seed,
+                                     replays_, Reproduction(shrunk));
+            std::cout.flush();
+            break;
+        }
+        c.company.Drop();
+        // A walk that kept the company sound leaves nothing to look at.
+        if (faults == faultsBefore)
+            fs::remove_all(c.dir);
+    }
+    double secs = std::chrono::duration<double>(Clock::now() - start).count();
+    std::string spread;
+    for (const auto& [k, n] : kinds)
+        spread += fmt::format(" {}={}", k, n);
+    std::cout << fmt::format("kvz_walk: {} steps over {} seeds in {:.0f} s on {}, {} fault(s); steps by kind:{}\n", totalSteps,
+                             seedsRun, secs, plv::db::IsPostgresTarget(template_) ? "PostgreSQL" : "SQLite", faults, spread);
+    std::cout << fmt::format("kvz_walk: {:.0f} s in kvz, {:.0f} s in the checker, {:.0f} s in dumps\n", stepSeconds_, checkSeconds_,
+                             dumpSeconds_);
+    if (faults == 0)
+        std::cout << "kvz_walk: every step kept the company sound\n";
+    return faults ? 1 : 0;
+}
+
+std::vector<uint64_t> ParseSeeds(const std::string& text)
+{
+    // "1,2,5-9"
+    std::vector<uint64_t> seeds;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, ',');) {
+        if (part.empty())
+            continue;
+        auto dash = part.find('-');
+        uint64_t from = std::stoull(part.substr(0, dash));
+        uint64_t to = dash == std::string::npos ? from : std::stoull(part.substr(dash + 1));
+        for (uint64_t s = from; s <= to; ++s)
+            seeds.push_back(s);
+    }
+    if (seeds.empty())
+        throw std::runtime_error("no seed in \"" + text + "\"");
+    return seeds;
+}
+
+const char* const kUsage =
+    "Usage: kvz_walk --kvz KVZ (--template DB | --server-template NAME) --work DIR [--check KVZ_CHECK] [--year YEAR] [--seeds 1,2,5-9]\n"
+    "                [--steps N] [--seconds S] [--shrink-seconds S] [--every-kind] [--tag NAME]\n"
+    "DB: the finished demo company, an SQLite file or a postgresql:// database (copied for each seed);\n"
+    "NAME: that database on the server of KVZ_TEST_PG (status 77 without one, 1 under CI=true).\n"
+    "The environment overrides: KVZ_WALK_SEEDS, KVZ_WALK_STEPS, KVZ_WALK_SECONDS (0: no bound),\n"
+    "KVZ_WALK_ALL=1 (also the steps that meet known faults), KVZ_CHECK (the checker).\n";
+
+}  // namespace
+}  // namespace walk
+
+int main(int argc, char** argv)
+{
+    using namespace walk;
+    Options o;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            std::string a = argv[i];
+            auto value = [&]() -> std::string {
+                if (i + 1 >= argc)
+                    throw std::runtime_error(a + " needs a value");
+                return argv[++i];
+            };
+            if (a == "--kvz")
+                o.kvz = value();
+            else if (a == "--check")
+                o.check = value();
+            else if (a == "--template")
+                o.templ = value();
+            else if (a == "--server-template") {
+                // A database of the test run's server (KVZ_TEST_PG names one of its databases).
+                std::string name = value();
+                const char* pg = std::getenv("KVZ_TEST_PG");
+                if (!pg || !*pg) {
+                    std::cout << "KVZ_TEST_PG is not set: no server to walk on\n";
+                    const char* ci = std::getenv("CI");
+                    return ci && std::string(ci) == "true" ? 1 : 77;
+                }
+                std::string base = pg;
+                base = base.substr(0, base.find('?'));
+                o.templ = base.substr(0, base.rfind('/') + 1) + name;
+            } else if (a == "--work")
+                o.work = value();
+            else if (a == "--year")
+                o.year = std::stoi(value());
+            else if (a == "--seeds")
+                o.seeds = ParseSeeds(value());
+            else if (a == "--steps")
+                o.steps = std::stoi(value());
+            else if (a == "--seconds")
+                o.seconds = std::stod(value());
+            else if (a == "--shrink-seconds")
+                o.shrinkSeconds = std::stod(value());
+            else if (a == "--every-kind")
+                o.everyKind = true;
+            else if (a == "--tag")
+                o.tag = value();
+            else if (a == "-h" || a == "--help") {
+                std::cout << kUsage;
+                for (const auto& k : StepKinds())
+                    if (k.knownFault)
+                        std::cout << fmt::format("  {} (not by default: {})\n", k.name, k.knownFault);
+                return 0;
+            } else
+                throw std::runtime_error("unknown option " + a);
+        }
+        if (const char* e = std::getenv("KVZ_WALK_SEEDS"); e && *e)
+            o.seeds = ParseSeeds(e);
+        if (const char* e = std::getenv("KVZ_WALK_STEPS"); e && *e)
+            o.steps = std::stoi(e);
+        if (const char* e = std::getenv("KVZ_WALK_SECONDS"); e && *e)
+            o.seconds = std::stod(e);
+        if (const char* e = std::getenv("KVZ_WALK_ALL"); e && std::string(e) == "1")
+            o.everyKind = true;
+        if (const char* e = std::getenv("KVZ_CHECK"); e && *e)
+            o.check = e;
+        if (o.kvz.empty() || o.templ.empty() || o.work.empty())
+            throw std::runtime_error("--kvz, --template and --work are needed");
+        if (!o.check.empty() && !fs::exists(o.check)) {
+            std::cout << "kvz_walk: no checker at " << o.check << ": the invariants are not checked after a step\n";
+            o.check.clear();
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "kvz_walk: " << e.what() << "\n" << kUsage;
+        return 2;
+    }
+    try {
+        return Walker(o).Main();
+    } catch (const std::exception& e) {
+        std::cout << "kvz_walk: " << e.what() << "\n";
+        return 2;
+    }
+}
