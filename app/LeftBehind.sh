@@ -66,12 +66,14 @@ case_model_row_delete() {
     WHERE ModelloRiclassific IN ('ACQ', 'CDC') AND CodRiclassificato IN ('MD', 'XQ') GROUP BY ModelloRiclassific, CodRiclassificato ORDER BY 1" "CDC:MD:12"
 }
 
-# An extra-accounting code that symbols read, deleted once confirmed: its symbols, counters and
-# months go with it.
-case_extracont_delete() {
+# A grouping code deleted once confirmed takes the results of the runs by it: its header, and its
+# rows where no model bears its code.
+case_grouping_delete() {
   fresh
-  try --yes open $docs.DCodExtracont --find --set CodExtracont=ADDETTI --save --delete
-  checked "the delete of ADDETTI"
+  try --yes open $docs.DCodRaggruppamenti --find --set CodRaggrupp=CDC --save --delete
+  checked "the delete of CDC"
+  stored "SELECT (SELECT COUNT(*) FROM Kvz_RiclassificatoTesta WHERE ModelloRiclassific = 'CDC') ||
+    ':' || (SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CDC')" "0:0"
 }
 
 # A row whose code other models' symbols read is removed only once confirmed, naming the readers;
@@ -91,7 +93,7 @@ case_row_readers() {
 }
 
 cases=("$@")
-((${#cases[@]})) || cases=(model_delete model_row_delete extracont_delete row_readers)
+((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers)
 for case in "${cases[@]}"; do
   "case_$case"
 done
