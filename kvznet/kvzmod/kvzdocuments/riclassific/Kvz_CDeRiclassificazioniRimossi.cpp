@@ -71,10 +71,12 @@ BOOL Kvz_CDeRiclassificazioniDoc::ConfermaRigheLette(const std::set<std::tuple<i
 		// Only a symbol over one code fails without it; a range reads the codes there are.
 		auto letto = [&](const auto& p, int anno, const std::string& modello) {
 			const std::string da = Chiave(p->f_ValoreCodice.GetString());
-			if (da != Chiave(p->f_ValoreCodiceA.GetString()) || Chiave(p->f_ModelloRiclassific.GetString()) == Chiave(modello.c_str()))
+			if (da != Chiave(p->f_ValoreCodiceA.GetString()) ||
+				Chiave(p->f_ModelloRiclassific.GetString()) == Chiave(modello.c_str()))
 				return;
 			for (const auto& [a, m, codice] : rimosse)
-				if (a == anno && Chiave(codice.c_str()) == da && propria(p->f_Esercizio, p->f_ModelloRiclassific, p->f_NomeSimbolo))
+				if (a == anno && Chiave(codice.c_str()) == da &&
+					propria(p->f_Esercizio, p->f_ModelloRiclassific, p->f_NomeSimbolo))
 				{
 					codici.insert(codice.c_str());
 					modelli.insert(p->f_ModelloRiclassific.GetString());
