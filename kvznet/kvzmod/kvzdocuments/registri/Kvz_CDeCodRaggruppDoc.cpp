@@ -4,7 +4,11 @@
 #include <new>
 #include <set>
 
+#include "kvznet/kvzmod/kvzdbl/KvzDblEnums.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificatoTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRaggrupp.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
 #include "platform/plvoledb/SqlException.h"
@@ -74,6 +78,20 @@ BOOL Kvz_CDeCodRaggruppDoc::OnDeleteTransaction()
 	GetUpdatableSqlSession()->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE %s = ?", rec.GetTableName().GetString(),
 															rec.GetColumnName(&rec.f_CodRaggrupp).GetString()),
 										 {&codice});
+	// Nor are the results of runs by it kept: its header, and its rows in the years where no
+	// model bears its code (there the rows are the model's).
+	const DataEnum tipo(E_KVZ_TIPOELABORAZIONE, 1);
+	GetUpdatableSqlSession()->ExecuteSQL(
+		CString::Formatted("DELETE FROM %s WHERE TipoElaborazione = ? AND ModelloRiclassific = ?",
+						   Kvz_TRiclassificatoTesta::GetStaticName()),
+		{&tipo, &codice});
+	const CString strRisultati = Kvz_TRiclassificato::GetStaticName();
+	GetUpdatableSqlSession()->ExecuteSQL(
+		CString::Formatted("DELETE FROM %s WHERE ModelloRiclassific = ? AND NOT EXISTS (SELECT 1 FROM %s m WHERE "
+						   "m.Esercizio = %s.Esercizio AND m.ModelloRiclassific = %s.ModelloRiclassific)",
+						   strRisultati.GetString(), Kvz_TRiclassificazioneTesta::GetStaticName(),
+						   strRisultati.GetString(), strRisultati.GetString()),
+		{&codice});
 	return TRUE;
 }
 

@@ -20,6 +20,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TDescrizioniBrevi.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificatoTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciExtracont.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
@@ -835,19 +836,10 @@ void Kvz_CDeRiclassificazioniDoc::CancellaCodice(Kvz_RegistroCodici& registro, c
 
 void Kvz_CDeRiclassificazioniDoc::CancellaCodiciRimossi()
 {
-	std::set<std::tuple<int, std::string, std::string>> rimossi;
-	const int esercizio = static_cast<int>(GetTesta()->f_Esercizio);
-	const std::string modello = GetTesta()->f_ModelloRiclassific.GetString().str();
-	for (int i = 0; i < m_pDBTRighe->GetOldSize(); ++i)
-	{
-		const Kvz_TRiclassificazioneRighe* pLetta = m_pDBTRighe->GetRigaLetta(i);
-		rimossi.emplace(static_cast<int>(pLetta->f_Esercizio), pLetta->f_ModelloRiclassific.GetString().str(),
-						pLetta->f_CodRiclassificato.GetString().str());
-	}
-	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
-		rimossi.erase({esercizio, modello, m_pDBTRighe->GetRiga(i)->f_CodRiclassificato.GetString().str()});
+	const auto rimossi = RigheRimosse();
 	if (rimossi.empty())
 		return;
+	CancellaRisultatiRimossi(rimossi);
 	Kvz_RegistroCodici registro(this, FALSE);
 	for (const auto& [anno, mod, codice] : rimossi)
 		CancellaCodice(registro, DataInt(anno), DataStr(mod.c_str()), DataStr(codice.c_str()));
@@ -951,6 +943,8 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 						  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
 			return FALSE;
 	}
+	if (!ConfermaRigheLette(RigheRimosse()))
+		return FALSE;
 	try
 	{
 		// The rows' codes and symbols follow what is saved: codes no longer in the model lose
@@ -1307,6 +1301,20 @@ BOOL Kvz_CDeRiclassificazioniDoc::CancellaTuttiISimboli()
 		  Kvz_TSimboliCodiciRiclass::GetStaticName(), Kvz_TSimboliOutputRiclass::GetStaticName(),
 		  Kvz_TAnagMacro::GetStaticName(), Kvz_TCodiciRiclassificato::GetStaticName(), Kvz_TRiclassificato::GetStaticName()})
 		bOk = AzzeraTabellaModello(szTabella, _T("Esercizio"), _T("ModelloRiclassific")) && bOk;
+	// The results header of the model's runs; a grouping's of the same code is the grouping's.
+	try
+	{
+		const DataEnum tipo(E_KVZ_TIPOELABORAZIONE, 0);
+		GetUpdatableSqlSession()->ExecuteSQL(
+			CString::Formatted("DELETE FROM %s WHERE Esercizio=? AND TipoElaborazione=? AND ModelloRiclassific=?",
+							   Kvz_TRiclassificatoTesta::GetStaticName()),
+			{&m_EsercizioDaAzzerare, &tipo, &m_ModelloDaAzzerare});
+	}
+	catch (const SqlException& e)
+	{
+		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::CancellaTuttiISimboli");
+		bOk = FALSE;
+	}
 	return CancellaRisultatiEContatori() && bOk;
 }
 

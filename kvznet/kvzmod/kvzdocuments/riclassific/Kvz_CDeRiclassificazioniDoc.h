@@ -259,6 +259,12 @@ private:
 	BOOL EsisteModello() const;
 	// Tells that the header's model already exists in its year, focus on the model code.
 	void SegnalaModelloEsistente();
+	// Year, model and code of each row read that the form no longer has.
+	std::set<std::tuple<int, std::string, std::string>> RigheRimosse() const;
+	// Rows removed whose codes other models' symbols read are saved only once confirmed.
+	BOOL ConfermaRigheLette(const std::set<std::tuple<int, std::string, std::string>>& rimosse);
+	// Their results, under the model and under the groupings no other model gives the code; throws.
+	void CancellaRisultatiRimossi(const std::set<std::tuple<int, std::string, std::string>>& rimosse);
 	// Symbols, definitions and code-list entries of the codes no longer saved.
 	void CancellaCodiciRimossi();
 	void CancellaCodice(Kvz_RegistroCodici& registro, const DataInt& aEsercizio, const DataStr& aModello,

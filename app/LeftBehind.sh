@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Deletes and edits on copies of the demo job's company, each followed by the company's invariants
+# (kvz_check): a step that says it is done leaves nothing that belongs to what it removed.
+# Usage: LeftBehind.sh KVZ KVZ_CHECK DEMO_DB WORKDIR [CASE...]   (no case: all of them)
+set -uo pipefail
+kvzbin=$(realpath "$1") checkbin=$(realpath "$2") demo=$(realpath "$3") work=$4
+shift 4
+[[ -f $demo ]] || { echo "left-behind: the demo job's company $demo is missing" >&2; exit 1; }
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+export KVZ_SETTINGS_DIR=$work/settings
+docs=KvzNet.KvzMod.KvzDocuments righe="Righe riclassificazioni"
+failed=0
+fail() { echo "FAIL: $case: $*"; printf '%s\n' "$out" | grep -v '^  [A-Z_]' | tail -n 12 | sed 's/^/    /'; failed=1; }
+kvz() { "$kvzbin" --db x.db --date 31/12/2026 "$@" </dev/null; }
+q() { sqlite3 -separator ' ' x.db "$1"; }
+fresh() {
+  rm -f x.db x.db-wal x.db-shm && sqlite3 "$demo" ".backup x.db"
+  rm -rf settings && cp -r "$(dirname "$demo")/demo-settings" settings
+}
+try() { out=$(kvz "$@" 2>&1); rc=$?; }
+expect_rc() { [[ $rc == "$1" ]] || fail "exit status $rc, expected $1"; }
+said() { grep -qF -- "$1" <<<"$out" || fail "not said: $1"; }
+stored() { local got; got=$(q "$1"); [[ $got == "$2" ]] || fail "stored \"$got\", expected \"$2\" ($1)"; }
+# The step's exit status, then the invariants of what it left.
+checked() {
+  local what=$1 expected=${2:-0} faults
+  [[ $rc == "$expected" ]] || fail "$what: exit status $rc, expected $expected"
+  faults=$("$checkbin" x.db 2>&1) || fail "$what left faults: $(head -n 8 <<<"$faults")"
+}
+
+# A model deleted takes its results with it, header and rows.
+case_model_delete() {
+  fresh
+  try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CEC --save --delete
+  checked "the delete of CEC"
+  stored "SELECT (SELECT COUNT(*) FROM Kvz_RiclassificatoTesta WHERE ModelloRiclassific = 'CEC') ||
+    ':' || (SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CEC')" "0:0"
+  # A grouping that bears a deleted model's name keeps its own results.
+  q "INSERT INTO Kvz_RiclassificatoTesta (Esercizio, TipoElaborazione, ModelloRiclassific)
+     SELECT Esercizio, TipoElaborazione, 'SIN' FROM Kvz_RiclassificatoTesta WHERE ModelloRiclassific = 'CDC';
+     INSERT INTO Kvz_CodRaggrupp (CodRaggrupp, Descrizione) VALUES ('SIN', 'Sintesi')"
+  try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=SIN --save --delete
+  checked "the delete of SIN"
+  stored "SELECT COUNT(*) FROM Kvz_RiclassificatoTesta WHERE ModelloRiclassific = 'SIN'" 1
+}
+
+# A model row removed and the model saved: nothing of the row stays, its results included, under
+# the model and under the groupings whose models no longer have the code.
+case_model_row_delete() {
+  fresh
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
+    --delete-row "$righe:Codice=MOLP" --save
+  checked "the row MOLP removed from CE"
+  stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CE' AND CodRiclassificato = 'MOLP'" 0
+  # Of the grouping CDC: a code only ACQ has takes the grouping's results with it, one its other
+  # models have keeps them.
+  fresh
+  q "CREATE TEMP TABLE r AS SELECT * FROM Kvz_RiclassificazioneRighe WHERE ModelloRiclassific = 'ACQ' AND CodRiclassificato = 'MD';
+     UPDATE r SET CodRiclassificato = 'XQ', Posizione = 99; INSERT INTO Kvz_RiclassificazioneRighe SELECT * FROM r;
+     CREATE TEMP TABLE x AS SELECT * FROM Kvz_Riclassificato WHERE ModelloRiclassific IN ('ACQ', 'CDC') AND CodRiclassificato = 'MD';
+     UPDATE x SET CodRiclassificato = 'XQ'; INSERT INTO Kvz_Riclassificato SELECT * FROM x"
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific=ACQ --save --edit \
+    --delete-row "$righe:Codice=XQ" --delete-row "$righe:Codice=MD" --save
+  checked "the rows XQ and MD removed from ACQ"
+  stored "SELECT ModelloRiclassific || ':' || CodRiclassificato || ':' || COUNT(*) FROM Kvz_Riclassificato
+    WHERE ModelloRiclassific IN ('ACQ', 'CDC') AND CodRiclassificato IN ('MD', 'XQ') GROUP BY ModelloRiclassific, CodRiclassificato ORDER BY 1" "CDC:MD:12"
+}
+
+# A grouping code deleted once confirmed takes the results of the runs by it: its header, and its
+# rows where no model bears its code.
+case_grouping_delete() {
+  fresh
+  try --yes open $docs.DCodRaggruppamenti --find --set CodRaggrupp=CDC --save --delete
+  checked "the delete of CDC"
+  stored "SELECT (SELECT COUNT(*) FROM Kvz_RiclassificatoTesta WHERE ModelloRiclassific = 'CDC') ||
+    ':' || (SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CDC')" "0:0"
+}
+
+# A row whose code other models' symbols read is removed only once confirmed, naming the readers;
+# nobody to answer leaves the model as it was.
+case_row_readers() {
+  fresh
+  local riga="SELECT COUNT(*) FROM Kvz_RiclassificazioneRighe WHERE ModelloRiclassific = 'CE' AND CodRiclassificato = 'RN'"
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
+    --delete-row "$righe:Codice=RN" --save
+  expect_rc 1
+  said "La riga RN e' letta dai simboli dei modelli SP"
+  stored "$riga" 1
+  try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
+    --delete-row "$righe:Codice=RN" --save
+  checked "the row RN removed from CE"
+  stored "$riga" 0
+}
+
+cases=("$@")
+((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers)
+for case in "${cases[@]}"; do
+  "case_$case"
+done
+((failed)) && exit 1
+echo "nothing was left behind"
