@@ -263,8 +263,9 @@ void BudgetShare(const Company& c, Faults& faults) {
 }
 
 // The financial budget belongs to its budget, its header totals are its rows' amounts and taxes,
-// and without payment terms each month's amount is the budget's month as it stands. With payment
-// terms the instalments follow the host's terms, which the checker does not read.
+// and without payment terms each month's amount is the budget's month as it stands, collected for
+// an account of the revenue (1) or the assets' (4) kind of ledger and paid, so negative, for any
+// other. With payment terms the instalments follow the host's terms, which the checker does not read.
 void FinancialBudget(const Company& c, Faults& faults) {
     BudgetIndex index(c);
     std::map<int64_t, const FinHeader*> headers;
@@ -305,11 +306,14 @@ void FinancialBudget(const Company& c, Faults& faults) {
         bool terms = false;
         for (const BudgetRow* r : index.rows[b.id]) terms = terms || !r->terms.empty();
         if (terms) continue;
+        auto at = c.accountByCode.find({b.year, Key(b.account)});
+        const int ledger = at == c.accountByCode.end() ? 0 : at->second->tipoMastro;
+        const double sign = ledger == 1 || ledger == 4 ? 1.0 : -1.0;
         for (int m = 1; m <= 12; ++m) {
             auto& months = rows[b.finId];
             auto jt = months.find(m);
             double got = jt == months.end() ? 0 : jt->second->amount;
-            double want = index.Month(b.id, m);
+            double want = sign * index.Month(b.id, m);
             if (!SameMoney(got, want))
                 faults.push_back({"financial-budget", b.year, b.account, Or(b.centre), m, Money(got), Money(want),
                                   "financial amount against the budget's month (no payment terms)"});
