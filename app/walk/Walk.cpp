@@ -368,8 +368,10 @@ std::string Walker::Reproduction(const std::vector<Step>& steps) const
             continue;
         }
         out += fmt::format("  kvz --db {} --date 31/12/{} --report-format csv", db, o_.year);
-        for (const auto& a : s.args)
-            out += " " + Quote(a);
+        for (const auto& a : s.args) {
+            out += ' ';
+            out += Quote(a);
+        }
         out += "\n";
     }
     if (!steps.empty() && !steps.back().ledger)
