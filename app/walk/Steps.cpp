@@ -388,6 +388,8 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         auto symbols = Column(company.Query("SELECT NomeSimbolo FROM Kvz_AnagSimboli WHERE Esercizio = ? AND ModelloRiclassific = ? "
                                             "AND TipoSimbolo % 65536 = 0 ORDER BY NomeSimbolo", {year, model}));
         // The editor lists the model's base-plan symbols by name: a line is chosen by its number.
+        // The deletion is kept as it is confirmed; the command ends there, leaving the model's edit
+        // (whose rows earlier steps may have left unable to pass the editor's OK) unsaved.
         std::vector<size_t> pick;
         for (size_t i = 0; i < symbols.size(); ++i)
             if (used(symbols[i]) == (kind == "symbol-delete-used"))
@@ -396,7 +398,7 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
             return false;
         a = {"--yes", "open", Doc("DModelliRiclassific"), "--find", "--set", "ModelloRiclassific=" + model, "--save", "--edit",
              "--dblclick", fmt::format("{}:Codice={}:Formula", kRows, OneOf(rows)), "--select", fmt::format("Simboli definiti={}", OneOf(pick)),
-             "--press", "Elimina simbolo", "--press", "OK", "--save"};
+             "--press", "Elimina simbolo"};
         return true;
     }
     if (kind == "model-new") {
