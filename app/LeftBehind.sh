@@ -3,24 +3,14 @@
 # (kvz_check): a step that says it is done leaves nothing that belongs to what it removed.
 # Usage: LeftBehind.sh KVZ KVZ_CHECK DEMO_DB WORKDIR [CASE...]   (no case: all of them)
 set -uo pipefail
+here=$(dirname "$(realpath "$0")")
 kvzbin=$(realpath "$1") checkbin=$(realpath "$2") demo=$(realpath "$3") work=$4
 shift 4
 [[ -f $demo ]] || { echo "left-behind: the demo job's company $demo is missing" >&2; exit 1; }
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 export KVZ_SETTINGS_DIR=$work/settings
 docs=KvzNet.KvzMod.KvzDocuments righe="Righe riclassificazioni"
-failed=0
-fail() { echo "FAIL: $case: $*"; printf '%s\n' "$out" | grep -v '^  [A-Z_]' | tail -n 12 | sed 's/^/    /'; failed=1; }
-kvz() { "$kvzbin" --db x.db --date 31/12/2026 "$@" </dev/null; }
-q() { sqlite3 -separator ' ' x.db "$1"; }
-fresh() {
-  rm -f x.db x.db-wal x.db-shm && sqlite3 "$demo" ".backup x.db"
-  rm -rf settings && cp -r "$(dirname "$demo")/demo-settings" settings
-}
-try() { out=$(kvz "$@" 2>&1); rc=$?; }
-expect_rc() { [[ $rc == "$1" ]] || fail "exit status $rc, expected $1"; }
-said() { grep -qF -- "$1" <<<"$out" || fail "not said: $1"; }
-stored() { local got; got=$(q "$1"); [[ $got == "$2" ]] || fail "stored \"$got\", expected \"$2\" ($1)"; }
+source "$here/DemoCopySteps.sh"
 # The step's exit status, then the invariants of what it left.
 checked() {
   local what=$1 expected=${2:-0} faults

@@ -4,28 +4,14 @@
 # Usage: NothingLost.sh KVZ DEMO_DB WORKDIR [CASE...]   (no case: all of them)
 # The demo job's remembered choices (the folder demo-settings beside DEMO_DB) are those of the runs.
 set -uo pipefail
+here=$(dirname "$(realpath "$0")")
 kvzbin=$(realpath "$1") demo=$(realpath "$2") work=$3
 shift 3
 [[ -f $demo ]] || { echo "nothing-lost: the demo job's company $demo is missing" >&2; exit 1; }
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 export KVZ_SETTINGS_DIR=$work/settings
 docs=KvzNet.KvzMod.KvzDocuments righe="Righe riclassificazioni"
-failed=0
-fail() { echo "FAIL: $case: $*"; printf '%s\n' "$out" | grep -v '^  [A-Z_]' | tail -n 12 | sed 's/^/    /'; failed=1; }
-kvz() { "$kvzbin" --db x.db --date 31/12/2026 "$@" </dev/null; }
-q() { sqlite3 -separator ' ' x.db "$1"; }
-# A copy of the company, with the demo job's remembered choices.
-fresh() {
-  rm -f x.db x.db-wal x.db-shm && sqlite3 "$demo" ".backup x.db"
-  rm -rf settings && cp -r "$(dirname "$demo")/demo-settings" settings
-}
-# Runs kvz, keeping its output in $out and its exit status in $rc.
-try() { out=$(kvz "$@" 2>&1); rc=$?; }
-expect_rc() { [[ $rc == "$1" ]] || fail "exit status $rc, expected $1"; }
-said() { grep -qF -- "$1" <<<"$out" || fail "not said: $1"; }
-not_said() { ! grep -qF -- "$1" <<<"$out" || fail "said: $1"; }
-# The stored rows, as QUERY prints them, against what is expected.
-stored() { local got; got=$(q "$1"); [[ $got == "$2" ]] || fail "stored \"$got\", expected \"$2\" ($1)"; }
+source "$here/DemoCopySteps.sh"
 run() {
   try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 "$@" --run
 }
