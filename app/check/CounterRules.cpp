@@ -14,9 +14,10 @@ namespace {
 
 bool IsSeparator(char ch) { return ch == ' ' || ch == '+' || ch == '-' || ch == '*' || ch == '/' || ch == '(' || ch == ')'; }
 
-void Collect(const Company& c, int year, const std::string& model, const std::string& text, std::vector<std::string>& names,
-             int depth) {
-    if (depth > 20) return;  // a macro chain that returns to itself: the formula does not parse
+// Each name the formula writes, in order: fn(name, macro) for `_NAME` and `__MACRO`; fn returns
+// false to stop. False when it was stopped.
+template <class Fn>
+bool ForEachName(const std::string& text, Fn fn) {
     size_t i = 0;
     while (i < text.size()) {
         if (text[i] != '_') {
@@ -27,43 +28,34 @@ void Collect(const Company& c, int year, const std::string& model, const std::st
         size_t start = i + (macro ? 2 : 1), end = start;
         while (end < text.size() && !IsSeparator(text[end])) ++end;
         std::string name = text.substr(start, end - start);
-        if (!name.empty()) {
-            if (macro) {
-                auto it = c.macros.find({year, Key(model), name});
-                if (it != c.macros.end()) Collect(c, year, model, it->second, names, depth + 1);
-            } else {
-                names.push_back(name);
-            }
-        }
+        if (!name.empty() && !fn(name, macro)) return false;
         i = end + 1;
     }
+    return true;
+}
+
+void Collect(const Company& c, int year, const std::string& model, const std::string& text, std::vector<std::string>& names,
+             int depth) {
+    if (depth > 20) return;  // a macro chain that returns to itself: the formula does not parse
+    ForEachName(text, [&](const std::string& name, bool macro) {
+        if (!macro) {
+            names.push_back(name);
+        } else if (auto it = c.macros.find({year, Key(model), name}); it != c.macros.end()) {
+            Collect(c, year, model, it->second, names, depth + 1);
+        }
+        return true;
+    });
 }
 
 // Whether every name of the formula is a symbol or a macro of the year and model: a formula that
 // names anything else does not parse, and counts nothing.
 bool NamesKnown(const Company& c, int year, const std::string& model, const std::string& text, int depth = 0) {
     if (depth > 20) return false;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] != '_') {
-            ++i;
-            continue;
-        }
-        bool macro = i + 1 < text.size() && text[i + 1] == '_';
-        size_t start = i + (macro ? 2 : 1), end = start;
-        while (end < text.size() && !IsSeparator(text[end])) ++end;
-        std::string name = text.substr(start, end - start);
-        if (!name.empty()) {
-            if (macro) {
-                auto it = c.macros.find({year, Key(model), name});
-                if (it == c.macros.end() || !NamesKnown(c, year, model, it->second, depth + 1)) return false;
-            } else if (!c.symbols.count({year, Key(model), name})) {
-                return false;
-            }
-        }
-        i = end + 1;
-    }
-    return true;
+    return ForEachName(text, [&](const std::string& name, bool macro) {
+        if (!macro) return c.symbols.count({year, Key(model), name}) > 0;
+        auto it = c.macros.find({year, Key(model), name});
+        return it != c.macros.end() && NamesKnown(c, year, model, it->second, depth + 1);
+    });
 }
 
 std::string Decimal(std::string text) {
