@@ -1688,20 +1688,22 @@ BOOL Kvz_New_External::CercaSimboloRisultato(const DataInt& aEsercizio, const Da
 }
 
 namespace {
-// Whether a table of another company has a row of the year and model.
+// Whether a table of another company has a row of the year with that value in the column (by
+// default the model's).
 template <class Rec>
-bool HaRigheDelModello(SqlConnection* pConn, const DataInt& aEsercizio, const DataStr& aModello)
+bool HaRigheDelModello(SqlConnection* pConn, const DataInt& aEsercizio, const DataStr& aValore,
+					   DataStr Rec::*pColonna = &Rec::f_ModelloRiclassific)
 {
 	Rec r(pConn);
 	SqlTable t(&r, pConn->GetDefaultSqlSession());
 	t.Open(FALSE, FALSE, TRUE);
-	t.Select(r.f_ModelloRiclassific);
+	t.Select(r.*pColonna);
 	t.AddParam("p1", r.f_Esercizio);
 	t.AddFilterColumn(r.f_Esercizio);
-	t.AddParam("p2", r.f_ModelloRiclassific);
-	t.AddFilterColumn(r.f_ModelloRiclassific);
+	t.AddParam("p2", r.*pColonna);
+	t.AddFilterColumn(r.*pColonna);
 	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", aModello);
+	t.SetParamValue("p2", aValore);
 	t.Query();
 	const bool bRighe = !t.IsEOF();
 	t.Close();
@@ -1745,19 +1747,8 @@ BOOL Kvz_New_External::CodiceExtracontEsiste(const DataInt& aEsercizio, const Da
 	const CString chiave = CString::Formatted("E\x1f%d\x1f%s", aEsercizio.GetValue(), aCodice.GetString().GetString());
 	if (auto it = m_Esistenti.find(chiave); it != m_Esistenti.end())
 		return it->second;
-	Kvz_TCodExtracont_Ext r(m_pConnection);
-	SqlTable t(&r, m_pConnection->GetDefaultSqlSession());
-	t.Open(FALSE, FALSE, TRUE);
-	t.Select(r.f_CodExtracont);
-	t.AddParam("p1", r.f_Esercizio);
-	t.AddFilterColumn(r.f_Esercizio);
-	t.AddParam("p2", r.f_CodExtracont);
-	t.AddFilterColumn(r.f_CodExtracont);
-	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", aCodice);
-	t.Query();
-	const bool bEsiste = !t.IsEOF();
-	t.Close();
+	const bool bEsiste =
+		HaRigheDelModello<Kvz_TCodExtracont_Ext>(m_pConnection, aEsercizio, aCodice, &Kvz_TCodExtracont_Ext::f_CodExtracont);
 	m_Esistenti.emplace(chiave, bEsiste);
 	return bEsiste;
 }
