@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/plvoledb/driver/Sqlite.h"
+#include "platform/plvoledb/driver/tests/TempDir.h"
 #include "platform/plvoledb/driver/tests/PgTestDatabase.h"
 
 extern char** environ;
@@ -180,8 +181,7 @@ class HostSafety : public ::testing::Test
 protected:
 	static void SetUpTestSuite()
 	{
-		s_Demo = new fs::path(fs::temp_directory_path() / ("kvz-host-demo-" + std::to_string(::getpid())));
-		fs::create_directories(*s_Demo);
+		s_Demo = new fs::path(plv::db::testing::MakeTempFolder("kvz-host-demo"));
 		const Outcome o = RunKvz({"init", "--demo", (*s_Demo / "demo.db").string()});
 		ASSERT_EQ(o.status, 0) << o.output;
 	}

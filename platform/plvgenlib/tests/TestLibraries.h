@@ -1,9 +1,7 @@
 #pragma once
 // The tests' own module libraries, and a fresh company database with a scripted interaction.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "platform/plvnamesolver/ApplicationContext.h"
 #include "platform/plvnamesolver/FunctionWrapper.h"
 #include "platform/plvoledb/SqlConnection.h"
+#include "platform/plvoledb/driver/tests/TempDir.h"
 
 // In dependency order; each with the namespace the host would give it.
 inline AddOnLibraryInfo TablesLib() { return {"PlvTestTables", PLVTEST_TABLES, "Library.PlvTest.HostMod.TestTables"}; }
@@ -27,10 +26,7 @@ class CompanyFixture : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		static std::atomic<int> counter{0};
-		m_Folder = std::filesystem::temp_directory_path() /
-				   ("plvgenlib-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-		std::filesystem::create_directories(m_Folder);
+		m_Folder = plv::db::testing::MakeTempFolder("plvgenlib");
 		m_pConn = SqlConnection::Open((m_Folder / "azienda.db").string(), SqlConnection::CREATE_IF_MISSING);
 		AfxGetApplicationContext()->SetEchoAssertions(FALSE);
 		AfxGetApplicationContext()->ClearAssertionReports();

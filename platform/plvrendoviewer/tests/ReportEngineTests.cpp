@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "platform/plvoledb/SqlConnection.h"
 #include "platform/plvrendoviewer/CRendoDoc.h"
 #include "platform/plvrendoviewer/ReportDefinition.h"
+#include "platform/plvoledb/driver/tests/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -99,8 +99,7 @@ class ReportEngine : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		static std::atomic<int> counter{0};
-		m_Folder = fs::temp_directory_path() / ("plvreports-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+		m_Folder = plv::db::testing::MakeTempFolder("plvreports");
 		fs::create_directories(m_Folder / "out");
 		m_pConn = SqlConnection::Open((m_Folder / "azienda.db").string(), SqlConnection::CREATE_IF_MISSING);
 		AfxSetDefaultSqlConnection(m_pConn.get());

@@ -3,9 +3,7 @@
 // own on the PostgreSQL server) as the default connection, with the cost-driver tables
 // registered through the library's own add-on interface.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +13,7 @@
 #include "platform/plvoledb/SqlConnection.h"
 #include "platform/plvoledb/SqlTable.h"
 #include "platform/plvoledb/driver/tests/PgTestDatabase.h"
+#include "platform/plvoledb/driver/tests/TempDir.h"
 
 extern "C" AddOnInterfaceObj* _VandrelAddOn_();
 
@@ -23,10 +22,7 @@ class DriversDb : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		static std::atomic<int> counter{0};
-		m_Folder = std::filesystem::temp_directory_path() /
-				   ("kvzdrivers-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-		std::filesystem::create_directories(m_Folder);
+		m_Folder = plv::db::testing::MakeTempFolder("kvzdrivers");
 		if (plv::db::testing::OnPgBackend())
 			KVZ_REQUIRE_PG();
 		m_pConn = Open("azienda.db");

@@ -3,9 +3,7 @@
 // (or the demo company), and the batch documents driven through the form driver.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -30,6 +28,7 @@
 #include "platform/plvnamesolver/ApplicationContext.h"
 #include "platform/plvoledb/driver/Driver.h"
 #include "platform/plvoledb/driver/tests/PgTestDatabase.h"
+#include "platform/plvoledb/driver/tests/TempDir.h"
 
 // The add-on of one library: the test program links several libraries that export the same entry.
 inline AddOnInterfaceObj* AddOnOf(const char* library)
@@ -47,10 +46,7 @@ class BatchTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		static std::atomic<int> counter{0};
-		m_Folder = std::filesystem::temp_directory_path() /
-				   ("kvzbatch-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-		std::filesystem::create_directories(m_Folder);
+		m_Folder = plv::db::testing::MakeTempFolder("kvzbatch");
 		AfxGetApplicationContext()->SetEchoAssertions(FALSE);
 		AfxGetApplicationContext()->ClearAssertionReports();
 		// The tests registered for the server run on a schema of their own there.

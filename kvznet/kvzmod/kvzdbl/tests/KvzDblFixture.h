@@ -3,9 +3,7 @@
 // PostgreSQL server: see TestBackend.h), the default connection while a test runs, with the
 // module's tables registered through the library's own add-on interface.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -19,16 +17,14 @@
 #include "platform/plvnamesolver/ApplicationContext.h"
 #include "platform/plvoledb/SqlConnection.h"
 #include "platform/plvoledb/driver/tests/PgTestDatabase.h"
+#include "platform/plvoledb/driver/tests/TempDir.h"
 
 class CompanyDb : public ::testing::Test
 {
 protected:
 	void SetUp() override
 	{
-		static std::atomic<int> counter{0};
-		m_Folder = std::filesystem::temp_directory_path() /
-				   ("kvzdbl-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-		std::filesystem::create_directories(m_Folder);
+		m_Folder = plv::db::testing::MakeTempFolder("kvzdbl");
 		if (plv::db::testing::OnPgBackend())
 			KVZ_REQUIRE_PG();
 		m_pConn = SqlConnection::Open(Target("azienda.db"), SqlConnection::CREATE_IF_MISSING);

@@ -4,9 +4,7 @@
 // them and a main window on this thread.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -26,16 +24,14 @@
 #include "platform/plvoledb/SqlConnection.h"
 #include "platform/plvoledb/SqlTable.h"
 #include "platform/plvoledb/driver/Driver.h"
+#include "platform/plvoledb/driver/tests/TempDir.h"
 
 class KvzDocumentsLibrary : public ::testing::Test
 {
 protected:
 	void SetUp() override
 	{
-		static std::atomic<int> counter{0};
-		m_Folder = std::filesystem::temp_directory_path() /
-				   ("kvzdocuments-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-		std::filesystem::create_directories(m_Folder);
+		m_Folder = plv::db::testing::MakeTempFolder("kvzdocuments");
 		m_pConn = SqlConnection::Open(CString((m_Folder / "azienda.db").string()), SqlConnection::CREATE_IF_MISSING);
 		AfxSetDefaultSqlConnection(m_pConn.get());
 		// Forms that remember their choices write them here, not in the user's settings.

@@ -2,9 +2,7 @@
 // A fresh company database in a temporary folder, the default connection while a test runs,
 // with the host's tables registered by the host libraries linked into the test.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
 
@@ -12,16 +10,14 @@
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
 #include "platform/plvoledb/SqlTable.h"
+#include "platform/plvoledb/driver/tests/TempDir.h"
 
 class ErpCompanyDb : public ::testing::Test
 {
 protected:
 	void SetUp() override
 	{
-		static std::atomic<int> counter{0};
-		m_Folder = std::filesystem::temp_directory_path() /
-				   ("erp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-		std::filesystem::create_directories(m_Folder);
+		m_Folder = plv::db::testing::MakeTempFolder("erp");
 		m_pConn = SqlConnection::Open((m_Folder / "azienda.db").string(), SqlConnection::CREATE_IF_MISSING);
 		AfxSetDefaultSqlConnection(m_pConn.get());
 		RegisterTables(*m_pConn);

@@ -9,14 +9,18 @@
 
 namespace plv::db::testing {
 
+// A directory of the temporary folder that did not exist before: a name made of the process id
+// alone can meet the leftovers of an earlier process that had the same id.
+inline std::filesystem::path MakeTempFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+    return std::filesystem::canonical(pattern);
+}
+
 // A fresh directory per test, removed with everything in it afterwards.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plvdb-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = std::filesystem::canonical(pattern);
-    }
+    TempDir() : path_(MakeTempFolder("plvdb")) {}
     ~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
