@@ -1125,6 +1125,15 @@ BOOL Kvz_New_MngFormula::ValorizzaRiclassific(const CString& strNome)
 			ScartaSimbolo(strNome);
 			return FALSE;
 		}
+		// Another company's formula evaluated here would read this company's symbols.
+		if (m_RigaAnagrafica.f_UsaAziendaEsterna)
+		{
+			const BOOL bValutato = Ext_ValorizzaRiclassific(m_RigaAnagrafica.f_Azienda, def, esercizio, modello, bBudget,
+															tipoBudget, *pSimbolo);
+			if (!bValutato)
+				ScartaSimbolo(strNome);
+			return bValutato;
+		}
 
 		// The rows between the two ends' positions in the model.
 		Kvz_TRRiclassificazioneRighe& righe = m_TRRighe;
@@ -1751,6 +1760,34 @@ BOOL Kvz_New_External::CodiceExtracontEsiste(const DataInt& aEsercizio, const Da
 		HaRigheDelModello<Kvz_TCodExtracont_Ext>(m_pConnection, aEsercizio, aCodice, &Kvz_TCodExtracont_Ext::f_CodExtracont);
 	m_Esistenti.emplace(chiave, bEsiste);
 	return bEsiste;
+}
+
+BOOL Kvz_New_External::RisultatiEsistono(const DataInt& aEsercizio, const DataStr& aModello, const DataEnum& aTipoDato)
+{
+	if (!m_pConnection)
+		return FALSE;
+	const CString chiave = CString::Formatted("R\x1f%d\x1f%s\x1f%lu", aEsercizio.GetValue(), aModello.GetString().GetString(),
+											  static_cast<unsigned long>(aTipoDato.GetValue()));
+	if (auto it = m_Esistenti.find(chiave); it != m_Esistenti.end())
+		return it->second;
+	Kvz_TRiclassificato_Ext r(m_pConnection);
+	SqlTable t(&r, m_pConnection->GetDefaultSqlSession());
+	t.Open(FALSE, FALSE, TRUE);
+	t.Select(r.f_ModelloRiclassific);
+	t.AddParam("p1", r.f_Esercizio);
+	t.AddFilterColumn(r.f_Esercizio);
+	t.AddParam("p2", r.f_ModelloRiclassific);
+	t.AddFilterColumn(r.f_ModelloRiclassific);
+	t.AddParam("p3", r.f_TipoDatoPianoBase);
+	t.AddFilterColumn(r.f_TipoDatoPianoBase);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aModello);
+	t.SetParamValue("p3", DataLng(static_cast<long>(aTipoDato.GetValue())));
+	t.Query();
+	const bool bEsistono = !t.IsEOF();
+	t.Close();
+	m_Esistenti.emplace(chiave, bEsistono);
+	return bEsistono;
 }
 
 int Kvz_New_External::PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice)

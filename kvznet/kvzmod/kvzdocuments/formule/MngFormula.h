@@ -159,6 +159,8 @@ public:
 	BOOL CodiceExtracontEsiste(const DataInt& aEsercizio, const DataStr& aCodice);
 	// The position of a code's results in the model's row order; 0 when it has none.
 	int PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice);
+	// Whether its run stored results of the model in the year under the data kind.
+	BOOL RisultatiEsistono(const DataInt& aEsercizio, const DataStr& aModello, const DataEnum& aTipoDato);
 	// A query on this company's database, by the shape that defines it: null when it was not
 	// made yet; Nuovo makes it, empty, for the caller to define.
 	Kvz_New_Cursore* Cursore(const CString& strForma);
@@ -447,6 +449,11 @@ private:
 	// Reclassified-code and extra-accounting symbols: FALSE when a query or a nested
 	// evaluation fails, so that no partial value is taken for a good one.
 	BOOL ValorizzaRiclassific(const CString& strNome);
+	// Another company's code is that company's figure: its results as its own run stored them,
+	// by the engine's data kind; FALSE, said, when it has none for the model and year.
+	BOOL Ext_ValorizzaRiclassific(const DataStr& aAzienda, const Kvz_TSimboliCodiciRiclass& def,
+								  const DataInt& aEsercizio, const DataStr& aModello, bool bBudget,
+								  const DataEnum& aTipoBudget, Kvz_New_Simbolo& simbolo);
 	// A row whose figures other procedures write (the drivers' and the like): its stored
 	// figure of the column, month by month, added into the symbol.
 	void SommaRigaScritta(Kvz_New_Simbolo& simbolo, const DataInt& aEsercizio, const DataStr& aModello,
