@@ -314,7 +314,7 @@ public:
 		return ChiaveVoce(def, riga.conto, riga.centro, riga.tipoCentro);
 	}
 	// Whether a list's entries take rows by account too, not by cost centre or job alone.
-	static bool ElencoPerConto(const Kvz_TSimboliPianoBase& def) { return def.f_WhereConto || !def.f_SelContoVuoto; }
+	static bool ElencoPerConto(const Kvz_TSimboliPianoBase& def) { return Kvz_ElencoPerConto(def); }
 	// A code as the database compares it: ASCII letters folded, other bytes as they are.
 	static CString ChiaveTesto(const CString& strTesto);
 	// Closes the connections to other companies (nested engines share their top engine's).
