@@ -305,6 +305,9 @@ public:
 	// FALSE, with a message, when the definition cannot be valued or the query fails.
 	BOOL LeggiRighePianoBase(const Kvz_TSimboliPianoBase& def, const std::function<void(const RigaPianoBase&)>& riga,
 							 bool& bUnMese);
+	// The amount a base-plan symbol takes from a row: 0 balance, 1 accrual, 2 adjusted (0 too
+	// for a budget's amount), by the engine's mode, else by the symbol's own choice.
+	int SceltaImporto(const Kvz_TSimboliPianoBase& def) const;
 	// The keys a list entry and a row are matched by, text compared as the database
 	// compares it (ASCII letters without case).
 	static CString ChiaveVoce(const Kvz_TSimboliPianoBase& def, const CString& strConto, const CString& strCentro,
@@ -430,8 +433,6 @@ private:
 	// The amount a row gives, as SQL: by the engine's mode, else by the symbol's own choice,
 	// turned by the ledger kind when the symbol says so.
 	CString ValoreRigaSql(const Kvz_TSimboliPianoBase& def) const;
-	// 0 balance, 1 accrual, 2 adjusted: by the engine's mode, else by the symbol's own choice.
-	int SceltaImporto(const Kvz_TSimboliPianoBase& def) const;
 	// Why a definition cannot be valued ("" when it can).
 	CString ErroreDefinizione(const Kvz_TSimboliPianoBase& def) const;
 	// bComune: the key of the run's values, shared by every model (see ValorizzaPianoBase).
