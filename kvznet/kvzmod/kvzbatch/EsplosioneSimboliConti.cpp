@@ -255,11 +255,13 @@ bool BDEsplosioneSimboliConti::GeneraTemporaneo()
 			pRiga->f_DescrizioneSimbolo = def ? def->f_Annotazioni : DataStr();
 			pRiga->f_Conto = riga;
 			pRiga->f_DescrizioneConto = descrizione;
+			// Signed, without a negative zero (a server stores it as such).
 			const double segno = elenco.f_SegnoConto.GetItemValue() == 0 ? 1.0 : -1.0;
+			auto firmato = [segno](double x) { return segno * x + 0.0; };
 			const Valori& v = itValori->second;
-			pRiga->f_ValoreContabile = segno * v.contabile;
-			pRiga->f_ValorePrevisionale = segno * v.previsionale;
-			pRiga->f_ValoreAssestamento = segno * v.assestamento;
+			pRiga->f_ValoreContabile = firmato(v.contabile);
+			pRiga->f_ValorePrevisionale = firmato(v.previsionale);
+			pRiga->f_ValoreAssestamento = firmato(v.assestamento);
 			pRiga->f_Totale = pRiga->f_ValoreContabile.GetValue() + pRiga->f_ValorePrevisionale.GetValue() +
 							  pRiga->f_ValoreAssestamento.GetValue();
 			if (!lavoro.UpdateRecord())
