@@ -1698,10 +1698,10 @@ BOOL Kvz_New_External::CercaSimboloRisultato(const DataInt& aEsercizio, const Da
 
 namespace {
 // Whether a table of another company has a row of the year with that value in the column (by
-// default the model's).
+// default the model's), and of the data kind when one is given (results).
 template <class Rec>
 bool HaRigheDelModello(SqlConnection* pConn, const DataInt& aEsercizio, const DataStr& aValore,
-					   DataStr Rec::*pColonna = &Rec::f_ModelloRiclassific)
+					   DataStr Rec::*pColonna = &Rec::f_ModelloRiclassific, const DataObj* pTipoDato = nullptr)
 {
 	Rec r(pConn);
 	SqlTable t(&r, pConn->GetDefaultSqlSession());
@@ -1711,6 +1711,13 @@ bool HaRigheDelModello(SqlConnection* pConn, const DataInt& aEsercizio, const Da
 	t.AddFilterColumn(r.f_Esercizio);
 	t.AddParam("p2", r.*pColonna);
 	t.AddFilterColumn(r.*pColonna);
+	if constexpr (requires { r.f_TipoDatoPianoBase; })
+		if (pTipoDato)
+		{
+			t.AddParam("p3", r.f_TipoDatoPianoBase);
+			t.AddFilterColumn(r.f_TipoDatoPianoBase);
+			t.SetParamValue("p3", *pTipoDato);
+		}
 	t.SetParamValue("p1", aEsercizio);
 	t.SetParamValue("p2", aValore);
 	t.Query();
@@ -1770,22 +1777,9 @@ BOOL Kvz_New_External::RisultatiEsistono(const DataInt& aEsercizio, const DataSt
 											  static_cast<unsigned long>(aTipoDato.GetValue()));
 	if (auto it = m_Esistenti.find(chiave); it != m_Esistenti.end())
 		return it->second;
-	Kvz_TRiclassificato_Ext r(m_pConnection);
-	SqlTable t(&r, m_pConnection->GetDefaultSqlSession());
-	t.Open(FALSE, FALSE, TRUE);
-	t.Select(r.f_ModelloRiclassific);
-	t.AddParam("p1", r.f_Esercizio);
-	t.AddFilterColumn(r.f_Esercizio);
-	t.AddParam("p2", r.f_ModelloRiclassific);
-	t.AddFilterColumn(r.f_ModelloRiclassific);
-	t.AddParam("p3", r.f_TipoDatoPianoBase);
-	t.AddFilterColumn(r.f_TipoDatoPianoBase);
-	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", aModello);
-	t.SetParamValue("p3", DataLng(static_cast<long>(aTipoDato.GetValue())));
-	t.Query();
-	const bool bEsistono = !t.IsEOF();
-	t.Close();
+	const DataLng tipoDato(static_cast<long>(aTipoDato.GetValue()));  // as that record holds it
+	const bool bEsistono = HaRigheDelModello<Kvz_TRiclassificato_Ext>(
+		m_pConnection, aEsercizio, aModello, &Kvz_TRiclassificato_Ext::f_ModelloRiclassific, &tipoDato);
 	m_Esistenti.emplace(chiave, bEsistono);
 	return bEsistono;
 }
