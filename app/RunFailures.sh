@@ -70,6 +70,18 @@ case_driver_row() {
     AND CodRiclassificato = 'TOT'" "12 60.0"
 }
 
+# CE's symbol NAME copied into model M2 as NEW, of another COMPANY (its definition in TABLE,
+# changed by SET), and M2's row read by FORMULA.
+other_company_symbol() { # TABLE NAME NEW COMPANY SET FORMULA
+  q "INSERT INTO Kvz_AnagSimboli SELECT Esercizio, 'M2', '$3', TipoSimbolo, DataCreazione, DataUltModifica, 1, '$4'
+      FROM Kvz_AnagSimboli WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND NomeSimbolo = '$2';
+    CREATE TEMP TABLE d AS SELECT * FROM $1 WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND NomeSimbolo = '$2';
+    UPDATE d SET ModelloRiclassific = 'M2', NomeSimbolo = '$3'$5;
+    INSERT INTO $1 SELECT * FROM d;
+    UPDATE Kvz_RiclassificazioneRighe SET Formula = '$6', FormulaBudgetA = '', FormulaBudgetB = '', FormulaBudgetC = ''
+      WHERE ModelloRiclassific = 'M2'"
+}
+
 # A base-plan symbol of another company whose database cannot be opened (or that is not in the
 # register): the row that reads it cannot be evaluated, and the run names the company and the row.
 case_company() {
@@ -80,14 +92,7 @@ case_company() {
       "--set=User ID=u" --save >/dev/null 2>&1 || fail "company X3 not registered"
     kvz open $docs.DModelliRiclassific --new --set ModelloRiclassific=M2 --set Descrizione=Altra --add-row "$righe" \
       "--cell=$righe:1:Codice=A" "--cell=$righe:1:Formula=1" --save >/dev/null 2>&1 || fail "model M2 not saved"
-    q "INSERT INTO Kvz_AnagSimboli SELECT Esercizio, 'M2', 'XV3', TipoSimbolo, DataCreazione, DataUltModifica, 1, '$company'
-        FROM Kvz_AnagSimboli WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND NomeSimbolo = 'VENDITE';
-      CREATE TEMP TABLE d AS SELECT * FROM Kvz_SimboliPianoBase WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE'
-        AND NomeSimbolo = 'VENDITE';
-      UPDATE d SET ModelloRiclassific = 'M2', NomeSimbolo = 'XV3';
-      INSERT INTO Kvz_SimboliPianoBase SELECT * FROM d;
-      UPDATE Kvz_RiclassificazioneRighe SET Formula = '_XV3 + 1', FormulaBudgetA = '', FormulaBudgetB = '', FormulaBudgetC = ''
-        WHERE ModelloRiclassific = 'M2'"
+    other_company_symbol Kvz_SimboliPianoBase VENDITE XV3 "$company" "" "_XV3 + 1"
     try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 \
       --set RCL_PBASE_MESE=12 --set RCL_PBASE_MODELLO=M2 --run
     expect_rc 1
@@ -96,6 +101,33 @@ case_company() {
     stored "SELECT COUNT(*), SUM(Valore) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'M2' AND CodRiclassificato = 'A'" \
       "12 0.0"
   done
+}
+
+# A reclassified-code symbol of another company is that company's figure, as its run stored it
+# (its formula evaluated here would read this company's symbols); where that company has no
+# results of the model, the row cannot be evaluated and the run names it.
+case_other_company_code() {
+  fresh
+  rm -f az02.db && sqlite3 "$demo" ".backup az02.db"
+  sqlite3 az02.db "UPDATE Kvz_Riclassificato SET Valore = 2 * Valore WHERE ModelloRiclassific = 'CE'"
+  q "INSERT INTO Kvz_Aziende (Azienda, Descrizione, DataSource) VALUES ('AZ02', 'Altra azienda', 'az02')"
+  kvz open $docs.DModelliRiclassific --new --set ModelloRiclassific=M2 --set Descrizione=Altra --add-row "$righe" \
+    "--cell=$righe:1:Codice=A" "--cell=$righe:1:Formula=1" --save >/dev/null 2>&1 || fail "model M2 not saved"
+  other_company_symbol Kvz_SimboliCodRiclassif RVA XRVA AZ02 ", ValoreModelloSymb = 0, ValoreModello = 'CE'" _XRVA
+  local va="SELECT ROUND(SUM(Valore), 2) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND Mese = 1 AND
+    ModelloRiclassific = 'CE' AND CodRiclassificato = 'VA'" m2="SELECT COUNT(*) || ' ' || ROUND(SUM(Valore), 2)
+    FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'M2' AND CodRiclassificato = 'A' AND Mese = 1"
+  try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 \
+    --set RCL_PBASE_MESE=12 --set RCL_PBASE_MODELLO=M2 --run
+  expect_rc 0
+  stored "$m2" "1 $(sqlite3 az02.db "$va")"
+  sqlite3 az02.db "DELETE FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CE'"
+  try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 \
+    --set RCL_PBASE_MESE=12 --set RCL_PBASE_MODELLO=M2 --run
+  expect_rc 1
+  said "Il simbolo XRVA legge i risultati del modello CE dell'azienda AZ02, che non ne ha nell'esercizio 2026"
+  said "modello M2 riga A (Formula)."
+  stored "$m2" "1 0.0"
 }
 
 # A model that others read: deleting it asks first, naming who reads it, and without an answer
@@ -158,7 +190,7 @@ case_split_models() {
 }
 
 cases=("$@")
-((${#cases[@]})) || cases=(driver_cost driver_row company deleted_model split_models)
+((${#cases[@]})) || cases=(driver_cost driver_row company other_company_code deleted_model split_models)
 for case in "${cases[@]}"; do
   "case_$case"
   echo "run-failures: $case checked"

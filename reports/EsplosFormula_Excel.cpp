@@ -19,7 +19,7 @@ const char* const kNext = "__CDeRiclassificazioniDoc_Kvz_GetNextRigaEsplos";
 const char* const kSubNext = "__CDeRiclassificazioniDoc_Kvz_GetSubNextRigaEsplos";
 const char* const kDescr = "__CDeRiclassificazioniDoc_Kvz_GetDescrRigaEsplos";
 
-// The stored result of the code in a month and from January to it (the run's own data kind):
+// The stored result of the code in a month and from January to it (of the run's data kind):
 // what the explosion adds up to. The running figure is the one the prints give: a balance of
 // kind 2 or 3 the first or the month's own, a code with a progressive the operation of its
 // operands' running figures, any other the sum of its months. Nothing when the run has not
@@ -29,9 +29,10 @@ struct Stored
 	double inMonth = 0, progressive = 0;
 	bool ratio = false;
 };
-std::optional<Stored> StoredResult(int year, const CString& model, const CString& code, int month, int column)
+std::optional<Stored> StoredResult(int year, const CString& model, const CString& code, int month, int column,
+								   WORD kind)
 {
-	if (month < 1 || month > 12 || column < 0 || column > 10)
+	if (month < 1 || month > 12 || column < 0 || column > 10 || kind > 3)
 		return std::nullopt;
 	try
 	{
@@ -44,7 +45,7 @@ std::optional<Stored> StoredResult(int year, const CString& model, const CString
 		t.SelectAll();
 		FilterEqual(t, "pEs", rec.f_Esercizio, DataInt(year));
 		FilterEqual(t, "pMod", rec.f_ModelloRiclassific, DataStr(model));
-		FilterEqual(t, "pTipo", rec.f_TipoDatoPianoBase, DataEnum(E_KVZ_TIPODATOPBASE, 0));
+		FilterEqual(t, "pTipo", rec.f_TipoDatoPianoBase, DataEnum(E_KVZ_TIPODATOPBASE, kind));
 		struct Months
 		{
 			std::array<double, 13> values{};
@@ -251,10 +252,30 @@ public:
 			++row;
 		}
 		closeTo(0);
-		// The formula's value last: the figure the explosion was asked for.
+		// The formula's value last: the figure the explosion was asked for, as the run of the kind
+		// exploded stored it; else as a run of each symbol's own choice stored it, where that is
+		// the same figure. Otherwise that result is named, without a figure the lines do not add to.
 		const CString code = ctx.InputText("w_CodRcl");
-		if (auto value = StoredResult(ctx.InputInt("w_EsercizioInput"), ctx.InputText("w_ModelloInput"), code, month,
-									  ctx.InputInt("w_ColonnaEsplos", 0)))
+		const int year = ctx.InputInt("w_EsercizioInput");
+		const CString model = ctx.InputText("w_ModelloInput");
+		const int column = ctx.InputInt("w_ColonnaEsplos", 0);
+		const auto kind = static_cast<WORD>(ctx.InputInt("w_TipoDatoEsplos", 0));
+		const CString others = ctx.InputText("w_SimboliAltroDato");
+		auto value = StoredResult(year, model, code, month, column, kind);
+		if (!value && kind != 0)
+		{
+			if (others.IsEmpty())
+				value = StoredResult(year, model, code, month, column, 0);
+			else if (StoredResult(year, model, code, month, column, 0))
+				t.AddRow({"", CString::Formatted("Valore di %s non confrontabile: il risultato elaborato (dato \"%s\") "
+												 "non prende per %s il valore \"%s\"; riclassificare con il dato "
+												 "\"%s\" per il valore che le righe sommano.",
+												 code.GetString(), DataEnum(E_KVZ_TIPODATOPBASE, 0).FormatData().GetString(),
+												 others.GetString(), ctx.InputText("w_DescrizioneValore").GetString(),
+												 DataEnum(E_KVZ_TIPODATOPBASE, kind).FormatData().GetString())},
+						 true);
+		}
+		if (value)
 		{
 			std::vector<ReportCell> last(10);
 			last[1] = CString("Valore di " + code + " (risultato elaborato)");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
@@ -170,7 +171,8 @@ bool BDEsplosioneSimboliConti::GeneraTemporaneo()
 		TRChartOfAccounts conti(this);
 		Kvz_TRSimboliPianoBase simboli(this);
 		// Each account and symbol is read once, however many rows name it.
-		std::map<CString, CString> descrConti, annotazioni;
+		std::map<CString, CString> descrConti;
+		std::map<CString, std::optional<Kvz_TSimboliPianoBase>> definizioni;
 		std::map<CString, Valori> valori;
 
 		long nRighe = 0, nRiga = 0;
@@ -210,34 +212,56 @@ bool BDEsplosioneSimboliConti::GeneraTemporaneo()
 												  ? conti.GetRecord()->f_Description.GetString()
 												  : CString())
 							  .first;
-			auto itSimbolo = annotazioni.find(simbolo);
-			if (itSimbolo == annotazioni.end())
-				itSimbolo = annotazioni
-								.emplace(simbolo, simboli.FindRecord(m_Esercizio, elenco.f_NomeSimbolo, m_Modello) ==
-													  TableReader::FOUND
-													  ? simboli.GetRecord()->f_Annotazioni.GetString()
-													  : CString())
-								.first;
-			auto itValori = valori.find(conto);
+			auto itSimbolo = definizioni.find(simbolo);
+			if (itSimbolo == definizioni.end())
+			{
+				std::optional<Kvz_TSimboliPianoBase> def;
+				if (simboli.FindRecord(m_Esercizio, elenco.f_NomeSimbolo, m_Modello) == TableReader::FOUND)
+					def = *simboli.GetRecord();
+				itSimbolo = definizioni.emplace(simbolo, std::move(def)).first;
+			}
+			const std::optional<Kvz_TSimboliPianoBase>& def = itSimbolo->second;
+			// An entry takes the rows the engine matches it with: its centre or job and kind, and
+			// its account when the list takes rows by account.
+			const CString centro = elenco.f_CentroCommessa.GetString();
+			const long tipoCentro = static_cast<long>(elenco.f_TipoCentroComm.GetValue());
+			const bool bPerConto = centro.IsEmpty() || !def || Kvz_ElencoPerConto(*def);
+			const bool bSegnoDaMastro = def && Kvz_SegnoDaMastro(*def);
+			const CString chiave = CString::Formatted("%s\x1f%s\x1f%ld\x1f%d%d", bPerConto ? conto.GetString() : "",
+													  centro.GetString(), tipoCentro, bPerConto, bSegnoDaMastro);
+			auto itValori = valori.find(chiave);
 			if (itValori == valori.end())
-				itValori = valori.emplace(conto, RitornaValori(elenco.f_ContoSelez)).first;
+				itValori = valori
+							   .emplace(chiave, RitornaValori(elenco.f_ContoSelez, elenco.f_CentroCommessa, tipoCentro,
+															  bPerConto, bSegnoDaMastro))
+							   .first;
 
-			// An account listed twice in a symbol (once per cost centre) gives one row: the last one's sign.
-			lavoro.FindRecord(m_Esercizio, m_Modello, DataStr(" "), elenco.f_NomeSimbolo, elenco.f_ContoSelez, FALSE);
+			// One row per entry: an account listed twice for the same centre or job gives one, the
+			// last one's sign; a centre's or job's entry is named after it.
+			const bool bCommessa = elenco.f_TipoCentroComm.GetItemValue() == 1;
+			const DataStr riga(centro.IsEmpty() ? conto : CString(conto + (conto.IsEmpty() ? "" : " ") + centro));
+			CString descrizione = itConto->second;
+			if (!centro.IsEmpty())
+				descrizione = CString::Formatted(bCommessa ? "%s%scommessa %s" : "%s%scentro di costo %s",
+												 descrizione.GetString(), descrizione.IsEmpty() ? "" : ", ",
+												 centro.GetString());
+			lavoro.FindRecord(m_Esercizio, m_Modello, DataStr(" "), elenco.f_NomeSimbolo, riga, FALSE);
 			Kvz_TmpEsplosioneCodici* pRiga = lavoro.GetRecord();
 			pRiga->f_Esercizio = m_Esercizio;
 			pRiga->f_ModelloRiclassific = m_Modello;
 			pRiga->f_CodRiclassificato = DataStr(" ");
 			pRiga->f_Descrizione = m_DescriModello;
 			pRiga->f_Simbolo = elenco.f_NomeSimbolo;
-			pRiga->f_DescrizioneSimbolo = itSimbolo->second;
-			pRiga->f_Conto = elenco.f_ContoSelez;
-			pRiga->f_DescrizioneConto = itConto->second;
+			pRiga->f_DescrizioneSimbolo = def ? def->f_Annotazioni : DataStr();
+			pRiga->f_Conto = riga;
+			pRiga->f_DescrizioneConto = descrizione;
+			// Signed, without a negative zero (a server stores it as such).
 			const double segno = elenco.f_SegnoConto.GetItemValue() == 0 ? 1.0 : -1.0;
+			auto firmato = [segno](double x) { return segno * x + 0.0; };
 			const Valori& v = itValori->second;
-			pRiga->f_ValoreContabile = segno * v.contabile;
-			pRiga->f_ValorePrevisionale = segno * v.previsionale;
-			pRiga->f_ValoreAssestamento = segno * v.assestamento;
+			pRiga->f_ValoreContabile = firmato(v.contabile);
+			pRiga->f_ValorePrevisionale = firmato(v.previsionale);
+			pRiga->f_ValoreAssestamento = firmato(v.assestamento);
 			pRiga->f_Totale = pRiga->f_ValoreContabile.GetValue() + pRiga->f_ValorePrevisionale.GetValue() +
 							  pRiga->f_ValoreAssestamento.GetValue();
 			if (!lavoro.UpdateRecord())
@@ -254,26 +278,40 @@ bool BDEsplosioneSimboliConti::GeneraTemporaneo()
 		e.ShowError();
 		bOk = false;
 	}
-	if (m_pValori)
-		m_pValori->Close();
-	m_pValori.reset();
+	for (auto& pValori : m_Valori)
+	{
+		if (pValori)
+			pValori->Close();
+		pValori.reset();
+	}
 	m_pRigaPB.reset();
 	return bOk;
 }
 
-BDEsplosioneSimboliConti::Valori BDEsplosioneSimboliConti::RitornaValori(const DataStr& aConto)
+BDEsplosioneSimboliConti::Valori BDEsplosioneSimboliConti::RitornaValori(const DataStr& aConto, const DataStr& aCentro,
+																	  long tipoCentro, bool bPerConto,
+																	  bool bSegnoDaMastro)
 {
 	Valori v;
-	if (!m_pValori)
-	{
+	if (!m_pRigaPB)
 		m_pRigaPB = std::make_unique<Kvz_TPianoBaseRighe>();
-		Kvz_TPianoBaseRighe& r = *m_pRigaPB;
-		m_pValori = std::make_unique<SqlTable>(&r, GetReadOnlySqlSession(), this);
-		SqlTable& t = *m_pValori;
+	Kvz_TPianoBaseRighe& r = *m_pRigaPB;
+	std::unique_ptr<SqlTable>& pValori = m_Valori[(bPerConto ? 1 : 0) + (bSegnoDaMastro ? 2 : 0)];
+	if (!pValori)
+	{
+		pValori = std::make_unique<SqlTable>(&r, GetReadOnlySqlSession(), this);
+		SqlTable& t = *pValori;
 		t.Open(FALSE);
 		auto quotato = [&](const DataObj& c) { return "\"" + t.GetColumnName(c) + "\""; };
-		const CString saldo = quotato(r.f_SaldoContabile);
-		const CString rateo = quotato(r.f_ImportoRateo);
+		// As the engine counts such rows: ledger kinds 0 and 4 subtract.
+		const CString segno =
+			bSegnoDaMastro ? CString::Formatted("(CASE WHEN %s IN (%ld, %ld) THEN -1 ELSE 1 END) * ",
+												quotato(r.f_TipoMastro).GetString(),
+												static_cast<long>(DataEnum(E_TIPOMASTRO, 0).GetValue()),
+												static_cast<long>(DataEnum(E_TIPOMASTRO, 4).GetValue()))
+						   : CString();
+		const CString saldo = segno + quotato(r.f_SaldoContabile);
+		const CString rateo = segno + quotato(r.f_ImportoRateo);
 		const CString daPrev = quotato(r.f_RateoDaPrevisionale);
 		t.SelectSqlFun(CString::Formatted("SUM(%s)", saldo.GetString()), m_SommaContabile);
 		t.SelectSqlFun(CString::Formatted("SUM(CASE WHEN %s <> 0 THEN %s ELSE 0 END)", daPrev.GetString(),
@@ -284,25 +322,33 @@ BDEsplosioneSimboliConti::Valori BDEsplosioneSimboliConti::RitornaValori(const D
 					   m_SommaAssestamento);
 		t.AddParam("p0", r.f_Esercizio);
 		t.AddFilterColumn(r.f_Esercizio);
-		t.AddParam("p3", r.f_ContoKvz);
-		t.AddFilterColumn(r.f_ContoKvz);
-		// Account level only: the rows of cost centres and jobs repeat its amounts.
+		if (bPerConto)
+		{
+			t.AddParam("p3", r.f_ContoKvz);
+			t.AddFilterColumn(r.f_ContoKvz);
+		}
+		// An account's entry reads the account level: the rows of its cost centres and jobs
+		// repeat its amounts.
 		t.AddParam("p6", r.f_CentroCommessa);
 		t.AddFilterColumn(r.f_CentroCommessa);
+		t.AddParam("p7", r.f_TipoCentroComm);
+		t.AddFilterColumn(r.f_TipoCentroComm);
 		t.AddParam("p4", r.f_Mese);
 		t.AddParam("p5", r.f_Mese);
 		t.AddBetweenColumn(r.f_Mese);
 		t.SetParamValue("p0", m_Esercizio);
-		t.SetParamValue("p6", DataStr());
 		t.SetParamValue("p4", m_DalMese);
 		t.SetParamValue("p5", m_AlMese);
 	}
-	m_pValori->SetParamValue("p3", aConto);
+	if (bPerConto)
+		pValori->SetParamValue("p3", aConto);
+	pValori->SetParamValue("p6", aCentro);
+	pValori->SetParamValue("p7", DataEnum(static_cast<DWORD>(tipoCentro)));
 	m_SommaContabile.Clear();
 	m_SommaPrevisionale.Clear();
 	m_SommaAssestamento.Clear();
-	m_pValori->Query();
-	if (!m_pValori->IsEOF())
+	pValori->Query();
+	if (!pValori->IsEOF())
 	{
 		v.contabile = m_SommaContabile.GetValue();
 		v.previsionale = m_SommaPrevisionale.GetValue();

@@ -65,6 +65,18 @@ public:
 	DataMon f_ValATotAss;
 };
 
+// Whether a list's entries take rows by account too, not by cost centre or job alone.
+inline bool Kvz_ElencoPerConto(const Kvz_TSimboliPianoBase& def)
+{
+	return def.f_WhereConto || !def.f_SelContoVuoto;
+}
+// Whether the rows of a symbol over cost centres or jobs without accounts count with the sign of
+// their ledger kind (ledger kinds 0 and 4 subtract).
+inline bool Kvz_SegnoDaMastro(const Kvz_TSimboliPianoBase& def)
+{
+	return def.f_WhereCdcComm && def.f_SelContoVuoto;
+}
+
 // Whether the symbol's account condition (not a list) takes the grouped account, as the query
 // that values it compares: "=", "<=", ">=", "<", ">", "<>", a range, or a pattern ("%" or "*"
 // any text, "_" or "?" one character; none of them: the accounts that begin with it).

@@ -41,9 +41,11 @@ protected:
 		r.f_SegnoConto = DataEnum(E_KVZ_SEGNOCONTO, segno);
 		Insert(r);
 	}
-	void RigaPiano(const char* conto, int mese, double saldo, double rateo = 0, bool daPrev = false, const char* centro = "")
+	void RigaPiano(const char* conto, int mese, double saldo, double rateo = 0, bool daPrev = false, const char* centro = "",
+				   WORD mastro = 0)
 	{
 		Kvz_TPianoBaseRighe r;
+		r.f_TipoMastro = DataEnum(E_TIPOMASTRO, mastro);
 		r.f_IDPianoBase = ++m_nId;
 		r.f_Esercizio = 2026;
 		r.f_Mese = mese;
@@ -64,12 +66,12 @@ protected:
 		Simbolo("NETTO", "Ricavi meno costi");
 		ContoSimbolo("COSTI", "2001", 0);
 		ContoSimbolo("NETTO", "3001", 0);
-		ContoSimbolo("NETTO", "2001", 1, "C1");  // subtracted; listed for a cost centre, counted at account level
+		ContoSimbolo("NETTO", "2001", 1, "C1");  // subtracted; the account's rows of cost centre C1
 		for (int m = 1; m <= 4; ++m)
 			RigaPiano("2001", m, 100);
 		RigaPiano("2001", 2, 0, 10, true);  // a forecast adjustment
 		RigaPiano("2001", 3, 0, 5, false);  // another adjustment
-		RigaPiano("2001", 2, 7000, 700, true, "C1");  // a cost centre's row: never counted
+		RigaPiano("2001", 2, 7000, 700, true, "C1");  // a cost centre's row: its entry's only
 		RigaPiano("3001", 1, -50);
 		RigaPiano("3001", 3, -70, -3);
 	}
@@ -117,9 +119,12 @@ TEST_F(EsplosioneSimboliConti, ListsEachAccountWithItsSignedValuesAtAccountLevel
 	Insert(vecchia);
 
 	ASSERT_TRUE(Esplodi("ce", 1, 3));
+	// An account's entry for a cost centre takes that centre's rows of the account, as the engine
+	// does (the account level, -315.00, was listed here before).
 	EXPECT_EQ(Righe(), (std::vector<std::string>{
 						   "COSTI|2001|300.00|10.00|5.00|315.00|Acquisti merci|Costi esterni|Conto economico| |2026CE",
-						   "NETTO|2001|-300.00|-10.00|-5.00|-315.00|Acquisti merci|Ricavi meno costi|Conto economico| |2026CE",
+						   "NETTO|2001 C1|-7000.00|-700.00|0.00|-7700.00|Acquisti merci, centro di costo C1|Ricavi meno "
+						   "costi|Conto economico| |2026CE",
 						   "NETTO|3001|-120.00|0.00|-3.00|-123.00|Ricavi vendite|Ricavi meno costi|Conto economico| |2026CE",
 					   }));
 	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione terminata.");
@@ -129,6 +134,32 @@ TEST_F(EsplosioneSimboliConti, ListsEachAccountWithItsSignedValuesAtAccountLevel
 	ASSERT_TRUE(Esplodi("CE", 4, 4));
 	EXPECT_EQ(Righe()[0], "COSTI|2001|100.00|0.00|0.00|100.00|Acquisti merci|Costi esterni|Conto economico| |2026CE");
 	EXPECT_EQ(Righe()[2], "NETTO|3001|0.00|0.00|0.00|0.00|Ricavi vendite|Ricavi meno costi|Conto economico| |2026CE");
+}
+
+// A list over cost centres with all their accounts: each centre's entry is the sum of the centre's
+// rows, each with its ledger kind's sign, as the engine values it (it was 0.00, the rows of an
+// account '' at account level).
+TEST_F(EsplosioneSimboliConti, ACentresEntryTakesEveryAccountOfTheCentre)
+{
+	Dati();
+	Kvz_TSimboliPianoBase s;
+	s.f_Esercizio = 2026;
+	s.f_ModelloRiclassific = "CE";
+	s.f_NomeSimbolo = "DIRETTO";
+	s.f_WhereCdcComm = TRUE;
+	s.f_SelContoVuoto = TRUE;
+	s.f_TipoOpeConto = DataEnum(E_KVZ_TIPOOPECONTO, 8);
+	Insert(s);
+	ContoSimbolo("DIRETTO", "", 0, "C1");
+	ContoSimbolo("DIRETTO", "", 0, "C2");
+	RigaPiano("3001", 1, -500, 0, false, "C1", 1);  // another ledger kind: counted as it stands
+	RigaPiano("2001", 3, 40, 0, false, "C2");
+	RigaPiano("2001", 5, 1, 0, false, "C2");  // outside the months
+	ASSERT_TRUE(Esplodi("CE", 1, 3));
+	const std::vector<std::string> righe = Righe();
+	ASSERT_EQ(righe.size(), 5u);
+	EXPECT_EQ(righe[1], "DIRETTO|C1|-7500.00|-700.00|0.00|-8200.00|centro di costo C1||Conto economico| |2026CE");
+	EXPECT_EQ(righe[2], "DIRETTO|C2|-40.00|0.00|0.00|-40.00|centro di costo C2||Conto economico| |2026CE");
 }
 
 TEST_F(EsplosioneSimboliConti, AMissingModelOrWrongMonthsAreRefusedBeforeAnyTransaction)

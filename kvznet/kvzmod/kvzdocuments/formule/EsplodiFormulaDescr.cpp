@@ -301,8 +301,10 @@ BOOL Kvz_EsplodiFormulaDescr::EstraiSimboli(const CString& strOwner, const CStri
 			p->m_bAziendaEsterna = riga.f_UsaAziendaEsterna;
 			p->m_Azienda = riga.f_Azienda;
 		}
+		// Another company's code is that company's figure, not a formula of this one to follow.
 		const WORD tipo = riga.f_TipoSimbolo.GetItemValue();
-		if ((tipo == 1 || tipo == 3) && !EsplodiSimbolo(letto.nome, riga.f_TipoSimbolo, albero, pPadre, nLivello))
+		const bool bSegui = tipo == 1 || (tipo == 3 && !riga.f_UsaAziendaEsterna);
+		if (bSegui && !EsplodiSimbolo(letto.nome, riga.f_TipoSimbolo, pPadre, nLivello))
 			return FALSE;
 	}
 	if (m_pRighe && !inSospeso.IsEmpty() && !Aggiungi(TRUE, inSospeso, nLivello))
@@ -310,8 +312,8 @@ BOOL Kvz_EsplodiFormulaDescr::EstraiSimboli(const CString& strOwner, const CStri
 	return TRUE;
 }
 
-BOOL Kvz_EsplodiFormulaDescr::EsplodiSimbolo(const CString& strNome, const DataEnum& aTipo,
-											 std::vector<std::unique_ptr<Ramo>>& albero, Ramo* pPadre, int nLivello)
+BOOL Kvz_EsplodiFormulaDescr::EsplodiSimbolo(const CString& strNome, const DataEnum& aTipo, Ramo* pPadre,
+											 int nLivello)
 {
 	// A symbol met again inside its own chain of formulas is listed, not followed.
 	if (std::find(m_Catena.begin(), m_Catena.end(), strNome) != m_Catena.end())
@@ -333,8 +335,13 @@ BOOL Kvz_EsplodiFormulaDescr::EsplodiSimbolo(const CString& strNome, const DataE
 	BOOL bOk = TRUE;
 	if (!testo.IsEmpty())
 	{
+		// The macros of the followed formula are part of it: exploded under the symbol, one level
+		// deeper, not with the macros of the top formula.
+		std::vector<std::unique_ptr<Ramo>> macro;
 		m_Catena.push_back(strNome);
-		bOk = EstraiSimboli(strNome, testo, albero, pPadre, nLivello + 1);
+		bOk = EstraiSimboli(strNome, testo, macro, pPadre, nLivello + 1);
+		if (bOk && !macro.empty())
+			bOk = EsplodiAlbero(macro, nLivello + 1);
 		m_Catena.pop_back();
 	}
 	m_bBudget = bBudget;

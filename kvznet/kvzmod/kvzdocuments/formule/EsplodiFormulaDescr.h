@@ -84,8 +84,7 @@ private:
 	struct Ramo;
 	BOOL EstraiSimboli(const CString& strOwner, const CString& strText, std::vector<std::unique_ptr<Ramo>>& albero,
 					   Ramo* pPadre, int nLivello);
-	BOOL EsplodiSimbolo(const CString& strNome, const DataEnum& aTipo, std::vector<std::unique_ptr<Ramo>>& albero,
-						Ramo* pPadre, int nLivello);
+	BOOL EsplodiSimbolo(const CString& strNome, const DataEnum& aTipo, Ramo* pPadre, int nLivello);
 	BOOL EsplodiAlbero(std::vector<std::unique_ptr<Ramo>>& albero, int nLivello);
 	CString ValorizzaRiclassific(const CString& strNome);
 	CString ValorizzaExtracont(const CString& strNome);

@@ -1125,6 +1125,15 @@ BOOL Kvz_New_MngFormula::ValorizzaRiclassific(const CString& strNome)
 			ScartaSimbolo(strNome);
 			return FALSE;
 		}
+		// Another company's formula evaluated here would read this company's symbols.
+		if (m_RigaAnagrafica.f_UsaAziendaEsterna)
+		{
+			const BOOL bValutato = Ext_ValorizzaRiclassific(m_RigaAnagrafica.f_Azienda, def, esercizio, modello, bBudget,
+															tipoBudget, *pSimbolo);
+			if (!bValutato)
+				ScartaSimbolo(strNome);
+			return bValutato;
+		}
 
 		// The rows between the two ends' positions in the model.
 		Kvz_TRRiclassificazioneRighe& righe = m_TRRighe;
@@ -1689,10 +1698,10 @@ BOOL Kvz_New_External::CercaSimboloRisultato(const DataInt& aEsercizio, const Da
 
 namespace {
 // Whether a table of another company has a row of the year with that value in the column (by
-// default the model's).
+// default the model's), and of the data kind when one is given (results).
 template <class Rec>
 bool HaRigheDelModello(SqlConnection* pConn, const DataInt& aEsercizio, const DataStr& aValore,
-					   DataStr Rec::*pColonna = &Rec::f_ModelloRiclassific)
+					   DataStr Rec::*pColonna = &Rec::f_ModelloRiclassific, const DataObj* pTipoDato = nullptr)
 {
 	Rec r(pConn);
 	SqlTable t(&r, pConn->GetDefaultSqlSession());
@@ -1702,6 +1711,13 @@ bool HaRigheDelModello(SqlConnection* pConn, const DataInt& aEsercizio, const Da
 	t.AddFilterColumn(r.f_Esercizio);
 	t.AddParam("p2", r.*pColonna);
 	t.AddFilterColumn(r.*pColonna);
+	if constexpr (requires { r.f_TipoDatoPianoBase; })
+		if (pTipoDato)
+		{
+			t.AddParam("p3", r.f_TipoDatoPianoBase);
+			t.AddFilterColumn(r.f_TipoDatoPianoBase);
+			t.SetParamValue("p3", *pTipoDato);
+		}
 	t.SetParamValue("p1", aEsercizio);
 	t.SetParamValue("p2", aValore);
 	t.Query();
@@ -1751,6 +1767,21 @@ BOOL Kvz_New_External::CodiceExtracontEsiste(const DataInt& aEsercizio, const Da
 		HaRigheDelModello<Kvz_TCodExtracont_Ext>(m_pConnection, aEsercizio, aCodice, &Kvz_TCodExtracont_Ext::f_CodExtracont);
 	m_Esistenti.emplace(chiave, bEsiste);
 	return bEsiste;
+}
+
+BOOL Kvz_New_External::RisultatiEsistono(const DataInt& aEsercizio, const DataStr& aModello, const DataEnum& aTipoDato)
+{
+	if (!m_pConnection)
+		return FALSE;
+	const CString chiave = CString::Formatted("R\x1f%d\x1f%s\x1f%lu", aEsercizio.GetValue(), aModello.GetString().GetString(),
+											  static_cast<unsigned long>(aTipoDato.GetValue()));
+	if (auto it = m_Esistenti.find(chiave); it != m_Esistenti.end())
+		return it->second;
+	const DataLng tipoDato(static_cast<long>(aTipoDato.GetValue()));  // as that record holds it
+	const bool bEsistono = HaRigheDelModello<Kvz_TRiclassificato_Ext>(
+		m_pConnection, aEsercizio, aModello, &Kvz_TRiclassificato_Ext::f_ModelloRiclassific, &tipoDato);
+	m_Esistenti.emplace(chiave, bEsistono);
+	return bEsistono;
 }
 
 int Kvz_New_External::PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice)

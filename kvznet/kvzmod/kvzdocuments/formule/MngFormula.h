@@ -159,6 +159,8 @@ public:
 	BOOL CodiceExtracontEsiste(const DataInt& aEsercizio, const DataStr& aCodice);
 	// The position of a code's results in the model's row order; 0 when it has none.
 	int PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice);
+	// Whether its run stored results of the model in the year under the data kind.
+	BOOL RisultatiEsistono(const DataInt& aEsercizio, const DataStr& aModello, const DataEnum& aTipoDato);
 	// A query on this company's database, by the shape that defines it: null when it was not
 	// made yet; Nuovo makes it, empty, for the caller to define.
 	Kvz_New_Cursore* Cursore(const CString& strForma);
@@ -303,6 +305,9 @@ public:
 	// FALSE, with a message, when the definition cannot be valued or the query fails.
 	BOOL LeggiRighePianoBase(const Kvz_TSimboliPianoBase& def, const std::function<void(const RigaPianoBase&)>& riga,
 							 bool& bUnMese);
+	// The amount a base-plan symbol takes from a row: 0 balance, 1 accrual, 2 adjusted (0 too
+	// for a budget's amount), by the engine's mode, else by the symbol's own choice.
+	int SceltaImporto(const Kvz_TSimboliPianoBase& def) const;
 	// The keys a list entry and a row are matched by, text compared as the database
 	// compares it (ASCII letters without case).
 	static CString ChiaveVoce(const Kvz_TSimboliPianoBase& def, const CString& strConto, const CString& strCentro,
@@ -312,7 +317,7 @@ public:
 		return ChiaveVoce(def, riga.conto, riga.centro, riga.tipoCentro);
 	}
 	// Whether a list's entries take rows by account too, not by cost centre or job alone.
-	static bool ElencoPerConto(const Kvz_TSimboliPianoBase& def) { return def.f_WhereConto || !def.f_SelContoVuoto; }
+	static bool ElencoPerConto(const Kvz_TSimboliPianoBase& def) { return Kvz_ElencoPerConto(def); }
 	// A code as the database compares it: ASCII letters folded, other bytes as they are.
 	static CString ChiaveTesto(const CString& strTesto);
 	// Closes the connections to other companies (nested engines share their top engine's).
@@ -428,8 +433,6 @@ private:
 	// The amount a row gives, as SQL: by the engine's mode, else by the symbol's own choice,
 	// turned by the ledger kind when the symbol says so.
 	CString ValoreRigaSql(const Kvz_TSimboliPianoBase& def) const;
-	// 0 balance, 1 accrual, 2 adjusted: by the engine's mode, else by the symbol's own choice.
-	int SceltaImporto(const Kvz_TSimboliPianoBase& def) const;
 	// Why a definition cannot be valued ("" when it can).
 	CString ErroreDefinizione(const Kvz_TSimboliPianoBase& def) const;
 	// bComune: the key of the run's values, shared by every model (see ValorizzaPianoBase).
@@ -447,6 +450,11 @@ private:
 	// Reclassified-code and extra-accounting symbols: FALSE when a query or a nested
 	// evaluation fails, so that no partial value is taken for a good one.
 	BOOL ValorizzaRiclassific(const CString& strNome);
+	// Another company's code is that company's figure: its results as its own run stored them,
+	// by the engine's data kind; FALSE, said, when it has none for the model and year.
+	BOOL Ext_ValorizzaRiclassific(const DataStr& aAzienda, const Kvz_TSimboliCodiciRiclass& def,
+								  const DataInt& aEsercizio, const DataStr& aModello, bool bBudget,
+								  const DataEnum& aTipoBudget, Kvz_New_Simbolo& simbolo);
 	// A row whose figures other procedures write (the drivers' and the like): its stored
 	// figure of the column, month by month, added into the symbol.
 	void SommaRigaScritta(Kvz_New_Simbolo& simbolo, const DataInt& aEsercizio, const DataStr& aModello,

@@ -430,7 +430,7 @@ CString Kvz_New_MngFormula::ValoreRigaSql(const Kvz_TSimboliPianoBase& def) cons
 								   : CString(fmt::format("(CASE WHEN ABS(\"ImportoRateo\") < {:.17g} THEN "
 														"\"SaldoContabile\" ELSE \"TotaleAssestato\" END)",
 														GetMonEpsilon()));
-	if (def.f_WhereCdcComm && def.f_SelContoVuoto)
+	if (Kvz_SegnoDaMastro(def))
 		valore = CString(fmt::format("(CASE WHEN \"TipoMastro\" IN ({}, {}) THEN -1 ELSE 1 END) * {}",
 									 DataEnum(E_TIPOMASTRO, 0).GetValue(), DataEnum(E_TIPOMASTRO, 4).GetValue(),
 									 valore.str()));
@@ -534,8 +534,8 @@ BOOL Kvz_New_MngFormula::ValorizzaPianoBaseLocale(const Kvz_TSimboliPianoBase& d
 {
 	const bool bBudget = IsBudget(def);
 	const bool bElenco = def.f_TipoOpeConto.GetItemValue() == 8;
-	const bool bContoFiltrato = !(!def.f_WhereConto && def.f_SelContoVuoto);
-	const bool bSegnoMastro = def.f_WhereCdcComm && def.f_SelContoVuoto && !bBudget;
+	const bool bContoFiltrato = Kvz_ElencoPerConto(def);
+	const bool bSegnoMastro = Kvz_SegnoDaMastro(def) && !bBudget;
 	const int scelta = SceltaImporto(def);
 
 	// In a run, a list over centres or jobs with all their accounts and no filter on the amounts
@@ -750,7 +750,7 @@ BOOL Kvz_New_MngFormula::Ext_ValorizzaPianoBase(const DataStr& aAzienda, Kvz_New
 	const bool bBudget = IsBudget(def);
 	const int opeConto = def.f_TipoOpeConto.GetItemValue();
 	const bool bElenco = opeConto == 8;
-	const bool bContoFiltrato = !(!def.f_WhereConto && def.f_SelContoVuoto);
+	const bool bContoFiltrato = Kvz_ElencoPerConto(def);
 	const int scelta = SceltaImporto(def);
 	const double eps = GetMonEpsilon();
 

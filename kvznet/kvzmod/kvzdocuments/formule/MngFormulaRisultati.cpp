@@ -328,9 +328,21 @@ BOOL Kvz_New_MngFormula::Ext_ValorizzaOutputRiclassific(const DataStr& aAzienda,
 				aAzienda.GetString().GetString(), esercizio.GetValue()));
 			return FALSE;
 		}
+		// Nor does one its run never stored under the data kind read: no 0 for a figure not made.
+		const DataEnum tipoDato(E_KVZ_TIPODATOPBASE, def.f_TipoDatoPBase.GetItemValue());
+		if (!def.f_ValoreModello.IsEmpty() && !pExternal->RisultatiEsistono(esercizio, def.f_ValoreModello, tipoDato))
+		{
+			Messaggio(CString::Formatted(
+				AfxLoadSourceString("Il simbolo %s legge i risultati del modello %s dell'azienda %s, che non ne ha "
+									"nell'esercizio %d per il dato \"%s\": va prima riclassificato la'.",
+									kSource),
+				def.f_NomeSimbolo.GetString().GetString(), def.f_ValoreModello.GetString().GetString(),
+				aAzienda.GetString().GetString(), esercizio.GetValue(), tipoDato.FormatData().GetString()));
+			return FALSE;
+		}
 		// The range as here: by the model's row order when its first code has results there.
-		const int daPos = pExternal->PosizioneRisultato(m_Esercizio, def.f_ValoreModello, def.f_ValoreCodice);
-		const int aPos = pExternal->PosizioneRisultato(m_Esercizio, def.f_ValoreModello, def.f_ValoreCodiceA);
+		const int daPos = pExternal->PosizioneRisultato(esercizio, def.f_ValoreModello, def.f_ValoreCodice);
+		const int aPos = pExternal->PosizioneRisultato(esercizio, def.f_ValoreModello, def.f_ValoreCodiceA);
 		const bool bPosizione = daPos != 0;
 		if (!SelezionaCodici(def, daPos, aPos))
 			NessunCodice(def.f_NomeSimbolo.GetString(), def.f_ValoreCodice, def.f_ValoreCodiceA, def.f_ValoreModello);
@@ -384,5 +396,33 @@ BOOL Kvz_New_MngFormula::Ext_ValorizzaOutputRiclassific(const DataStr& aAzienda,
 		AfxMessageBox(CString(std::string(e.what()).substr(0, 255)));
 		return FALSE;
 	}
+	return TRUE;
+}
+
+BOOL Kvz_New_MngFormula::Ext_ValorizzaRiclassific(const DataStr& aAzienda, const Kvz_TSimboliCodiciRiclass& def,
+												   const DataInt& aEsercizio, const DataStr& aModello, bool bBudget,
+												   const DataEnum& aTipoBudget, Kvz_New_Simbolo& simbolo)
+{
+	// Read as a result symbol of that company reads it: the code's column, month by month, under
+	// this evaluation's data kind; a range's average over its codes, to the cent.
+	Kvz_TSimboliOutputRiclass risultato;
+	risultato.f_NomeSimbolo = def.f_NomeSimbolo;
+	risultato.f_ValoreEsConst = TRUE;
+	risultato.f_ValoreEs = aEsercizio;
+	risultato.f_ValoreMeseConst = FALSE;
+	risultato.f_ValoreModello = aModello;
+	risultato.f_ValoreCodice = def.f_ValoreCodice;
+	risultato.f_ValoreCodiceA = def.f_ValoreCodiceA;
+	const bool bMedia = def.f_AggregFunction.GetItemValue() == 1;
+	risultato.f_AggregFunction = DataEnum(E_KVZ_AGGREGFUNCTION, bMedia ? 1 : 0);
+	risultato.f_TipoDatoPBase = DataEnum(E_KVZ_TIPODATOPBASE, m_Modo.GetItemValue());
+	risultato.f_ValoreDalBudget = bBudget;
+	risultato.f_TipoBudget = aTipoBudget;
+	risultato.f_ValoreDaUsare = def.f_FormulaDaUsare;
+	if (!Ext_ValorizzaOutputRiclassific(aAzienda, risultato, simbolo))
+		return FALSE;
+	if (bMedia)
+		for (DataDbl& valore : simbolo.m_Valori)
+			valore.Round(2);
 	return TRUE;
 }

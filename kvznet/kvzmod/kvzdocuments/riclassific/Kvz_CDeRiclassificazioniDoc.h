@@ -159,6 +159,8 @@ public:
 	// Appends the rows of the explosion of a flat list, each base-plan symbol's parts valued
 	// for the year, month and value chosen in the explosion's dialog.
 	void ValutaEsplosione(const Kvz_FormulaFlat& flat);
+	// The engine's mode (data kind item) of the value kind the explosion dialog chose.
+	WORD ModoEsplosione() const;
 	DataBool Kvz_GetNextRigaEsplos(DataInt& nRiga, DataStr& aTitolo, DataStr& aTesto);
 	DataBool Kvz_GetSubNextRigaEsplos(DataInt nRiga, DataInt& nSubRiga, DataStr& aTesto1, DataStr& aTesto2,
 									  DataStr& aTesto3, DataStr& aTesto4, DataStr& aTesto5, DataStr& aTesto6,
@@ -195,6 +197,11 @@ public:
 	BOOL m_bEsplosioneRateo = FALSE;
 	BOOL m_bEsplosioneAssestato = FALSE;
 	std::vector<Kvz_RigaEsplosione> m_RigheEsplosione;
+	// The symbols of the last explosion whose figure in a run of each symbol's own choice is not
+	// the one of the kind exploded (a base-plan symbol choosing another amount; under the balance
+	// without extra-accounting amounts, an extra-accounting symbol): empty when that run's result
+	// is the figure the explosion explains.
+	CString m_SimboliAltroDato;
 
 	// The counters view opened from here (cleared on it when this document goes).
 	CBaseDocument* m_pViewContatori = nullptr;

@@ -4,9 +4,11 @@
 // which reads them back through two callbacks.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -171,6 +173,10 @@ void Kvz_CDeRiclassificazioniDoc::OnEsplodiFormula()
 	pInfo->AddParam(_T("w_DescrizioneValore"), DataStr(m_bEsplosioneAssestato ? "Totale assestato"
 													   : m_bEsplosioneSaldo   ? "Saldo"
 																			  : "Rateo"));
+	// The result the explosion explains: the run's of the kind exploded, else the run's of each
+	// symbol's own choice where it is the same figure (none of these symbols).
+	pInfo->AddParam(_T("w_TipoDatoEsplos"), DataInt(ModoEsplosione()));
+	pInfo->AddParam(_T("w_SimboliAltroDato"), DataStr(m_SimboliAltroDato));
 	if (CRendoDoc* pReport = pCmd->RunReport(pInfo.release(), this))
 		pCmd->ReleaseReport(pReport);
 }
@@ -181,7 +187,13 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 	Kvz_TRSimboliPianoBase simboli(this);
 	simboli.SetSqlSession(GetReadOnlySqlSession());
 	const DataStr modello = GetTesta()->f_ModelloRiclassific;
-	const WORD modo = m_bEsplosioneSaldo ? 1 : m_bEsplosioneRateo ? 2 : 3;
+	const WORD modo = ModoEsplosione();
+	m_SimboliAltroDato.Empty();
+	std::set<CString> altroDato;
+	// A run of each symbol's own choice: what it takes of each symbol, to compare.
+	Kvz_New_MngFormula sceltaPropria(GetMessages());
+	sceltaPropria.AttachDefault(m_EsercizioEsplosione, DataInt(1), DataInt(mese), modello,
+								DataEnum(E_KVZ_TIPODATOPBASE, 0), DataEnum());
 
 	// The engine that values the formula reads each symbol's rows, so the accounts are those it
 	// sums: one engine per budget the symbols are met in (none, A, B, C).
@@ -209,6 +221,10 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 		riga.Descrizione = e.m_Descrizione;
 		riga.Livello = e.m_Livello;
 		m_RigheEsplosione.push_back(riga);
+		// Without extra-accounting amounts such a symbol is left out, where a run of each symbol's
+		// own choice counts it.
+		if (!e.m_bTesto && e.m_Tipo.GetItemValue() == 1 && modo == 1)
+			altroDato.insert(e.m_Testo.GetString());
 		if (e.m_bTesto || e.m_Tipo.GetItemValue() != 0 ||
 			simboli.FindRecord(m_EsercizioEsplosione, e.m_Testo, modello) != TableReader::FOUND)
 			continue;
@@ -252,6 +268,12 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 		std::vector<std::array<double, 12>> valori(dettagli.size());
 		std::array<bool, 12> mesiLetti{};
 		bool bUnMese = false;
+		// What each row gives, to compare with a run of each symbol's own choice.
+		std::map<CString, double> perRiga;
+		auto chiaveRiga = [](const Kvz_New_MngFormula::RigaPianoBase& r) {
+			return CString::Formatted("%s\x1f%s\x1f%lld\x1f%d", r.conto.GetString(), r.centro.GetString(), r.tipoCentro,
+									  r.mese);
+		};
 		// Rows of one account and centre mostly come one after the other (a month each): their
 		// lines are looked up once.
 		bool bUltima = false;
@@ -262,6 +284,8 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 			[&](const Kvz_New_MngFormula::RigaPianoBase& r) {
 				if (r.mese < 1 || r.mese > 12)
 					return;
+				if (r.mese <= mese)
+					perRiga[chiaveRiga(r)] += r.valore;
 				if (!bUltima || r.tipoCentro != ultima.tipoCentro || r.conto != ultima.conto || r.centro != ultima.centro)
 				{
 					const CString chiave = bElenco ? Kvz_New_MngFormula::ChiaveRiga(def, r)
@@ -287,6 +311,22 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 					valori[it->second][static_cast<size_t>(r.mese - 1)] += r.valore;
 			},
 			bUnMese);
+		// The amounts its own choice takes from the same rows, up to the month (a budget's amount
+		// is the same whatever the kind).
+		if (!e.m_bFormulaBudget && !def.f_SelBudget && sceltaPropria.SceltaImporto(def) != motore(e).SceltaImporto(def))
+		{
+			bool bUnMeseProprio = false;
+			sceltaPropria.LeggiRighePianoBase(
+				def,
+				[&](const Kvz_New_MngFormula::RigaPianoBase& r) {
+					if (r.mese >= 1 && r.mese <= mese)
+						perRiga[chiaveRiga(r)] -= r.valore;
+				},
+				bUnMeseProprio);
+			if (std::any_of(perRiga.begin(), perRiga.end(),
+							[](const auto& x) { return std::fabs(x.second) >= GetMonEpsilon(); }))
+				altroDato.insert(e.m_Testo.GetString());
+		}
 		// As the engine: a symbol of one month is that month in every month; otherwise a month
 		// without rows is 0.
 		const auto primo = std::find(mesiLetti.begin(), mesiLetti.end(), true);
@@ -308,4 +348,13 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 			dettagli[k].Importi[1] = progr;
 		}
 	}
+	for (const CString& nome : altroDato)
+		m_SimboliAltroDato += (m_SimboliAltroDato.IsEmpty() ? "" : ", ") + nome;
+}
+
+WORD Kvz_CDeRiclassificazioniDoc::ModoEsplosione() const
+{
+	// The engine's modes of the dialog's kinds: balance (without extra-accounting amounts),
+	// accrual, adjusted value.
+	return m_bEsplosioneSaldo ? 1 : m_bEsplosioneRateo ? 2 : 3;
 }

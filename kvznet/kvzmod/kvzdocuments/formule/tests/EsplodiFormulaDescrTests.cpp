@@ -118,6 +118,14 @@ TEST_F(Esplosione, PiecesAndSymbolsInOrderFollowingCodesAndMacros)
 	EXPECT_EQ(Righe(), (S{"1 A", "1  * 2"}));
 	// A macro's own text comes after the text that uses it, at the same level.
 	EXPECT_EQ(Esplodi("__M + _A"), (S{"1| + |T", "1|A|0", "1|B|0", "1| * 2|T"}));
+	// Inside a followed formula the macro's text is part of it: under the code, one level deeper,
+	// before the rest of the top formula.
+	Riga("CM", 1, "__M");
+	SimboloRiclass("RM", "CM", "CM");
+	EXPECT_EQ(Esplodi("_RM + _A"), (S{"1|RM|3", "2|B|0", "2| * 2|T", "1| + |T", "1|A|0"}));
+	// Another company's code is that company's figure: listed, not followed into this one's rows.
+	SimboloRiclass("RX", "CM", "CM", 0, 0, "ALTRA");
+	EXPECT_EQ(Esplodi("_RX + 1"), (S{"1|RX|3", "1| + 1|T"}));
 	// Decimal commas read as points.
 	EXPECT_EQ(Esplodi("_A*1,5"), (S{"1|A|0", "1|*1.5|T"}));
 	// A and B are in the registry only: their descriptions say they lack a definition.

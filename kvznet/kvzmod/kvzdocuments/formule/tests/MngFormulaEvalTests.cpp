@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
@@ -9,6 +10,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabili.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabiliTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodiciRiclassificato.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciExtracont.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
@@ -250,15 +252,32 @@ TEST_F(Calcolo, OtherCompaniesThroughOneCachedConnectionEach)
 		r.f_NomeSimbolo = "SOLOLA";
 		r.f_TipoSimbolo = static_cast<long>(DataEnum(E_KVZ_TIPOSIMBOLO, 3).GetValue());
 		InsertRow(r);
-		for (auto [codice, formula] : {std::pair{"X", "40"}, std::pair{"Y", "_ESTERNO * 2"}})
+		for (auto [modello, codice, formula] : {std::tuple{kModello, "X", "40"}, std::tuple{kModello, "Y", "_ESTERNO * 2"},
+											   std::tuple{"NONCALC", "X", "40"}})
 		{
 			Kvz_TModRiclassRighe_Ext m(altra.get());
 			m.f_Esercizio = kAnno;
-			m.f_ModelloRiclassific = kModello;
+			m.f_ModelloRiclassific = modello;
 			m.f_CodRiclassificato = codice;
 			m.f_Formula = formula;
 			InsertRow(m);
 		}
+		// Its run's figures: X 40 + the month, Y 7 (its symbol ESTERNO reads something else there),
+		// and in Formula1 ten times as much; none of model NONCALC.
+		for (int mese = 1; mese <= 12; ++mese)
+			for (auto [codice, posizione, valore] : {std::tuple{"X", 1, 40.0 + mese}, std::tuple{"Y", 2, 7.0}})
+			{
+				Kvz_TRiclassificato_Ext r(altra.get());
+				r.f_Esercizio = kAnno;
+				r.f_Mese = mese;
+				r.f_ModelloRiclassific = kModello;
+				r.f_CodRiclassificato = codice;
+				r.f_Posizione = posizione;
+				r.f_TipoDatoPianoBase = static_cast<long>(DataEnum(E_KVZ_TIPODATOPBASE, 0).GetValue());
+				r.f_Valore = valore;
+				r.f_Valore1 = valore * 10;
+				InsertRow(r);
+			}
 	}
 	Riga("X", 1, "3");
 	Riga("Y", 2, "5");
@@ -268,18 +287,39 @@ TEST_F(Calcolo, OtherCompaniesThroughOneCachedConnectionEach)
 	SimboloRiclass("DOPPIO", "Y", "Y", 0, 0, "ALTRA");
 	SimboloRiclass("ROTTO", "X", "X", 0, 0, "ROTTA");
 	SimboloRiclass("IGNOTO", "X", "X", 0, 0, "NESSUNA");
+	SimboloRiclass("COLONNA1", "X", "Y", 1, 0, "ALTRA");
+	m_pConn->ExecuteSQL("UPDATE Kvz_SimboliCodRiclassif SET FormulaDaUsare = 1 WHERE NomeSimbolo = 'COLONNA1'");
+	SimboloRiclass("SENZARISULTATI", "X", "X", 0, 0, "ALTRA");
+	m_pConn->ExecuteSQL("UPDATE Kvz_SimboliCodRiclassif SET ValoreModelloSymb = 0, ValoreModello = 'NONCALC' "
+						"WHERE NomeSimbolo = 'SENZARISULTATI'");
 
+	// The other company's figure, as its run stored it month by month: its formula evaluated
+	// here would read this company's symbols (DOPPIO gave 81 so, twice this company's ESTERNO).
 	auto f = Motore();
-	const std::pair<const char*, double> cases[] = {
-		{"_ESTERNO", 40},         // the formula text is the other company's
-		{"_DOPPIO + 1", 81},      // its text names a symbol evaluated on the current company
+	std::vector<double> esterno, colonna1;
+	for (int mese = 1; mese <= 12; ++mese)
+	{
+		esterno.push_back(40 + mese);
+		colonna1.push_back(((40 + mese) * 10 + 70) / 2.0);  // the average of X and Y
+	}
+	const std::pair<const char*, std::vector<double>> cases[] = {
+		{"_ESTERNO", esterno},
+		{"_DOPPIO + 1", Costante(8)},
+		{"_COLONNA1", colonna1},
 	};
 	for (auto& [formula, atteso] : cases)
 	{
 		f->AttachFormula(formula);
 		ASSERT_TRUE(f->Eval()) << formula;
-		EXPECT_EQ(Mesi(*f), Costante(atteso)) << formula;
+		EXPECT_EQ(Mesi(*f), atteso) << formula;
 	}
+	EXPECT_EQ(Messaggi(), V{});
+	// A model its run never stored has no figure to give: the formula fails, said.
+	f->AttachFormula("_SENZARISULTATI + 1");
+	EXPECT_FALSE(f->Eval());
+	EXPECT_EQ(Messaggi(), V{"Il simbolo SENZARISULTATI legge i risultati del modello NONCALC dell'azienda ALTRA, che non ne "
+							"ha nell'esercizio 2025 per il dato \"Scelta del simbolo\": va prima riclassificato la'."});
+	m_Messaggi.Clear();
 	// A company that cannot be reached gives no value: the formula cannot be evaluated.
 	for (const char* formula : {"_ROTTO + _ROTTO + 1", "_ROTTO * 2 + 1", "_IGNOTO + _IGNOTO + 2"})
 	{

@@ -1613,10 +1613,11 @@ TEST_F(Modelli, AnExplosionValuesTheMonthsWithoutRowsAsTheEngine)
 		const char* nome;
 		int da, a;	// months read; 0: the run's
 		double mese, progr;	 // at August
+		double meseMaggio, progrMaggio;  // at May
 	} casi[] = {
-		{"TUTTI", 0, 0, 80, 360},  // 10 + 20 + ... + 80
-		{"DAL5", 5, 0, 80, 260},   // 50 + 60 + 70 + 80; January to April have no rows
-		{"MAR", 3, 3, 30, 240},	   // March in every month
+		{"TUTTI", 0, 0, 80, 360, 50, 150},  // 10 + 20 + ... + 80
+		{"DAL5", 5, 0, 80, 260, 50, 50},	// 50 + 60 + 70 + 80; January to April have no rows
+		{"MAR", 3, 3, 30, 240, 30, 150},	// March in every month
 	};
 	for (const auto& k : casi)
 	{
@@ -1638,25 +1639,33 @@ TEST_F(Modelli, AnExplosionValuesTheMonthsWithoutRowsAsTheEngine)
 	}
 	Apri();
 	CreaModello("MOD", {{"VP", "Valore", "_TUTTI + _DAL5 + _MAR"}});
-	ASSERT_TRUE(Form().SelectRow(kGriglia, 0));
-	FormDriver::AnswerDialog([](FormDriver& dlg) { return dlg.Type("Mese:", "8") && dlg.Press("Saldo") ? IDOK : IDCANCEL; });
-	ASSERT_TRUE(Form().Command("Esplosione")) << Form().GetLastError();
-	const auto somme = SommeEsplose(*m_pDoc);
-	for (const auto& k : casi)
+	// At August, and at May, the first month of the symbol that starts late (its running figure
+	// was five times May's there).
+	for (const int mese : {8, 5})
 	{
-		SCOPED_TRACE(k.nome);
-		auto f = Motore(8, 1);
-		f->AttachFormula(CString("_") + k.nome);
-		ASSERT_TRUE(f->Eval());
-		double progr = 0;
-		for (int m = 0; m < 8; ++m)
-			progr += f->GetResult(m).GetValue();
-		const auto it = somme.find(k.nome);
-		ASSERT_NE(it, somme.end());
-		EXPECT_NEAR(f->GetResult(7).GetValue(), k.mese, 1e-9);
-		EXPECT_NEAR(progr, k.progr, 1e-9);
-		EXPECT_NEAR(it->second.first, k.mese, 1e-9);
-		EXPECT_NEAR(it->second.second, k.progr, 1e-9);
+		ASSERT_TRUE(Form().SelectRow(kGriglia, 0));
+		FormDriver::AnswerDialog([mese](FormDriver& dlg) {
+			return dlg.Type("Mese:", CString::Formatted("%d", mese)) && dlg.Press("Saldo") ? IDOK : IDCANCEL;
+		});
+		ASSERT_TRUE(Form().Command("Esplosione")) << Form().GetLastError();
+		const auto somme = SommeEsplose(*m_pDoc);
+		for (const auto& k : casi)
+		{
+			SCOPED_TRACE(std::string(k.nome) + " " + std::to_string(mese));
+			auto f = Motore(mese, 1);
+			f->AttachFormula(CString("_") + k.nome);
+			ASSERT_TRUE(f->Eval());
+			double progr = 0;
+			for (int m = 0; m < mese; ++m)
+				progr += f->GetResult(m).GetValue();
+			const double atteso = mese == 8 ? k.mese : k.meseMaggio, attesoProgr = mese == 8 ? k.progr : k.progrMaggio;
+			const auto it = somme.find(k.nome);
+			ASSERT_NE(it, somme.end());
+			EXPECT_NEAR(f->GetResult(mese - 1).GetValue(), atteso, 1e-9);
+			EXPECT_NEAR(progr, attesoProgr, 1e-9);
+			EXPECT_NEAR(it->second.first, atteso, 1e-9);
+			EXPECT_NEAR(it->second.second, attesoProgr, 1e-9);
+		}
 	}
 }
 
