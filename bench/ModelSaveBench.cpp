@@ -7,7 +7,7 @@
 // else the job is run here at `KVZ_BENCH_SCALE` (default 25: 250 centres and 300 jobs, 501
 // models). For the 500th, the models of the last two centres are deleted and the last is saved
 // again; for the 10th, every model but CE, CDCCOM (which the centre's symbols read) and seven
-// centres' is deleted first. Each save runs on a fresh copy; the medians of the repetitions, their
+// other centres' is deleted first, and the same last centre's model is saved. Each save runs on a fresh copy; the medians of the repetitions, their
 // ratios, the saves' CPU times and the load average are printed; with KVZ_BENCH_CALLGRIND set,
 // each save runs once more under callgrind and its instructions are printed too (the profiles are
 // kept when it names a folder).
@@ -369,10 +369,10 @@ int main(int argc, char** argv)
 	c500.db = g_Cartella / "500.db";
 	c500.centro = g_Centri.back();
 	fs::copy_file(azienda, c500.db);
-	// The 10th: CE, CDCCOM and seven centres' models kept, the eighth saved again.
+	// The 10th: CE, CDCCOM and seven centres' models kept, the same last centre's saved again.
 	Caso& c10 = g_Casi["10"];
 	c10.db = g_Cartella / "10.db";
-	c10.centro = g_Centri[7];
+	c10.centro = g_Centri.back();
 	fs::copy_file(azienda, c10.db);
 	std::vector<std::string> via10;
 	for (const std::string& m : tutti)
