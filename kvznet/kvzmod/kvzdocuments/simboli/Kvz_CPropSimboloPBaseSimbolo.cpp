@@ -186,8 +186,13 @@ void Kvz_CPropSimboloPBaseDoc::RiempiListBoxContiAllApertura()
 	auto riempi = [this, scelte] {
 		AnnullaRiempimentoDifferito();
 		scelte->Scambia();
+		// The document's choices back however the fill ends.
+		struct Ripristina
+		{
+			SceltePerLista& scelte;
+			~Ripristina() { scelte.Scambia(); }
+		} ripristina{*scelte};
 		RiempiListBoxContiOra();
-		scelte->Scambia();
 	};
 	m_pDBTSelConti->SetPendingFill(riempi);
 	m_pDBTSelCdcComm->SetPendingFill(riempi);
