@@ -59,7 +59,9 @@ ColumnInfo* CBodyEdit::AddColumn(UINT nID, LPCTSTR szName, LPCTSTR szTitle, CRun
 	pCtrl->SetLink(m_pForm, nID, szName, pHotKeyLink);
 	m_Columns.push_back(std::make_unique<ColumnInfo>(this, nID, szName, szTitle ? szTitle : szName, nField, nChars,
 													 nLines, std::move(pCtrl)));
-	BindRow(GetCurrRecord());
+	// A buffer whose fill is put off is not filled for the columns: a cell's use binds its row.
+	if (!m_pDBT->IsFillPending())
+		BindRow(GetCurrRecord());
 	return m_Columns.back().get();
 }
 

@@ -262,6 +262,7 @@ SqlRecord* DBTSlaveBuffered::GetOldRow(int nRow) const
 
 SqlRecord* DBTSlaveBuffered::GetSavedRow(const SqlRecord* pRow) const
 {
+	Fill();
 	auto it = pRow ? m_SavedOf.find(pRow) : m_SavedOf.end();
 	return it == m_SavedOf.end() ? nullptr : it->second;
 }
@@ -312,6 +313,7 @@ BOOL DBTSlaveBuffered::RemoveRecord(int nRow)
 
 void DBTSlaveBuffered::RemoveAll(BOOL bAlsoOld)
 {
+	Fill();
 	m_Rows.clear();
 	m_SavedOf.clear();
 	m_nCurrentRow = -1;
@@ -324,6 +326,7 @@ void DBTSlaveBuffered::RemoveAll(BOOL bAlsoOld)
 
 std::vector<SqlRecord*> DBTSlaveBuffered::GetRecords() const
 {
+	Fill();
 	std::vector<SqlRecord*> all{m_pRecord.get()};
 	for (auto& p : m_Rows)
 		all.push_back(p.get());
@@ -428,6 +431,7 @@ void DBTSlaveBuffered::Write(BOOL)
 
 void DBTSlaveBuffered::Delete()
 {
+	Fill();
 	SqlSession& conn = GetWriteSession();
 	for (auto& pOld : m_OldRows)
 		DeleteRow(conn, *pOld);

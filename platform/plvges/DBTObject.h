@@ -13,6 +13,7 @@
 //     {
 //         return !(GetRecord()->f_Azienda.IsEmpty() && SetError(_TB("Indicare il codice azienda")));
 //     }
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -128,11 +129,23 @@ public:
 					 BOOL bAllowEmpty = TRUE, BOOL bCheckDuplicateKey = TRUE);
 	~DBTSlaveBuffered() override;
 
-	int GetSize() const { return static_cast<int>(m_Rows.size()); }
+	int GetSize() const
+	{
+		Fill();
+		return static_cast<int>(m_Rows.size());
+	}
 	int GetUpperBound() const { return GetSize() - 1; }
 	SqlRecord* GetRow(int nRow) const;
-	SqlRecord* GetCurrentRow() const { return GetRow(m_nCurrentRow); }
-	int GetCurrentRowIdx() const { return m_nCurrentRow; }
+	SqlRecord* GetCurrentRow() const
+	{
+		Fill();
+		return GetRow(m_nCurrentRow);
+	}
+	int GetCurrentRowIdx() const
+	{
+		Fill();
+		return m_nCurrentRow;
+	}
 	// -1: no current row.
 	void SetCurrentRow(int nRow);
 
@@ -144,13 +157,24 @@ public:
 	void RemoveAll(BOOL bAlsoOld = FALSE);
 
 	// The rows as they were read, when editing began.
-	int GetOldSize() const { return static_cast<int>(m_OldRows.size()); }
+	int GetOldSize() const
+	{
+		Fill();
+		return static_cast<int>(m_OldRows.size());
+	}
 	int GetOldUpperBound() const { return GetOldSize() - 1; }
 	SqlRecord* GetOldRow(int nRow) const;
 	// The saved version of a row (as it was read), followed through the inserts, deletes and
 	// key edits made since; null for a row added since the read.
 	SqlRecord* GetSavedRow(int nRow) const;
 	SqlRecord* GetSavedRow(const SqlRecord* pRow) const;
+
+	// A fill put off until the rows are first needed: whatever reads or changes the buffer runs it
+	// first, once. Its document cancels it where the rows would be thrown away unseen (the
+	// buffer then stays as it is).
+	void SetPendingFill(std::function<void()> fill) { m_PendingFill = std::move(fill); }
+	void CancelPendingFill() { m_PendingFill = nullptr; }
+	BOOL IsFillPending() const { return m_PendingFill != nullptr; }
 
 	BOOL IsAllowEmpty() const { return m_bAllowEmpty; }
 	BOOL IsCheckDuplicateKey() const { return m_bCheckDuplicateKey; }
@@ -190,6 +214,18 @@ protected:
 
 private:
 	std::unique_ptr<SqlRecord> NewRow() const;
+	// Runs the fill put off, if any.
+	void Fill() const
+	{
+		if (m_PendingFill)
+		{
+			std::function<void()> fill = std::move(m_PendingFill);
+			m_PendingFill = nullptr;
+			fill();
+		}
+	}
+
+	mutable std::function<void()> m_PendingFill;
 
 	std::vector<std::unique_ptr<SqlRecord>> m_Rows;
 	std::vector<std::unique_ptr<SqlRecord>> m_OldRows;

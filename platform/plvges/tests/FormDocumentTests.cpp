@@ -2,7 +2,10 @@
 #include "platform/plvoledb/driver/Sqlite.h"
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace formtest {
 namespace {
@@ -441,6 +444,53 @@ TEST_F(FormTest, GridNotificationsAndCommands)
 	// Retitling a column finds it under its new title.
 	form.Grid("Righe")->GetColumn("Prezzo")->SetTitle("Prezzo unitario");
 	EXPECT_EQ(form.Grid("Righe")->GetColumn("Prezzo unitario"), form.Grid("Righe")->GetColumn("Prezzo"));
+}
+
+// A fill put off runs once, before the first reading or change of its buffer whatever it is,
+// and not at all once cancelled.
+TEST_F(FormTest, AFillPutOffRunsBeforeTheBuffersFirstUseOnly)
+{
+	FormDriver form(OpenOrdini());
+	auto* pDoc = static_cast<TOrdiniDoc*>(form.GetDocument());
+	DBTRighe righe(pDoc);
+	int fills = 0;
+	auto fill = [&] {
+		++fills;
+		for (const char* articolo : {"A", "B"})
+			static_cast<TOrdiniRighe*>(righe.AddRecord())->f_Articolo = articolo;
+		righe.SetCurrentRow(1);
+	};
+	const std::vector<std::pair<const char*, std::function<void()>>> usi = {
+		{"GetSize", [&] { EXPECT_EQ(righe.GetSize(), 2); }},
+		{"GetRow", [&] { EXPECT_EQ(righe.Riga(0)->f_Articolo, "A"); }},
+		{"GetCurrentRowIdx", [&] { EXPECT_EQ(righe.GetCurrentRowIdx(), 1); }},
+		{"GetCurrentRow", [&] { EXPECT_EQ(static_cast<TOrdiniRighe*>(righe.GetCurrentRow())->f_Articolo, "B"); }},
+		{"SetCurrentRow", [&] { righe.SetCurrentRow(0); EXPECT_EQ(righe.GetCurrentRowIdx(), 0); }},
+		{"AddRecord", [&] { righe.AddRecord(); EXPECT_EQ(righe.GetSize(), 3); }},
+		{"RemoveRecord", [&] { righe.RemoveRecord(0); EXPECT_EQ(righe.Riga(0)->f_Articolo, "B"); }},
+		{"RemoveAll", [&] { righe.RemoveAll(TRUE); EXPECT_EQ(righe.GetSize(), 0); }},
+	};
+	for (const auto& [nome, uso] : usi)
+	{
+		SCOPED_TRACE(nome);
+		righe.RemoveAll(TRUE);
+		fills = 0;
+		righe.SetPendingFill(fill);
+		EXPECT_TRUE(righe.IsFillPending());
+		EXPECT_EQ(fills, 0);
+		uso();
+		EXPECT_EQ(fills, 1);
+		EXPECT_FALSE(righe.IsFillPending());
+		righe.GetSize();
+		righe.GetCurrentRowIdx();
+		EXPECT_EQ(fills, 1);
+	}
+	righe.RemoveAll(TRUE);
+	fills = 0;
+	righe.SetPendingFill(fill);
+	righe.CancelPendingFill();
+	EXPECT_EQ(righe.GetSize(), 0);
+	EXPECT_EQ(fills, 0);
 }
 
 TEST_F(FormTest, CloseAsksToSaveChanges)

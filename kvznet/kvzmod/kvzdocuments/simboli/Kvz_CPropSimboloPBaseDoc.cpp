@@ -311,6 +311,7 @@ void Kvz_CPropSimboloPBaseDoc::OnFiltroTipoCdcCommChanged()
 
 void Kvz_CPropSimboloPBaseDoc::OnSceltaAziendaChanged()
 {
+	AnnullaRiempimentoDifferito();
 	m_nSelezionati = 0;
 	m_pDBTSelConti->RemoveAll(TRUE);
 	m_pDBTSelCdcComm->RemoveAll(TRUE);
@@ -536,7 +537,7 @@ void Kvz_CSelContiSimbPBaseTabDlg::BuildDataControlLinks()
 			p->SetLabel(CString::Formatted("Segm%d", k));
 	// Both tabs share the grids: only the tab of the selection in force fills them.
 	if (pDoc->m_WhereCdcComm != TRUE)
-		pDoc->RiempiListBoxConti();
+		pDoc->RiempiListBoxContiAllApertura();
 }
 
 Kvz_CPropSimboloPBaseDoc* Kvz_CSelCdcCommSimbPBaseTabDlg::GetDoc() const

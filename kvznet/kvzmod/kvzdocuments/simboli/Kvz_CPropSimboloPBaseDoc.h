@@ -411,8 +411,14 @@ public:
 	void OnEstrai();
 
 	// ---- selection tabs and grids --------------------------------------------------------
+	// Fills the account grid (and the cost centres/jobs of its current account) now.
 	void RiempiListBoxConti();
+	// The same as the form opens: put off until the grids are first looked at when that cannot
+	// change what they show.
+	void RiempiListBoxContiAllApertura();
+	void AnnullaRiempimentoDifferito();
 	void RiempiListBoxCdcComm();
+	void RiempiListBoxContiOra();
 	void OnSelContoChanged();
 	void OnSelCdcCommChanged();
 	void OnSegnoContoChanged();

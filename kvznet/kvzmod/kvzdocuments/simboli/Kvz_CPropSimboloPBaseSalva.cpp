@@ -562,7 +562,8 @@ void Kvz_CPropSimboloPBaseDoc::ScriviSplitSelezionati()
 
 void Kvz_CPropSimboloPBaseDoc::CancellaCdcCommNonSelezionati()
 {
-	if (m_UsaAziendaEsterna == TRUE)
+	// A grid not yet filled has had nothing ticked or unticked.
+	if (m_UsaAziendaEsterna == TRUE || m_pDBTSelConti->IsFillPending())
 		return;
 	// The accounts (or cost centres/jobs) whose selection changed since the grids were filled.
 	std::vector<DataStr> cambiati;

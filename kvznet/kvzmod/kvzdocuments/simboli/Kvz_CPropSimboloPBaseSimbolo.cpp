@@ -3,6 +3,10 @@
 // Kvz_CPropSimboloPBaseSalva.cpp.
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CPropSimboloPBaseDoc.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "kvznet/kvzmod/kvzdbl/KvzNetSettings.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CFormulaDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CUtilizzaFormuleDoc.h"
@@ -118,7 +122,83 @@ void Kvz_CPropSimboloPBaseDoc::OnEstrai()
 
 // ---- filling the grids --------------------------------------------------------------------------
 
+void Kvz_CPropSimboloPBaseDoc::AnnullaRiempimentoDifferito()
+{
+	m_pDBTSelConti->CancelPendingFill();
+	m_pDBTSelCdcComm->CancelPendingFill();
+}
+
 void Kvz_CPropSimboloPBaseDoc::RiempiListBoxConti()
+{
+	AnnullaRiempimentoDifferito();
+	RiempiListBoxContiOra();
+}
+
+namespace {
+// The document's choices a fill of the grids reads, kept as they were when it was asked for.
+class SceltePerLista
+{
+public:
+	explicit SceltePerLista(const std::vector<DataObj*>& campi)
+	{
+		for (DataObj* p : campi)
+			m_Valori.emplace_back(p, std::unique_ptr<DataObj>(p->Clone()));
+	}
+	// Puts the kept values in place and the document's in their stead.
+	void Scambia()
+	{
+		for (auto& [p, pValore] : m_Valori)
+		{
+			std::unique_ptr<DataObj> ora(p->Clone());
+			p->Assign(*pValore);
+			pValore = std::move(ora);
+		}
+	}
+
+private:
+	std::vector<std::pair<DataObj*, std::unique_ptr<DataObj>>> m_Valori;
+};
+}  // namespace
+
+// The account grid of a new symbol of this company is filled when it is first looked at (a symbol
+// that is no list, or one made by cost centre/job, never looks at it), as it would have been filled
+// now. A symbol whose name has a saved list is filled now: its ticks reach the pair lists.
+void Kvz_CPropSimboloPBaseDoc::RiempiListBoxContiAllApertura()
+{
+	if (m_ModoDoc.GetItemValue() == 1 || m_TipoOpeConto.GetItemValue() != 8 || m_UsaAziendaEsterna == TRUE ||
+		IsAziendaEsterna() || !LeggiElencoSalvato().righe.empty())
+	{
+		RiempiListBoxConti();
+		return;
+	}
+	// What the fill does first, and all it leaves outside the grids when nothing is ticked.
+	m_nSelezionati = 0;
+	AnnullaRiempimentoDifferito();
+	m_pDBTSelConti->RemoveAll(TRUE);
+	m_pDBTSelCdcComm->RemoveAll(TRUE);
+	std::vector<DataObj*> campi = {&m_TipoOpeConto, &m_Esercizio,	 &m_VisSoloSel,	  &m_ValDaConto,   &m_ValAConto,
+								   &m_TuttiConti,	&m_Economici,	 &m_Patrimoniali, &m_SelMastri,	   &m_NomeSimbolo,
+								   &m_Modello,		&m_WhereConto,	 &m_WhereCdcComm, &m_TipoRiga,	   &m_UsaAziendaEsterna,
+								   &m_AziendaCorrente, &m_Azienda};
+	for (int k = 1; k <= 7; ++k)
+		campi.push_back(&SelSeg(k));
+	auto scelte = std::make_shared<SceltePerLista>(campi);
+	auto riempi = [this, scelte] {
+		AnnullaRiempimentoDifferito();
+		scelte->Scambia();
+		// The document's choices back however the fill ends.
+		struct Ripristina
+		{
+			SceltePerLista& scelte;
+			~Ripristina() { scelte.Scambia(); }
+		} ripristina{*scelte};
+		RiempiListBoxContiOra();
+	};
+	m_pDBTSelConti->SetPendingFill(riempi);
+	m_pDBTSelCdcComm->SetPendingFill(riempi);
+}
+
+void Kvz_CPropSimboloPBaseDoc::RiempiListBoxContiOra()
 {
 	const Kvz_CUtilizzaFormuleDoc::LetturaContatori lettura(GetDocUtilizzo());
 	m_nSelezionati = 0;
@@ -221,6 +301,8 @@ void Kvz_CPropSimboloPBaseDoc::RiempiListBoxConti()
 void Kvz_CPropSimboloPBaseDoc::RiempiListBoxCdcComm()
 {
 	const Kvz_CUtilizzaFormuleDoc::LetturaContatori lettura(GetDocUtilizzo());
+	// Both grids are filled again: an account fill put off would be thrown away unseen.
+	AnnullaRiempimentoDifferito();
 	m_nSelezionati = 0;
 	if (m_UsaAziendaEsterna == TRUE && m_Azienda.IsEmpty())
 	{

@@ -182,6 +182,35 @@ TEST_F(PropSimboloPBase, OpensForANewSymbolOfTheYearWithItsAccountList)
 	EXPECT_FALSE(form.IsOpen());
 }
 
+// A new symbol's account list is read when the form looks at it, as the form opened: a symbol of
+// one account is saved without reading it, and the list shows what it showed at the opening.
+TEST_F(PropSimboloPBase, TheAccountListIsReadWhenLookedAtAsTheFormOpened)
+{
+	auto* pDoc = Apri();
+	ASSERT_NE(pDoc, nullptr);
+	{
+		FormDriver form(pDoc);
+		EXPECT_TRUE(pDoc->m_pDBTSelConti->IsFillPending());
+		ASSERT_TRUE(form.Type("PB_SYMB_OPE_CONTO", "=")) << form.GetLastError();
+		ASSERT_TRUE(form.Type("PB_SYMB_CONTO_DA", "3001")) << form.GetLastError();
+		EXPECT_TRUE(pDoc->m_pDBTSelConti->IsFillPending());
+		EXPECT_EQ(Codici(form, kConti), (Codes{"05", "0501", "0501001", "30", "3001", "3001001", "3001002"}));
+		EXPECT_EQ(form.CurrentRow(kConti), 0);
+		EXPECT_FALSE(pDoc->m_pDBTSelConti->IsFillPending());
+		pDoc->CloseDocument(FALSE);
+	}
+	pDoc = Apri();
+	ASSERT_NE(pDoc, nullptr);
+	FormDriver form(pDoc);
+	ASSERT_TRUE(form.Type("PB_SYMB_NOME_SIMBOLO", "ricavi")) << form.GetLastError();
+	ASSERT_TRUE(form.Type("PB_SYMB_OPE_CONTO", "=")) << form.GetLastError();
+	ASSERT_TRUE(form.Type("PB_SYMB_CONTO_DA", "30")) << form.GetLastError();
+	EXPECT_TRUE(pDoc->m_pDBTSelConti->IsFillPending());
+	ASSERT_TRUE(form.Press("OK")) << form.GetLastError();
+	EXPECT_FALSE(form.IsOpen());
+	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_SimboliPianoBase WHERE NomeSimbolo = 'RICAVI' AND ValDaConto = '30'"), 1);
+}
+
 TEST_F(PropSimboloPBase, TheAccountListFollowsTypeRangeAndLevelFilters)
 {
 	struct Caso
