@@ -505,7 +505,10 @@ void DemoCompany::MakeChart()
 			const CString conto = CString(l.code) + c.code;
 			add({conto, c.description, l.code, l.type});
 			std::vector<CString> names(c.accounts.begin(), c.accounts.end());
-			for (int i = 0; i < GeneratedCount(c.generated, m_nScale); ++i)
+			// A sub-account has three digits: a large scale fills the account up to 999 and no
+			// further, since a longer code would sit under no account of the chart.
+			const int generated = std::min(GeneratedCount(c.generated, m_nScale), 999 - static_cast<int>(names.size()));
+			for (int i = 0; i < generated; ++i)
 				names.push_back(GeneratedName(c.generated, i));
 			for (size_t i = 0; i < names.size(); ++i)
 			{

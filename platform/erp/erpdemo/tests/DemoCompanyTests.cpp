@@ -162,6 +162,13 @@ TEST_F(DemoCompany, TheSameCompanyEveryTimeAndScaled)
 	EXPECT_GT(s2.accounts, 500);
 	EXPECT_GT(s2.entries, 2 * Count("SELECT COUNT(*) FROM Erp_CostAccEntriesDetail") * 8 / 10);
 
+	// A scale whose customers outnumber a sub-account's three digits keeps every code in the structure.
+	auto large = SqlConnection::Open((m_Folder / "grande.db").string(), SqlConnection::CREATE_IF_MISSING);
+	erp::CreateDemoCompany(*large, 15);
+	EXPECT_EQ(QueryOn(*large, "SELECT Account FROM Erp_ChartOfAccounts WHERE LENGTH(Account) > 7"), Rows{});
+	EXPECT_EQ(QueryOn(*large, "SELECT COUNT(*) FROM Erp_ChartOfAccounts WHERE Account LIKE '0501%' AND LENGTH(Account) = 7"),
+			  (Rows{{"999"}}));
+
 	EXPECT_THROW(erp::CreateDemoCompany(*m_pConn, 0), std::invalid_argument);
 	EXPECT_THROW(erp::CreateDemoCompany(*m_pConn, 101), std::invalid_argument);
 	EXPECT_EQ(Query(kFingerprint), first);  // untouched
