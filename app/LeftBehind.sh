@@ -143,6 +143,21 @@ case_account_delete() {
   expect_rc 1
   said "Il conto 3002001 e' letto dai simboli VENDITE (CE): toglierlo prima dalla loro definizione."
   stored "SELECT COUNT(*) FROM Kvz_AnagConti WHERE ContoKvz = '3002001'" 1
+  # An economic account linked to a balance sheet, with adjustments: the fed account deleted
+  # passes them to the next of its branch, and the economic account deleted takes them away.
+  fresh
+  q "UPDATE Kvz_AnagConti SET ContoCollegato = '0101' WHERE ContoKvz = '3001002'"
+  try --answer "Le salvo?=yes" --answer "cancellarli?=yes" open $docs.BDSelezAssestamento \
+    --dblclick "Conti:Conto Kvz=3001002" --set "Importo totale=1200" --press "&Ripartizione" --close
+  checked "the adjustment of 3001002, linked to 0101"
+  try --yes open $docs.DAnagConti --find --set ContoKvz=0101001 --save --delete
+  checked "the delete of 0101001, fed by the link"
+  stored "SELECT ImportoRateo FROM Kvz_PianoBaseR WHERE ContoKvz = '0101002' AND CentroCommessa = '' AND Mese = 12" "1200.0"
+  try --yes open $docs.DAnagConti --find --set ContoKvz=3001002 --save --delete
+  checked "the delete of 3001002, linked"
+  stored "SELECT ImportoRateo FROM Kvz_PianoBaseR WHERE ContoKvz IN ('0101002', '0101', '01') AND CentroCommessa = '' AND Mese = 12" "0.0
+0.0
+0.0"
 }
 
 cases=("$@")

@@ -62,7 +62,8 @@ DataLng Kvz_IDPianoBase(SqlSession* pSessione, CObject* pDoc, const DataInt& aAn
 }
 
 std::vector<std::pair<DataStr, DataStr>> Kvz_ContiAlimentati(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno,
-															  const DataStr& aCollegato, const Kvz_TParametri& aParametri)
+															  const DataStr& aCollegato, const Kvz_TParametri& aParametri,
+															  const DataStr* pEscluso)
 {
 	// The accounts the link selects, as the rebuild reads them: the codes that start with it.
 	std::vector<std::string> codici;
@@ -79,7 +80,8 @@ std::vector<std::pair<DataStr, DataStr>> Kvz_ContiAlimentati(SqlSession* pSessio
 		t.SetParamValue("p1", aAnno);
 		t.SetParamLike("p3", aCollegato);
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			codici.push_back(rec.f_ContoKvz.GetString().str());
+			if (!pEscluso || rec.f_ContoKvz != *pEscluso)
+				codici.push_back(rec.f_ContoKvz.GetString().str());
 		t.Close();
 	}
 	auto padreDi = [&](const std::string& c) { return Kvz_CalcolaContoPadre(DataStr(c.c_str()), aParametri); };
@@ -146,6 +148,28 @@ std::vector<DataStr> Kvz_ContiSotto(SqlSession* pSessione, CObject* pDoc, const 
 }
 
 namespace {
+// The book balance and adjustment of each month of an account's own base plan.
+std::map<int, std::pair<double, double>> Mesi(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno,
+											  const DataStr& aConto)
+{
+	std::map<int, std::pair<double, double>> mesi;
+	const DataLng id = Kvz_IDPianoBase(pSessione, pDoc, aAnno, aConto, DataEnum(E_KVZ_TIPOCENTROCOMM, 0), DataStr());
+	if (long(id) < 0)
+		return mesi;
+	Kvz_TPianoBaseRighe rec;
+	SqlTable t(&rec, pSessione, pDoc);
+	t.Open(FALSE);
+	t.SelectAll();
+	t.AddParam("p1", rec.f_IDPianoBase);
+	t.AddFilterColumn(rec.f_IDPianoBase);
+	t.AddSortColumn(rec.f_Mese);
+	t.SetParamValue("p1", id);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		mesi[rec.f_Mese] = {double(rec.f_SaldoContabile), double(rec.f_ImportoRateo)};
+	t.Close();
+	return mesi;
+}
+
 // The month rows of an account's own base plan, each changed by the month's amounts.
 void Cambia(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno, const DataStr& aConto,
 			const std::map<int, std::pair<double, double>>& aMesi)
@@ -186,38 +210,57 @@ void Kvz_TogliDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagCo
 	const DataInt& anno = aConto.f_Esercizio;
 	if (!Kvz_ContiSotto(pSessione, pDoc, anno, aConto.f_ContoKvz, aParametri).empty())
 		return;
-	const DataLng id = Kvz_IDPianoBase(pSessione, pDoc, anno, aConto.f_ContoKvz, DataEnum(E_KVZ_TIPOCENTROCOMM, 0), DataStr());
-	if (long(id) < 0)
-		return;
-	std::map<int, std::pair<double, double>> meno;  // month -> book balance, adjustment, negated
-	{
-		Kvz_TPianoBaseRighe rec;
-		SqlTable t(&rec, pSessione, pDoc);
-		t.Open(FALSE);
-		t.SelectAll();
-		t.AddParam("p1", rec.f_IDPianoBase);
-		t.AddFilterColumn(rec.f_IDPianoBase);
-		t.AddSortColumn(rec.f_Mese);
-		t.SetParamValue("p1", id);
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			meno[rec.f_Mese] = {-double(rec.f_SaldoContabile), -double(rec.f_ImportoRateo)};
-	}
+	std::map<int, std::pair<double, double>> meno = Mesi(pSessione, pDoc, anno, aConto.f_ContoKvz);
+	for (auto& [nMese, importi] : meno)
+		importi = {-importi.first, -importi.second};
 	for (DataStr p = Kvz_CalcolaContoPadre(aConto.f_ContoKvz, aParametri); !p.IsEmpty();
 		 p = Kvz_CalcolaContoPadre(p, aParametri))
 		Cambia(pSessione, pDoc, anno, p, meno);
-	// An economic account's adjustments from January are in the balance sheet its link feeds.
-	if (aConto.f_TipoConto == DataEnum(E_TIPOCONTO, 1) || aConto.f_ContoCollegato.IsEmpty())
-		return;
-	const double segno = aConto.f_InversioneSegno ? -1.0 : 1.0;
-	std::map<int, std::pair<double, double>> progressivi;
-	double progressivo = 0;
-	for (int nMese = 1; nMese <= 12; ++nMese)
+	// An economic account's adjustments from January: in the balance sheet its link feeds, from a
+	// branch's fed account to the next one of the branch when the fed one goes.
+	auto carica = [&](const Kvz_TAnagContiKvz& economico, const DataStr& aFoglia, double segno) {
+		std::map<int, std::pair<double, double>> mesi = Mesi(pSessione, pDoc, anno, economico.f_ContoKvz);
+		segno *= economico.f_InversioneSegno ? -1.0 : 1.0;
+		double progressivo = 0;
+		for (int nMese = 1; nMese <= 12; ++nMese)
+		{
+			progressivo += mesi[nMese].second * segno;
+			mesi[nMese] = {0.0, progressivo};
+		}
+		for (DataStr c = aFoglia; !c.IsEmpty(); c = Kvz_CalcolaContoPadre(c, aParametri))
+			Cambia(pSessione, pDoc, anno, c, mesi);
+	};
+	if (aConto.f_TipoConto != DataEnum(E_TIPOCONTO, 1))
 	{
-		auto it = meno.find(nMese);
-		progressivo += it == meno.end() ? 0.0 : it->second.second * segno;
-		progressivi[nMese] = {0.0, progressivo};
+		if (!aConto.f_ContoCollegato.IsEmpty())
+			for (const auto& [codice, foglia] :
+				 Kvz_ContiAlimentati(pSessione, pDoc, anno, aConto.f_ContoCollegato, aParametri))
+				carica(aConto, foglia, -1.0);
+		return;
 	}
-	for (const auto& [codice, foglia] : Kvz_ContiAlimentati(pSessione, pDoc, anno, aConto.f_ContoCollegato, aParametri))
-		for (DataStr c = foglia; !c.IsEmpty(); c = Kvz_CalcolaContoPadre(c, aParametri))
-			Cambia(pSessione, pDoc, anno, c, progressivi);
+	std::vector<Kvz_TAnagContiKvz> economici;
+	{
+		Kvz_TAnagContiKvz rec;
+		SqlTable t(&rec, pSessione, pDoc);
+		t.Open(FALSE);
+		t.SelectAll();
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.AddSortColumn(rec.f_ContoKvz);
+		t.SetParamValue("p1", anno);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			if (rec.f_TipoConto != DataEnum(E_TIPOCONTO, 1) && !rec.f_ContoCollegato.IsEmpty())
+				economici.push_back(rec);
+	}
+	for (const Kvz_TAnagContiKvz& e : economici)
+		for (const auto& [codice, foglia] : Kvz_ContiAlimentati(pSessione, pDoc, anno, e.f_ContoCollegato, aParametri))
+		{
+			// A branch that was the account alone is gone with it.
+			if (foglia != aConto.f_ContoKvz || codice == aConto.f_ContoKvz)
+				continue;
+			for (const auto& [dopo, nuova] :
+				 Kvz_ContiAlimentati(pSessione, pDoc, anno, e.f_ContoCollegato, aParametri, &aConto.f_ContoKvz))
+				if (dopo == codice)
+					carica(e, nuova, 1.0);
+		}
 }

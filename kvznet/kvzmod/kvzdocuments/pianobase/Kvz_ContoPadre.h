@@ -21,9 +21,10 @@ DataLng Kvz_IDPianoBase(SqlSession* pSessione, CObject* pDoc, const DataInt& aAn
 // The balance-sheet accounts an economic account's link feeds, as the rebuild reads the link:
 // of the accounts of the year whose codes start with it, each branch once, at its first
 // lowest-level account. Each pair: the account the link selects at the top of the branch, and
-// the one fed.
+// the one fed. An account excluded is read as gone.
 std::vector<std::pair<DataStr, DataStr>> Kvz_ContiAlimentati(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno,
-															  const DataStr& aCollegato, const Kvz_TParametri& aParametri);
+															  const DataStr& aCollegato, const Kvz_TParametri& aParametri,
+															  const DataStr* pEscluso = nullptr);
 
 // The accounts of the year right below an account: by the register's parent, or by the code.
 std::vector<DataStr> Kvz_ContiSotto(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno, const DataStr& aConto,
@@ -31,7 +32,8 @@ std::vector<DataStr> Kvz_ContiSotto(SqlSession* pSessione, CObject* pDoc, const 
 
 // An account about to be deleted, when it is a lowest-level one: its base plan's book balances
 // and adjustments are taken off the levels above it, and its adjustments from January off the
-// balance-sheet accounts its link feeds and theirs, leaving what the rebuild would write once it
-// is gone. An upper level's amounts are its children's, which stay: nothing is taken.
+// balance-sheet accounts its link feeds and theirs; a balance-sheet account a link feeds passes
+// the link's adjustments to the next account of its branch. What is left is what the rebuild
+// would write once it is gone. An upper level's amounts are its children's, which stay: nothing is taken.
 void Kvz_TogliDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
 						 const Kvz_TParametri& aParametri);
