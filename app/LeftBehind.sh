@@ -83,7 +83,8 @@ case_row_readers() {
 }
 
 # A parent account's budget deleted takes the budgets below it (carried into it) and its centres'
-# and jobs' budgets with it, once confirmed, and its amounts off the levels above.
+# and jobs' budgets with it, once confirmed, and its amounts off the levels above; a centre's
+# share deleted leaves its account's budget as it is.
 case_budget_parent_delete() {
   local budget=(open $docs.BDSelezBudget --dblclick)
   local conti="SELECT b.ContoKvz || ':' || b.CentroCommessa || ':' || CAST(ROUND(SUM(r.ImportoMese)) AS BIGINT) FROM Kvz_BudgetT b
@@ -103,6 +104,19 @@ case_budget_parent_delete() {
 2002001::70
 2002::70
 20::1570"
+  # The share alone: the account's budget stays as it is.
+  try --yes open $docs.DBudget --find --set Esercizio=2026 "--set=Conto raggruppato=2001001" --set CentroCommessa=C25003 \
+    --save --delete
+  checked "the delete of the share of C25003"
+  said "E' la quota del budget del conto, che resta com'e'; con esso viene cancellato il suo budget finanziario."
+  stored "$conti" "2001001::1000
+2001002::500
+2001::1500
+2002001::70
+2002::70
+20::1570"
+  try "${budget[@]}" "Conti:Conto Kvz=2001001" --cell "Righe budget:Mese=3:Importo=1000" --save
+  checked "the budget of 2001001 saved again, its share made again"
   try open $docs.DBudget --find "--set=Conto raggruppato=2001" --save --delete
   expect_rc 1
   said "Cancellare il budget del conto 2001 dell'esercizio 2026? Il suo importo viene tolto dai budget dei conti padre; con esso vengono cancellati il suo budget finanziario, i budget dei conti sottostanti 2001001, 2001002 (con i loro centri/commesse)."

@@ -490,9 +490,12 @@ BOOL Kvz_CBudgetDoc::CanDoDeleteRecord()
 	const CString importo =
 		bQuota ? Testo(_T("E' la quota del budget del conto, che resta com'e'"))
 			   : Testo(_T("Il suo importo viene tolto dai budget dei conti padre"));
-	return AfxMessageBox(CString::Formatted(Testo(_T("Cancellare il budget del conto %s%s dell'esercizio %d? %s; con esso ")
-												  _T("vengono cancellati il suo budget finanziario%s."))
-												.GetString(),
+	const CString domanda = conQuesto.IsEmpty()
+								? Testo(_T("Cancellare il budget del conto %s%s dell'esercizio %d? %s; con esso viene ")
+										_T("cancellato il suo budget finanziario%s."))
+								: Testo(_T("Cancellare il budget del conto %s%s dell'esercizio %d? %s; con esso vengono ")
+										_T("cancellati il suo budget finanziario%s."));
+	return AfxMessageBox(CString::Formatted(domanda.GetString(),
 											pTesta->f_ContoKvz.GetString().GetString(), centro.GetString(),
 											static_cast<int>(pTesta->f_Esercizio.GetValue()), importo.GetString(),
 											conQuesto.GetString()),
