@@ -784,8 +784,11 @@ CString SimboliCheLeggono(SqlSession* pSession, const DataInt& aEsercizio, const
 		t.SetParamValue(_T("p1"), aEsercizio);
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
 		{
+			// Between, like and every account (items 6 to 8) name no account alone.
 			const WORD op = rec.f_TipoOpeConto.GetItemValue();
-			if (op != 6 && op != 7 && op != 8 && [&] { CString v = rec.f_ValDaConto.GetString(); v.MakeUpper(); return v == conto; }())
+			CString nominato = rec.f_ValDaConto.GetString();
+			nominato.MakeUpper();
+			if (op != 6 && op != 7 && op != 8 && nominato == conto)
 				nomi.insert(CString::Formatted("%s (%s)", rec.f_NomeSimbolo.GetString().GetString(),
 											   rec.f_ModelloRiclassific.GetString().GetString()));
 		}
