@@ -82,8 +82,100 @@ case_row_readers() {
   stored "$riga" 0
 }
 
+# A parent account's budget deleted takes the budgets below it (carried into it) and its centres'
+# and jobs' budgets with it, once confirmed, and its amounts off the levels above; a centre's
+# share deleted leaves its account's budget as it is.
+case_budget_parent_delete() {
+  local budget=(open $docs.BDSelezBudget --dblclick)
+  local conti="SELECT b.ContoKvz || ':' || b.CentroCommessa || ':' || CAST(ROUND(SUM(r.ImportoMese)) AS BIGINT) FROM Kvz_BudgetT b
+    JOIN Kvz_BudgetR r ON r.IDBudget = b.IDBudget WHERE b.ContoKvz LIKE '20%' GROUP BY b.IDBudget ORDER BY 1"
+  fresh
+  q "UPDATE Kvz_CentriCommPianoConti SET PercRipartizioneBudget = 40 WHERE ContoKvz = '2001001' AND CentroCommessa = 'C25003'"
+  try "${budget[@]}" "Conti:Conto Kvz=2001001" --cell "Righe budget:Mese=3:Importo=1000" --save
+  checked "the budget of 2001001"
+  try "${budget[@]}" "Conti:Conto Kvz=2001002" --cell "Righe budget:Mese=4:Importo=500" --save
+  checked "the budget of 2001002"
+  try "${budget[@]}" "Conti:Conto Kvz=2002001" --cell "Righe budget:Mese=5:Importo=70" --save
+  checked "the budget of 2002001"
+  stored "$conti" "2001001::1000
+2001001:C25003:400
+2001002::500
+2001::1500
+2002001::70
+2002::70
+20::1570"
+  # The share alone: the account's budget stays as it is.
+  try --yes open $docs.DBudget --find --set Esercizio=2026 "--set=Conto raggruppato=2001001" --set CentroCommessa=C25003 \
+    --save --delete
+  checked "the delete of the share of C25003"
+  said "E' la quota del budget del conto, che resta com'e'; con esso viene cancellato il suo budget finanziario."
+  stored "$conti" "2001001::1000
+2001002::500
+2001::1500
+2002001::70
+2002::70
+20::1570"
+  try "${budget[@]}" "Conti:Conto Kvz=2001001" --cell "Righe budget:Mese=3:Importo=1000" --save
+  checked "the budget of 2001001 saved again, its share made again"
+  try open $docs.DBudget --find "--set=Conto raggruppato=2001" --save --delete
+  expect_rc 1
+  said "Cancellare il budget del conto 2001 dell'esercizio 2026? Il suo importo viene tolto dai budget dei conti padre; con esso vengono cancellati il suo budget finanziario, i budget dei conti sottostanti 2001001, 2001002 (con i loro centri/commesse)."
+  try --yes open $docs.DBudget --find "--set=Conto raggruppato=2001" --save --delete
+  checked "the delete of the budget of 2001"
+  stored "$conti" "2002001::70
+2002::70
+20::70"
+  # What is saved after it makes the levels again from there.
+  try "${budget[@]}" "Conti:Conto Kvz=2001002" --cell "Righe budget:Mese=4:Importo=30" --save
+  checked "the budget of 2001002 after its parent's delete"
+  stored "$conti" "2001002::30
+2001::30
+2002001::70
+2002::70
+20::100"
+}
+
+# A grouped account deleted takes its base plan off the levels above it; one with accounts below
+# it, or named by a symbol, is refused, saying what to do first.
+case_account_delete() {
+  local livelli="SELECT r.ContoKvz || ':' || CAST(ROUND(SUM(r.SaldoContabile)) AS BIGINT) || ':' || CAST(ROUND(SUM(r.ImportoRateo)) AS BIGINT)
+    FROM Kvz_PianoBaseR r WHERE r.ContoKvz IN ('30', '3001', '3001001') AND r.CentroCommessa = '' GROUP BY r.ContoKvz ORDER BY 1"
+  local prima conto
+  fresh
+  prima=$(q "$livelli")
+  try --yes open $docs.DAnagConti --find --set ContoKvz=3001001 --save --delete
+  checked "the delete of 3001001"
+  [[ $(q "$livelli") != "$prima" ]] || fail "the levels above 3001001 kept its base plan: $prima"
+  stored "SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE ContoKvz = '3001001'" 0
+  try --yes open $docs.DAnagConti --find --set ContoKvz=3002 --save --delete
+  expect_rc 1
+  said "Il conto 3002 ha i conti di livello inferiore 3002001, 3002002, 3002003: cancellarli prima."
+  stored "SELECT COUNT(*) FROM Kvz_AnagConti WHERE ContoKvz = '3002'" 1
+  # A symbol that names the account.
+  q "UPDATE Kvz_SimboliPianoBase SET ValDaConto = '3002001' WHERE ModelloRiclassific = 'CE' AND NomeSimbolo = 'VENDITE'"
+  try --yes open $docs.DAnagConti --find --set ContoKvz=3002001 --save --delete
+  expect_rc 1
+  said "Il conto 3002001 e' letto dai simboli VENDITE (CE): toglierlo prima dalla loro definizione."
+  stored "SELECT COUNT(*) FROM Kvz_AnagConti WHERE ContoKvz = '3002001'" 1
+  # An economic account linked to a balance sheet, with adjustments: the fed account deleted
+  # passes them to the next of its branch, and the economic account deleted takes them away.
+  fresh
+  q "UPDATE Kvz_AnagConti SET ContoCollegato = '0101' WHERE ContoKvz = '3001002'"
+  try --answer "Le salvo?=yes" --answer "cancellarli?=yes" open $docs.BDSelezAssestamento \
+    --dblclick "Conti:Conto Kvz=3001002" --set "Importo totale=1200" --press "&Ripartizione" --close
+  checked "the adjustment of 3001002, linked to 0101"
+  try --yes open $docs.DAnagConti --find --set ContoKvz=0101001 --save --delete
+  checked "the delete of 0101001, fed by the link"
+  stored "SELECT ImportoRateo FROM Kvz_PianoBaseR WHERE ContoKvz = '0101002' AND CentroCommessa = '' AND Mese = 12" "1200.0"
+  try --yes open $docs.DAnagConti --find --set ContoKvz=3001002 --save --delete
+  checked "the delete of 3001002, linked"
+  stored "SELECT ImportoRateo FROM Kvz_PianoBaseR WHERE ContoKvz IN ('0101002', '0101', '01') AND CentroCommessa = '' AND Mese = 12" "0.0
+0.0
+0.0"
+}
+
 cases=("$@")
-((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers)
+((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers budget_parent_delete account_delete)
 for case in "${cases[@]}"; do
   "case_$case"
 done

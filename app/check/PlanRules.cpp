@@ -210,29 +210,31 @@ struct BudgetIndex {
 };
 
 // A parent account's budget is the sum of its children's: every budget saved carries its change
-// to the budget of the account's parent and up. Only parents whose children have budgets.
+// to the budget of the account's parent and up, making it when there is none, and a budget's
+// delete takes its amounts off there and removes the budgets below it. Only parents whose
+// children have budgets; a parent of the register without one counts 0.
 void BudgetParentSum(const Company& c, Faults& faults) {
     BudgetIndex index(c);
-    std::map<std::tuple<int, std::string>, std::vector<const Account*>> children;
-    for (const Account& a : c.accounts)
-        if (!a.parent.empty()) children[{a.year, Key(a.parent)}].push_back(&a);
-    for (const BudgetHeader& p : c.budgets) {
-        if (!p.centre.empty()) continue;
-        auto it = children.find({p.year, Key(p.account)});
-        if (it == children.end()) continue;
-        std::vector<const BudgetHeader*> childBudgets;
-        for (const Account* a : it->second) {
-            auto jt = index.headers.find({p.year, Key(a->code), std::string(), 0, p.type});
-            if (jt != index.headers.end()) childBudgets.push_back(jt->second);
-        }
-        if (childBudgets.empty()) continue;
+    // year, parent, type -> the children's budgets
+    std::map<std::tuple<int, std::string, int64_t>, std::vector<const BudgetHeader*>> children;
+    for (const BudgetHeader& b : c.budgets) {
+        if (!b.centre.empty()) continue;
+        auto a = c.accountByCode.find({b.year, Key(b.account)});
+        if (a == c.accountByCode.end() || a->second->parent.empty()) continue;
+        if (!c.accountByCode.count({b.year, Key(a->second->parent)})) continue;
+        children[{b.year, Key(a->second->parent), b.type}].push_back(&b);
+    }
+    for (const auto& [k, childBudgets] : children) {
+        const auto& [year, parent, type] = k;
+        auto own = index.headers.find({year, parent, std::string(), 0, type});
+        const BudgetHeader* p = own == index.headers.end() ? nullptr : own->second;
         for (int m = 1; m <= 12; ++m) {
             double sum = 0;
             for (const BudgetHeader* b : childBudgets) sum += index.Month(b->id, m);
-            double own = index.Month(p.id, m);
-            if (!SameMoney(own, sum))
-                faults.push_back({"budget-parent-sum", p.year, p.account, "-", m, Money(own), Money(sum),
-                                  "budget against the sum of its children's budgets"});
+            double got = p ? index.Month(p->id, m) : 0;
+            if (!SameMoney(got, sum))
+                faults.push_back({"budget-parent-sum", year, p ? p->account : c.accountByCode.at({year, parent})->code, "-", m,
+                                  p ? Money(got) : "no budget", Money(sum), "budget against the sum of its children's budgets"});
         }
     }
 }
@@ -247,13 +249,16 @@ void BudgetShare(const Company& c, Faults& faults) {
     BudgetIndex index(c);
     for (const Split& s : c.splits) {
         if (std::fabs(s.percBudget) < 1e-7) continue;
-        for (const BudgetHeader& own : c.budgets) {
-            if (own.year != s.year || !own.centre.empty() || Key(own.account) != Key(s.account)) continue;
-            auto it = index.headers.find({s.year, Key(s.account), Key(s.centre), s.kind, own.type});
-            if (it == index.headers.end()) continue;
+        for (const BudgetHeader& centre : c.budgets) {
+            if (centre.year != s.year || Key(centre.account) != Key(s.account) || Key(centre.centre) != Key(s.centre) ||
+                centre.centre.empty() || centre.kind != s.kind)
+                continue;
+            // Without the account's own budget the share is of nothing: the budget's delete takes
+            // its centres' and jobs' with it.
+            auto own = index.headers.find({s.year, Key(s.account), std::string(), 0, centre.type});
             for (int m = 1; m <= 12; ++m) {
-                double want = index.Month(own.id, m) * s.percBudget / 100.0;
-                double got = index.Month(it->second->id, m);
+                double want = own == index.headers.end() ? 0 : index.Month(own->second->id, m) * s.percBudget / 100.0;
+                double got = index.Month(centre.id, m);
                 if (!SameMoney(got, want))
                     faults.push_back({"budget-share", s.year, s.account, s.centre, m, Money(got), Money(want),
                                       fmt::format("budget against {}% of the account's", s.percBudget)});

@@ -26,34 +26,6 @@ using kvzdocuments::assestamento::kSource;
 using kvzdocuments::assestamento::Testo;
 using kvzdocuments::assestamento::IsZeroMon;
 
-// The plan id of a code (lowest first, as the selection takes it), read in the save's transaction;
-// -1 for none. A database error is thrown: a level must not be skipped silently.
-DataLng IDPianoBase(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno, const DataStr& aConto,
-					const DataEnum& aTipo, const DataStr& aCentroComm)
-{
-	Kvz_TPianoBaseTesta rec;
-	SqlTable table(&rec, pSessione, pDoc);
-	table.Open(FALSE, FALSE, TRUE);
-	table.Select(rec.f_IDPianoBase);
-	table.AddParam(_T("p1"), rec.f_Esercizio);
-	table.AddFilterColumn(rec.f_Esercizio);
-	table.AddParam(_T("p2"), rec.f_ContoKvz);
-	table.AddFilterColumn(rec.f_ContoKvz);
-	table.AddParam(_T("p3"), rec.f_TipoCentroComm);
-	table.AddFilterColumn(rec.f_TipoCentroComm);
-	table.AddParam(_T("p4"), rec.f_CentroCommessa);
-	table.AddFilterColumn(rec.f_CentroCommessa);
-	table.AddSortColumn(rec.f_IDPianoBase);
-	table.SetParamValue(_T("p1"), aAnno);
-	table.SetParamValue(_T("p2"), aConto);
-	table.SetParamValue(_T("p3"), aTipo);
-	table.SetParamValue(_T("p4"), aCentroComm);
-	table.Query();
-	const DataLng id = table.IsEOF() ? DataLng(-1) : rec.f_IDPianoBase;
-	table.Close();
-	return id;
-}
-
 // Whether a month row as stored now differs from the row as the document loaded it.
 bool CambiataDopoApertura(const Kvz_TEnhPianoBaseRighe& salvata, const Kvz_TEnhPianoBaseRighe& griglia)
 {
@@ -80,7 +52,7 @@ DataStr Kvz_CAssestamentoDoc::CalcolaContoPadre(const DataStr& aConto, const Kvz
 
 DataLng Kvz_CAssestamentoDoc::IDPianoConto(const DataStr& aConto)
 {
-	return IDPianoBase(GetUpdatableSqlSession(), this, m_Anno, aConto, DataEnum(E_KVZ_TIPOCENTROCOMM, 0), DataStr());
+	return Kvz_IDPianoBase(GetUpdatableSqlSession(), this, m_Anno, aConto, DataEnum(E_KVZ_TIPOCENTROCOMM, 0), DataStr());
 }
 
 void Kvz_LeggiDettaglio(SqlSession* pSession, CObject* pDoc, const DataLng& aIDPianoBase, const DataInt& aMese,
@@ -383,70 +355,18 @@ BOOL Kvz_CAssestamentoDoc::SalvaContoKvzLegato()
 	const Kvz_TAnagContiKvz conto = *conti.GetRecord();
 	if (conto.f_TipoConto == DataEnum(E_TIPOCONTO, 1) || conto.f_ContoCollegato.IsEmpty())
 		return TRUE;
-	// The accounts the link selects, as the rebuild reads them: the codes that start with it.
-	std::vector<std::string> codici;
+	for (const auto& [codice, foglia] :
+		 Kvz_ContiAlimentati(GetUpdatableSqlSession(), this, m_Anno, conto.f_ContoCollegato, m_Parametri))
 	{
-		Kvz_TAnagContiKvz rec;
-		SqlTable t(&rec, GetUpdatableSqlSession(), this);
-		t.Open(FALSE);
-		t.Select(rec.f_ContoKvz);
-		t.AddParam("p1", rec.f_Esercizio);
-		t.AddFilterColumn(rec.f_Esercizio);
-		t.AddParam("p3", rec.f_ContoKvz);
-		t.AddFilterLike(rec.f_ContoKvz);
-		t.AddSortColumn(rec.f_ContoKvz);
-		t.SetParamValue("p1", m_Anno);
-		t.SetParamLike("p3", conto.f_ContoCollegato);
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			codici.push_back(rec.f_ContoKvz.GetString().str());
-		t.Close();
-	}
-	const std::set<std::string> insieme(codici.begin(), codici.end());
-	// The nearest account of the year above each: an account is a leaf when it is nobody's.
-	std::set<std::string> padri;
-	for (const std::string& c : codici)
-		for (DataStr p = CalcolaContoPadre(DataStr(c.c_str()), m_Parametri); !p.IsEmpty(); p = CalcolaContoPadre(p, m_Parametri))
-			if (insieme.count(p.GetString().str()))
-			{
-				padri.insert(p.GetString().str());
-				break;
-			}
-	// Each branch the link selects gets the change once, at its first lowest-level account, and
-	// the levels above from there: what the rebuild writes.
-	for (size_t i = 0; i < codici.size(); ++i)
-	{
-		const std::string& codice = codici[i];
-		auto sotto = [&](const std::string& c, const std::string& sopra) {
-			for (DataStr p = CalcolaContoPadre(DataStr(c.c_str()), m_Parametri); !p.IsEmpty();
-				 p = CalcolaContoPadre(p, m_Parametri))
-				if (p.GetString().str() == sopra)
-					return true;
-			return false;
-		};
-		bool bSotto = false;
-		for (const std::string& altro : codici)
-			bSotto = bSotto || (altro != codice && sotto(codice, altro));
-		if (bSotto)
-			continue;
-		std::string foglia;
-		for (size_t k = i; k < codici.size() && foglia.empty(); ++k)
-		{
-			if (codici[k].compare(0, codice.size(), codice) != 0)
-				break;
-			if (!padri.count(codici[k]) && (k == i || sotto(codici[k], codice)))
-				foglia = codici[k];
-		}
-		if (foglia.empty())
-			continue;
 		if (foglia != codice)
 			AfxMessageBox(CString::Formatted(Testo(_T("Il conto %s collegato al conto economico %s non è di ultimo "
 													 "livello: il suo assestamento è riportato nel conto %s e da lì "
 													 "nei livelli superiori.")),
-											 codice.c_str(), conto.f_ContoKvz.GetString().GetString(), foglia.c_str()),
+											 codice.GetString().GetString(), conto.f_ContoKvz.GetString().GetString(),
+											 foglia.GetString().GetString()),
 						  MB_OK | MB_ICONWARNING);
-		const DataStr collegato(foglia.c_str());
-		if (!SalvaContoLegato(collegato, conto) ||
-			!SalvaContoPadrePatrimoniale(CalcolaContoPadre(collegato, m_Parametri), conto.f_InversioneSegno))
+		if (!SalvaContoLegato(foglia, conto) ||
+			!SalvaContoPadrePatrimoniale(CalcolaContoPadre(foglia, m_Parametri), conto.f_InversioneSegno))
 			return FALSE;
 	}
 	return TRUE;
@@ -492,7 +412,7 @@ BOOL Kvz_CAssestamentoDoc::SalvaCentriCommesse()
 	{
 		const double perc = pCdc->f_PercRipartizione;
 		// The centre's share replaces its adjustment.
-		if (!AggiornaPiano(IDPianoBase(GetUpdatableSqlSession(), this, m_Anno, GetTesta()->f_ContoKvz, pCdc->f_Tipo,
+		if (!AggiornaPiano(Kvz_IDPianoBase(GetUpdatableSqlSession(), this, m_Anno, GetTesta()->f_ContoKvz, pCdc->f_Tipo,
 									   pCdc->f_CentroCommessa),
 						   FALSE, TRUE, [perc](const Kvz_TEnhPianoBaseRighe& g) {
 							   return FormatHelpers::RoundDecimals(g.f_ImportoRateo * perc / 100.0, 2);

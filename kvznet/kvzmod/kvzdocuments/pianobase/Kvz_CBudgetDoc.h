@@ -270,8 +270,9 @@ protected:
 	BOOL OnAttachData() override;
 	BOOL OnPrepareAuxData() override;
 	BOOL OnOkTransaction() override;
-	// A delete asks first, then takes the budget off its parents' and its cost centres' and
-	// jobs' budgets as a save of zeros would, and removes its financial budget.
+	// A delete asks first, then takes the budget off its parents' budgets as a save of zeros
+	// would (a centre's or job's share of its account's budget was never carried there) and
+	// removes its financial budget and the budgets that come from it (BudgetCollegati).
 	BOOL CanDoDeleteRecord() override;
 	BOOL OnDeleteTransaction() override;
 	void OnGoInBrowseMode() override;
@@ -314,6 +315,13 @@ private:
 	// A new header of another budget, with its month rows (the document's amounts × perc).
 	BOOL NuovoBudget(const DataStr& aConto, const DataEnum& aTipoCentroComm, const DataStr& aCentroCommessa,
 					 const DataMon& aTotBudget, double perc, DataLng& aIDBudget, DataLng& aIDBudgetFinanz);
+	// The budgets that a delete takes with this one, of its year and type: an account's own
+	// budget takes its cost centres' and jobs' (their shares, or carried into it) and every
+	// budget of the accounts below it (carried into it), with theirs; a centre's or job's none.
+	std::vector<Kvz_TBudgetTesta> BudgetCollegati(SqlSession* pSession);
+	// Whether this is a cost centre's or job's budget with a budget share: the account's save
+	// writes it, and nothing of it was carried to the account's budget.
+	BOOL IsQuotaDelConto();
 	// Whether a budget selection opened this one on a cost centre with a split percentage.
 	BOOL SaltaLivelliSuperiori() const;
 	// Whether the budget's months as stored now differ from the amounts the document loaded.

@@ -377,7 +377,74 @@ BOOL Kvz_CBudgetDoc::PropagaImporti()
 					  MB_OK | MB_ICONWARNING);
 	else if (!SalvaContoPadre(inizio))
 		return FALSE;
-	return !pTesta->f_CentroCommessa.IsEmpty() || SalvaCentriCommesse();
+	// A delete removes the centres' and jobs' budgets instead (BudgetCollegati).
+	return !pTesta->f_CentroCommessa.IsEmpty() || m_bInCancellazione || SalvaCentriCommesse();
+}
+
+BOOL Kvz_CBudgetDoc::IsQuotaDelConto()
+{
+	const Kvz_TBudgetTesta* pTesta = GetTesta();
+	if (pTesta->f_CentroCommessa.IsEmpty())
+		return FALSE;
+	for (const Kvz_TCentriCommesseContiKvz& centro :
+		 Kvz_CentriDelConto(GetUpdatableSqlSession(), this, pTesta->f_Esercizio, pTesta->f_ContoKvz))
+		if (centro.f_CentroCommessa == pTesta->f_CentroCommessa && centro.f_Tipo == pTesta->f_TipoCentroComm)
+			return !centro.f_PercRipartizioneBudget.IsEmpty();
+	return FALSE;
+}
+
+std::vector<Kvz_TBudgetTesta> Kvz_CBudgetDoc::BudgetCollegati(SqlSession* pSession)
+{
+	const Kvz_TBudgetTesta* pTesta = GetTesta();
+	std::vector<Kvz_TBudgetTesta> collegati;
+	if (!pTesta->f_CentroCommessa.IsEmpty())
+		return collegati;
+	// The accounts below, by the register's parents (a loop is walked once).
+	std::map<CString, std::vector<CString>> figli;
+	{
+		Kvz_TAnagContiKvz rec;
+		SqlTable t(&rec, pSession, this);
+		t.Open(FALSE);
+		t.Select(rec.f_ContoKvz);
+		t.Select(rec.f_ContoKvzPadre);
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.SetParamValue("p1", pTesta->f_Esercizio);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			if (!rec.f_ContoKvzPadre.IsEmpty())
+				figli[rec.f_ContoKvzPadre.GetString()].push_back(rec.f_ContoKvz.GetString());
+	}
+	const CString proprio = pTesta->f_ContoKvz.GetString();
+	std::set<CString> sotto{proprio};
+	std::vector<CString> daVedere{proprio};
+	while (!daVedere.empty())
+	{
+		const CString conto = daVedere.back();
+		daVedere.pop_back();
+		for (const CString& figlio : figli[conto])
+			if (sotto.insert(figlio).second)
+				daVedere.push_back(figlio);
+	}
+	Kvz_TBudgetTesta rec;
+	SqlTable t(&rec, pSession, this);
+	t.Open(FALSE);
+	t.SelectAll();
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.f_TipoBudget);
+	t.AddFilterColumn(rec.f_TipoBudget);
+	t.AddSortColumn(rec.f_ContoKvz);
+	t.AddSortColumn(rec.f_CentroCommessa);
+	t.SetParamValue("p1", pTesta->f_Esercizio);
+	t.SetParamValue("p2", pTesta->f_TipoBudget);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+	{
+		const CString conto = rec.f_ContoKvz.GetString();
+		if (rec.f_IDBudget != pTesta->f_IDBudget && sotto.count(conto) &&
+			(conto != proprio || !rec.f_CentroCommessa.IsEmpty()))
+			collegati.push_back(rec);
+	}
+	return collegati;
 }
 
 BOOL Kvz_CBudgetDoc::CanDoDeleteRecord()
@@ -387,15 +454,52 @@ BOOL Kvz_CBudgetDoc::CanDoDeleteRecord()
 	if (!pTesta->f_CentroCommessa.IsEmpty())
 		centro = CString::Formatted(Testo(_T(", centro/commessa %s")).GetString(),
 									pTesta->f_CentroCommessa.GetString().GetString());
-	return AfxMessageBox(
-			   CString::Formatted(
-				   Testo(_T("Cancellare il budget del conto %s%s dell'esercizio %d? Il suo importo viene tolto dai ")
-						 _T("budget dei conti padre e dei centri/commesse del conto, e il suo budget finanziario ")
-						 _T("viene cancellato."))
-					   .GetString(),
-				   pTesta->f_ContoKvz.GetString().GetString(), centro.GetString(),
-				   static_cast<int>(pTesta->f_Esercizio.GetValue())),
-			   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+	std::vector<Kvz_TBudgetTesta> collegati;
+	BOOL bQuota = FALSE;
+	try
+	{
+		collegati = BudgetCollegati(GetReadOnlySqlSession());
+		bQuota = IsQuotaDelConto();
+	}
+	catch (const SqlException& e)
+	{
+		MostraErroreSql(e, "Kvz_CBudgetDoc::CanDoDeleteRecord", kSource);
+		return FALSE;
+	}
+	// What goes with it: the centres' and jobs' budgets, then the accounts' below (a few named).
+	long nCentri = 0;
+	std::vector<CString> conti;
+	for (const Kvz_TBudgetTesta& b : collegati)
+		if (b.f_ContoKvz == pTesta->f_ContoKvz)
+			++nCentri;
+		else if (conti.empty() || conti.back() != b.f_ContoKvz.GetString())
+			conti.push_back(b.f_ContoKvz.GetString());
+	CString conQuesto;
+	if (nCentri > 0)
+		conQuesto += CString::Formatted(Testo(_T(", i budget dei suoi %ld centri/commesse")).GetString(), nCentri);
+	if (!conti.empty())
+	{
+		CString nomi;
+		for (size_t i = 0; i < conti.size() && i < 5; ++i)
+			nomi += (i ? _T(", ") : _T("")) + conti[i];
+		if (conti.size() > 5)
+			nomi += CString::Formatted(Testo(_T(" e altri %ld")).GetString(), long(conti.size() - 5));
+		conQuesto += CString::Formatted(Testo(_T(", i budget dei conti sottostanti %s (con i loro centri/commesse)")).GetString(),
+										nomi.GetString());
+	}
+	const CString importo =
+		bQuota ? Testo(_T("E' la quota del budget del conto, che resta com'e'"))
+			   : Testo(_T("Il suo importo viene tolto dai budget dei conti padre"));
+	const CString domanda = conQuesto.IsEmpty()
+								? Testo(_T("Cancellare il budget del conto %s%s dell'esercizio %d? %s; con esso viene ")
+										_T("cancellato il suo budget finanziario%s."))
+								: Testo(_T("Cancellare il budget del conto %s%s dell'esercizio %d? %s; con esso vengono ")
+										_T("cancellati il suo budget finanziario%s."));
+	return AfxMessageBox(CString::Formatted(domanda.GetString(),
+											pTesta->f_ContoKvz.GetString().GetString(), centro.GetString(),
+											static_cast<int>(pTesta->f_Esercizio.GetValue()), importo.GetString(),
+											conQuesto.GetString()),
+						 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 BOOL Kvz_CBudgetDoc::OnDeleteTransaction()
@@ -441,16 +545,29 @@ BOOL Kvz_CBudgetDoc::OnDeleteTransaction()
 		explicit InCancellazione(bool& f) : flag(f) { flag = true; }
 		~InCancellazione() { flag = false; }
 	} inCancellazione(m_bInCancellazione);
-	if (!PropagaImporti())
+	if (!IsQuotaDelConto() && !PropagaImporti())
 		return FALSE;
-	// The financial budget is this budget's alone (its rows go with the budget's).
+	// The financial budget is this budget's alone (its rows go with the budget's); the budgets
+	// that come from it go whole, their amounts being inside the ones just carried.
+	SqlSession* pSession = GetUpdatableSqlSession();
+	auto cancella = [pSession](const CString& strTabella, const CString& strColonna, const DataLng& aId) {
+		pSession->ExecuteSQL(
+			CString::Formatted("DELETE FROM %s WHERE %s = ?", strTabella.GetString(), strColonna.GetString()), {&aId});
+	};
+	Kvz_TBudgetFinanzTesta fin;
+	Kvz_TBudgetFinanzRighe finRighe;
+	Kvz_TBudgetRighe righe;
 	if (!pTesta->f_IDBudgetFinanz.IsEmpty())
+		cancella(fin.GetTableName(), fin.GetColumnName(&fin.f_IDBudgetFinanz), pTesta->f_IDBudgetFinanz);
+	for (const Kvz_TBudgetTesta& b : BudgetCollegati(pSession))
 	{
-		Kvz_TBudgetFinanzTesta fin;
-		GetUpdatableSqlSession()->ExecuteSQL(
-			CString::Formatted("DELETE FROM %s WHERE %s = ?", fin.GetTableName().GetString(),
-							   fin.GetColumnName(&fin.f_IDBudgetFinanz).GetString()),
-			{&pTesta->f_IDBudgetFinanz});
+		if (!b.f_IDBudgetFinanz.IsEmpty())
+		{
+			cancella(finRighe.GetTableName(), finRighe.GetColumnName(&finRighe.f_IDBudgetFinanz), b.f_IDBudgetFinanz);
+			cancella(fin.GetTableName(), fin.GetColumnName(&fin.f_IDBudgetFinanz), b.f_IDBudgetFinanz);
+		}
+		cancella(righe.GetTableName(), righe.GetColumnName(&righe.f_IDBudget), b.f_IDBudget);
+		cancella(pTesta->GetTableName(), pTesta->GetColumnName(&pTesta->f_IDBudget), b.f_IDBudget);
 	}
 	return TRUE;
 }

@@ -1,5 +1,13 @@
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_ContoPadre.h"
 
+#include <map>
+#include <set>
+#include <string>
+
+#include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseTesta.h"
+#include "platform/plvoledb/SqlTable.h"
+
 DataStr Kvz_CalcolaContoPadre(const DataStr& aConto, const Kvz_TParametri& aParametri)
 {
 	// The lengths of the code at each level. A segment of no length adds no level, so the
@@ -25,4 +33,234 @@ DataStr Kvz_CalcolaContoPadre(const DataStr& aConto, const Kvz_TParametri& aPara
 		if (conto.GetLength() >= livelli[k])
 			return DataStr(conto.Left(livelli[k - 1]));
 	return DataStr();
+}
+
+DataLng Kvz_IDPianoBase(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno, const DataStr& aConto,
+						const DataEnum& aTipo, const DataStr& aCentroComm)
+{
+	Kvz_TPianoBaseTesta rec;
+	SqlTable table(&rec, pSessione, pDoc);
+	table.Open(FALSE, FALSE, TRUE);
+	table.Select(rec.f_IDPianoBase);
+	table.AddParam(_T("p1"), rec.f_Esercizio);
+	table.AddFilterColumn(rec.f_Esercizio);
+	table.AddParam(_T("p2"), rec.f_ContoKvz);
+	table.AddFilterColumn(rec.f_ContoKvz);
+	table.AddParam(_T("p3"), rec.f_TipoCentroComm);
+	table.AddFilterColumn(rec.f_TipoCentroComm);
+	table.AddParam(_T("p4"), rec.f_CentroCommessa);
+	table.AddFilterColumn(rec.f_CentroCommessa);
+	table.AddSortColumn(rec.f_IDPianoBase);
+	table.SetParamValue(_T("p1"), aAnno);
+	table.SetParamValue(_T("p2"), aConto);
+	table.SetParamValue(_T("p3"), aTipo);
+	table.SetParamValue(_T("p4"), aCentroComm);
+	table.Query();
+	const DataLng id = table.IsEOF() ? DataLng(-1) : rec.f_IDPianoBase;
+	table.Close();
+	return id;
+}
+
+std::vector<std::pair<DataStr, DataStr>> Kvz_ContiAlimentati(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno,
+															  const DataStr& aCollegato, const Kvz_TParametri& aParametri,
+															  const DataStr* pEscluso)
+{
+	// The accounts the link selects, as the rebuild reads them: the codes that start with it.
+	std::vector<std::string> codici;
+	{
+		Kvz_TAnagContiKvz rec;
+		SqlTable t(&rec, pSessione, pDoc);
+		t.Open(FALSE);
+		t.Select(rec.f_ContoKvz);
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.AddParam("p3", rec.f_ContoKvz);
+		t.AddFilterLike(rec.f_ContoKvz);
+		t.AddSortColumn(rec.f_ContoKvz);
+		t.SetParamValue("p1", aAnno);
+		t.SetParamLike("p3", aCollegato);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			if (!pEscluso || rec.f_ContoKvz != *pEscluso)
+				codici.push_back(rec.f_ContoKvz.GetString().str());
+		t.Close();
+	}
+	auto padreDi = [&](const std::string& c) { return Kvz_CalcolaContoPadre(DataStr(c.c_str()), aParametri); };
+	const std::set<std::string> insieme(codici.begin(), codici.end());
+	// The nearest account of the year above each: an account is a leaf when it is nobody's.
+	std::set<std::string> padri;
+	for (const std::string& c : codici)
+		for (DataStr p = padreDi(c); !p.IsEmpty(); p = Kvz_CalcolaContoPadre(p, aParametri))
+			if (insieme.count(p.GetString().str()))
+			{
+				padri.insert(p.GetString().str());
+				break;
+			}
+	auto sotto = [&](const std::string& c, const std::string& sopra) {
+		for (DataStr p = padreDi(c); !p.IsEmpty(); p = Kvz_CalcolaContoPadre(p, aParametri))
+			if (p.GetString().str() == sopra)
+				return true;
+		return false;
+	};
+	// Each branch the link selects gets the change once, at its first lowest-level account, and
+	// the levels above from there: what the rebuild writes.
+	std::vector<std::pair<DataStr, DataStr>> alimentati;
+	for (size_t i = 0; i < codici.size(); ++i)
+	{
+		const std::string& codice = codici[i];
+		bool bSotto = false;
+		for (const std::string& altro : codici)
+			bSotto = bSotto || (altro != codice && sotto(codice, altro));
+		if (bSotto)
+			continue;
+		std::string foglia;
+		for (size_t k = i; k < codici.size() && foglia.empty(); ++k)
+		{
+			if (codici[k].compare(0, codice.size(), codice) != 0)
+				break;
+			if (!padri.count(codici[k]) && (k == i || sotto(codici[k], codice)))
+				foglia = codici[k];
+		}
+		if (!foglia.empty())
+			alimentati.emplace_back(DataStr(codice.c_str()), DataStr(foglia.c_str()));
+	}
+	return alimentati;
+}
+
+std::vector<DataStr> Kvz_ContiSotto(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno, const DataStr& aConto,
+									const Kvz_TParametri& aParametri)
+{
+	std::vector<DataStr> sotto;
+	Kvz_TAnagContiKvz rec;
+	SqlTable t(&rec, pSessione, pDoc);
+	t.Open(FALSE);
+	t.Select(rec.f_ContoKvz);
+	t.Select(rec.f_ContoKvzPadre);
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddSortColumn(rec.f_ContoKvz);
+	t.SetParamValue("p1", aAnno);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		if (rec.f_ContoKvz != aConto &&
+			(rec.f_ContoKvzPadre == aConto || Kvz_CalcolaContoPadre(rec.f_ContoKvz, aParametri) == aConto))
+			sotto.push_back(rec.f_ContoKvz);
+	t.Close();
+	return sotto;
+}
+
+namespace {
+// The book balance and adjustment of each month of an account's own base plan.
+std::map<int, std::pair<double, double>> Mesi(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno,
+											  const DataStr& aConto)
+{
+	std::map<int, std::pair<double, double>> mesi;
+	const DataLng id = Kvz_IDPianoBase(pSessione, pDoc, aAnno, aConto, DataEnum(E_KVZ_TIPOCENTROCOMM, 0), DataStr());
+	if (long(id) < 0)
+		return mesi;
+	Kvz_TPianoBaseRighe rec;
+	SqlTable t(&rec, pSessione, pDoc);
+	t.Open(FALSE);
+	t.SelectAll();
+	t.AddParam("p1", rec.f_IDPianoBase);
+	t.AddFilterColumn(rec.f_IDPianoBase);
+	t.AddSortColumn(rec.f_Mese);
+	t.SetParamValue("p1", id);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		mesi[rec.f_Mese] = {double(rec.f_SaldoContabile), double(rec.f_ImportoRateo)};
+	t.Close();
+	return mesi;
+}
+
+// The month rows of an account's own base plan, each changed by the month's amounts.
+void Cambia(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno, const DataStr& aConto,
+			const std::map<int, std::pair<double, double>>& aMesi)
+{
+	const DataLng id = Kvz_IDPianoBase(pSessione, pDoc, aAnno, aConto, DataEnum(E_KVZ_TIPOCENTROCOMM, 0), DataStr());
+	if (long(id) < 0)
+		return;
+	Kvz_TPianoBaseRighe rec;
+	SqlTable t(&rec, pSessione, pDoc);
+	t.Open(TRUE);
+	t.SelectAll();
+	t.AddParam("p1", rec.f_IDPianoBase);
+	t.AddFilterColumn(rec.f_IDPianoBase);
+	t.AddParam("p2", rec.f_Mese);
+	t.AddFilterColumn(rec.f_Mese);
+	for (const auto& [nMese, importi] : aMesi)
+	{
+		if (importi.first == 0 && importi.second == 0)
+			continue;
+		t.SetParamValue("p1", id);
+		t.SetParamValue("p2", DataInt(nMese));
+		t.Query();
+		if (t.IsEOF())
+			continue;
+		t.Edit();
+		rec.f_SaldoContabile = rec.f_SaldoContabile + importi.first;
+		rec.f_ImportoRateo = rec.f_ImportoRateo + importi.second;
+		rec.f_TotaleAssestato = rec.f_SaldoContabile + rec.f_ImportoRateo;
+		t.Update();
+	}
+	t.Close();
+}
+}  // namespace
+
+void Kvz_TogliDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
+						 const Kvz_TParametri& aParametri)
+{
+	const DataInt& anno = aConto.f_Esercizio;
+	if (!Kvz_ContiSotto(pSessione, pDoc, anno, aConto.f_ContoKvz, aParametri).empty())
+		return;
+	std::map<int, std::pair<double, double>> meno = Mesi(pSessione, pDoc, anno, aConto.f_ContoKvz);
+	for (auto& [nMese, importi] : meno)
+		importi = {-importi.first, -importi.second};
+	for (DataStr p = Kvz_CalcolaContoPadre(aConto.f_ContoKvz, aParametri); !p.IsEmpty();
+		 p = Kvz_CalcolaContoPadre(p, aParametri))
+		Cambia(pSessione, pDoc, anno, p, meno);
+	// An economic account's adjustments from January: in the balance sheet its link feeds, from a
+	// branch's fed account to the next one of the branch when the fed one goes.
+	auto carica = [&](const Kvz_TAnagContiKvz& economico, const DataStr& aFoglia, double segno) {
+		std::map<int, std::pair<double, double>> mesi = Mesi(pSessione, pDoc, anno, economico.f_ContoKvz);
+		segno *= economico.f_InversioneSegno ? -1.0 : 1.0;
+		double progressivo = 0;
+		for (int nMese = 1; nMese <= 12; ++nMese)
+		{
+			progressivo += mesi[nMese].second * segno;
+			mesi[nMese] = {0.0, progressivo};
+		}
+		for (DataStr c = aFoglia; !c.IsEmpty(); c = Kvz_CalcolaContoPadre(c, aParametri))
+			Cambia(pSessione, pDoc, anno, c, mesi);
+	};
+	if (aConto.f_TipoConto != DataEnum(E_TIPOCONTO, 1))
+	{
+		if (!aConto.f_ContoCollegato.IsEmpty())
+			for (const auto& [codice, foglia] :
+				 Kvz_ContiAlimentati(pSessione, pDoc, anno, aConto.f_ContoCollegato, aParametri))
+				carica(aConto, foglia, -1.0);
+		return;
+	}
+	std::vector<Kvz_TAnagContiKvz> economici;
+	{
+		Kvz_TAnagContiKvz rec;
+		SqlTable t(&rec, pSessione, pDoc);
+		t.Open(FALSE);
+		t.SelectAll();
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.AddSortColumn(rec.f_ContoKvz);
+		t.SetParamValue("p1", anno);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			if (rec.f_TipoConto != DataEnum(E_TIPOCONTO, 1) && !rec.f_ContoCollegato.IsEmpty())
+				economici.push_back(rec);
+	}
+	for (const Kvz_TAnagContiKvz& e : economici)
+		for (const auto& [codice, foglia] : Kvz_ContiAlimentati(pSessione, pDoc, anno, e.f_ContoCollegato, aParametri))
+		{
+			// A branch that was the account alone is gone with it.
+			if (foglia != aConto.f_ContoKvz || codice == aConto.f_ContoKvz)
+				continue;
+			for (const auto& [dopo, nuova] :
+				 Kvz_ContiAlimentati(pSessione, pDoc, anno, e.f_ContoCollegato, aParametri, &aConto.f_ContoKvz))
+				if (dopo == codice)
+					carica(e, nuova, 1.0);
+		}
 }

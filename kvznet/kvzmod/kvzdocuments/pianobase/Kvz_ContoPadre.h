@@ -1,7 +1,39 @@
 #pragma once
+// The levels of the grouped accounts: a code's parent, the accounts a link feeds, and a
+// lowest-level account's base plan taken off the levels above it.
+#include <utility>
+#include <vector>
+
+#include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TParametri.h"
+#include "platform/plvoledb/SqlConnection.h"
+
 // The parent of a grouped-account code: the code cut back to the end of its previous segment,
 // by the segment lengths of the module parameters; a segment of length 0 adds no level. Empty for
 // a ledger code, and for every code when the parameters give no ledger length.
-#include "kvznet/kvzmod/kvzdbl/Kvz_TParametri.h"
-
 DataStr Kvz_CalcolaContoPadre(const DataStr& aConto, const Kvz_TParametri& aParametri);
+
+// The base-plan id of an account, centre or job of the year (the lowest, as the selection takes
+// it); -1 for none. A database error is thrown: a level must not be skipped silently.
+DataLng Kvz_IDPianoBase(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno, const DataStr& aConto,
+						const DataEnum& aTipo, const DataStr& aCentroComm);
+
+// The balance-sheet accounts an economic account's link feeds, as the rebuild reads the link:
+// of the accounts of the year whose codes start with it, each branch once, at its first
+// lowest-level account. Each pair: the account the link selects at the top of the branch, and
+// the one fed. An account excluded is read as gone.
+std::vector<std::pair<DataStr, DataStr>> Kvz_ContiAlimentati(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno,
+															  const DataStr& aCollegato, const Kvz_TParametri& aParametri,
+															  const DataStr* pEscluso = nullptr);
+
+// The accounts of the year right below an account: by the register's parent, or by the code.
+std::vector<DataStr> Kvz_ContiSotto(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno, const DataStr& aConto,
+									const Kvz_TParametri& aParametri);
+
+// An account about to be deleted, when it is a lowest-level one: its base plan's book balances
+// and adjustments are taken off the levels above it, and its adjustments from January off the
+// balance-sheet accounts its link feeds and theirs; a balance-sheet account a link feeds passes
+// the link's adjustments to the next account of its branch. What is left is what the rebuild
+// would write once it is gone. An upper level's amounts are its children's, which stay: nothing is taken.
+void Kvz_TogliDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
+						 const Kvz_TParametri& aParametri);

@@ -1,5 +1,8 @@
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_CDeAnagContiDoc.h"
 
+#include <set>
+#include <vector>
+
 #include "kvznet/kvzmod/kvzdbl/Kvz_Percentuale.h"
 #include "kvznet/kvzmod/kvzcomponents/GestIds.h"
 #include "kvznet/kvzmod/kvzcomponents/Kvz_NuovoPianoBase.h"
@@ -12,6 +15,13 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodiciBudget.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseTesta.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TContatoriCodici.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TContatoriDettaglio.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRigaDett.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRipartizioniAssestamento.h"
+#include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_ContoPadre.h"
 #include "platform/erp/erpledgerdbl/TCostCenters.h"
 #include "platform/erp/erpledgerdbl/TJobs.h"
 #include "platform/plvgeneric/Application.h"
@@ -756,6 +766,55 @@ long ContaDelConto(SqlSession* pSession, const DataInt& aEsercizio, const DataSt
 	t.Close();
 	return n;
 }
+
+// The base-plan symbols of the year that name the account: alone, or in their list of accounts
+// ("NAME (MODEL)", comma separated).
+CString SimboliCheLeggono(SqlSession* pSession, const DataInt& aEsercizio, const DataStr& aConto)
+{
+	std::set<CString> nomi;
+	CString conto = aConto.GetString();
+	conto.MakeUpper();
+	{
+		Kvz_TSimboliPianoBase rec;
+		SqlTable t(&rec, pSession);
+		t.Open(FALSE, FALSE, TRUE);
+		t.SelectAll();
+		t.AddParam(_T("p1"), rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.SetParamValue(_T("p1"), aEsercizio);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+		{
+			// Between, like and every account (items 6 to 8) name no account alone.
+			const WORD op = rec.f_TipoOpeConto.GetItemValue();
+			CString nominato = rec.f_ValDaConto.GetString();
+			nominato.MakeUpper();
+			if (op != 6 && op != 7 && op != 8 && nominato == conto)
+				nomi.insert(CString::Formatted("%s (%s)", rec.f_NomeSimbolo.GetString().GetString(),
+											   rec.f_ModelloRiclassific.GetString().GetString()));
+		}
+		t.Close();
+	}
+	{
+		Kvz_TElencoContiSimboloPBase rec;
+		SqlTable t(&rec, pSession);
+		t.Open(FALSE, FALSE, TRUE);
+		t.SelectAll();
+		t.AddParam(_T("p1"), rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.AddParam(_T("p2"), rec.f_ContoSelez);
+		t.AddFilterColumn(rec.f_ContoSelez);
+		t.SetParamValue(_T("p1"), aEsercizio);
+		t.SetParamValue(_T("p2"), aConto);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			nomi.insert(CString::Formatted("%s (%s)", rec.f_NomeSimbolo.GetString().GetString(),
+										   rec.f_ModelloRiclassific.GetString().GetString()));
+		t.Close();
+	}
+	CString elenco;
+	for (const CString& n : nomi)
+		elenco += (elenco.IsEmpty() ? _T("") : _T(", ")) + n;
+	return elenco;
+}
 }  // namespace
 
 BOOL Kvz_CDeAnagContiDoc::CanDoDeleteRecord()
@@ -791,6 +850,36 @@ BOOL Kvz_CDeAnagContiDoc::CanDoDeleteRecord()
 						  MB_OK | MB_ICONWARNING);
 			return FALSE;
 		}
+		// An account below it would name a parent that is gone (its budget's save would make one).
+		Kvz_TRParametri parametri(this);
+		parametri.SetSqlSession(GetReadOnlySqlSession());
+		const std::vector<DataStr> sotto =
+			parametri.FindRecord() == TableReader::FOUND
+				? Kvz_ContiSotto(GetReadOnlySqlSession(), this, pConto->f_Esercizio, pConto->f_ContoKvz, *parametri.GetRecord())
+				: std::vector<DataStr>();
+		if (!sotto.empty())
+		{
+			CString nomi;
+			for (const DataStr& c : sotto)
+				nomi += (nomi.IsEmpty() ? _T("") : _T(", ")) + c.GetString();
+			AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Il conto %s ha i conti di livello inferiore %s: ")
+																 _T("cancellarli prima."),
+																 kSource),
+											 pConto->f_ContoKvz.GetString().GetString(), nomi.GetString()),
+						  MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
+		// A symbol that names it, alone or in its list of accounts, would read what is not there.
+		const CString lettori = SimboliCheLeggono(GetReadOnlySqlSession(), pConto->f_Esercizio, pConto->f_ContoKvz);
+		if (!lettori.IsEmpty())
+		{
+			AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Il conto %s e' letto dai simboli %s: toglierlo ")
+																 _T("prima dalla loro definizione."),
+																 kSource),
+											 pConto->f_ContoKvz.GetString().GetString(), lettori.GetString()),
+						  MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
 		nPiani = ContaDelConto<Kvz_TPianoBaseTesta>(GetReadOnlySqlSession(), pConto->f_Esercizio, pConto->f_ContoKvz);
 		nBudget = ContaDelConto<Kvz_TBudgetTesta>(GetReadOnlySqlSession(), pConto->f_Esercizio, pConto->f_ContoKvz);
 		nSplit = ContaDelConto<Kvz_TCentriCommesseContiKvz>(GetReadOnlySqlSession(), pConto->f_Esercizio,
@@ -805,7 +894,9 @@ BOOL Kvz_CDeAnagContiDoc::CanDoDeleteRecord()
 		return TRUE;
 	return AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Cancellare il conto %s dell'esercizio %d? Ha %ld ")
 																   _T("piani base, %ld budget e %ld centri/commesse, che ")
-																   _T("vengono cancellati con il conto."),
+																   _T("vengono cancellati con il conto; i suoi saldi e ")
+																   _T("assestamenti vengono tolti dai conti di livello ")
+																   _T("superiore e dal conto patrimoniale collegato."),
 																   kSource),
 											pConto->f_ContoKvz.GetString().GetString(), pConto->f_Esercizio.GetValue(),
 											nPiani, nBudget, nSplit),
@@ -815,9 +906,14 @@ BOOL Kvz_CDeAnagContiDoc::CanDoDeleteRecord()
 BOOL Kvz_CDeAnagContiDoc::OnDeleteTransaction()
 {
 	// What is the account's alone goes with it (its cost centres/jobs go with the form's rows):
-	// the base plan's months and headers, the budgets' financial parts, months and headers.
+	// the base plan's months and headers, the budgets' financial parts, months and headers. The
+	// levels above and the linked balance sheet no longer hold its base plan.
 	const Kvz_TAnagContiKvz* pConto = GetAnagConti();
 	SqlSession* pSession = GetUpdatableSqlSession();
+	Kvz_TRParametri parametri(this);
+	parametri.SetSqlSession(pSession);
+	if (parametri.FindRecord() == TableReader::FOUND)
+		Kvz_TogliDaiLivelli(pSession, this, *pConto, *parametri.GetRecord());
 	const CString strBudget = Kvz_TBudgetTesta::GetStaticName();
 	const CString strIdFinanz = CString::Formatted(
 		"IDBudgetFinanz IN (SELECT IDBudgetFinanz FROM %s WHERE Esercizio = ? AND ContoKvz = ? AND IDBudgetFinanz <> 0)",
@@ -825,6 +921,19 @@ BOOL Kvz_CDeAnagContiDoc::OnDeleteTransaction()
 	for (LPCTSTR szFinanz : {Kvz_TBudgetFinanzRighe::GetStaticName(), Kvz_TBudgetFinanzTesta::GetStaticName()})
 		pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE %s", szFinanz, strIdFinanz.GetString()),
 							 {&pConto->f_Esercizio, &pConto->f_ContoKvz});
+	pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE IDPianoBase IN (SELECT IDPianoBase FROM %s WHERE "
+											"Esercizio = ? AND ContoKvz = ?)",
+											Kvz_TPianoBaseRigaDett::GetStaticName(), Kvz_TPianoBaseTesta::GetStaticName()),
+						 {&pConto->f_Esercizio, &pConto->f_ContoKvz});
+	pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE Anno = ? AND ContoKvz = ?",
+											Kvz_TRipartizioniAssestamento::GetStaticName()),
+						 {&pConto->f_Esercizio, &pConto->f_ContoKvz});
+	// The uses the models counted through symbols over a range of accounts (those naming it are
+	// refused): the range no longer has it.
+	const DataEnum conto(E_KVZ_TIPOSIMBOLO, 0);
+	for (LPCTSTR szContatori : {Kvz_TContatoriDettaglio::GetStaticName(), Kvz_TContatoriCodici::GetStaticName()})
+		pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE Esercizio = ? AND TipoCodice = ? AND Codice = ?", szContatori),
+							 {&pConto->f_Esercizio, &conto, &pConto->f_ContoKvz});
 	for (LPCTSTR szTabella : {Kvz_TPianoBaseRighe::GetStaticName(), Kvz_TPianoBaseTesta::GetStaticName(),
 							  Kvz_TBudgetRighe::GetStaticName(), Kvz_TBudgetTesta::GetStaticName()})
 		pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE Esercizio = ? AND ContoKvz = ?", szTabella),
