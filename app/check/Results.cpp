@@ -610,8 +610,9 @@ void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
 }
 
 // The results of a model come from runs as a run leaves them: each month holds every row of the
-// model once, and each month's progressive figure either starts the run there or carries on the
-// month before.
+// model once, and each month's progressive figure is the running total from January of the
+// figures stored (a run over part of the year adds onto the months before it as they are, and
+// sums the months after it again).
 void ResultsOneRun(const Company& c, const Options& options, Faults& faults) {
     const std::vector<std::string>& models = options.models;
     std::map<ResultKey, std::map<int, std::map<std::string, std::vector<const Result*>>>> byModel;
@@ -625,6 +626,7 @@ void ResultsOneRun(const Company& c, const Options& options, Faults& faults) {
             faults.push_back({"results-one-run", key.year, "-", key.model, months.begin()->first, "results",
                               "no results header", "a model's results against the header each run stamps"});
         const auto& codes = modelCodes[{key.year, key.model}];
+        std::map<std::string, double> running;  // by code, the months so far
         for (const auto& [month, byCode] : months) {
             // A row added since an earlier run has no results in the months a later run over part
             // of the year did not compute.
@@ -638,19 +640,12 @@ void ResultsOneRun(const Company& c, const Options& options, Faults& faults) {
                     faults.push_back({"results-one-run", key.year, code, key.model, month, fmt::format("{} results", list.size()),
                                       "one", "results of one row and month"});
                 const Result* r = list.front();
+                double& progressive = running[code];
+                progressive += r->value;
                 if (r->kind >= 6) continue;  // rows the cost drivers or other procedures write carry no progressive
-                auto before = months.find(month - 1);
-                double start = r->value;
-                std::optional<double> carried;
-                if (before != months.end()) {
-                    auto jt = before->second.find(code);
-                    if (jt != before->second.end()) carried = jt->second.front()->further[8] + r->value;
-                }
-                double progressive = r->further[8];
-                if (!SameMoney(progressive, start) && !(carried && SameMoney(progressive, *carried)))
-                    faults.push_back({"results-one-run", key.year, r->code, r->model, month, Money(progressive),
-                                      carried ? Money(*carried) : Money(start),
-                                      "progressive Valore9 against the run's sum of Valore to this month"});
+                if (!SameMoney(r->further[8], progressive))
+                    faults.push_back({"results-one-run", key.year, r->code, r->model, month, Money(r->further[8]),
+                                      Money(progressive), "progressive Valore9 against the sum of the Valore stored from January"});
             }
         }
     }
