@@ -322,11 +322,12 @@ private:
                             : aggregate == 2 ? static_cast<double>(g.size())
                             : aggregate == 3 ? hi : lo;
         }
-        Months result;
+        // Each month its own results, 0 without any; a symbol of one fixed month gives that
+        // month's in every month.
+        Months result = Constant(0);
         for (size_t m = 0; m < 12; ++m) {
             if (groupValue[m]) result[m] = groupValue[m];
-            else if (filled == 0) result[m] = 0.0;
-            else if (filled == 1)
+            else if (d.B(6) && filled == 1)
                 for (const auto& g : groupValue)
                     if (g) result[m] = g;
         }

@@ -311,6 +311,25 @@ TEST_F(CheckerTest, ADriversRowIsReadAsStored) {
     EXPECT_EQ(faults[0].month, 6);
 }
 
+// A result symbol gives each month the results of that month, 0 where the model it reads has
+// none (that model run over May alone): SIN's TOT over CE's VP..VA.
+TEST_F(CheckerTest, AResultSymbolReadsEachMonthItsOwn) {
+    plv::db::Connection& db = demo_->Db();
+    db.Begin();
+    db.Execute("DELETE FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND Mese <> 5");
+    db.Execute("UPDATE Kvz_Riclassificato SET Valore = 0, Valore9 = 0 WHERE Esercizio = 2026 AND ModelloRiclassific = 'SIN' "
+               "AND Mese <> 5");
+    kvzcheck::Options options;
+    options.year = 2026;
+    options.results = true;
+    options.models = {"SIN"};
+    std::vector<kvzcheck::Fault> formula;
+    for (const auto& f : kvzcheck::CheckCompany(db, options))
+        if (f.rule == "results-formula") formula.push_back(f);
+    db.Rollback();
+    EXPECT_TRUE(formula.empty()) << Lines(formula);
+}
+
 TEST(CheckerLike, PatternsAsTheTextColumnsTakeThem) {
     struct Case {
         const char* text;
