@@ -119,9 +119,10 @@ std::string Generator::Formula(const Company& company, const std::string& model,
                                               "AND ModelloRiclassific = ? AND TipoSimbolo % 65536 = 0 ORDER BY NomeSimbolo",
                                               {int64_t(year_), model})))
         operands.push_back("_" + s);
-    // Earlier rows only (a later one would make a cycle); rows of kind "Drivers" have no formula of their own: their code reads nothing useful.
+    // Earlier rows only (a later one would make a cycle); a row the run does not compute from a
+    // formula ("Drivers" and the like) is read as stored.
     for (const auto& c : Column(company.Query("SELECT CodRiclassificato FROM Kvz_RiclassificazioneRighe WHERE Esercizio = ? "
-                                              "AND ModelloRiclassific = ? AND TipoRiga % 65536 <> 6 AND Posizione < ? ORDER BY Posizione",
+                                              "AND ModelloRiclassific = ? AND Posizione < ? ORDER BY Posizione",
                                               {int64_t(year_), model, int64_t(before)})))
         operands.push_back("_R" + c);
     std::string f = OneOf(operands);
