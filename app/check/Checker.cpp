@@ -23,7 +23,7 @@ std::vector<Rule> Rules(const Options& options) {
     for (auto* more : {&CounterRules, &OrphanRules})
         for (Rule& rule : (*more)()) rules.push_back(std::move(rule));
     if (options.results)
-        for (Rule& rule : ResultRules(options.models)) rules.push_back(std::move(rule));
+        for (Rule& rule : ResultRules(options)) rules.push_back(std::move(rule));
     return rules;
 }
 
@@ -60,11 +60,13 @@ std::vector<Fault> CheckCompany(plv::db::Connection& db, const Options& options)
     return faults;
 }
 
+std::unique_ptr<plv::db::Connection> OpenToRead(const std::string& target) {
+    return plv::db::IsPostgresTarget(target) ? plv::db::OpenPostgres(target)
+                                             : plv::db::OpenSqlite(target, plv::db::OpenMode::ReadOnly);
+}
+
 std::vector<Fault> CheckCompany(const std::string& target, const Options& options) {
-    std::unique_ptr<plv::db::Connection> db = plv::db::IsPostgresTarget(target)
-                                                  ? plv::db::OpenPostgres(target)
-                                                  : plv::db::OpenSqlite(target, plv::db::OpenMode::ReadOnly);
-    return CheckCompany(*db, options);
+    return CheckCompany(*OpenToRead(target), options);
 }
 
 }  // namespace kvzcheck

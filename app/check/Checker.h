@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plv::db {
@@ -36,6 +37,12 @@ struct Options {
     bool results = false;
     std::vector<std::string> models;
     std::optional<int> year;  // only this year; every year otherwise
+    // The months a run just computed, first and last: the rules on results read these months of
+    // the models asked, the others holding what earlier runs left them.
+    std::optional<std::pair<int, int>> months;
+    // The company as it was before that run (a file path or a postgresql:// address): with the
+    // months, every result of the other months must be as it was there.
+    std::string before;
 };
 
 // The names of the rules that CheckCompany applies with these options, in the order it applies them.

@@ -95,6 +95,21 @@ std::array<std::string, 11> Formulas(const Row& row, size_t first) {
 
 }  // namespace
 
+std::vector<Result> LoadResults(plv::db::Connection& db, std::optional<int> year) {
+    std::vector<Result> results;
+    for (const Row& r : Query(db, "SELECT Esercizio, Mese, ModelloRiclassific, CodRiclassificato, Posizione, TipoRiga, Valore, "
+                                  "Valore1, Valore2, Valore3, Valore4, Valore5, Valore6, Valore7, Valore8, Valore9, Valore10, "
+                                  "ValoreBudgetA, ValoreBudgetB, ValoreBudgetC, TipoDatoPianoBase FROM Kvz_Riclassificato")) {
+        if (year && *year != r.I(0)) continue;
+        Result result{static_cast<int>(r.I(0)), static_cast<int>(r.I(1)), r.S(2), r.S(3), static_cast<int>(r.I(4)), r.E(5),
+                      r.E(20), r.D(6), {}, {}};
+        for (size_t i = 0; i < 10; ++i) result.further[i] = r.D(7 + i);
+        for (size_t i = 0; i < 3; ++i) result.budget[i] = r.D(17 + i);
+        results.push_back(std::move(result));
+    }
+    return results;
+}
+
 Company Load(plv::db::Connection& db, std::optional<int> year) {
     Company company;
     auto inYear = [&](int64_t y) { return !year || *year == y; };
@@ -182,16 +197,7 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
     }
     for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, CodRiclassificato FROM Kvz_CodiciRiclassificato"))
         if (inYear(r.I(0))) company.reclassCodes.emplace(static_cast<int>(r.I(0)), Key(r.S(1)), Key(r.S(2)));
-    for (const Row& r : Query(db, "SELECT Esercizio, Mese, ModelloRiclassific, CodRiclassificato, Posizione, TipoRiga, Valore, "
-                                  "Valore1, Valore2, Valore3, Valore4, Valore5, Valore6, Valore7, Valore8, Valore9, Valore10, "
-                                  "ValoreBudgetA, ValoreBudgetB, ValoreBudgetC, TipoDatoPianoBase FROM Kvz_Riclassificato")) {
-        if (!inYear(r.I(0))) continue;
-        Result result{static_cast<int>(r.I(0)), static_cast<int>(r.I(1)), r.S(2), r.S(3), static_cast<int>(r.I(4)), r.E(5),
-                      r.E(20), r.D(6), {}, {}};
-        for (size_t i = 0; i < 10; ++i) result.further[i] = r.D(7 + i);
-        for (size_t i = 0; i < 3; ++i) result.budget[i] = r.D(17 + i);
-        company.results.push_back(std::move(result));
-    }
+    company.results = LoadResults(db, year);
     for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific FROM Kvz_RiclassificatoTesta"))
         if (inYear(r.I(0))) company.resultHeads.emplace(static_cast<int>(r.I(0)), Key(r.S(1)));
 

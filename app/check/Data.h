@@ -173,6 +173,8 @@ struct Company {
 
 // Reads the tables the rules need; rows of other years are left out when a year is given.
 Company Load(plv::db::Connection& db, std::optional<int> year);
+// The results alone, as Load reads them.
+std::vector<Result> LoadResults(plv::db::Connection& db, std::optional<int> year);
 
 // A LIKE pattern as the company's text columns take it: '%' any run, '_' one character, case
 // ignored.

@@ -6,6 +6,8 @@
 
 #include "app/check/Rules.h"
 
+#include "platform/plvoledb/driver/Driver.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -65,6 +67,7 @@ public:
         for (const auto& [year, code, month, formulas] : c.extraMonths) extra_[{year, Key(code), month}] = &formulas;
         for (const PlanRow& r : c.planRows) planRows_[{r.year, Key(r.centre)}].push_back(&r);
         for (const BudgetRow& r : c.budgetRows) budgetRows_[{r.year, Key(r.centre)}].push_back(&r);
+        for (const Result& r : c.results) stored_[{r.year, Key(r.model), Key(r.code), r.dataKind}].push_back(&r);
     }
 
     // The formula's value in each month, as the engine gives it in this context.
@@ -87,6 +90,8 @@ private:
     // year, centre or job ("" the account's own) -> rows
     std::map<std::pair<int, std::string>, std::vector<const PlanRow*>> planRows_;
     std::map<std::pair<int, std::string>, std::vector<const BudgetRow*>> budgetRows_;
+    // year, model, code, data kind -> the stored results of the row, month by month
+    std::map<std::tuple<int, std::string, std::string, int>, std::vector<const Result*>> stored_;
     const std::vector<const PlanRow*>& PlanRows(int year, const std::string& centre) const {
         static const std::vector<const PlanRow*> none;
         auto it = planRows_.find({year, Key(centre)});
@@ -317,11 +322,12 @@ private:
                             : aggregate == 2 ? static_cast<double>(g.size())
                             : aggregate == 3 ? hi : lo;
         }
-        Months result;
+        // Each month its own results, 0 without any; a symbol of one fixed month gives that
+        // month's in every month.
+        Months result = Constant(0);
         for (size_t m = 0; m < 12; ++m) {
             if (groupValue[m]) result[m] = groupValue[m];
-            else if (filled == 0) result[m] = 0.0;
-            else if (filled == 1)
+            else if (d.B(6) && filled == 1)
                 for (const auto& g : groupValue)
                     if (g) result[m] = g;
         }
@@ -514,13 +520,33 @@ private:
         else
             for (const auto& [y, m, code] : c_.reclassCodes)
                 if (y == year && m == Key(model) && code >= Key(from) && code <= Key(to)) codes.push_back(code);
+        // A row the run does not compute from a formula (the cost drivers', other procedures')
+        // gives the figures stored for it, a month without any 0.
+        auto storedFigures = [&](const std::string& code) -> std::optional<Months> {
+            const ModelRow* r = row(code);
+            if (!r || r->kind < 6 || r->kind > 9) return std::nullopt;
+            if (r->position < lowPos || r->position > highPos) return std::nullopt;
+            if (!ctx.budget && (slot < 0 || slot > 10)) return std::nullopt;
+            Months v = Constant(0);
+            auto it = stored_.find({year, Key(model), Key(code), ctx.mode});
+            if (it == stored_.end()) return v;
+            for (const Result* res : it->second) {
+                if (res->month < 1 || res->month > 12) continue;
+                double figure = ctx.budget ? (ctx.budgetType >= 0 && ctx.budgetType <= 2 ? res->budget[static_cast<size_t>(ctx.budgetType)] : 0.0)
+                                : slot == 0 ? res->value
+                                            : res->further[static_cast<size_t>(slot - 1)];
+                *v[static_cast<size_t>(res->month - 1)] += figure;
+            }
+            return v;
+        };
         Months result = Constant(0);
         int count = 0;
         for (const std::string& code : codes) {
-            std::string t = text(code);
-            if (t.empty()) continue;
+            std::optional<Months> figures = storedFigures(code);
+            std::string t = figures ? std::string() : text(code);
+            if (!figures && t.empty()) continue;
             ++count;
-            Months v = Formula(t, Context{year, model, ctx.budget, ctx.budgetType, ctx.mode});
+            Months v = figures ? *figures : Formula(t, Context{year, model, ctx.budget, ctx.budgetType, ctx.mode});
             for (size_t m = 0; m < 12; ++m) {
                 if (!v[m]) result[m].reset();
                 else if (result[m]) *result[m] += *v[m];
@@ -540,6 +566,11 @@ struct ResultKey {
     bool operator<(const ResultKey& o) const { return std::tie(year, model, dataKind) < std::tie(o.year, o.model, o.dataKind); }
 };
 
+// A month the last run computed, when the rule is told which.
+bool InRun(const Options& options, int month) {
+    return !options.months || (month >= options.months->first && month <= options.months->second);
+}
+
 bool Wanted(const std::vector<std::string>& models, const std::string& model) {
     if (models.empty()) return true;
     for (const std::string& m : models)
@@ -549,12 +580,13 @@ bool Wanted(const std::vector<std::string>& models, const std::string& model) {
 
 // Each stored figure of a row computed from its formulas equals the checker's evaluation of the
 // formula; the run's progressive column is the sum of the main figure from the run's first month.
-void ResultsFormula(const Company& c, const std::vector<std::string>& models, Faults& faults) {
+void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
+    const std::vector<std::string>& models = options.models;
     Evaluator evaluator(c);
     std::map<std::tuple<int, std::string, std::string>, const ModelRow*> rows;
     for (const ModelRow& r : c.modelRows) rows[{r.year, Key(r.model), Key(r.code)}] = &r;
     for (const Result& res : c.results) {
-        if (!Wanted(models, res.model) || !c.models.count({res.year, Key(res.model)})) continue;
+        if (!Wanted(models, res.model) || !c.models.count({res.year, Key(res.model)}) || !InRun(options, res.month)) continue;
         auto it = rows.find({res.year, Key(res.model), Key(res.code)});
         if (it == rows.end()) continue;
         const ModelRow& row = *it->second;
@@ -579,9 +611,11 @@ void ResultsFormula(const Company& c, const std::vector<std::string>& models, Fa
 }
 
 // The results of a model come from runs as a run leaves them: each month holds every row of the
-// model once, and each month's progressive figure either starts the run there or carries on the
-// month before.
-void ResultsOneRun(const Company& c, const std::vector<std::string>& models, Faults& faults) {
+// model once, and each month's progressive figure is the running total from January of the
+// figures stored (a run over part of the year adds onto the months before it as they are, and
+// sums the months after it again).
+void ResultsOneRun(const Company& c, const Options& options, Faults& faults) {
+    const std::vector<std::string>& models = options.models;
     std::map<ResultKey, std::map<int, std::map<std::string, std::vector<const Result*>>>> byModel;
     for (const Result& r : c.results)
         if (Wanted(models, r.model) && c.models.count({r.year, Key(r.model)}))
@@ -593,9 +627,12 @@ void ResultsOneRun(const Company& c, const std::vector<std::string>& models, Fau
             faults.push_back({"results-one-run", key.year, "-", key.model, months.begin()->first, "results",
                               "no results header", "a model's results against the header each run stamps"});
         const auto& codes = modelCodes[{key.year, key.model}];
+        std::map<std::string, double> running;  // by code, the months so far
         for (const auto& [month, byCode] : months) {
+            // A row added since an earlier run has no results in the months a later run over part
+            // of the year did not compute.
             for (const std::string& code : codes)
-                if (!byCode.count(code))
+                if (InRun(options, month) && !byCode.count(code))
                     faults.push_back({"results-one-run", key.year, code, key.model, month, "no result",
                                       fmt::format("{} rows of the month", byCode.size()),
                                       "a model row without its result in a month the run wrote"});
@@ -604,19 +641,12 @@ void ResultsOneRun(const Company& c, const std::vector<std::string>& models, Fau
                     faults.push_back({"results-one-run", key.year, code, key.model, month, fmt::format("{} results", list.size()),
                                       "one", "results of one row and month"});
                 const Result* r = list.front();
+                double& progressive = running[code];
+                progressive += r->value;
                 if (r->kind >= 6) continue;  // rows the cost drivers or other procedures write carry no progressive
-                auto before = months.find(month - 1);
-                double start = r->value;
-                std::optional<double> carried;
-                if (before != months.end()) {
-                    auto jt = before->second.find(code);
-                    if (jt != before->second.end()) carried = jt->second.front()->further[8] + r->value;
-                }
-                double progressive = r->further[8];
-                if (!SameMoney(progressive, start) && !(carried && SameMoney(progressive, *carried)))
-                    faults.push_back({"results-one-run", key.year, r->code, r->model, month, Money(progressive),
-                                      carried ? Money(*carried) : Money(start),
-                                      "progressive Valore9 against the run's sum of Valore to this month"});
+                if (!SameMoney(r->further[8], progressive))
+                    faults.push_back({"results-one-run", key.year, r->code, r->model, month, Money(r->further[8]),
+                                      Money(progressive), "progressive Valore9 against the sum of the Valore stored from January"});
             }
         }
     }
@@ -624,9 +654,53 @@ void ResultsOneRun(const Company& c, const std::vector<std::string>& models, Fau
 
 }  // namespace
 
-std::vector<Rule> ResultRules(const std::vector<std::string>& models) {
-    return {{"results-one-run", [models](const Company& c, Faults& f) { ResultsOneRun(c, models, f); }},
-            {"results-formula", [models](const Company& c, Faults& f) { ResultsFormula(c, models, f); }}};
+// A run over part of the year replaces those months of its models and keeps the others as they
+// were: in a month after the run only the running column 9 (and what carries it) follows the
+// new months.
+void ResultsMonthsKept(const Company& c, const Options& options, Faults& faults) {
+    auto db = OpenToRead(options.before);
+    const std::vector<Result> before = LoadResults(*db, options.year);
+    db.reset();
+    using Key5 = std::tuple<int, std::string, int, std::string, int>;  // year, model, data kind, code, month
+    auto keyOf = [](const Result& r) { return Key5{r.year, Key(r.model), r.dataKind, Key(r.code), r.month}; };
+    std::map<Key5, const Result*> after;
+    for (const Result& r : c.results)
+        if (!InRun(options, r.month)) after[keyOf(r)] = &r;
+    auto fault = [&](const Result& r, const std::string& a, const std::string& b, const std::string& what) {
+        faults.push_back({"results-months-kept", r.year, r.code, r.model, r.month, a, b, what});
+    };
+    const int last = options.months->second;
+    for (const Result& was : before) {
+        if (InRun(options, was.month)) continue;
+        auto it = after.find(keyOf(was));
+        if (it == after.end()) {
+            fault(was, "no result", Money(was.value), "a result of a month the run did not compute, gone");
+            continue;
+        }
+        const Result& now = *it->second;
+        after.erase(it);
+        std::vector<std::pair<std::string, std::pair<double, double>>> figures = {{"Valore", {now.value, was.value}}};
+        for (size_t i = 0; i < 10; ++i)
+            if (!(i == 8 && was.month > last)) figures.push_back({fmt::format("Valore{}", i + 1), {now.further[i], was.further[i]}});
+        for (size_t i = 0; i < 3; ++i)
+            figures.push_back({fmt::format("ValoreBudget{}", static_cast<char>('A' + i)), {now.budget[i], was.budget[i]}});
+        for (const auto& [column, two] : figures)
+            if (!SameMoney(two.first, two.second)) {
+                fault(was, Money(two.first), Money(two.second),
+                      fmt::format("{} of a month the run did not compute, against before the run", column));
+                break;
+            }
+    }
+    for (const auto& [key, now] : after)
+        fault(*now, Money(now->value), "no result", "a result the run added in a month it did not compute");
+}
+
+std::vector<Rule> ResultRules(const Options& options) {
+    std::vector<Rule> rules = {{"results-one-run", [options](const Company& c, Faults& f) { ResultsOneRun(c, options, f); }},
+                               {"results-formula", [options](const Company& c, Faults& f) { ResultsFormula(c, options, f); }}};
+    if (options.months && !options.before.empty())
+        rules.push_back({"results-months-kept", [options](const Company& c, Faults& f) { ResultsMonthsKept(c, options, f); }});
+    return rules;
 }
 
 }  // namespace kvzcheck

@@ -5,6 +5,7 @@
 #include "app/check/Data.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,14 @@ std::vector<Rule> PlanRules();
 std::vector<Rule> CounterRules();
 // Rows that belong to something that no longer exists.
 std::vector<Rule> OrphanRules();
-// Results of the models against their formulas, for the models asked (empty: every model).
-std::vector<Rule> ResultRules(const std::vector<std::string>& models);
+// Results of the models against their formulas, for the models and months asked (no model:
+// every model), and the months a run did not compute against the company before it.
+std::vector<Rule> ResultRules(const Options& options);
 
 bool SameMoney(double a, double b);
+
+// A company named as kvz names it, opened to be read.
+std::unique_ptr<plv::db::Connection> OpenToRead(const std::string& target);
 
 // The symbol names a formula reads, macros opened (each name once per occurrence), as the
 // formula language writes them: "_NAME" a symbol, "__NAME" a macro.

@@ -1,5 +1,5 @@
-// kvz_check DB [--results all|MODEL[,MODEL...]] [--year YEAR]: the company's invariants, each
-// broken one named with the rows that break it. Exit 0 clean, 1 with faults, 2 when the
+// kvz_check DB [--results all|MODEL[,MODEL...]] [--year YEAR] [--months FROM-TO [--before DB]]:
+// the company's invariants, each broken one named with the rows that break it. Exit 0 clean, 1 with faults, 2 when the
 // database cannot be read or an argument is wrong.
 
 #include "app/check/Checker.h"
@@ -17,7 +17,10 @@
 namespace {
 
 int Usage(const std::string& why) {
-    fmt::print(stderr, "kvz_check: {} (usage: kvz_check DB [--results all|MODEL[,MODEL...]] [--year YEAR])\n", why);
+    fmt::print(stderr,
+               "kvz_check: {} (usage: kvz_check DB [--results all|MODEL[,MODEL...]] [--year YEAR] [--months FROM-TO "
+               "[--before DB]])\n",
+               why);
     return 2;
 }
 
@@ -29,7 +32,23 @@ int main(int argc, char** argv) {
     kvzcheck::Options options;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--results" || arg == "--year") {
+        if (arg == "--months" || arg == "--before") {
+            if (i + 1 >= args.size()) return Usage(arg + " needs a value");
+            std::string value = args[++i];
+            if (arg == "--before") {
+                if (value.empty()) return Usage("--before needs a database");
+                options.before = value;
+                continue;
+            }
+            // "3-5", or "3" for one month
+            int from = 0, to = 0;
+            char dash = 0, extra = 0;
+            int n = std::sscanf(value.c_str(), "%d%c%d%c", &from, &dash, &to, &extra);
+            if (n == 1) to = from;
+            if (!((n == 1) || (n == 3 && dash == '-')) || from < 1 || to > 12 || from > to)
+                return Usage("--months wants FROM-TO within 1-12, not " + value);
+            options.months = std::make_pair(from, to);
+        } else if (arg == "--results" || arg == "--year") {
             if (i + 1 >= args.size()) return Usage(arg + " needs a value");
             std::string value = args[++i];
             if (arg == "--results") {
@@ -65,6 +84,8 @@ int main(int argc, char** argv) {
         }
     }
     if (target.empty()) return Usage("no database");
+    if (options.months && !options.results) return Usage("--months is for --results");
+    if (!options.before.empty() && !options.months) return Usage("--before needs --months");
 
     std::vector<kvzcheck::Fault> faults;
     try {

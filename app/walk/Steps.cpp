@@ -45,8 +45,8 @@ const std::vector<StepKind>& StepKinds()
         {"row-mistyped", 3, "a model formula that does not parse is stored without counting the uses of the symbols it names"},
         {"row-extra-symbol", 3, nullptr},
         {"row-result-symbol", 3, nullptr},
-        {"row-result-symbol-drivers", 1, "a result symbol over a driver target's shared row reads the shares of the run before"},
-        {"row-reads-drivers-row", 1, "the checker values a driver row's code at 0, where the run reads the row's stored figure"},
+        {"row-result-symbol-drivers", 1, nullptr},
+        {"row-reads-drivers-row", 1, nullptr},
         {"symbol-delete", 2, nullptr},
         {"symbol-delete-used", 1, nullptr},
         {"row-code-clash", 1, nullptr},
@@ -64,7 +64,7 @@ const std::vector<StepKind>& StepKinds()
         {"account-delete", 1, nullptr},
         {"run", 8, nullptr},
         {"run-drivers", 2, nullptr},
-        {"run-months", 3, "the checker's results rule reads every month, where a run over part of the year keeps other months of an earlier run"},
+        {"run-months", 3, nullptr},
         {"print", 5, nullptr},
         {"compare", 3, nullptr},
         {"ledger-posting", 3, nullptr},
@@ -119,9 +119,10 @@ std::string Generator::Formula(const Company& company, const std::string& model,
                                               "AND ModelloRiclassific = ? AND TipoSimbolo % 65536 = 0 ORDER BY NomeSimbolo",
                                               {int64_t(year_), model})))
         operands.push_back("_" + s);
-    // Earlier rows only (a later one would make a cycle); rows of kind "Drivers" have no formula of their own: their code reads nothing useful.
+    // Earlier rows only (a later one would make a cycle); a row the run does not compute from a
+    // formula ("Drivers" and the like) is read as stored.
     for (const auto& c : Column(company.Query("SELECT CodRiclassificato FROM Kvz_RiclassificazioneRighe WHERE Esercizio = ? "
-                                              "AND ModelloRiclassific = ? AND TipoRiga % 65536 <> 6 AND Posizione < ? ORDER BY Posizione",
+                                              "AND ModelloRiclassific = ? AND Posizione < ? ORDER BY Posizione",
                                               {int64_t(year_), model, int64_t(before)})))
         operands.push_back("_R" + c);
     std::string f = OneOf(operands);
@@ -505,6 +506,8 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
             from = Pick(1, 12);
             to = Pick(from, 12);
         }
+        step.runFrom = from;
+        step.runTo = to;
         a = {"open", Doc("DRiclassificPianoBase"), "--set", "RCL_PBASE_ESERCIZIO=" + y, "--set", fmt::format("RCL_PBASE_DAL_MESE={}", from),
              "--set", fmt::format("RCL_PBASE_MESE={}", to)};
         int how = kind == "run-drivers" ? 0 : Pick(0, 9);

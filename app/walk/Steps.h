@@ -23,6 +23,9 @@ struct Step {
     // A run: the models whose stored results the checker then evaluates ("*" all the run computes,
     // else a range "FROM..TO" or a grouping "@CODE").
     std::string results;
+    // Its months, first and last: the checker reads those of the models it computed, and the
+    // other months of every model must be as they were before the run.
+    int runFrom = 1, runTo = 12;
     // A print of a model by code over months printFrom..printTo, its CSV compared with the results.
     std::string printModel;
     int printFrom = 0, printTo = 0;

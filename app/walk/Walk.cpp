@@ -147,7 +147,10 @@ private:
     std::vector<std::string> KvzArgs(const Context& c, const Step& s) const;
     std::optional<Failure> Execute(Context& c, const Step& s, bool check, int index);
     std::string ResultsModels(const Company& company, const std::string& spec) const;
-    std::optional<Failure> Check(Context& c, const std::string& results, int index);
+    // results: the models a run computed; a run over part of the year (its months and the
+    // company before it) also keeps the other months.
+    std::optional<Failure> Check(Context& c, const std::string& results, int index, const Step* run = nullptr,
+                                 const std::string& before = "");
     bool StillFails(const std::vector<Step>& steps, const Failure& f);
     std::vector<Step> Shrink(std::vector<Step> steps, const Failure& f);
     std::string Reproduction(const std::vector<Step>& steps) const;
@@ -204,7 +207,8 @@ std::string Walker::ResultsModels(const Company& company, const std::string& spe
     return list;
 }
 
-std::optional<Failure> Walker::Check(Context& c, const std::string& results, int index)
+std::optional<Failure> Walker::Check(Context& c, const std::string& results, int index, const Step* run,
+                                     const std::string& before)
 {
     if (o_.check.empty())
         return std::nullopt;
@@ -212,6 +216,11 @@ std::optional<Failure> Walker::Check(Context& c, const std::string& results, int
     if (!results.empty()) {
         argv.push_back("--results");
         argv.push_back(results);
+        if (run && (run->runFrom != 1 || run->runTo != 12)) {
+            argv.insert(argv.end(), {"--months", fmt::format("{}-{}", run->runFrom, run->runTo)});
+            if (!before.empty())
+                argv.insert(argv.end(), {"--before", before});
+        }
     }
     auto t0 = Clock::now();
     ProcessResult r = RunProcess(argv, "", fmt::format("{}/check-{}.txt", c.dir, index), o_.stepTimeout);
@@ -252,6 +261,24 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
                 fs::copy_file(c.company.Target() + suffix, snapshot + suffix);
         }
     }
+    // A run over part of the year is checked against the company before it: on a server a copy
+    // of the database, on SQLite the copy of the file above.
+    bool partialRun = check && !s.results.empty() && (s.runFrom != 1 || s.runTo != 12);
+    std::optional<Company> beforeRun;
+    if (partialRun && c.company.IsServer())
+        beforeRun = Company::Copy(c.company.Target(), c.dir, fmt::format("walk_{}_before", o_.tag));
+    struct DropCopy {
+        std::optional<Company>& copy;
+        ~DropCopy()
+        {
+            try {
+                if (copy)
+                    copy->Drop();
+            } catch (const std::exception&) {
+            }
+        }
+    } dropBefore{beforeRun};
+    std::string beforeTarget = !partialRun ? "" : beforeRun ? beforeRun->Target() : snapshot;
     auto t1 = Clock::now();
     dumpSeconds_ += std::chrono::duration<double>(t1 - t0).count();
     ProcessResult r;
@@ -282,7 +309,7 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
     // with a non-zero status: a run done, whose results of those rows no formula gives.
     bool keptWithErrors = r.status == 1 && !s.results.empty() && r.output.find("Riclassificazione terminata con errori") != std::string::npos;
     if (r.status == 0 || keptWithErrors) {
-        if (auto f = Check(c, keptWithErrors ? "" : ResultsModels(c.company, s.results), index))
+        if (auto f = Check(c, keptWithErrors ? "" : ResultsModels(c.company, s.results), index, &s, beforeTarget))
             return f;
         if (!s.printModel.empty()) {
             std::string difference = CheckPrint(c.company, r.output, o_.year, s.printModel, s.printFrom, s.printTo);
@@ -374,9 +401,18 @@ std::string Walker::Reproduction(const std::vector<Step>& steps) const
         }
         out += "\n";
     }
-    if (!steps.empty() && !steps.back().ledger)
-        out += fmt::format("  kvz_check {} --year {}{}\n", db, o_.year,
-                           steps.back().results.empty() ? "" : " --results MODELS  # the models the run computed");
+    if (!steps.empty() && !steps.back().ledger) {
+        const Step& last = steps.back();
+        std::string results, partial;
+        if (!last.results.empty()) {
+            results = " --results MODELS  # the models the run computed";
+            if (last.runFrom != 1 || last.runTo != 12) {
+                partial = fmt::format(" --months {}-{} --before BEFORE", last.runFrom, last.runTo);
+                results += ", BEFORE a copy of the company made before the run";
+            }
+        }
+        out += fmt::format("  kvz_check {} --year {}{}{}\n", db, o_.year, partial, results);
+    }
     return out;
 }
 

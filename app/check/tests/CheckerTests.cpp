@@ -12,7 +12,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,11 +36,13 @@ public:
             admin_ = plv::db::OpenPostgres(base + "/postgres");
             admin_->Execute("DROP DATABASE IF EXISTS " + name_);
             admin_->Execute("CREATE DATABASE " + name_ + " TEMPLATE " + KVZ_DEMO_JOB_PG_DB);
-            db_ = plv::db::OpenPostgres(base + "/" + name_);
+            target_ = base + "/" + name_;
+            db_ = plv::db::OpenPostgres(target_);
         } else {
             path_ = std::filesystem::temp_directory_path() / ("kvz_check_" + std::to_string(getpid()) + ".db");
             std::filesystem::copy_file(KVZ_DEMO_JOB_DB, path_, std::filesystem::copy_options::overwrite_existing);
-            db_ = plv::db::OpenSqlite(path_.string(), plv::db::OpenMode::OpenExisting);
+            target_ = path_.string();
+            db_ = plv::db::OpenSqlite(target_, plv::db::OpenMode::OpenExisting);
         }
     }
     ~DemoCopy() {
@@ -50,11 +54,13 @@ public:
         }
     }
     plv::db::Connection& Db() { return *db_; }
+    // As kvz names it: another connection there sees what is committed.
+    const std::string& Target() const { return target_; }
 
 private:
     std::unique_ptr<plv::db::Connection> admin_, db_;
     std::filesystem::path path_;
-    std::string name_;
+    std::string name_, target_;
 };
 
 class CheckerTest : public ::testing::Test {
@@ -92,6 +98,9 @@ struct Planted {
     std::string code;    // the row the fault names
     std::string centre;  // "" any
     int month;           // -1 any
+    // The months of a run just made, checked against the company before it (the planted rows
+    // uncommitted).
+    std::optional<std::pair<int, int>> runMonths = std::nullopt;
 };
 
 // One budget: its header and its month rows (month, amount).
@@ -221,12 +230,22 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            "Mese = 10",
            {std::string("CE"), std::string("RN")}}},
          "results-one-run", "RN", "CE", 10},
+        {"a run over March that wipes the other months",
+         {{"DELETE FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = ? AND Mese <> 3", {std::string("CE")}}},
+         "results-months-kept", "RN", "CE", 10, std::make_pair(3, 3)},
+        {"a run over months 1 to 6 that changes July",
+         {{"UPDATE Kvz_Riclassificato SET ValoreBudgetB = ValoreBudgetB + 5 WHERE Esercizio = 2026 AND ModelloRiclassific = ? "
+           "AND CodRiclassificato = ? AND Mese = 7",
+           {std::string("SP"), std::string("UT")}}},
+         "results-months-kept", "UT", "SP", 7, std::make_pair(1, 6)},
     };
     kvzcheck::Options options;
     options.year = 2026;
     for (const Planted& c : cases) {
         SCOPED_TRACE(c.fault);
         options.results = c.rule.rfind("results-", 0) == 0;  // the evaluation only where it is asked for
+        options.months = c.runMonths;
+        options.before = c.runMonths ? demo_->Target() : std::string();
         plv::db::Connection& db = demo_->Db();
         db.Begin();
         for (const Statement& s : c.statements) db.Execute(s.sql, s.params);
@@ -239,9 +258,76 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
                               (c.month < 0 || f.month == c.month));
         EXPECT_TRUE(named) << "expected " << c.rule << " on " << c.code << ", found:\n" << Lines(faults);
     }
-    // Rolled back, the company is clean again.
+    // Rolled back, the company is clean again, and so after a run over part of the year that
+    // kept the other months.
     options.results = true;
+    options.months.reset();
+    options.before.clear();
     EXPECT_TRUE(kvzcheck::CheckCompany(demo_->Db(), options).empty());
+    options.months = std::make_pair(4, 9);
+    options.before = demo_->Target();
+    auto faults = kvzcheck::CheckCompany(demo_->Db(), options);
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+// A formula that reads the code of a row the run does not compute (the demo's shared rent RIB,
+// of kind "Drivers") reads the figures stored for it: W2 = _RRIB*2 stored as twice them is clean,
+// and a month stored otherwise is named.
+TEST_F(CheckerTest, ADriversRowIsReadAsStored) {
+    const int64_t kTipoRiga = 0x3AA8;
+    plv::db::Connection& db = demo_->Db();
+    db.Begin();
+    db.Execute("INSERT INTO Kvz_RiclassificazioneRighe (Esercizio, ModelloRiclassific, CodRiclassificato, Posizione, "
+               "Descrizione, Formula, TipoRiga) VALUES (2026, 'REPA', 'W2', 3, 'Doppio affitto', '_RRIB*2', ?)",
+               {Enum(kTipoRiga, 0)});
+    db.Execute("INSERT INTO Kvz_Riclassificato (Esercizio, Mese, ModelloRiclassific, CodRiclassificato, TipoDatoPianoBase, "
+               "Posizione, Descrizione, TipoRiga, Valore, Valore9) SELECT r.Esercizio, r.Mese, r.ModelloRiclassific, 'W2', "
+               "r.TipoDatoPianoBase, 3, 'Doppio affitto', ?, r.Valore * 2, (SELECT SUM(p.Valore) * 2 FROM Kvz_Riclassificato p "
+               "WHERE p.Esercizio = r.Esercizio AND p.ModelloRiclassific = r.ModelloRiclassific AND p.CodRiclassificato = "
+               "r.CodRiclassificato AND p.TipoDatoPianoBase = r.TipoDatoPianoBase AND p.Mese <= r.Mese) FROM Kvz_Riclassificato r "
+               "WHERE r.Esercizio = 2026 AND r.ModelloRiclassific = 'REPA' AND r.CodRiclassificato = 'RIB'",
+               {Enum(kTipoRiga, 0)});
+    kvzcheck::Options options;
+    options.year = 2026;
+    options.results = true;
+    options.models = {"REPA"};
+    auto results = [&](const std::vector<kvzcheck::Fault>& faults) {
+        std::vector<kvzcheck::Fault> found;
+        for (const auto& f : faults)
+            if (f.rule.rfind("results-", 0) == 0) found.push_back(f);
+        return found;
+    };
+    auto faults = results(kvzcheck::CheckCompany(db, options));
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+    db.Execute("UPDATE Kvz_Riclassificato SET Valore = Valore + 1, Valore9 = Valore9 + 1 WHERE Esercizio = 2026 AND "
+               "ModelloRiclassific = 'REPA' AND CodRiclassificato = 'W2' AND Mese = 6");
+    db.Execute("UPDATE Kvz_Riclassificato SET Valore9 = Valore9 + 1 WHERE Esercizio = 2026 AND ModelloRiclassific = 'REPA' "
+               "AND CodRiclassificato = 'W2' AND Mese > 6");
+    faults = results(kvzcheck::CheckCompany(db, options));
+    db.Rollback();
+    ASSERT_EQ(faults.size(), 1u) << Lines(faults);
+    EXPECT_EQ(faults[0].rule, "results-formula");
+    EXPECT_EQ(faults[0].code, "W2");
+    EXPECT_EQ(faults[0].month, 6);
+}
+
+// A result symbol gives each month the results of that month, 0 where the model it reads has
+// none (that model run over May alone): SIN's TOT over CE's VP..VA.
+TEST_F(CheckerTest, AResultSymbolReadsEachMonthItsOwn) {
+    plv::db::Connection& db = demo_->Db();
+    db.Begin();
+    db.Execute("DELETE FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND Mese <> 5");
+    db.Execute("UPDATE Kvz_Riclassificato SET Valore = 0, Valore9 = 0 WHERE Esercizio = 2026 AND ModelloRiclassific = 'SIN' "
+               "AND Mese <> 5");
+    kvzcheck::Options options;
+    options.year = 2026;
+    options.results = true;
+    options.models = {"SIN"};
+    std::vector<kvzcheck::Fault> formula;
+    for (const auto& f : kvzcheck::CheckCompany(db, options))
+        if (f.rule == "results-formula") formula.push_back(f);
+    db.Rollback();
+    EXPECT_TRUE(formula.empty()) << Lines(formula);
 }
 
 TEST(CheckerLike, PatternsAsTheTextColumnsTakeThem) {

@@ -318,6 +318,90 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 	BOOL bCoda = FALSE;          // a part that a stop undoes whole is open
 	size_t nPrimoNonTenuto = 0;  // the first model of that part
 	CString strModelliRaggrupp;  // by grouping: its models, which a stop leaves all as they were
+	// On a stop each model is either as before or as after: the one in progress is undone (a part
+	// of the transaction per model). Work whose parts belong together is undone from where it
+	// began: the grouping's totals (by grouping) and the models whose driver shares the phases
+	// after the models write again (with the drivers).
+	std::set<std::string> target;  // the drivers' targets in this company and year
+	auto apriCoda = [&](size_t nModello) {
+		if (!bCoda)
+		{
+			bCoda = GetContext()->StartPart();
+			nPrimoNonTenuto = nModello;
+		}
+	};
+	// What the engines read once for a pass over the models: the results too of the models the
+	// run does not write.
+	auto preparaLetture = [&] {
+		std::set<CString> scritti;
+		for (const DataStr& modello : modelli)
+			if (!PerRaggruppamento() || m_ModelliRaggrupp.count(Chiave(modello.GetString())))
+				scritti.insert(Kvz_New_MngFormula::ChiaveTesto(modello.GetString()));
+		if (PerRaggruppamento())
+			scritti.insert(Kvz_New_MngFormula::ChiaveTesto(m_Raggrupp.GetString()));
+		m_pLetture = std::make_shared<Kvz_New_LettureStabili>(GetReadOnlySqlSession());
+		m_pLetture->SetModelliScritti(std::move(scritti));
+	};
+	// The models chosen (by index), each in a part of its own; by grouping, the grouping's results
+	// made again from them. A pass again after the driver phases counts nothing as saved anew.
+	auto calcolaModelli = [&](const std::vector<size_t>& quali, bool bDiNuovo) {
+		m_RaggruppDaCancellare = TRUE;
+		if (PerRaggruppamento())
+		{
+			if (!bDiNuovo)
+				apriCoda(0);
+			m_RigheRaggrupp.clear();
+			CancellazionePrimaDiSalvataggio(m_Raggrupp);
+		}
+		bool bSalvato = false;
+		for (size_t i : quali)
+		{
+			const DataStr& modello = modelli[i];
+			if (!bDiNuovo)
+				nInCorso = i;
+			m_nModello = i + 1;
+			m_nModelli = modelli.size();
+			if (IsAborted() || m_bErroreDb)
+				break;
+			if (PerRaggruppamento() && !m_ModelliRaggrupp.count(Chiave(modello.GetString())))
+				continue;
+			if (!bDiNuovo && target.count(Chiave(modello.GetString())))
+				apriCoda(i);
+			const BOOL bParte = GetContext()->StartPart();
+			CancellazionePrimaDiSalvataggio(modello);
+			CalcolaRiclassificazione(modello);
+			ScriveRigheMancanti(modello);
+			AggiornaTestaRiclassificato(modello, FALSE);
+			if (IsAborted())
+			{
+				ChiudiTabelle();
+				if (bParte)
+					GetContext()->EndPart(FALSE);
+				break;
+			}
+			if (PerRaggruppamento() && m_RaggruppDaCancellare)
+			{
+				CancellazionePrimaDiSalvataggio(m_Raggrupp);
+				m_RaggruppDaCancellare = FALSE;
+			}
+			SalvaRisultati(modello);
+			RiportaProgressivi(modello);
+			if (bParte)
+				GetContext()->EndPart(TRUE);
+			bSalvato = true;
+			if (!bDiNuovo)
+			{
+				salvati.push_back(i);
+				nInCorso = modelli.size();
+			}
+		}
+		// The grouping's header once, after its last model: a stop undoes the grouping whole.
+		if (PerRaggruppamento() && bSalvato && !IsAborted() && !m_bErroreDb)
+		{
+			RiportaProgressivi(m_Raggrupp);
+			AggiornaTestaRiclassificato(m_Raggrupp, TRUE);
+		}
+	};
 	try
 	{
 		if (PerRaggruppamento())
@@ -367,89 +451,20 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 			return;
 		}
 
-		// On a stop each model is either as before or as after: the one in progress is undone
-		// (a part of the transaction per model). Work whose parts belong together is undone from
-		// where it began: the grouping's totals (by grouping) and the models whose driver shares
-		// the phases after the models write again (with the drivers).
-		std::set<std::string> target;
 		if (m_CalcolaDrivers)
 			for (const auto& p : LeggiTarget(DataStr()))
 				if (IsDittaCorrente(p->f_Ditta) && p->f_EsercizioRiclassific.GetValue() == m_Esercizio.GetValue())
 					target.insert(Chiave(p->f_ModelloRiclassific.GetString()));
-		auto apriCoda = [&](size_t nModello) {
-			if (!bCoda)
-			{
-				bCoda = GetContext()->StartPart();
-				nPrimoNonTenuto = nModello;
-			}
-		};
 
-		// What the engines read once for the whole run: the results too of the models it does
-		// not write.
-		{
-			std::set<CString> scritti;
-			for (const DataStr& modello : modelli)
-				if (!PerRaggruppamento() || m_ModelliRaggrupp.count(Chiave(modello.GetString())))
-					scritti.insert(Kvz_New_MngFormula::ChiaveTesto(modello.GetString()));
-			if (PerRaggruppamento())
-				scritti.insert(Kvz_New_MngFormula::ChiaveTesto(m_Raggrupp.GetString()));
-			m_pLetture = std::make_shared<Kvz_New_LettureStabili>(GetReadOnlySqlSession());
-			m_pLetture->SetModelliScritti(std::move(scritti));
-		}
-
-		m_RaggruppDaCancellare = TRUE;
+		preparaLetture();
 		if (PerRaggruppamento())
 			for (const DataStr& modello : modelli)
 				if (m_ModelliRaggrupp.count(Chiave(modello.GetString())))
 					strModelliRaggrupp += (strModelliRaggrupp.IsEmpty() ? "" : ", ") + modello.GetString();
-		if (PerRaggruppamento())
-		{
-			apriCoda(0);
-			CancellazionePrimaDiSalvataggio(m_Raggrupp);
-		}
-
+		std::vector<size_t> tutti(modelli.size());
 		for (size_t i = 0; i < modelli.size(); ++i)
-		{
-			const DataStr& modello = modelli[i];
-			nInCorso = i;
-			m_nModello = i + 1;
-			m_nModelli = modelli.size();
-			if (IsAborted() || m_bErroreDb)
-				break;
-			if (PerRaggruppamento() && !m_ModelliRaggrupp.count(Chiave(modello.GetString())))
-				continue;
-			if (target.count(Chiave(modello.GetString())))
-				apriCoda(i);
-			const BOOL bParte = GetContext()->StartPart();
-			CancellazionePrimaDiSalvataggio(modello);
-			CalcolaRiclassificazione(modello);
-			ScriveRigheMancanti(modello);
-			AggiornaTestaRiclassificato(modello, FALSE);
-			if (IsAborted())
-			{
-				ChiudiTabelle();
-				if (bParte)
-					GetContext()->EndPart(FALSE);
-				break;
-			}
-			if (PerRaggruppamento() && m_RaggruppDaCancellare)
-			{
-				CancellazionePrimaDiSalvataggio(m_Raggrupp);
-				m_RaggruppDaCancellare = FALSE;
-			}
-			SalvaRisultati(modello);
-			RiportaProgressivi(modello);
-			if (bParte)
-				GetContext()->EndPart(TRUE);
-			salvati.push_back(i);
-			nInCorso = modelli.size();
-		}
-		// The grouping's header once, after its last model: a stop undoes the grouping whole.
-		if (PerRaggruppamento() && !salvati.empty() && !IsAborted() && !m_bErroreDb)
-		{
-			RiportaProgressivi(m_Raggrupp);
-			AggiornaTestaRiclassificato(m_Raggrupp, TRUE);
-		}
+			tutti[i] = i;
+		calcolaModelli(tutti, false);
 	}
 	catch (const SqlException& e)
 	{
@@ -468,6 +483,15 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 			nPrimoNonTenuto = modelli.size();
 		}
 		FasiDrivers();
+		bAborted = IsAborted();
+		// The models that read what the phases wrote (a target's shares and rows of kind 9, read
+		// through a symbol) read it as this run leaves it: computed again, in the run's order.
+		if (!bAborted && !m_bErroreDb)
+			RicalcolaDopoDrivers(modelli, target, [&](const std::vector<size_t>& quali) {
+				preparaLetture();
+				calcolaModelli(quali, true);
+			});
+		ChiudiTabelle();
 		bAborted = IsAborted();
 	}
 

@@ -340,6 +340,14 @@ private:
 	void DriverNonValutato(const CString& strFormula, BOOL bMotivoDetto);
 	// The phases whole: run again without the drivers that failed, until none fails.
 	void FasiDrivers();
+	// Of the run's models (by index, in the run's order), those to compute again once the phases
+	// wrote the targets' results: the ones whose symbols read those results, or those of a model
+	// computed again; by grouping every model of the grouping, or none.
+	std::vector<size_t> DaRicalcolareDopoDrivers(const std::vector<DataStr>& modelli,
+												 const std::set<std::string>& target);
+	// Those models through calcola, what they make the run say said once.
+	void RicalcolaDopoDrivers(const std::vector<DataStr>& modelli, const std::set<std::string>& target,
+							  const std::function<void(const std::vector<size_t>&)>& calcola);
 	void AnnullaFasiEsterne();
 	CString TestoErroriDrivers() const;
 	// The per-job and per-centre models a run not by grouping leaves out, by their groupings.

@@ -12,6 +12,9 @@
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversModelli.h"
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAziende.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciExtracont.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliOutputRiclass.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_CRiclassificPianoBaseDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CopiaSimboli.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
@@ -718,6 +721,148 @@ void Kvz_CRiclassificPianoBaseDoc::FasiDrivers()
 	}
 	// The drivers that went well said what they met in each pass: once is enough.
 	UnaVoltaPerRiga(nDettiPrima);
+}
+
+// What a symbol reads, owner by owner (a model or an extra-accounting code): the models of
+// reclassified-code and result symbols, the code ranges of extra-accounting symbols. Followed
+// from owner to owner, it says whose results a formula may reach; more than it reads at times
+// (a code range is not narrowed), never less.
+std::vector<size_t> Kvz_CRiclassificPianoBaseDoc::DaRicalcolareDopoDrivers(const std::vector<DataStr>& modelli,
+																		   const std::set<std::string>& target)
+{
+	std::map<std::string, std::set<std::string>> modelliLetti;
+	std::map<std::string, std::vector<std::pair<std::string, std::string>>> codiciLetti;
+	const int nEsercizio = m_Esercizio.GetValue();
+	auto leggi = [&](auto& rec, auto&& lettura) {
+		SqlTable t(&rec, GetReadOnlySqlSession(), this);
+		t.Open(FALSE);
+		t.SelectAll();
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.SetParamValue("p1", m_Esercizio);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			lettura(Chiave(rec.f_ModelloRiclassific));
+		t.Close();
+	};
+	{
+		Kvz_TSimboliCodiciRiclass rec;
+		leggi(rec, [&](const std::string& chi) {
+			if ((rec.f_ValoreEsSymb ? nEsercizio : rec.f_ValoreEs.GetValue()) == nEsercizio)
+				modelliLetti[chi].insert(rec.f_ValoreModelloSymb ? chi : Chiave(rec.f_ValoreModello));
+		});
+	}
+	{
+		Kvz_TSimboliOutputRiclass rec;
+		leggi(rec, [&](const std::string& chi) {
+			if ((rec.f_ValoreEsConst ? rec.f_ValoreEs.GetValue() : nEsercizio) == nEsercizio)
+				modelliLetti[chi].insert(rec.f_ValoreModello.IsEmpty() ? chi : Chiave(rec.f_ValoreModello));
+		});
+	}
+	{
+		Kvz_TSimboliCodiciExtracont rec;
+		leggi(rec, [&](const std::string& chi) {
+			if ((rec.f_ValoreEsSymb ? nEsercizio : rec.f_ValoreEs.GetValue()) != nEsercizio)
+				return;
+			std::string da = Chiave(rec.f_ValoreCodice), a = Chiave(rec.f_ValoreCodiceA);
+			codiciLetti[chi].emplace_back(da.empty() ? a : da, a.empty() ? da : a);
+		});
+	}
+	std::set<std::string> proprietari;
+	for (const auto& [chi, letti] : modelliLetti)
+		proprietari.insert(chi);
+	for (const auto& [chi, intervalli] : codiciLetti)
+		proprietari.insert(chi);
+	// Whose results the formulas of an owner may reach.
+	auto raggiunti = [&](const std::string& chi) {
+		std::set<std::string> visti;
+		std::vector<std::string> daVedere{chi};
+		while (!daVedere.empty())
+		{
+			const std::string p = daVedere.back();
+			daVedere.pop_back();
+			auto aggiungi = [&](const std::string& q) {
+				if (visti.insert(q).second)
+					daVedere.push_back(q);
+			};
+			if (auto it = modelliLetti.find(p); it != modelliLetti.end())
+				for (const std::string& q : it->second)
+					aggiungi(q);
+			if (auto it = codiciLetti.find(p); it != codiciLetti.end())
+				for (const auto& [da, a] : it->second)
+					for (auto q = proprietari.lower_bound(da); q != proprietari.end() && *q <= a; ++q)
+						aggiungi(*q);
+		}
+		return visti;
+	};
+	std::set<std::string> cambiati = target;
+	std::vector<size_t> quali;
+	for (size_t i = 0; i < modelli.size(); ++i)
+	{
+		const std::string chi = Chiave(modelli[i]);
+		if (PerRaggruppamento() && !m_ModelliRaggrupp.count(chi))
+			continue;
+		const std::set<std::string> letti = raggiunti(chi);
+		if (std::none_of(letti.begin(), letti.end(), [&](const std::string& q) { return cambiati.count(q) > 0; }))
+			continue;
+		quali.push_back(i);
+		cambiati.insert(chi);
+	}
+	// By grouping the grouping's sums are made whole again: every model of it.
+	if (PerRaggruppamento() && !quali.empty())
+	{
+		quali.clear();
+		for (size_t i = 0; i < modelli.size(); ++i)
+			if (m_ModelliRaggrupp.count(Chiave(modelli[i])))
+				quali.push_back(i);
+	}
+	return quali;
+}
+
+void Kvz_CRiclassificPianoBaseDoc::RicalcolaDopoDrivers(const std::vector<DataStr>& modelli,
+													   const std::set<std::string>& target,
+													   const std::function<void(const std::vector<size_t>&)>& calcola)
+{
+	std::vector<size_t> quali;
+	try
+	{
+		quali = DaRicalcolareDopoDrivers(modelli, target);
+	}
+	catch (const SqlException& e)
+	{
+		ShowSqlError(e, "Kvz_CRiclassificPianoBaseDoc::RicalcolaDopoDrivers");
+		return;
+	}
+	if (quali.empty())
+		return;
+	// Their formulas that could not be valued are said by this pass, and what the first one said
+	// is not said again.
+	std::set<std::string> ricalcolati;
+	for (size_t i : quali)
+		ricalcolati.insert(Chiave(modelli[i]));
+	m_FormuleNonValutate.erase(std::remove_if(m_FormuleNonValutate.begin(), m_FormuleNonValutate.end(),
+											  [&](const RigaNonValutata& r) {
+												  return ricalcolati.count(Chiave(DataStr(CString(r.modello.c_str())))) > 0;
+											  }),
+							   m_FormuleNonValutate.end());
+	const std::vector<CMessages::Message> detti = GetMessages()->GetMessages();
+	try
+	{
+		calcola(quali);
+	}
+	catch (const SqlException& e)
+	{
+		ShowSqlError(e, "Kvz_CRiclassificPianoBaseDoc::RicalcolaDopoDrivers");
+	}
+	const std::vector<CMessages::Message> ora = GetMessages()->GetMessages();
+	if (ora.size() <= detti.size())
+		return;
+	std::set<std::string> testi;
+	for (const CMessages::Message& m : detti)
+		testi.insert(m.text.str());
+	GetMessages()->Clear();
+	for (size_t i = 0; i < ora.size(); ++i)
+		if (i < detti.size() || testi.insert(ora[i].text.str()).second)
+			GetMessages()->Add(ora[i].text, ora[i].type);
 }
 
 // Other companies' databases hold only the phases' work, in one transaction each.

@@ -501,6 +501,54 @@ TEST_F(Drivers, TheFollowingPhaseValuesEachTargetInItsOwnModelAndKeepsTheRunsGro
 	EXPECT_TRUE(m_Ui.Messages().empty());
 }
 
+// A model that reads a target's shares through a result symbol, and a target's own row that
+// reads them, give the shares of this run, not those of the run before (42): such models are
+// computed again after the phases, by grouping with the grouping's sums.
+TEST_F(Drivers, WhatReadsTheSharesReadsThoseOfThisRun)
+{
+	ModelloTarget("A", {10, 0, 0});
+	ModelloTarget("B", {30, 0, 0});
+	SimboloRisultato("A", "RIB");
+	RigaDi("A", "W", 4, "_VRIB+1");
+	Testa("C");
+	SimboloRisultato("C", "RIB", "A");
+	RigaDi("C", "X", 1, "_VRIB*2");
+	Raggruppamento("G", {"A", "B", "C"});
+	Driver("DRV", 0);
+	Target("DRV", "A");
+	Target("DRV", "B");
+	Costo("DRV", "C1", "1000");
+	Risultato("A", "RIB", 1, 7, 42);
+	for (const bool bRaggruppamento : {false, true})
+	{
+		SCOPED_TRACE(bRaggruppamento ? "by grouping" : "all models");
+		m_pConn->ExecuteSQL("UPDATE Kvz_Riclassificato SET Valore = 42 WHERE ModelloRiclassific = 'A' AND "
+							"CodRiclassificato = 'RIB'");
+		if (!bRaggruppamento)
+		{
+			ASSERT_TRUE(EseguiDrivers(1, 1)) << Form().GetLastError();
+		}
+		else
+		{
+			ASSERT_TRUE(Esegui(1, 1, [](FormDriver& f) {
+				EXPECT_TRUE(f.Press("RCL_PBASE_SEL_PER_RAGGRUPP"));
+				EXPECT_TRUE(f.Type("RCL_PBASE_RAGGRUPP", "G"));
+				if (f.Text("CALCOLA_DRIVERS") != "Si")
+				{
+					EXPECT_TRUE(f.Press("CALCOLA_DRIVERS"));
+				}
+			})) << Form().GetLastError();
+			EXPECT_NEAR(Valore("G", "X", 1).value_or(-1), 500, 1e-9);
+			EXPECT_NEAR(Valore("G", "W", 1).value_or(-1), 251, 1e-9);
+		}
+		EXPECT_NEAR(Valore("A", "RIB", 1).value_or(-1), 250, 1e-9);
+		EXPECT_NEAR(Valore("A", "W", 1).value_or(-1), 251, 1e-9);
+		EXPECT_NEAR(Valore("C", "X", 1).value_or(-1), 500, 1e-9);
+		EXPECT_NEAR(Valore("C", "X", 1, "Valore9").value_or(-1), 500, 1e-9);
+	}
+	EXPECT_TRUE(m_Ui.Messages().empty());
+}
+
 TEST_F(Drivers, WithoutTheSwitchNoDriverTableIsTouchedAndADisabledDriverOnlyLosesItsShares)
 {
 	ModelloTarget("A", {10, 0, 0});
