@@ -294,6 +294,7 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 	m_bDittaMancata = FALSE;
 	m_FormuleNonValutate.clear();
 	m_DriversNonCalcolati.clear();
+	m_ScrittiDaiDrivers.clear();
 	m_DriversEsclusi.clear();
 	m_SoloPerRaggruppamento.clear();
 	if (!ControllaParametri())
@@ -368,6 +369,9 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 			if (!bDiNuovo && target.count(Chiave(modello.GetString())))
 				apriCoda(i);
 			const BOOL bParte = GetContext()->StartPart();
+			// What the phases wrote into a target is not what its formulas give.
+			const std::vector<ScrittoDaiDrivers> scritti =
+				bDiNuovo ? LeggiScrittiDaiDrivers(modello) : std::vector<ScrittoDaiDrivers>{};
 			CancellazionePrimaDiSalvataggio(modello);
 			CalcolaRiclassificazione(modello);
 			ScriveRigheMancanti(modello);
@@ -385,6 +389,7 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 				m_RaggruppDaCancellare = FALSE;
 			}
 			SalvaRisultati(modello);
+			RimettiScrittiDaiDrivers(modello, scritti);
 			RiportaProgressivi(modello);
 			if (bParte)
 				GetContext()->EndPart(TRUE);

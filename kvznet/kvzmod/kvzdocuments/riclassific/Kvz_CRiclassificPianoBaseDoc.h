@@ -219,6 +219,16 @@ public:
 	double m_TotaliDriver[13] = {};
 	double m_QuoteRibaldamento[13] = {};
 	double m_QuoteRibaldamentoStd[13] = {};
+	// The codes the phases wrote into this company's targets, by the target model's key: a pass
+	// again after the phases computes the model's formulas, and puts these back as written.
+	std::map<std::string, std::set<std::string>> m_ScrittiDaiDrivers;
+	struct ScrittoDaiDrivers
+	{
+		std::string codice;
+		double valori[13] = {};
+	};
+	std::vector<ScrittoDaiDrivers> LeggiScrittiDaiDrivers(const DataStr& aModello);
+	void RimettiScrittiDaiDrivers(const DataStr& aModello, const std::vector<ScrittoDaiDrivers>& scritti);
 	// The month copies of the last model's rows (made when asked), or of the row of a cost-driver
 	// phase.
 	const Kvz_ArrayRisultati& GetRisultati() const;

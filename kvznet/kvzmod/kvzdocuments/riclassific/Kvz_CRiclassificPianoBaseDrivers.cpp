@@ -476,6 +476,8 @@ void Kvz_CRiclassificPianoBaseDoc::ScriviCodice(const TKvzDriversModelli& target
 	{
 		Kvz_TRiclassificato rec;
 		ScriviCodiceIn(rec, GetUpdatableSqlSession(), target, aCodice, pValori, nDal, nAl, modo);
+		if (modo != Scrittura::Azzera && target.f_EsercizioRiclassific.GetValue() == m_Esercizio.GetValue())
+			m_ScrittiDaiDrivers[Chiave(target.f_ModelloRiclassific)].insert(aCodice.GetString().GetString());
 		return;
 	}
 	m_CodiceDitta = target.f_Ditta;
@@ -863,6 +865,40 @@ void Kvz_CRiclassificPianoBaseDoc::RicalcolaDopoDrivers(const std::vector<DataSt
 	for (size_t i = 0; i < ora.size(); ++i)
 		if (i < detti.size() || testi.insert(ora[i].text.str()).second)
 			GetMessages()->Add(ora[i].text, ora[i].type);
+}
+
+std::vector<Kvz_CRiclassificPianoBaseDoc::ScrittoDaiDrivers>
+Kvz_CRiclassificPianoBaseDoc::LeggiScrittiDaiDrivers(const DataStr& aModello)
+{
+	std::vector<ScrittoDaiDrivers> scritti;
+	auto it = m_ScrittiDaiDrivers.find(Chiave(aModello));
+	if (it == m_ScrittiDaiDrivers.end())
+		return scritti;
+	for (const std::string& codice : it->second)
+	{
+		ScrittoDaiDrivers s;
+		s.codice = codice;
+		const DataStr aCodice{CString(codice.c_str())};
+		for (int m = m_DalMese.GetValue(); m <= m_Mese.GetValue(); ++m)
+		{
+			Kvz_TRiclassificato rec;
+			s.valori[m] = LeggiValore(rec, GetUpdatableSqlSession(), this, m_Esercizio, aModello,
+									  m_TipoDato.GetValue(), aCodice, m);
+		}
+		scritti.push_back(s);
+	}
+	return scritti;
+}
+
+void Kvz_CRiclassificPianoBaseDoc::RimettiScrittiDaiDrivers(const DataStr& aModello,
+														   const std::vector<ScrittoDaiDrivers>& scritti)
+{
+	TKvzDriversModelli target;
+	target.f_EsercizioRiclassific = m_Esercizio;
+	target.f_ModelloRiclassific = aModello;
+	for (const ScrittoDaiDrivers& s : scritti)
+		ScriviCodice(target, DataStr(CString(s.codice.c_str())), s.valori, m_DalMese.GetValue(), m_Mese.GetValue(),
+					 Scrittura::Sostituisci);
 }
 
 // Other companies' databases hold only the phases' work, in one transaction each.
