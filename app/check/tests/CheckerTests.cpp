@@ -165,6 +165,17 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            "NomeSimbolo = ? AND ContoSelez = ?",
            {std::string("21"), std::string("CE"), std::string("MARGINE"), std::string("20")}}},
          "counter-detail", "21", "CE", -1},
+        {"a formula that no longer parses with the uses it counted",
+         {{"UPDATE Kvz_RiclassificazioneRighe SET Formula = ? WHERE Esercizio = 2026 AND ModelloRiclassific = ? AND "
+           "CodRiclassificato = ?",
+           {std::string("_RVP-_RCE*("), std::string("CE"), std::string("VA")}}},
+         "counter-detail", "VP", "CE", -1},
+        {"a use counted of an extra-accounting code that is gone, by a formula that does not name it",
+         {{"DELETE FROM Kvz_CodExtracontabili WHERE Esercizio = 2026 AND CodExtracont = ?", {std::string("ADDETTI")}},
+          {"UPDATE Kvz_RiclassificazioneRighe SET Formula = ? WHERE Esercizio = 2026 AND ModelloRiclassific = ? AND "
+           "CodRiclassificato = ?",
+           {std::string("_RPE"), std::string("CE"), std::string("CPA")}}},
+         "orphan-counter", "ADDETTI", "CE", -1},
         {"base-plan rows without their header",
          {{"DELETE FROM Kvz_PianoBaseT WHERE Esercizio = 2026 AND ContoKvz = ? AND CentroCommessa = ''",
            {std::string("2002001")}}},
