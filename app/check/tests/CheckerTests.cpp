@@ -3,6 +3,8 @@
 
 #include "app/check/Checker.h"
 #include "app/check/Data.h"
+#include "app/check/Rules.h"
+#include "platform/plvparser/Expression.h"
 
 #include "platform/plvoledb/driver/Sqlite.h"
 #include "platform/plvoledb/driver/tests/PgTestDatabase.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -253,6 +256,28 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
     // Rolled back, the company is clean again.
     options.results = true;
     EXPECT_TRUE(kvzcheck::CheckCompany(demo_->Db(), options).empty());
+}
+
+// The checker counts nothing for a formula the engine cannot parse: its own reading of the syntax
+// must give the engine's parser's verdict (every name known, so that only the syntax tells).
+TEST(CheckerSyntax, FormulasAsTheEnginesParserReadsThem) {
+    const char* const texts[] = {"1",      "_A+_B",  "_A-_B*(", "(_A",    "_A**2",  "1,,5",  "1,5*_A", "-_A",
+                                 "+-2",    "_A/0",   "()",      "_",      "__M+1",  ",5",    ".",      "1.",
+                                 "2(3)",   "_A _B",  "((_A))",  "_A+",    "*_A",    "(_A)-(_B", "1" "0000000000"
+                                 "0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                 "0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                 "0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                 "000000000000000000000000000000000000000000000000000000000000"};
+    SymTable names;
+    for (const char* n : {"_A", "_B", "__M"}) names.Add(n, DataType::Double);
+    for (const char* text : texts) {
+        std::string engine = text;
+        std::replace(engine.begin(), engine.end(), ',', '.');
+        Parser parser(CString(engine.c_str()), nullptr, -1, 0);
+        Expression expr(&names);
+        const bool parses = expr.Parse(parser, DataType::Double, 0);
+        EXPECT_EQ(kvzcheck::WellFormed(text), parses) << text;
+    }
 }
 
 TEST(CheckerLike, PatternsAsTheTextColumnsTakeThem) {
