@@ -47,12 +47,14 @@ void Collect(const Company& c, int year, const std::string& model, const std::st
     });
 }
 
-// Whether every name of the formula is a symbol or a macro of the year and model: a formula that
-// names anything else does not parse, and counts nothing.
+// Whether every name the formula writes is a symbol or a macro of the year and model, and every
+// macro it opens, to any depth, exists without returning to itself: a formula that names anything
+// else does not parse, and counts nothing. A name inside a macro is only counted, as the engine
+// reads it: one that is not a symbol counts nothing and fails nothing.
 bool NamesKnown(const Company& c, int year, const std::string& model, const std::string& text, int depth = 0) {
     if (depth > 20) return false;
     return ForEachName(text, [&](const std::string& name, bool macro) {
-        if (!macro) return c.symbols.count({year, Key(model), name}) > 0;
+        if (!macro) return depth > 0 || c.symbols.count({year, Key(model), name}) > 0;
         auto it = c.macros.find({year, Key(model), name});
         return it != c.macros.end() && NamesKnown(c, year, model, it->second, depth + 1);
     });

@@ -83,6 +83,19 @@ TEST_F(CheckerTest, DemoCompanyIsClean) {
     EXPECT_TRUE(faults.empty()) << Lines(faults);
 }
 
+// A macro that names a symbol no longer there still opens: the engine counts the formula's other
+// symbols, and so does the recount.
+TEST_F(CheckerTest, AMacroNamingASymbolThatIsGoneCountsTheOthers) {
+    plv::db::Connection& db = demo_->Db();
+    db.Begin();
+    db.Execute("UPDATE Kvz_AnagMacro SET Formula = Formula || '+_GONE' WHERE Esercizio = 2026 AND NomeMacro = 'DEBOPER'", {});
+    kvzcheck::Options options;
+    options.year = 2026;
+    auto faults = kvzcheck::CheckCompany(db, options);
+    db.Rollback();
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
 struct Statement {
     std::string sql;
     std::vector<Value> params;
