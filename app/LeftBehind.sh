@@ -174,8 +174,41 @@ case_account_delete() {
 0.0"
 }
 
+# An extra-accounting code that symbols read, deleted once confirmed: its months' uses go, the
+# uses its readers' formulas count of it stay while they name it, through their saves and when the
+# code is made anew.
+case_extra_code_delete() {
+  fresh
+  local letti="SELECT COALESCE(SUM(ContatoreUtilizzi), 0) FROM Kvz_ContatoriDettaglio
+    WHERE TipoCodice % 65536 = 1 AND Codice = 'ADDETTI' AND TipoCodCheUtilizza % 65536 = 3" prima
+  prima=$(q "$letti")
+  [[ $prima -gt 0 ]] || fail "the demo's formulas do not count ADDETTI: $prima"
+  try --yes open $docs.DCodExtracont --find --set CodExtracont=ADDETTI --save --delete
+  checked "the delete of ADDETTI"
+  stored "$letti" "$prima"
+  try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
+    --cell "$righe:Codice=CPA:Formula=_RPE/_ADDETTI*2" --save
+  checked "CE saved while its symbol ADDETTI reads no code"
+  stored "$letti" "$prima"
+  try open $docs.DCodExtracont --new --set Codice=ADDETTI --set=Descrizione=Addetti --cell=Mesi:1:Formula=10 --save
+  checked "ADDETTI made anew"
+}
+
+# A model formula that is no formula is saved with a warning and counts nothing; the row's other
+# formulas still count theirs.
+case_row_mistyped() {
+  fresh
+  try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
+    --cell "$righe:Codice=VA:Formula=_RVP-_RCE*(" --save
+  checked "VA's formula left open"
+  stored "SELECT Formula FROM Kvz_RiclassificazioneRighe WHERE ModelloRiclassific = 'CE' AND CodRiclassificato = 'VA'" "_RVP-_RCE*("
+  stored "SELECT COUNT(*) FROM Kvz_ContatoriDettaglio WHERE ModelloRiclassific = 'CE' AND CodiceCheUtilizza = 'VA'
+    AND FormulaCheUtilizza = 0" 0
+}
+
 cases=("$@")
-((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers budget_parent_delete account_delete)
+((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers budget_parent_delete account_delete
+  extra_code_delete row_mistyped)
 for case in "${cases[@]}"; do
   "case_$case"
 done

@@ -47,12 +47,14 @@ void Collect(const Company& c, int year, const std::string& model, const std::st
     });
 }
 
-// Whether every name of the formula is a symbol or a macro of the year and model: a formula that
-// names anything else does not parse, and counts nothing.
+// Whether every name the formula writes is a symbol or a macro of the year and model, and every
+// macro it opens, to any depth, exists without returning to itself: a formula that names anything
+// else does not parse, and counts nothing. A name inside a macro is only counted, as the engine
+// reads it: one that is not a symbol counts nothing and fails nothing.
 bool NamesKnown(const Company& c, int year, const std::string& model, const std::string& text, int depth = 0) {
     if (depth > 20) return false;
     return ForEachName(text, [&](const std::string& name, bool macro) {
-        if (!macro) return c.symbols.count({year, Key(model), name}) > 0;
+        if (!macro) return depth > 0 || c.symbols.count({year, Key(model), name}) > 0;
         auto it = c.macros.find({year, Key(model), name});
         return it != c.macros.end() && NamesKnown(c, year, model, it->second, depth + 1);
     });
@@ -141,8 +143,9 @@ struct Recount {
 
     void Formula(int year, const std::string& model, const std::string& text, int rowKind, int usingKind,
                  const std::string& usingCode, int position) {
+        // A formula the engine cannot parse (its syntax, or a name it does not know) counts nothing.
         std::string formula = Decimal(text);
-        if (formula.empty() || !NamesKnown(c, year, model, formula)) return;
+        if (formula.empty() || !WellFormed(formula) || !NamesKnown(c, year, model, formula)) return;
         for (const std::string& name : FormulaSymbols(c, year, model, formula))
             Symbol(year, model, name, rowKind, usingKind, usingCode, position);
     }
@@ -317,6 +320,12 @@ void OrphanMacro(const Company& c, Faults& faults) {
 }
 
 void OrphanCounter(const Company& c, Faults& faults) {
+    // A code that no longer exists keeps the uses of the formulas that still name it (through a
+    // symbol kept over it): they fail at the run, and count the code again when it is made anew.
+    // Only uses that no stored formula gives are left behind.
+    auto recount = RecountDetail(c);
+    std::set<std::tuple<int, int, std::string>> named;
+    for (const auto& [k, n] : recount) named.emplace(std::get<0>(k), std::get<1>(k), std::get<2>(k));
     auto exists = [&](int year, int kind, const std::string& code) {
         switch (kind) {
         case 0: return c.accountByCode.count({year, Key(code)}) > 0;
@@ -325,7 +334,8 @@ void OrphanCounter(const Company& c, Faults& faults) {
         }
     };
     for (const Row& r : c.generalCounters)
-        if (r.I(3) != 0 && !exists(static_cast<int>(r.I(0)), r.E(1), r.S(2)))
+        if (r.I(3) != 0 && !exists(static_cast<int>(r.I(0)), r.E(1), r.S(2)) &&
+            !named.count({static_cast<int>(r.I(0)), r.E(1), Key(r.S(2))}))
             faults.push_back({"orphan-counter", static_cast<int>(r.I(0)), r.S(2), "-", 0,
                               fmt::format("{} uses (kind {})", r.I(3), r.E(1)), "no such code", "usage counter against its code"});
     std::set<std::tuple<int, std::string, std::string>> rows;
@@ -340,7 +350,8 @@ void OrphanCounter(const Company& c, Faults& faults) {
             faults.push_back({"orphan-counter", year, r.S(2), r.S(3), 0,
                               fmt::format("{} uses by {} formula {}", r.I(7), r.S(5), r.I(6)), "no such using code",
                               "usage detail against the formula that used the code"});
-        else if (!exists(year, r.E(1), r.S(2)))
+        else if (!exists(year, r.E(1), r.S(2)) &&
+                 !recount.count({year, r.E(1), Key(r.S(2)), Key(r.S(3)), usingKind, Key(UsingCode(r)), static_cast<int>(r.I(6))}))
             faults.push_back({"orphan-counter", year, r.S(2), r.S(3), 0,
                               fmt::format("{} uses by {} formula {}", r.I(7), r.S(5), r.I(6)), "no such code",
                               "usage detail against its code"});

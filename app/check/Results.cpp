@@ -36,6 +36,95 @@ bool IsSeparator(char ch) { return ch == ' ' || ch == '+' || ch == '-' || ch == 
 
 double Round2(double value) { return std::round(value * 100.0) / 100.0; }
 
+// Recursive descent over + - * / ( ) numbers and symbols; any other text is not told. Without
+// values it only tells whether the text is a formula: every name is then an operand.
+struct Parser {
+    const std::string& s;
+    size_t p;
+    const std::map<std::string, Months>* values;
+    int month;
+    bool bad = false;
+
+    void Blank() {
+        while (p < s.size() && std::isspace(static_cast<unsigned char>(s[p]))) ++p;
+    }
+    std::optional<double> Whole() {
+        Blank();
+        if (p == s.size()) return 0.0;  // an empty formula keeps zero
+        auto v = Sum();
+        Blank();
+        if (bad || p != s.size() || !v || (values && !std::isfinite(*v))) return std::nullopt;
+        return v;
+    }
+    std::optional<double> Sum() {
+        auto v = Product();
+        for (;;) {
+            Blank();
+            if (!v || p >= s.size() || (s[p] != '+' && s[p] != '-')) return v;
+            char op = s[p++];
+            auto w = Product();
+            if (!w) return std::nullopt;
+            v = op == '+' ? *v + *w : *v - *w;
+        }
+    }
+    std::optional<double> Product() {
+        auto v = Unary();
+        for (;;) {
+            Blank();
+            if (!v || p >= s.size() || (s[p] != '*' && s[p] != '/')) return v;
+            char op = s[p++];
+            auto w = Unary();
+            if (!w) return std::nullopt;
+            if (values && op == '/' && *w == 0) return std::nullopt;  // what a division by zero gives is the parser's
+            v = op == '*' ? *v * *w : *v / *w;
+        }
+    }
+    std::optional<double> Unary() {
+        Blank();
+        if (p < s.size() && (s[p] == '-' || s[p] == '+')) {
+            char op = s[p++];
+            auto v = Unary();
+            if (!v) return std::nullopt;
+            return op == '-' ? -*v : *v;
+        }
+        return Primary();
+    }
+    std::optional<double> Primary() {
+        Blank();
+        if (p >= s.size()) return std::nullopt;
+        if (s[p] == '(') {
+            ++p;
+            auto v = Sum();
+            Blank();
+            if (!v || p >= s.size() || s[p] != ')') return std::nullopt;
+            ++p;
+            return v;
+        }
+        if (s[p] == '_') {
+            size_t end = p + 1;
+            while (end < s.size() && !IsSeparator(s[end])) ++end;
+            std::string name = s.substr(p + 1, end - p - 1);
+            p = end;
+            if (name.empty()) return std::nullopt;
+            if (!values) return 1.0;
+            auto it = values->find(name);
+            if (it == values->end()) return std::nullopt;
+            return it->second[static_cast<size_t>(month)];
+        }
+        if (std::isdigit(static_cast<unsigned char>(s[p])) || s[p] == '.') {
+            size_t end = p;
+            while (end < s.size() && (std::isdigit(static_cast<unsigned char>(s[end])) || s[end] == '.')) ++end;
+            std::string number = s.substr(p, end - p);
+            p = end;
+            if (std::count(number.begin(), number.end(), '.') > 1 || number == ".") return std::nullopt;
+            double value = std::strtod(number.c_str(), nullptr);
+            if (!std::isfinite(value)) return std::nullopt;  // the engine refuses a number out of range
+            return value;
+        }
+        return std::nullopt;
+    }
+};
+
 // The engine's context of one evaluation.
 struct Context {
     int year = 0;
@@ -142,95 +231,11 @@ private:
         }
         Months result;
         for (int m = 0; m < 12; ++m) {
-            Parser parser{*text, 0, values, m};
+            Parser parser{*text, 0, &values, m};
             result[static_cast<size_t>(m)] = parser.Whole();
         }
         return result;
     }
-
-    // Recursive descent over + - * / ( ) numbers and symbols; any other text is not told.
-    struct Parser {
-        const std::string& s;
-        size_t p;
-        const std::map<std::string, Months>& values;
-        int month;
-        bool bad = false;
-
-        void Blank() {
-            while (p < s.size() && std::isspace(static_cast<unsigned char>(s[p]))) ++p;
-        }
-        std::optional<double> Whole() {
-            Blank();
-            if (p == s.size()) return 0.0;  // an empty formula keeps zero
-            auto v = Sum();
-            Blank();
-            if (bad || p != s.size() || !v || !std::isfinite(*v)) return std::nullopt;
-            return v;
-        }
-        std::optional<double> Sum() {
-            auto v = Product();
-            for (;;) {
-                Blank();
-                if (!v || p >= s.size() || (s[p] != '+' && s[p] != '-')) return v;
-                char op = s[p++];
-                auto w = Product();
-                if (!w) return std::nullopt;
-                v = op == '+' ? *v + *w : *v - *w;
-            }
-        }
-        std::optional<double> Product() {
-            auto v = Unary();
-            for (;;) {
-                Blank();
-                if (!v || p >= s.size() || (s[p] != '*' && s[p] != '/')) return v;
-                char op = s[p++];
-                auto w = Unary();
-                if (!w) return std::nullopt;
-                if (op == '/' && *w == 0) return std::nullopt;  // what a division by zero gives is the parser's
-                v = op == '*' ? *v * *w : *v / *w;
-            }
-        }
-        std::optional<double> Unary() {
-            Blank();
-            if (p < s.size() && (s[p] == '-' || s[p] == '+')) {
-                char op = s[p++];
-                auto v = Unary();
-                if (!v) return std::nullopt;
-                return op == '-' ? -*v : *v;
-            }
-            return Primary();
-        }
-        std::optional<double> Primary() {
-            Blank();
-            if (p >= s.size()) return std::nullopt;
-            if (s[p] == '(') {
-                ++p;
-                auto v = Sum();
-                Blank();
-                if (!v || p >= s.size() || s[p] != ')') return std::nullopt;
-                ++p;
-                return v;
-            }
-            if (s[p] == '_') {
-                size_t end = p + 1;
-                while (end < s.size() && !IsSeparator(s[end])) ++end;
-                std::string name = s.substr(p + 1, end - p - 1);
-                p = end;
-                auto it = values.find(name);
-                if (it == values.end()) return std::nullopt;
-                return it->second[static_cast<size_t>(month)];
-            }
-            if (std::isdigit(static_cast<unsigned char>(s[p])) || s[p] == '.') {
-                size_t end = p;
-                while (end < s.size() && (std::isdigit(static_cast<unsigned char>(s[end])) || s[end] == '.')) ++end;
-                std::string number = s.substr(p, end - p);
-                p = end;
-                if (std::count(number.begin(), number.end(), '.') > 1) return std::nullopt;
-                return std::strtod(number.c_str(), nullptr);
-            }
-            return std::nullopt;
-        }
-    };
 
     Months Symbol(const std::string& name, const Context& ctx) {
         auto memoKey = std::make_tuple(name, ctx.year, Key(ctx.model), ctx.budget, ctx.budgetType, ctx.mode);
@@ -653,6 +658,13 @@ void ResultsOneRun(const Company& c, const Options& options, Faults& faults) {
 }
 
 }  // namespace
+
+bool WellFormed(const std::string& formula) {
+    std::string text = formula;
+    std::replace(text.begin(), text.end(), ',', '.');
+    Parser parser{text, 0, nullptr, 0};
+    return parser.Whole().has_value();
+}
 
 // A run over part of the year replaces those months of its models and keeps the others as they
 // were: in a month after the run only the running column 9 (and what carries it) follows the

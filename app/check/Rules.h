@@ -38,4 +38,7 @@ std::unique_ptr<plv::db::Connection> OpenToRead(const std::string& target);
 std::vector<std::string> FormulaSymbols(const Company& company, int year, const std::string& model,
                                         const std::string& formula);
 
+// Whether the text is a formula of the language (commas read as points), whatever its names are.
+bool WellFormed(const std::string& formula);
+
 }  // namespace kvzcheck

@@ -3,6 +3,8 @@
 
 #include "app/check/Checker.h"
 #include "app/check/Data.h"
+#include "app/check/Rules.h"
+#include "platform/plvparser/Expression.h"
 
 #include "platform/plvoledb/driver/Sqlite.h"
 #include "platform/plvoledb/driver/tests/PgTestDatabase.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -83,6 +86,19 @@ TEST_F(CheckerTest, DemoCompanyIsClean) {
     kvzcheck::Options options;
     options.results = true;
     auto faults = kvzcheck::CheckCompany(demo_->Db(), options);
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+// A macro that names a symbol no longer there still opens: the engine counts the formula's other
+// symbols, and so does the recount.
+TEST_F(CheckerTest, AMacroNamingASymbolThatIsGoneCountsTheOthers) {
+    plv::db::Connection& db = demo_->Db();
+    db.Begin();
+    db.Execute("UPDATE Kvz_AnagMacro SET Formula = Formula || '+_GONE' WHERE Esercizio = 2026 AND NomeMacro = 'DEBOPER'", {});
+    kvzcheck::Options options;
+    options.year = 2026;
+    auto faults = kvzcheck::CheckCompany(db, options);
+    db.Rollback();
     EXPECT_TRUE(faults.empty()) << Lines(faults);
 }
 
@@ -174,6 +190,17 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            "NomeSimbolo = ? AND ContoSelez = ?",
            {std::string("21"), std::string("CE"), std::string("MARGINE"), std::string("20")}}},
          "counter-detail", "21", "CE", -1},
+        {"a formula that no longer parses with the uses it counted",
+         {{"UPDATE Kvz_RiclassificazioneRighe SET Formula = ? WHERE Esercizio = 2026 AND ModelloRiclassific = ? AND "
+           "CodRiclassificato = ?",
+           {std::string("_RVP-_RCE*("), std::string("CE"), std::string("VA")}}},
+         "counter-detail", "VP", "CE", -1},
+        {"a use counted of an extra-accounting code that is gone, by a formula that does not name it",
+         {{"DELETE FROM Kvz_CodExtracontabili WHERE Esercizio = 2026 AND CodExtracont = ?", {std::string("ADDETTI")}},
+          {"UPDATE Kvz_RiclassificazioneRighe SET Formula = ? WHERE Esercizio = 2026 AND ModelloRiclassific = ? AND "
+           "CodRiclassificato = ?",
+           {std::string("_RPE"), std::string("CE"), std::string("CPA")}}},
+         "orphan-counter", "ADDETTI", "CE", -1},
         {"base-plan rows without their header",
          {{"DELETE FROM Kvz_PianoBaseT WHERE Esercizio = 2026 AND ContoKvz = ? AND CentroCommessa = ''",
            {std::string("2002001")}}},
@@ -328,6 +355,28 @@ TEST_F(CheckerTest, AResultSymbolReadsEachMonthItsOwn) {
         if (f.rule == "results-formula") formula.push_back(f);
     db.Rollback();
     EXPECT_TRUE(formula.empty()) << Lines(formula);
+}
+
+// The checker counts nothing for a formula the engine cannot parse: its own reading of the syntax
+// must give the engine's parser's verdict (every name known, so that only the syntax tells).
+TEST(CheckerSyntax, FormulasAsTheEnginesParserReadsThem) {
+    const char* const texts[] = {"1",      "_A+_B",  "_A-_B*(", "(_A",    "_A**2",  "1,,5",  "1,5*_A", "-_A",
+                                 "+-2",    "_A/0",   "()",      "_",      "__M+1",  ",5",    ".",      "1.",
+                                 "2(3)",   "_A _B",  "((_A))",  "_A+",    "*_A",    "(_A)-(_B", "1" "0000000000"
+                                 "0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                 "0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                 "0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                                 "000000000000000000000000000000000000000000000000000000000000"};
+    SymTable names;
+    for (const char* n : {"_A", "_B", "__M"}) names.Add(n, DataType::Double);
+    for (const char* text : texts) {
+        std::string engine = text;
+        std::replace(engine.begin(), engine.end(), ',', '.');
+        Parser parser(CString(engine.c_str()), nullptr, -1, 0);
+        Expression expr(&names);
+        const bool parses = expr.Parse(parser, DataType::Double, 0);
+        EXPECT_EQ(kvzcheck::WellFormed(text), parses) << text;
+    }
 }
 
 TEST(CheckerLike, PatternsAsTheTextColumnsTakeThem) {
