@@ -155,6 +155,7 @@ void Kvz_CDeAziendeDoc::OnConnetti()
 		if (!e.GetMessage().IsEmpty())
 			AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONERROR);
 		AfxMessageBox(AfxLoadSourceString(_TB("Connessione al database fallita."), kSource), MB_OK);
+		SetActionRefused();
 		return;
 	}
 	ProvaApertura();
@@ -183,6 +184,8 @@ void Kvz_CDeAziendeDoc::ProvaApertura()
 		AfxMessageBox(CString::Formatted(AfxLoadSourceString(_TB("Il database %s non è raggiungibile: %s"), kSource),
 										 pRec->f_DataSource.GetString().GetString(), strDetto.GetString()),
 					  MB_OK | MB_ICONERROR);
+		// The test failed: what was typed stays in the form to be corrected, the step is refused.
+		SetActionRefused();
 		return;
 	}
 	pManager->CloseConnection(pConnection);
