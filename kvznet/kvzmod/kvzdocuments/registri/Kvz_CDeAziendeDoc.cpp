@@ -183,9 +183,8 @@ void Kvz_CDeAziendeDoc::ProvaApertura()
 											  strMotivo.GetString());
 		AfxMessageBox(CString::Formatted(AfxLoadSourceString(_TB("Il database %s non è raggiungibile: %s"), kSource),
 										 pRec->f_DataSource.GetString().GetString(), strDetto.GetString()),
-					  MB_OK | MB_ICONERROR);
-		// The test failed: what was typed stays in the form to be corrected, the step is refused.
-		SetActionRefused();
+					  MB_OK | MB_ICONWARNING);
+		// What was chosen stays, to be saved or corrected: a company's database may be made later.
 		return;
 	}
 	pManager->CloseConnection(pConnection);
