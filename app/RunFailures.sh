@@ -189,8 +189,19 @@ case_split_models() {
   stored "$centre" "$before"
 }
 
+# An extra-accounting code's month whose formula cannot be evaluated (stored before the register
+# refused such texts): the run names that code and month, not only the row that reads the code.
+case_code_formula() {
+  fresh
+  q "UPDATE Kvz_CodExtracontabiliMesi SET Formula = '32*(' WHERE Esercizio = 2026 AND CodExtracont = 'ADDETTI' AND Mese = 7"
+  try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 \
+    --set RCL_PBASE_MESE=12 --set RCL_PBASE_MODELLO=CE --run
+  expect_rc 1
+  said_once "Codice extracontabile ADDETTI, esercizio 2026, mese 7: la formula \"32*(\" non si può calcolare: "
+}
+
 cases=("$@")
-((${#cases[@]})) || cases=(driver_cost driver_row company other_company_code deleted_model split_models)
+((${#cases[@]})) || cases=(driver_cost driver_row company other_company_code deleted_model split_models code_formula)
 for case in "${cases[@]}"; do
   "case_$case"
   echo "run-failures: $case checked"

@@ -60,11 +60,13 @@ UnattendedInteraction g_Unattended;
 std::atomic<IInteraction*> g_pInteraction{nullptr};
 std::mutex g_WatchesMutex;
 std::vector<MessageWatch*> g_Watches;
+unsigned long g_nShown = 0;  // messages shown, under g_WatchesMutex
 }  // namespace
 
 MessageWatch::MessageWatch()
 {
 	std::lock_guard lock(g_WatchesMutex);
+	m_nFirst = g_nShown + 1;
 	g_Watches.push_back(this);
 }
 
@@ -77,6 +79,15 @@ MessageWatch::~MessageWatch()
 void MessageWatch::Record(const ShownMessage& message)
 {
 	m_Shown.push_back(message);
+}
+
+void MessageWatch::Settle()
+{
+	std::lock_guard lock(g_WatchesMutex);
+	for (MessageWatch* pWatch : g_Watches)
+		for (ShownMessage& m : pWatch->m_Shown)
+			if (m.seq >= m_nFirst)
+				m.settled = true;
 }
 
 int ScriptedInteraction::MessageBox(const CString& text, UINT nType, const CString& caption)
@@ -239,8 +250,9 @@ int AfxMessageBox(const CString& text, UINT nType, const CString& caption)
 	if ((nType & MB_TYPEMASK) == MB_OK)
 	{
 		std::lock_guard lock(g_WatchesMutex);
+		++g_nShown;
 		for (MessageWatch* pWatch : g_Watches)
-			pWatch->Record({text, caption, nType, IDOK});
+			pWatch->Record({text, caption, nType, IDOK, false, g_nShown});
 	}
 	return AfxGetInteraction()->MessageBox(text, nType, caption);
 }

@@ -62,6 +62,10 @@ struct ShownMessage
 	CString caption;
 	UINT type = 0;
 	int answer = 0;
+	// The reason of an action that was refused for it (a dialog's OK that kept the dialog open):
+	// said and accounted for, whatever encloses that action.
+	bool settled = false;
+	unsigned long seq = 0;
 };
 
 // Answers from a script, in order; with the script exhausted each question takes its
@@ -152,9 +156,12 @@ public:
 	MessageWatch& operator=(const MessageWatch&) = delete;
 	const std::vector<ShownMessage>& Shown() const { return m_Shown; }
 	void Record(const ShownMessage& message);
+	// What this watch saw is the reason of a refusal: settled in every watch that saw it too.
+	void Settle();
 
 private:
 	std::vector<ShownMessage> m_Shown;
+	unsigned long m_nFirst = 0;
 };
 
 int AfxMessageBox(const CString& text, UINT nType = MB_OK, const CString& caption = CString());

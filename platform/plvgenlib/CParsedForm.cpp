@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/plvgenlib/CBaseDocument.h"
+#include "platform/plvgeneric/Interaction.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
 
 namespace {
@@ -247,8 +248,13 @@ int CParsedDialog::DoModal()
 		}
 		if (answer == IDOK)
 		{
+			// What a refused OK said is its reason, answered by the next answer, not an error of
+			// the action that opened the dialog.
+			MessageWatch watch;
 			OnOK();
 			refused = !m_bEnded;
+			if (refused)
+				watch.Settle();
 		}
 		else
 		{

@@ -331,7 +331,13 @@ BOOL CAbstractFormDoc::NewRecord()
 	OnInitAuxData();
 	for (auto& pClient : *m_pClientDocs)
 		pClient->OnInitAuxData();
-	PrepareAux();
+	// A record the document could not prepare (it said why and refused) is not entered.
+	const unsigned nRefusals = AfxGetRefusalCount();
+	if (!PrepareAux() && AfxGetRefusalCount() != nRefusals)
+	{
+		EscapeRecord();
+		return FALSE;
+	}
 	return TRUE;
 }
 

@@ -120,6 +120,7 @@ BOOL FormDriver::Act(Action action, bool bTyped)
 		{
 			// What a handler's database work did not catch, the user sees and the action fails.
 			e.ShowError();
+			watch.Settle();
 			return Fail(e.GetMessage());
 		}
 	}
@@ -130,7 +131,7 @@ BOOL FormDriver::Act(Action action, bool bTyped)
 	// The document's own words say why: a check that showed a message and sent the user back
 	// to a control (or a save or run that failed under a button) refused the action, though the
 	// handler itself returns nothing.
-	CString said, error;
+	CString said, error, unsettled;
 	bool bWarned = false;
 	for (const ShownMessage& m : watch.Shown())
 	{
@@ -139,6 +140,8 @@ BOOL FormDriver::Act(Action action, bool bTyped)
 			said += (said.IsEmpty() ? "" : "\n") + m.text;
 		if (IsErrorMessage(m.type) && error.Find(m.text) < 0)
 			error += (error.IsEmpty() ? "" : "\n") + m.text;
+		if (IsErrorMessage(m.type) && !m.settled && unsettled.Find(m.text) < 0)
+			unsettled += (unsettled.IsEmpty() ? "" : "\n") + m.text;
 	}
 	if (!bDone || bRefused)
 	{
@@ -149,12 +152,16 @@ BOOL FormDriver::Act(Action action, bool bTyped)
 			m_strLastError = why;
 		else if (m_strLastError.IsEmpty())
 			m_strLastError = kRefused;
+		watch.Settle();
 		return FALSE;
 	}
 	if (bWarned && AfxGetRefusalCount() != nRefusals)
+	{
+		watch.Settle();
 		return Fail(said);
-	if (!error.IsEmpty())
-		ErrorThenSuccess(error);
+	}
+	if (!unsettled.IsEmpty())
+		ErrorThenSuccess(unsettled);
 	return TRUE;
 }
 

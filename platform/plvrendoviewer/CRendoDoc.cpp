@@ -370,6 +370,9 @@ BOOL CReportRenderer::RunReport(const CRendoInfo& info, CBaseDocument* pContext,
 			ok = FALSE;
 		}
 	}
+	// The action that asked for a report it did not get is refused, whatever its caller does next.
+	if (!ok && pContext)
+		pContext->SetActionRefused();
 	return ok;
 }
 

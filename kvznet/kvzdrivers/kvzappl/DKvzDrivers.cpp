@@ -1,6 +1,7 @@
 #include "kvznet/kvzdrivers/kvzappl/DKvzDrivers.h"
 
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_SintassiFormula.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TAziende.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
@@ -148,8 +149,8 @@ void DBTKvzDriversModelli::OnPrepareAuxColumns(SqlRecord* pRec)
 	static_cast<TKvzDriversModelli*>(pRec)->l_SelModelliDitta = KVZ_BITMAP_SEL_MODELLI_DITTA;
 }
 
-// Removing a saved target model may also clear the shares the run wrote into its results; the
-// row goes either way.
+// Removing a saved target model may also clear the shares the run wrote into its results; a
+// reset asked for and not done (the company cannot be reached) keeps the row.
 BOOL DBTKvzDriversModelli::OnBeforeDeleteRow(int nRow)
 {
 	DKvzDrivers* pDoc = GetDoc();
@@ -158,7 +159,7 @@ BOOL DBTKvzDriversModelli::OnBeforeDeleteRow(int nRow)
 		return TRUE;
 	if (AfxMessageBox(Testo(_T("Si vuole azzerare tutti gli eventuali ribaltamenti calcolati su questo modello?")),
 					  MB_YESNO | MB_ICONQUESTION) == IDYES)
-		pDoc->AzzeraRiga(*pRiga);
+		return pDoc->AzzeraRiga(*pRiga);
 	return TRUE;
 }
 
@@ -574,15 +575,33 @@ void DKvzDrivers::AzzeraSuConnessione(const DataInt& aEsercizio, const DataStr& 
 	AzzeraCodice(aRec, context.GetUpdatableSqlSession(), aEsercizio, aModello, aCodice2);
 }
 
-// Another company is connected once for all the cost lines: one that cannot be reached is told
-// once and skipped.
-void DKvzDrivers::AzzeraRiga(const TKvzDriversModelli& aRiga)
+// Another company is connected once for all the cost lines. One not in the register has no
+// results to reset (a warning); one that cannot be reached is told once and nothing is reset.
+BOOL DKvzDrivers::AzzeraRiga(const TKvzDriversModelli& aRiga)
 {
 	if (m_pDBTCosti->GetSize() == 0)
-		return;
+		return TRUE;
 	const BOOL bCorrente = KvzConnessioneAzienda::DittaCorrente(aRiga.f_Ditta);
-	if (!bCorrente && !ConnectDB(aRiga.f_Ditta))
-		return;
+	if (!bCorrente)
+	{
+		try
+		{
+			Kvz_TRAziende aziende(this);
+			if (aziende.FindRecord(aRiga.f_Ditta) != TableReader::FOUND)
+			{
+				AfxMessageBox(CString::Formatted(Testo(_T("Azienda %s non censita: nessuna quota da azzerare.")),
+												 aRiga.f_Ditta.GetString().GetString()),
+							  MB_OK | MB_ICONWARNING);
+				return TRUE;
+			}
+		}
+		catch (const SqlException&)
+		{
+			// The connection says why the register cannot be read.
+		}
+		if (!ConnectDB(aRiga.f_Ditta))
+			return FALSE;
+	}
 	for (int i = 0; i < m_pDBTCosti->GetSize(); ++i)
 	{
 		const TKvzDriversCosti* pCosto = m_pDBTCosti->GetRiga(i);
@@ -594,6 +613,7 @@ void DKvzDrivers::AzzeraRiga(const TKvzDriversModelli& aRiga)
 								pCosto->f_CodRiclRibaldamento, pCosto->f_CodRiclRibaldamentoStd);
 	}
 	m_Connessione.Chiudi();
+	return TRUE;
 }
 
 // ---- model picker ------------------------------------------------------------------------------
@@ -611,7 +631,9 @@ void DKvzDrivers::OnEstraiMultiAz()
 	m_DittaPicker = pRiga->f_Ditta;
 	m_ModelloPicker = pRiga->f_ModelloRiclassific;
 	m_EsercizioPicker = pRiga->f_EsercizioRiclassific;
-	if (CPlvCommandInterface* pCmd = AfxGetPlvCmdManager())
-		pCmd->RunDocument(kNsPicker, _T("Default"), nullptr, this);
+	// A picker that did not open (its company cannot be reached, said there) picked nothing.
+	CPlvCommandInterface* pCmd = AfxGetPlvCmdManager();
+	if (!pCmd || !pCmd->RunDocument(kNsPicker, _T("Default"), nullptr, this))
+		SetActionRefused();
 	UpdateDataView();
 }

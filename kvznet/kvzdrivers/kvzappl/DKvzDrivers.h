@@ -193,7 +193,7 @@ private:
 	void RestringiHotLink();
 	void AggiornaDescriMagazzino();
 	// The reset of one models row, for every cost line of the driver.
-	void AzzeraRiga(const TKvzDriversModelli& aRiga);
+	BOOL AzzeraRiga(const TKvzDriversModelli& aRiga);
 	// The same on the working connection.
 	void AzzeraSuConnessione(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice1,
 							 const DataStr& aCodice2);

@@ -347,16 +347,19 @@ void DKvzMetriQuadri::OnCaricaMesePrec()
 	if (pTesta->f_CodMagazzino.IsEmpty())
 	{
 		AfxMessageBox(Testo(_T("Manca il codice magazzino.")));
+		SetActionRefused();
 		return;
 	}
 	if (pTesta->f_Esercizio.GetValue() == 0)
 	{
 		AfxMessageBox(Testo(_T("Manca l'esercizio.")));
+		SetActionRefused();
 		return;
 	}
 	if (pTesta->f_Mese.GetValue() < 2)
 	{
 		AfxMessageBox(Testo(_T("Mese errato.")));
+		SetActionRefused();
 		return;
 	}
 	m_pDBTMesi->RemoveAll();

@@ -527,16 +527,8 @@ TEST_F(FormTest, CloseAsksToSaveChanges)
 TEST_F(FormTest, ModalDialogIsAnswered)
 {
 	// The refused OK's message is answered by the next answer, which the dialog takes: the press
-	// succeeds after an error the user mended, which the tests' checks would take for a fault.
-	const char* checks = std::getenv("KVZ_TEST_CHECKS");
-	const std::string kept = checks ? checks : "";
-	::setenv("KVZ_TEST_CHECKS", "0", 1);
-	struct Restore
-	{
-		const char* had;
-		std::string value;
-		~Restore() { had ? ::setenv("KVZ_TEST_CHECKS", value.c_str(), 1) : ::unsetenv("KVZ_TEST_CHECKS"); }
-	} restore{checks, kept};
+	// succeeds after an error the user mended, which is no error of the press (the tests' checks
+	// let it pass).
 	FormDriver form(OpenOrdini());
 	auto* pDoc = static_cast<TOrdiniDoc*>(form.GetDocument());
 	// Unanswered, the user presses OK on what the dialog proposes.

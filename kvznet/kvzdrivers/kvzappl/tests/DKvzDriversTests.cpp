@@ -209,10 +209,10 @@ TEST_F(DriversDocs, RemovalAsksOnlyForASavedDriverAndResetsOnlyOnYes)
 	EXPECT_EQ(Domande(), 1);
 	EXPECT_EQ(form.RowCount(kModelli), 1);
 	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|100|50|9;RIBS|1|40|20|9");
-	// A company not in the register is said so once, and its row goes all the same.
+	// A company not in the register has no results to reset: said so once, and its row goes.
 	m_Ui.PushAnswer(IDYES);
-	ASSERT_TRUE(form.DeleteRow(kModelli, 0));
-	EXPECT_TRUE(Detto("Azienda NESSUNA non censita."));
+	ASSERT_TRUE(form.DeleteRow(kModelli, 0)) << form.GetLastError().GetString();
+	EXPECT_TRUE(Detto("Azienda NESSUNA non censita: nessuna quota da azzerare."));
 	EXPECT_EQ(form.RowCount(kModelli), 0);
 	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|100|50|9;RIBS|1|40|20|9");
 	ASSERT_TRUE(form.Escape());

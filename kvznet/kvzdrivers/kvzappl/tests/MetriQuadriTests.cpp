@@ -153,7 +153,8 @@ TEST_F(MetriQuadri, ThePreviousMonthIsLoadedAndRowsLeftOutOfTheDriverAreZeroed)
 	FormDriver form = ApriMq();
 	Nuovo(form, "1");
 	m_Ui.Clear();
-	ASSERT_TRUE(form.Press("&Carica mese prec."));
+	EXPECT_FALSE(form.Press("&Carica mese prec."));
+	EXPECT_EQ(form.GetLastError(), "Mese errato.");
 	EXPECT_TRUE(Detto("Mese errato.")) << m_Ui.LastMessage().GetString();
 	ASSERT_TRUE(form.Type("Totale metri quadri", "100"));
 	ASSERT_TRUE(form.TypeCell(kRighe, 0, "MetriQuadri", "75"));

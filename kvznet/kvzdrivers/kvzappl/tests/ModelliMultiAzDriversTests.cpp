@@ -121,7 +121,10 @@ TEST_F(Picker, ACompanyThatCannotBeReachedOpensNoPicker)
 {
 	ASSERT_TRUE(m_pForm->TypeCell(kModelli, 0, "Ditta", "NESSUNA"));
 	m_Ui.Clear();
-	EXPECT_EQ(ApriPicker(0), nullptr);
+	EXPECT_FALSE(m_pForm->DoubleClick(kModelli, 0, "SelModelliDitta"));
+	EXPECT_EQ(m_pForm->GetLastError().Find("Azienda NESSUNA non censita."), 0) << m_pForm->GetLastError().GetString();
+	for (CBaseDocument* p : m_Manager.GetOpenDocuments())
+		EXPECT_EQ(dynamic_cast<CModelliMultiAzDriversDoc*>(p), nullptr);
 	EXPECT_TRUE(Detto("Azienda NESSUNA non censita."));
 	EXPECT_TRUE(ChiamanteAbilitato());
 	EXPECT_EQ(Riga(0), "X|Scritta a mano");

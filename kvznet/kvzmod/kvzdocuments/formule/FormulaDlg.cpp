@@ -10,6 +10,7 @@
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_CDeRiclassificazioniDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CFormulaDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_SintassiFormula.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaComune.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CPropSimboloDoc.h"
@@ -368,6 +369,10 @@ void Kvz_CFormulaDoc::FiltraTipo(WORD nTipo)
 
 void Kvz_CFormulaDoc::RicontaFormula(int* pnSimboli)
 {
+	// A formula still being typed (an operator waiting for the symbol about to be defined) is no
+	// error yet: it is counted once it parses, and the editor's OK checks it.
+	if (!Kvz_ErroreDiSintassi(m_Formula.GetString()).IsEmpty())
+		return;
 	m_pCounterOwner->CaricaCodiciFormula(m_Formula.GetString(), m_nPosizFormula, pnSimboli);
 	m_pCounterOwner->CaricaContatoriGenerali();
 }

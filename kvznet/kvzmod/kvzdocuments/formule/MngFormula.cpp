@@ -1433,8 +1433,24 @@ BOOL Kvz_New_MngFormula::ValorizzaExtracont(const CString& strNome)
 				if (testo.IsEmpty())
 					continue;
 				++conteggi[static_cast<size_t>(m - 1)];
-				if (!bSenzaExtracontabili)
-					bOk = EvalFormula(pSimbolo, testo, esercizio, DataInt(m), codice);
+				if (bSenzaExtracontabili)
+					continue;
+				bOk = EvalFormula(pSimbolo, testo, esercizio, DataInt(m), codice);
+				// What to mend is the code's month, not the row that reads it: named with the text
+				// and, when it is no formula at all, why.
+				if (!bOk)
+				{
+					const CString strMotivo = Kvz_ErroreDiSintassi(testo);
+					MessaggioUnaVolta(
+						CString::Formatted("extracont\x1f%d\x1f%s\x1f%d", esercizio.GetValue(),
+										   codice.GetString().GetString(), m),
+						CString::Formatted(AfxLoadSourceString("Codice extracontabile %s, esercizio %d, mese %d: la formula "
+															   "\"%s\" non si può calcolare%s%s.",
+															   kSource),
+										   codice.GetString().GetString(), esercizio.GetValue(), m,
+										   testo.Left(80).GetString(), strMotivo.IsEmpty() ? "" : ": ",
+										   strMotivo.GetString()));
+				}
 			}
 		};
 		const bool bIntervallo = def.f_ValoreCodice.GetString() != def.f_ValoreCodiceA.GetString();

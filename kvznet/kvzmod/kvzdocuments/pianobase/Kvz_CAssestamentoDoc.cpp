@@ -425,7 +425,8 @@ void Kvz_CAssestamentoDoc::OnBatchExecute()
 
 void Kvz_CAssestamentoDoc::OnSalva()
 {
-	SalvaInTransazione();
+	if (!SalvaInTransazione())
+		SetActionRefused();
 }
 
 void Kvz_CAssestamentoDoc::OnRipristina()
@@ -442,16 +443,21 @@ void Kvz_CAssestamentoDoc::CambiaAnno(int nAnno)
 	CaricaDati();
 }
 
+// A change of year whose save was cancelled or failed stays on the year loaded, and is refused.
 void Kvz_CAssestamentoDoc::OnAnnoPrecedente()
 {
 	if (ChiediSalvataggio(FALSE))
 		CambiaAnno(int(m_Anno) - 1);
+	else
+		SetActionRefused();
 }
 
 void Kvz_CAssestamentoDoc::OnAnnoSuccessivo()
 {
 	if (ChiediSalvataggio(FALSE))
 		CambiaAnno(int(m_Anno) + 1);
+	else
+		SetActionRefused();
 }
 
 void Kvz_CAssestamentoDoc::OnAnnoChanged()
@@ -461,6 +467,8 @@ void Kvz_CAssestamentoDoc::OnAnnoChanged()
 	m_Anno = m_AnnoCaricato;
 	if (ChiediSalvataggio(FALSE))
 		CambiaAnno(nNuovo);
+	else
+		SetActionRefused();
 	UpdateDataView();
 }
 

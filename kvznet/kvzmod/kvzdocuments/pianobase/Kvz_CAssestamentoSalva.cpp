@@ -298,7 +298,8 @@ BOOL Kvz_CAssestamentoDoc::SalvaAssestamento()
 		pCdc->f_PercRipartizione > DataPerc::GetStaticEpsilon())
 	{
 		AfxMessageBox(Testo(_T("ATTENZIONE: L'inserimento non aggiorna i livelli superiori in quanto è stata "
-							   "impostata\nla suddivisione a percentuale. Viene generata una squadratura dei dati ")));
+							   "impostata\nla suddivisione a percentuale. Viene generata una squadratura dei dati ")),
+					  MB_OK | MB_ICONWARNING);
 		return TRUE;
 	}
 	return SalvaContoPadre(padre);

@@ -320,7 +320,8 @@ void Kvz_CAssestamentoDoc::OnTipoBudgetChanged()
 	AfxMessageBox(CString::Formatted(Testo(_T("Attenzione: non e' stato definito il budget di tipo %s per il conto %s "
 											  "anno %s.")).GetString(),
 									 m_TipoBudget.FormatData().GetString(),
-									 m_ContoSel.f_ContoKvz.GetString().GetString(), m_Anno.FormatData().GetString()));
+									 m_ContoSel.f_ContoKvz.GetString().GetString(), m_Anno.FormatData().GetString()),
+				  MB_OK | MB_ICONWARNING);
 	AzzeraBudget();
 }
 

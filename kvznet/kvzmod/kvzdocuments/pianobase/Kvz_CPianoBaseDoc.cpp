@@ -154,7 +154,12 @@ BOOL Kvz_CPianoBaseDoc::OnPrepareAuxData()
 		Kvz_IDManager idMng(DataEnum(E_KVZ_SPECIEARCHIVIO, 0), this);
 		Kvz_NumNonFiscManager numMng(DataEnum(E_KVZ_TIPODOCUMENTO, 0), this);
 		if (!Kvz_NumeraNuovoPianoBase(*pTesta, oggi, idMng, numMng))
+		{
+			AfxMessageBox(Testo(_T("Nuovo piano base non creato: il suo identificativo non si può assegnare.")),
+						  MB_OK | MB_ICONERROR);
+			AfxNoteRefusal();
 			return FALSE;
+		}
 		pTesta->f_InseritoAMano = TRUE;
 		pTesta->f_Esercizio = oggi.Year();
 	}

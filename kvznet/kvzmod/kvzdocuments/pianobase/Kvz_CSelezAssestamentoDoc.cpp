@@ -422,8 +422,23 @@ void Kvz_CSelezAssestamentoDoc::ApriAssestamento()
 	if (!m_pDBTConti || m_pDBTConti->GetSize() == 0 || m_pDBTConti->GetCurrentRowIdx() < 0)
 		return;
 	m_pDocAssestamento = nullptr;
+	// The adjustments are of the account's base plan: without one there is nothing to adjust.
+	if (!m_pDBTAnteprima || m_pDBTAnteprima->GetSize() == 0)
+	{
+		const Kvz_TAnagContiKvz* pConto = GetContoCorrente();
+		AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Il conto %s non ha un piano base nell'anno %d: "
+																"nessun assestamento da aprire."),
+															 kSource),
+										 pConto ? pConto->f_ContoKvz.GetString().GetString() : "",
+										 static_cast<int>(m_Anno)),
+					  MB_OK | MB_ICONERROR);
+		SetActionRefused();
+		return;
+	}
 	if (CPlvCommandInterface* pCmd = AfxGetPlvCmdManager())
 		m_pDocAssestamento = pCmd->RunDocument(kNsAssestamento, _T("Default"), nullptr, this);
+	if (!m_pDocAssestamento)
+		SetActionRefused();
 }
 
 void Kvz_CSelezAssestamentoDoc::OnPercRipartizioneChanged()

@@ -155,6 +155,7 @@ void Kvz_CDeAziendeDoc::OnConnetti()
 		if (!e.GetMessage().IsEmpty())
 			AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONERROR);
 		AfxMessageBox(AfxLoadSourceString(_TB("Connessione al database fallita."), kSource), MB_OK);
+		SetActionRefused();
 		return;
 	}
 	ProvaApertura();
@@ -182,7 +183,8 @@ void Kvz_CDeAziendeDoc::ProvaApertura()
 											  strMotivo.GetString());
 		AfxMessageBox(CString::Formatted(AfxLoadSourceString(_TB("Il database %s non è raggiungibile: %s"), kSource),
 										 pRec->f_DataSource.GetString().GetString(), strDetto.GetString()),
-					  MB_OK | MB_ICONERROR);
+					  MB_OK | MB_ICONWARNING);
+		// What was chosen stays, to be saved or corrected: a company's database may be made later.
 		return;
 	}
 	pManager->CloseConnection(pConnection);

@@ -662,27 +662,29 @@ void Kvz_CDeCodExtracontDoc::OnCopiaCodExtrac()
 		e.ShowError();
 	}
 
-	if (m_CopiaFormule)
-		CopiaTuttiISimboli();
+	// Symbols that could not be copied leave the copy short of them: the step is refused, what
+	// the form holds stays for the person to see.
+	if (m_CopiaFormule && !CopiaTuttiISimboli())
+		SetActionRefused();
 	SetModifiedFlag();
 	AggiornaTitoliFormule();
 }
 
 // The five tables are written in one transaction: a symbol never exists on the new code
 // without its definition or its account list.
-void Kvz_CDeCodExtracontDoc::CopiaTuttiISimboli()
+BOOL Kvz_CDeCodExtracontDoc::CopiaTuttiISimboli()
 {
 	CPLVContext* pContext = GetContext();
 	SqlSession* pSession = GetUpdatableSqlSession();
 	if (!pContext || !pSession)
 	{
 		Message(Testo(_T("Simboli non copiati: nessuna connessione al database.")));
-		return;
+		return FALSE;
 	}
 	if (!pContext->StartTransaction())
 	{
 		Message(Kvz_TransazioneNonAperta(pContext));
-		return;
+		return FALSE;
 	}
 	const DataInt aEsOrig = m_CopiaEsercizio;
 	const DataStr aCodOrig = m_CopiaCodice;
@@ -733,9 +735,10 @@ void Kvz_CDeCodExtracontDoc::CopiaTuttiISimboli()
 		if (Kvz_FermatoPrimaDelCommit())
 		{
 			pContext->Rollback();
-			return;
+			return FALSE;
 		}
 		pContext->Commit();
+		return TRUE;
 	}
 	catch (const std::exception& e)
 	{
@@ -744,6 +747,7 @@ void Kvz_CDeCodExtracontDoc::CopiaTuttiISimboli()
 			ASSERT_RELEASE_FAILED("e->IsKindOf((SqlException::GetThisClass()))",
 								  "Kvz_CDeCodExtracontDoc::CopiaTuttiISimboli", kSource);
 		Message(CString::Formatted(Testo(_T("Simboli non copiati: %s")), e.what()));
+		return FALSE;
 	}
 }
 

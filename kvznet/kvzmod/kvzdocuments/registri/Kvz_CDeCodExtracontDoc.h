@@ -115,7 +115,7 @@ public:
 	void PreparaDescrizioniFormule();
 	void AggiornaTitoliFormule();
 	// Copies the source code's symbols onto the form's code and year, all or none.
-	void CopiaTuttiISimboli();
+	BOOL CopiaTuttiISimboli();
 
 	DataStr m_CopiaCodice;
 	DataInt m_CopiaEsercizio;

@@ -1,6 +1,9 @@
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CPropSimboloOutRiclassDoc.h"
 
+#include "kvznet/kvzmod/kvzdbl/Kvz_TAziende.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliOutputRiclass.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
+#include "platform/plvoledb/SqlConnection.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgenlib/CommandManager.h"
 
@@ -121,10 +124,25 @@ void Kvz_CPropSimboloOutRiclassDoc::Sfoglia(LPCTSTR szNamespace)
 	if (m_Azienda.IsEmpty())
 	{
 		AfxMessageBox(AfxLoadSourceString(_T("Effettuare connessione ad un'azienda."), Sorgente()));
+		SetActionRefused();
 		return;
 	}
-	if (CPlvCommandInterface* pManager = AfxGetPlvCmdManager())
-		pManager->RunDocument(szNamespace, _T("Default"), nullptr, this);
+	// A company that cannot be reached has nothing to browse: said, and no browser opens.
+	{
+		Kvz_TRAziende aziende(this);
+		aziende.SetSqlSession(AfxGetDefaultSqlSession());
+		SqlConnection* pConnessione = Kvz_New_External::ApriConnessione(
+			aziende, m_Azienda, 60, [](const CString& testo) { AfxMessageBox(testo, MB_OK | MB_ICONERROR); });
+		if (!pConnessione)
+		{
+			SetActionRefused();
+			return;
+		}
+		AfxGetOleDbMng()->CloseConnection(pConnessione);
+	}
+	CPlvCommandInterface* pManager = AfxGetPlvCmdManager();
+	if (!pManager || !pManager->RunDocument(szNamespace, _T("Default"), nullptr, this))
+		SetActionRefused();
 	UpdateDataView();
 }
 

@@ -681,6 +681,7 @@ void Kvz_CPropSimboloPBaseDoc::OnCaricaTabellaCdcComm()
 	if (!pConto)
 	{
 		AfxMessageBox(Testo(_T("Occorre selezionare un conto.")));
+		SetActionRefused();
 		return;
 	}
 	auto esiste = [&](const DataEnum& aTipo, const DataStr& aCodice) {

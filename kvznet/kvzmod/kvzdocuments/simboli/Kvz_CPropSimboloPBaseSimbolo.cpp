@@ -399,9 +399,11 @@ void Kvz_CPropSimboloPBaseDoc::OnSelContoChanged()
 	{
 		if (!ControllaLivelloConto(pConto->f_ContoKvzPadre))
 		{
+			// The tick is taken back: what was typed did not take.
 			AfxMessageBox(Testo(_T("Il conto selezionato è successivo al livello di raggruppamento.")));
 			pConto->l_Sel = FALSE;
 			UpdateDataView();
+			SetActionRefused();
 			return;
 		}
 		if (bContatori)

@@ -376,6 +376,16 @@ TEST_F(Editore, ANewSymbolLeavesTheFieldsPositionAlone)
 	EXPECT_FALSE(ed.Press("Definisci nuovo simbolo"));
 	EXPECT_EQ(EditoreAperto()->GetNumSimboli(), 12);
 	EXPECT_EQ(pDoc->GetCtrlFormula()->GetPos(), 1);
+
+	// A formula still being typed, an operator waiting for the symbol about to be defined: the
+	// press says nothing of it (the editor's OK checks it).
+	ASSERT_TRUE(ed.Type("Formula :", "_R +"));
+	m_Ui.Clear();
+	EXPECT_FALSE(ed.Press("Definisci nuovo simbolo"));
+	for (const ShownMessage& m : m_Ui.Messages())
+		EXPECT_EQ(m.text.Find("Errore nella formula"), -1) << m.text.GetString();
+	EXPECT_EQ(ed.GetLastError().Find("Errore nella formula"), -1) << ed.GetLastError().GetString();
+	ASSERT_TRUE(ed.Type("Formula :", strFormula));
 	ASSERT_TRUE(ed.Press("OK"));
 	EXPECT_EQ(Contati(*pDoc, "R2", 1, 3, "C1"), 12);
 

@@ -481,15 +481,16 @@ TEST_F(Assestamento, CancellingTheYearChangeKeepsEverythingNoDropsThePending)
 	ASSERT_TRUE(form.Press("&Ripartizione"));
 	ASSERT_EQ(pDoc->GetNumDettagliPendenti(), 1);
 
-	// Typed, then cancelled: the year goes back, figures and pending lines stay.
+	// Typed, then cancelled: the change is refused, the year goes back, figures and pending
+	// lines stay.
 	m_Ui.PushAnswer(IDCANCEL);
-	ASSERT_TRUE(form.Type("Anno", "2025"));
+	EXPECT_FALSE(form.Type("Anno", "2025"));
 	EXPECT_EQ(m_Ui.LastMessage(), kSalvo);
 	EXPECT_EQ(form.Text("Anno"), "2026");
 	EXPECT_EQ(form.Cell(kRighe, 0, "Assestamento"), "10.00");
 	EXPECT_EQ(pDoc->GetNumDettagliPendenti(), 1);
 	m_Ui.PushAnswer(IDCANCEL);
-	ASSERT_TRUE(form.Press("<-"));
+	EXPECT_FALSE(form.Press("<-"));
 	EXPECT_EQ(form.Text("Anno"), "2026");
 	EXPECT_EQ(pDoc->GetNumDettagliPendenti(), 1);
 
@@ -585,9 +586,13 @@ TEST_F(Assestamento, TheAdjustmentsOpenOnlyFromTheSelectionWithAPlan)
 {
 	Conto(2026, "4001");
 	EXPECT_EQ(Open<Kvz_CAssestamentoDoc>("DAssestamento"), nullptr);
-	// The account has no base plan: its preview is empty.
+	// The account has no base plan: its preview is empty, and the double click is refused.
 	Kvz_CSelezAssestamentoDoc* pSel = Selezione();
-	EXPECT_EQ(Apri(pSel, 0), nullptr);
+	FormDriver sel(pSel);
+	ASSERT_TRUE(sel.SelectRow("Conti", 0)) << sel.GetLastError();
+	EXPECT_FALSE(sel.DoubleClick("Conti", 0));
+	EXPECT_EQ(sel.GetLastError(), "Il conto 4001 non ha un piano base nell'anno 2026: nessun assestamento da aprire.");
+	EXPECT_EQ(pSel->GetDocAssestamento(), nullptr);
 	EXPECT_TRUE(pSel->GetMasterFrame()->IsWindowEnabled());
 }
 
@@ -737,7 +742,8 @@ TEST_F(Assestamento, TheSaveCarriesEachChangeOnceToParentsLinkedAccountAndCentre
 		ASSERT_TRUE(form.TypeCell(kRighe, 1, "Assestamento", "7"));
 		ASSERT_TRUE(form.TypeCell(kRighe, 4, "Assestamento", "10"));
 		m_Ui.Clear();
-		ASSERT_TRUE(form.Press("&Salva"));
+		EXPECT_FALSE(form.Press("&Salva"));
+		EXPECT_EQ(form.GetLastError(), "Salvataggio non eseguito: l'assestamento non e' stato registrato.");
 		EXPECT_EQ(m_Ui.LastMessage(), "Salvataggio non eseguito: l'assestamento non e' stato registrato.");
 		EXPECT_TRUE(pDoc->m_Modificato);
 		EXPECT_EQ(Ratei(1)[1], 0.0);
@@ -752,7 +758,7 @@ TEST_F(Assestamento, TheSaveCarriesEachChangeOnceToParentsLinkedAccountAndCentre
 			m_Ui.PushAnswer(IDYES);
 			if (*comando)
 			{
-				ASSERT_TRUE(form.Press(comando));
+				EXPECT_FALSE(form.Press(comando));
 			}
 			else
 			{
@@ -831,7 +837,7 @@ TEST_F(Assestamento, AnSqlErrorAnywhereInTheSaveUndoesItAllAndTheRetryCarriesEac
 		m_pConn->ExecuteSQL(CString("CREATE TRIGGER KvzTestRifiuta ") + quando +
 							" BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); END");
 		m_Ui.Clear();
-		ASSERT_TRUE(form.Press("&Salva"));
+		EXPECT_FALSE(form.Press("&Salva"));
 		bool bErroreDetto = false;
 		for (const auto& msg : m_Ui.Messages())
 			bErroreDetto = bErroreDetto || msg.text.Find("riga rifiutata") >= 0;
@@ -890,7 +896,7 @@ TEST_F(Assestamento, AMonthHeldByAnotherUserIsSaidAndTheSaveKeepsNothing)
 		altro.SetSqlSession(pAltro->GetDefaultSqlSession());
 		ASSERT_EQ(altro.FindRecord(DataLng(1), DataInt(3), TRUE), TableReader::FOUND);
 		m_Ui.Clear();
-		form.Press("&Salva");
+		EXPECT_FALSE(form.Press("&Salva"));
 		bool bDetto = false;
 		for (const auto& msg : m_Ui.Messages())
 			bDetto = bDetto || msg.text.Find("Il conto 4001001 e' in uso da un altro utente") >= 0;

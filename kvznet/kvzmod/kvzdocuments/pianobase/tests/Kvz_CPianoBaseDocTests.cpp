@@ -143,16 +143,17 @@ TEST_F(PianoBaseDoc, ANewPlanTakesItsIdAndNumberAndProposesTwelveMonths)
 	EXPECT_TRUE(form.Close());
 }
 
+// A header whose identifier cannot be taken is not made: the new record is refused with the reason
+// and the form goes back to browsing, so nothing without an id can reach a save.
 TEST_F(PianoBaseDoc, AHeaderWithoutAnIdIsNeverSaved)
 {
 	m_pConn->ExecuteSQL("DROP TABLE Kvz_IDDocumenti");  // no counter can be taken
 	FormDriver form = Apri();
-	Nuovo(form, "4001", {"10"});
-	EXPECT_EQ(form.Text("Nr.assegnato"), "");
-	EXPECT_EQ(form.Text("Data creazione"), "");
 	m_Ui.Clear();
+	EXPECT_FALSE(form.New());
+	EXPECT_GE(form.GetLastError().Find("Nuovo piano base non creato"), 0) << form.GetLastError().GetString();
+	EXPECT_EQ(form.Mode(), CBaseDocument::BROWSE);
 	EXPECT_FALSE(form.Save());
-	EXPECT_EQ(m_Ui.LastMessage(), "Il piano base non ha un identificativo: ripetere l'inserimento.");
 	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseT") + Numero("SELECT COUNT(*) FROM Kvz_PianoBaseR"), 0);
 }
 

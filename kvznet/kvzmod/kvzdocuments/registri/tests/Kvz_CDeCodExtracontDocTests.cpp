@@ -474,7 +474,8 @@ TEST_F(CodiciExtracont, ASymbolCopyIsWholeOrAbsent)
 	ASSERT_TRUE(form.Type("EXTRA_COPIA_ESERCIZIO", "2025"));
 	ASSERT_TRUE(form.Type("EXTRA_COPIA_CODICE", "SRC"));
 	ASSERT_TRUE(form.Press("EXTRA_COPIA_ANCHE_LE_FORMULE"));
-	ASSERT_TRUE(form.Press("EXTRA_EFFETTUA_COPIA"));
+	EXPECT_FALSE(form.Press("EXTRA_EFFETTUA_COPIA"));
+	EXPECT_EQ(form.GetLastError().Find("Simboli non copiati: "), 0) << form.GetLastError().GetString();
 	EXPECT_TRUE(Detto("Simboli non copiati")) << m_Ui.LastMessage().GetString();
 	for (const char* t : {"Kvz_AnagSimboli", "Kvz_SimboliPianoBase", "Kvz_ElencoContiSimboloPBase"})
 		EXPECT_EQ(Query(std::string("SELECT COUNT(*) FROM ") + t + " WHERE Esercizio = 2026"), "0") << t;

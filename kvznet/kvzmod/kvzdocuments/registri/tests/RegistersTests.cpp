@@ -414,8 +414,10 @@ TEST_F(Companies, TheConnectionTestFillsClearsOrFailsAndThenOpensTheDatabase)
 	EXPECT_EQ(Shown(), std::vector<CString>{"Connessione al database altra riuscita."});
 
 	m_Ui.Clear();
+	// A database not there yet is a warning: the choice stays, to be saved or corrected.
 	m_Ui.PushConnectString("DSN=manca");
-	ASSERT_TRUE(form.Press("Connetti"));
+	ASSERT_TRUE(form.Press("Connetti")) << form.GetLastError().GetString();
+	EXPECT_EQ(form.Text("Database"), "manca");
 	ASSERT_EQ(Shown().size(), 1u);
 	EXPECT_EQ(Shown()[0].Find("Il database manca non è raggiungibile: il file "), 0) << Shown()[0];
 	EXPECT_EQ(Shown()[0].Find("does not exist"), -1) << Shown()[0];  // one language
@@ -433,7 +435,8 @@ TEST_F(Companies, TheConnectionTestFillsClearsOrFailsAndThenOpensTheDatabase)
 	ASSERT_TRUE(form.Edit());
 	m_Ui.Clear();
 	m_Ui.PushConnectFailure("driver mancante");
-	ASSERT_TRUE(form.Press("Connetti"));
+	EXPECT_FALSE(form.Press("Connetti"));
+	EXPECT_EQ(form.GetLastError(), "driver mancante\nConnessione al database fallita.");
 	EXPECT_EQ(Shown(), (std::vector<CString>{"driver mancante", "Connessione al database fallita."}));
 	EXPECT_EQ(form.Text("Database"), "");
 	EXPECT_FALSE(form.IsModified());

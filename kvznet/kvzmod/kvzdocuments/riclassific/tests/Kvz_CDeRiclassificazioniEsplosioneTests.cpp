@@ -9,6 +9,7 @@
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvges/FormDriver.h"
 #include "platform/plvoledb/driver/Driver.h"
+#include "platform/plvrendoviewer/CRendoDoc.h"
 
 namespace {
 
@@ -46,6 +47,13 @@ TEST_F(EsplosioneDaRigaDiComando, TheAccountsOfARowAddUpToItsResult)
 	const double anno = valore(risultato + "BETWEEN 1 AND 12");
 	ASSERT_NE(dicembre, 0.0);
 
+	// The report's definitions are the host's: here the explosion's report is only asked for.
+	CRecordingReportRunner runner;
+	struct Ripristina
+	{
+		IReportRunner* pPrima;
+		~Ripristina() { AfxSetReportRunner(pPrima); }
+	} ripristina{AfxSetReportRunner(&runner)};
 	auto* pDoc = Open<Kvz_CDeRiclassificazioniDoc>("DModelliRiclassific");
 	ASSERT_TRUE(pDoc);
 	FormDriver form(pDoc);
@@ -55,6 +63,7 @@ TEST_F(EsplosioneDaRigaDiComando, TheAccountsOfARowAddUpToItsResult)
 	ASSERT_TRUE(form.SelectRow("Righe riclassificazioni", 1));
 	FormDriver::AnswerDialog([](FormDriver& dlg) { return dlg.Press("Saldo") && dlg.Type("Mese:", "12") ? IDOK : IDCANCEL; });
 	ASSERT_TRUE(form.Command("Esplosione")) << form.GetLastError();
+	EXPECT_EQ(runner.Requests().size(), 1u);
 	std::string detto;
 	for (const auto& m : m_Ui.Messages())
 		detto += "\n" + m.text.str();

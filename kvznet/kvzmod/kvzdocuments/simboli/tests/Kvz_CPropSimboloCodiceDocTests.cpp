@@ -529,7 +529,8 @@ TEST_F(SimboliCodice, TheBrowsersListAnotherCompanysModelsAndCodesAndWriteBackOn
 	for (const char* bottone : {"MultAz modello", "MultAz codice da", "MultAz codice a"})
 	{
 		m_Ui.Clear();
-		ASSERT_TRUE(form.Press(bottone)) << form.GetLastError();
+		EXPECT_FALSE(form.Press(bottone));
+		EXPECT_EQ(form.GetLastError().str(), "Effettuare connessione ad un'azienda.");
 		EXPECT_EQ(m_Ui.LastMessage().str(), "Effettuare connessione ad un'azienda.");
 		EXPECT_EQ(Aperto<CModelliMultiAzBase>(), nullptr);
 	}
@@ -585,13 +586,13 @@ TEST_F(SimboliCodice, TheBrowsersListAnotherCompanysModelsAndCodesAndWriteBackOn
 	ASSERT_TRUE(FormDriver(Aperto<CModelliMultiAzDoc>()).Close());
 	EXPECT_EQ(form.Text("OUTRCL_SYMB_MODELLO").str(), "ALFA");
 
-	// A company the register does not have: said, nothing listed.
+	// A company the register does not have: said, the press refused, no browser opens.
 	ASSERT_TRUE(form.Type("SEL_AZ_COD_AZIENDA", "99"));
 	m_Ui.Clear();
-	ASSERT_TRUE(form.Press("MultAz modello"));
+	EXPECT_FALSE(form.Press("MultAz modello"));
+	EXPECT_EQ(form.GetLastError().str(), "Azienda 99 non censita.");
 	EXPECT_EQ(m_Ui.LastMessage().str(), "Azienda 99 non censita.");
-	EXPECT_TRUE(codici(Aperto<CModelliMultiAzDoc>(), "Modello").empty());
-	ASSERT_TRUE(FormDriver(Aperto<CModelliMultiAzDoc>()).Close());
+	EXPECT_EQ(Aperto<CModelliMultiAzDoc>(), nullptr);
 	EXPECT_TRUE(form.Press("Annulla"));
 }
 

@@ -295,7 +295,8 @@ TEST_F(PropSimboloPBase, AnAccountUnderTheLastGroupingLevelCannotBeTicked)
 	auto* pDoc = Apri();
 	ASSERT_NE(pDoc, nullptr);
 	FormDriver form(pDoc);
-	ASSERT_TRUE(form.TypeCell(kConti, 5, "S", "Si")) << form.GetLastError();
+	EXPECT_FALSE(form.TypeCell(kConti, 5, "S", "Si"));
+	EXPECT_EQ(form.GetLastError(), "Il conto selezionato è successivo al livello di raggruppamento.");
 	EXPECT_EQ(form.Cell(kConti, 5, "S"), "No");
 	EXPECT_EQ(m_Ui.LastMessage(), "Il conto selezionato è successivo al livello di raggruppamento.");
 	EXPECT_EQ(pDoc->m_nSelezionati.GetValue(), 0);
@@ -376,7 +377,8 @@ TEST_F(PropSimboloPBase, LoadingFromTheHostsTablesAddsEachCostCentreAndJobOnce)
 	FormDriver form(pDoc);
 	// No account row: nothing to load for.
 	pDoc->m_pDBTSelConti->RemoveAll(TRUE);
-	ASSERT_TRUE(form.Press("Carica da tabelle"));
+	EXPECT_FALSE(form.Press("Carica da tabelle"));
+	EXPECT_EQ(form.GetLastError(), "Occorre selezionare un conto.");
 	EXPECT_EQ(m_Ui.LastMessage(), "Occorre selezionare un conto.");
 	pDoc->RiempiListBoxConti();
 	ASSERT_TRUE(form.SelectRow(kConti, 5));
