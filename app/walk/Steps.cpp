@@ -308,8 +308,9 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
                                "--set", "EX_SYMB_CODICE_DA=" + extra, "--set", "EX_SYMB_CODICE_A=" + extra, "--press", "OK",
                                fmt::format("--set=Formula :=_{}*{}", name, Pick(1, 9)), "--press", "OK"});
         } else if (kind == "row-result-symbol" || kind == "row-result-symbol-drivers") {
-            // A model the run computes before this one (by priority, then code): one computed after
-            // it would be read as its previous run left it.
+            // A model that comes before this one by priority, then code, so that the two seldom read
+            // each other: models that do keep that order, and the first reads the second as its
+            // previous run left it.
             std::vector<std::string> others;
             auto order = company.Query("SELECT ModelloRiclassific, Priorita FROM Kvz_RiclassificazioneTesta WHERE Esercizio = ? "
                                        "AND TipoModello % 65536 = 0", {year});

@@ -447,6 +447,7 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 				if (PerRaggruppamento() || !DaRipartire(modello, tipo))
 					modelli.push_back(modello);
 		}
+		OrdinaPerRisultatiLetti(modelli);
 		if (!PerRaggruppamento() && !m_SoloPerRaggruppamento.empty() && !SoloPerRaggruppamentoDetti(modelli.empty()))
 		{
 			// Nothing else was chosen: refused, nothing touched.

@@ -353,6 +353,12 @@ private:
 	// Of the run's models (by index, in the run's order), those to compute again once the phases
 	// wrote the targets' results: the ones whose symbols read those results, or those of a model
 	// computed again; by grouping every model of the grouping, or none.
+	// Of the run's models (in the run's order), the owners whose results each one's formulas may
+	// reach, through its symbols and the formulas those read.
+	std::vector<std::set<std::string>> RisultatiRaggiunti(const std::vector<DataStr>& modelli);
+	// The run's models ordered so that a model comes after those of the run whose results it
+	// reads, as this run leaves them; otherwise as read (priority, then code).
+	void OrdinaPerRisultatiLetti(std::vector<DataStr>& modelli);
 	std::vector<size_t> DaRicalcolareDopoDrivers(const std::vector<DataStr>& modelli,
 												 const std::set<std::string>& target);
 	// Those models through calcola, what they make the run say said once.

@@ -729,8 +729,7 @@ void Kvz_CRiclassificPianoBaseDoc::FasiDrivers()
 // reclassified-code and result symbols, the code ranges of extra-accounting symbols. Followed
 // from owner to owner, it says whose results a formula may reach; more than it reads at times
 // (a code range is not narrowed), never less.
-std::vector<size_t> Kvz_CRiclassificPianoBaseDoc::DaRicalcolareDopoDrivers(const std::vector<DataStr>& modelli,
-																		   const std::set<std::string>& target)
+std::vector<std::set<std::string>> Kvz_CRiclassificPianoBaseDoc::RisultatiRaggiunti(const std::vector<DataStr>& modelli)
 {
 	std::map<std::string, std::set<std::string>> modelliLetti;
 	std::map<std::string, std::vector<std::pair<std::string, std::string>>> codiciLetti;
@@ -796,6 +795,16 @@ std::vector<size_t> Kvz_CRiclassificPianoBaseDoc::DaRicalcolareDopoDrivers(const
 		}
 		return visti;
 	};
+	std::vector<std::set<std::string>> letti;
+	for (const DataStr& modello : modelli)
+		letti.push_back(raggiunti(Chiave(modello)));
+	return letti;
+}
+
+std::vector<size_t> Kvz_CRiclassificPianoBaseDoc::DaRicalcolareDopoDrivers(const std::vector<DataStr>& modelli,
+																		   const std::set<std::string>& target)
+{
+	const std::vector<std::set<std::string>> raggiunti = RisultatiRaggiunti(modelli);
 	std::set<std::string> cambiati = target;
 	std::vector<size_t> quali;
 	for (size_t i = 0; i < modelli.size(); ++i)
@@ -803,7 +812,7 @@ std::vector<size_t> Kvz_CRiclassificPianoBaseDoc::DaRicalcolareDopoDrivers(const
 		const std::string chi = Chiave(modelli[i]);
 		if (PerRaggruppamento() && !m_ModelliRaggrupp.count(chi))
 			continue;
-		const std::set<std::string> letti = raggiunti(chi);
+		const std::set<std::string>& letti = raggiunti[i];
 		if (std::none_of(letti.begin(), letti.end(), [&](const std::string& q) { return cambiati.count(q) > 0; }))
 			continue;
 		quali.push_back(i);
@@ -818,6 +827,43 @@ std::vector<size_t> Kvz_CRiclassificPianoBaseDoc::DaRicalcolareDopoDrivers(const
 				quali.push_back(i);
 	}
 	return quali;
+}
+
+void Kvz_CRiclassificPianoBaseDoc::OrdinaPerRisultatiLetti(std::vector<DataStr>& modelli)
+{
+	const std::vector<std::set<std::string>> raggiunti = RisultatiRaggiunti(modelli);
+	const size_t n = modelli.size();
+	std::vector<std::string> chiavi;
+	for (const DataStr& modello : modelli)
+		chiavi.push_back(Chiave(modello));
+	// i waits for j when its formulas may reach j's results and j's do not reach back; models
+	// that read each other keep their order.
+	std::vector<size_t> attese(n, 0);
+	std::vector<std::vector<size_t>> dopo(n);
+	for (size_t i = 0; i < n; ++i)
+		for (size_t j = 0; j < n; ++j)
+			if (i != j && raggiunti[i].count(chiavi[j]) && !raggiunti[j].count(chiavi[i]))
+			{
+				++attese[i];
+				dopo[j].push_back(i);
+			}
+	// The first model of the order read (priority, then code) whose sources are done, each time.
+	std::set<size_t> pronti;
+	for (size_t i = 0; i < n; ++i)
+		if (attese[i] == 0)
+			pronti.insert(i);
+	std::vector<DataStr> ordinati;
+	while (!pronti.empty())
+	{
+		const size_t i = *pronti.begin();
+		pronti.erase(pronti.begin());
+		ordinati.push_back(modelli[i]);
+		for (size_t k : dopo[i])
+			if (--attese[k] == 0)
+				pronti.insert(k);
+	}
+	if (ordinati.size() == n)
+		modelli = std::move(ordinati);
 }
 
 void Kvz_CRiclassificPianoBaseDoc::RicalcolaDopoDrivers(const std::vector<DataStr>& modelli,

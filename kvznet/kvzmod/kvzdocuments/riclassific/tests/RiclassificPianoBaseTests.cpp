@@ -92,6 +92,25 @@ TEST_F(Run, ALaterModelReadsTheResultsAnEarlierOneWroteInTheSameRun)
 	EXPECT_EQ(Stato(), "Riclassificazione terminata.");
 }
 
+// A model put first by its priority that reads a later one's results waits for them, its main and
+// budget columns alike.
+TEST_F(Run, AModelThatReadsAnotherOfTheRunIsComputedAfterIt)
+{
+	Testa("MA", 0);
+	Testa("MB", 1);
+	RigaDi("MB", "X", 1, "7", [](RigaMod& r) { r.f_FormulaBudgetA = "4"; });
+	Risultato("MB", "X", 1, 0, 99);  // left by an earlier run
+	SimboloRisultato("MA", "X", "MB");
+	RigaDi("MA", "Y", 1, "_VX*2", [](RigaMod& r) { r.f_FormulaBudgetA = "_VX*3"; });
+	EXPECT_TRUE(Esegui(1, 2, [](FormDriver& f) { EXPECT_TRUE(f.Press("RCL_PBASE_TUTTI_MOD")); }));
+	for (int mese : {1, 2})
+	{
+		EXPECT_EQ(Valore("MA", "Y", mese), 14.0) << mese;
+		EXPECT_EQ(Valore("MA", "Y", mese, "ValoreBudgetA"), 12.0) << mese;
+	}
+	EXPECT_EQ(Stato(), "Riclassificazione terminata.");
+}
+
 // A model whose every row reads the row before it: each row's formula is valued once for the
 // whole run, so a long chain runs in the time of as many independent rows.
 TEST_F(Run, AChainOfTwoThousandRowsThatReadTheRowBefore)
