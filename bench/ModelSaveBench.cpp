@@ -29,47 +29,22 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchProcess.h"
 #include "bench/BenchRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+using kvzbench::Carico;
+using kvzbench::Mediana;
 std::string g_Kvz;
 fs::path g_Cartella;
 int g_Anno = 0;
 std::vector<std::string> g_Centri;
 
-// Runs a program, its output into the log; false when it fails. Its CPU seconds (user and
-// system) in *pCpu.
 bool Esegui(const std::vector<std::string>& argv, const fs::path& log, double* pCpu = nullptr)
 {
-	const pid_t pid = fork();
-	if (pid == 0)
-	{
-		const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-		dup2(out, 1);
-		dup2(out, 2);
-		std::vector<char*> args;
-		for (const std::string& a : argv)
-			args.push_back(const_cast<char*>(a.c_str()));
-		args.push_back(nullptr);
-		execv(args[0], args.data());
-		_exit(127);
-	}
-	int status = 0;
-	rusage uso{};
-	if (pid <= 0 || wait4(pid, &status, 0, &uso) != pid)
-		return false;
-	if (pCpu)
-		*pCpu = static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
-				static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double Mediana(std::vector<double> v)
-{
-	std::sort(v.begin(), v.end());
-	return v.empty() ? 0 : v[v.size() / 2];
+	return kvzbench::RunProgram(argv, log.string(), pCpu);
 }
 
 std::vector<std::string> Kvz(const fs::path& db)
@@ -309,13 +284,6 @@ BENCHMARK(BM_Salva500)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteratio
 BENCHMARK(BM_Pavimento10)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Pavimento500)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-std::string Carico()
-{
-	std::ifstream f("/proc/loadavg");
-	std::string a, b, c;
-	f >> a >> b >> c;
-	return a + " " + b + " " + c;
-}
 }  // namespace
 
 int main(int argc, char** argv)

@@ -21,11 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchProcess.h"
 #include "platform/plvoledb/driver/Postgres.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+using kvzbench::Carico;
+using kvzbench::Mediana;
 struct Tempo
 {
 	double wall = 0;  // ms
@@ -36,40 +39,11 @@ struct Tempo
 bool Esegui(const std::vector<std::string>& argv, Tempo& t)
 {
 	const auto inizio = std::chrono::steady_clock::now();
-	const pid_t pid = fork();
-	if (pid == 0)
-	{
-		const int null = open("/dev/null", O_WRONLY);
-		dup2(null, 1);
-		dup2(null, 2);
-		std::vector<char*> args;
-		for (const std::string& a : argv)
-			args.push_back(const_cast<char*>(a.c_str()));
-		args.push_back(nullptr);
-		execv(args[0], args.data());
-		_exit(127);
-	}
-	int status = 0;
-	rusage uso{};
-	if (pid < 0 || wait4(pid, &status, 0, &uso) != pid)
-		return false;
+	double cpu = 0;
+	const bool ok = kvzbench::RunProgram(argv, "/dev/null", &cpu);
 	t.wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inizio).count();
-	t.cpu = (uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) * 1e3 + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e3;
-	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double Mediana(std::vector<double> v)
-{
-	std::sort(v.begin(), v.end());
-	return v.empty() ? 0 : v[v.size() / 2];
-}
-
-std::string Carico()
-{
-	std::ifstream f("/proc/loadavg");
-	std::string a, b, c;
-	f >> a >> b >> c;
-	return a + " " + b + " " + c;
+	t.cpu = cpu * 1e3;
+	return ok;
 }
 
 struct Misura

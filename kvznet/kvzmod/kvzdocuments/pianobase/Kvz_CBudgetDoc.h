@@ -292,6 +292,7 @@ public:
 
 private:
 	BOOL Rifiuta(const CString& strMessaggio, UINT nFocus);
+	BOOL SoloQuestoSalvataggio(LPCTSTR szRifiuto);
 	// Every row's month is 1..12: else refused with the row named and the focus on it.
 	BOOL ControllaMesi();
 	// A changed code of a month row goes to every later row that has none.

@@ -308,21 +308,29 @@ BOOL Kvz_CBudgetDoc::SaltaLivelliSuperiori() const
 	return pCentro && !pCentro->f_PercRipartizioneBudget.IsEmpty();
 }
 
-BOOL Kvz_CBudgetDoc::OnOkTransaction()
+// One budget save or delete at a time on a server, as on SQLite: the check that the account has
+// no budget of the type yet, and the amounts carried to its parents, see every other save's work.
+// Refused with the text given while another user's save holds it.
+BOOL Kvz_CBudgetDoc::SoloQuestoSalvataggio(LPCTSTR szRifiuto)
 {
-	Kvz_TBudgetTesta* pTesta = GetTesta();
-	// One budget save at a time on a server, as on SQLite: the check that the account has no
-	// budget of the type yet, and the amounts carried to its parents, see every other save's work.
 	try
 	{
-		GetContext()->KeepOutOtherWriters(pTesta->GetTableName());
+		GetContext()->KeepOutOtherWriters(GetTesta()->GetTableName());
 	}
 	catch (const SqlException& e)
 	{
 		if (!e.IsBusy())
 			throw;
-		return Rifiuta(Testo(_T("Un altro utente sta salvando un budget: non salvato, riprovare al termine.")), 0);
+		return Rifiuta(Testo(szRifiuto), 0);
 	}
+	return TRUE;
+}
+
+BOOL Kvz_CBudgetDoc::OnOkTransaction()
+{
+	Kvz_TBudgetTesta* pTesta = GetTesta();
+	if (!SoloQuestoSalvataggio(_T("Un altro utente sta salvando un budget: non salvato, riprovare al termine.")))
+		return FALSE;
 	if (!Controlli(DataBool(TRUE)))
 		return FALSE;
 	if (m_bPerTotale)
@@ -505,16 +513,8 @@ BOOL Kvz_CBudgetDoc::CanDoDeleteRecord()
 BOOL Kvz_CBudgetDoc::OnDeleteTransaction()
 {
 	Kvz_TBudgetTesta* pTesta = GetTesta();
-	try
-	{
-		GetContext()->KeepOutOtherWriters(pTesta->GetTableName());
-	}
-	catch (const SqlException& e)
-	{
-		if (!e.IsBusy())
-			throw;
-		return Rifiuta(Testo(_T("Un altro utente sta salvando un budget: non cancellato, riprovare al termine.")), 0);
-	}
+	if (!SoloQuestoSalvataggio(_T("Un altro utente sta salvando un budget: non cancellato, riprovare al termine.")))
+		return FALSE;
 	// The amounts as stored (the delete read them again) go to zero for the carrying, and come
 	// back after it: the form shows the budget until the delete is done.
 	struct Zeri
