@@ -920,19 +920,39 @@ Kvz_CRiclassificPianoBaseDoc::LeggiScrittiDaiDrivers(const DataStr& aModello)
 	auto it = m_ScrittiDaiDrivers.find(Chiave(aModello));
 	if (it == m_ScrittiDaiDrivers.end())
 		return scritti;
+	std::map<std::string, ScrittoDaiDrivers> perCodice;
 	for (const std::string& codice : it->second)
+		perCodice[Chiave(DataStr(CString(codice.c_str())))].codice = codice;
+	// The run's months of the model in one query, on the session that wrote them.
+	Kvz_TRiclassificato rec;
+	SqlTable t(&rec, GetUpdatableSqlSession(), this);
+	t.Open(FALSE);
+	t.SelectAll();
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.f_ModelloRiclassific);
+	t.AddFilterColumn(rec.f_ModelloRiclassific);
+	t.AddParam("p3", rec.f_TipoDatoPianoBase);
+	t.AddFilterColumn(rec.f_TipoDatoPianoBase);
+	t.AddParam("p4", rec.f_Mese);
+	t.AddFilterColumn(rec.f_Mese, ">=");
+	t.AddParam("p5", rec.f_Mese);
+	t.AddFilterColumn(rec.f_Mese, "<=");
+	t.SetParamValue("p1", m_Esercizio);
+	t.SetParamValue("p2", aModello);
+	t.SetParamValue("p3", Come(rec.f_TipoDatoPianoBase, m_TipoDato.GetValue()));
+	t.SetParamValue("p4", m_DalMese);
+	t.SetParamValue("p5", m_Mese);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
 	{
-		ScrittoDaiDrivers s;
-		s.codice = codice;
-		const DataStr aCodice{CString(codice.c_str())};
-		for (int m = m_DalMese.GetValue(); m <= m_Mese.GetValue(); ++m)
-		{
-			Kvz_TRiclassificato rec;
-			s.valori[m] = LeggiValore(rec, GetUpdatableSqlSession(), this, m_Esercizio, aModello,
-									  m_TipoDato.GetValue(), aCodice, m);
-		}
-		scritti.push_back(s);
+		auto c = perCodice.find(Chiave(rec.f_CodRiclassificato));
+		const int m = rec.f_Mese.GetValue();
+		if (c != perCodice.end() && m >= 1 && m <= 12)
+			c->second.valori[m] = rec.f_Valore.GetValue();
 	}
+	t.Close();
+	for (auto& [chiave, scritto] : perCodice)
+		scritti.push_back(scritto);
 	return scritti;
 }
 
