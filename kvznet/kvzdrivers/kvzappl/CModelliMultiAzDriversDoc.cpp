@@ -1,6 +1,7 @@
 #include "kvznet/kvzdrivers/kvzappl/CModelliMultiAzDriversDoc.h"
 
 #include "kvznet/kvzdrivers/kvzappl/DKvzDrivers.h"
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
@@ -107,8 +108,8 @@ void CModelliMultiAzDriversDoc::OnBatchExecute()
 	if (!StartBatchTransaction())
 		return;
 	RiempiDBT();
-	if (CPLVContext* pContext = GetContext())
-		pContext->Commit();
+	if (!Kvz_ConfermaTransazione(GetContext()))
+		m_bBatchNotStarted = true;
 }
 
 void CModelliMultiAzDriversDoc::OnModelloScelto()

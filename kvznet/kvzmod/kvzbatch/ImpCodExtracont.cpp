@@ -193,8 +193,16 @@ void Kvz_CImpCodExtracontDoc::OnBatchExecute()
 	BeginWaitCursor();
 	ImportaCodici(file);
 	file.Close();
+	// A line the database refused would leave the file half imported: the run keeps nothing.
+	if (m_bErroreDb)
+	{
+		GetContext()->Rollback();
+		m_StatoElab = _T("Importazione annullata per errori: nessuna modifica registrata.");
+		m_nImportate = 0;
+		m_bBatchNotStarted = true;
+	}
 	// Committed before the outcome is told: a commit that fails keeps nothing, and says so.
-	if (Kvz_ConfermaTransazione(GetContext()))
+	else if (Kvz_ConfermaTransazione(GetContext()))
 	{
 		if (GetScheduler()->IsAborted())
 			m_StatoElab = _T("Elaborazione interrotta su richiesta utente.");
@@ -232,6 +240,7 @@ void Kvz_CImpCodExtracontDoc::ImportaCodici(CLineFile& file)
 	m_Contatore = 0;
 	m_nImportate = 0;
 	m_nScartate = 0;
+	m_bErroreDb = false;
 	Kvz_TCodExtracontabiliTesta testa;
 	SqlTable teste(&testa, GetUpdatableSqlSession(), this);
 	Kvz_TCodExtracontabili mese;
@@ -257,6 +266,7 @@ void Kvz_CImpCodExtracontDoc::ImportaCodici(CLineFile& file)
 	{
 		ASSERT_RELEASE_TRACE(e.IsKindOf(RUNTIME_CLASS(SqlException)), "ImportaCodici", kSource);
 		e.ShowError();
+		m_bErroreDb = true;
 		return;
 	}
 
@@ -362,12 +372,13 @@ void Kvz_CImpCodExtracontDoc::ImportaCodici(CLineFile& file)
 		}
 		catch (const SqlException& e)
 		{
+			// A write the database refused: the import stops there and keeps nothing (a server
+			// would refuse every later statement of the transaction anyway).
 			ASSERT_RELEASE_TRACE(e.IsKindOf(RUNTIME_CLASS(SqlException)), "ImportaCodici", kSource);
 			e.ShowError();
-			++m_nScartate;
 			GetMessages()->Add(CString::Formatted("Riga %ld non importata.", nRiga));
-			// The head may not have been written: the next line of this code looks again.
-			strCodicePrec.Empty();
+			m_bErroreDb = true;
+			break;
 		}
 	}
 	// The count told last is that of the whole file.

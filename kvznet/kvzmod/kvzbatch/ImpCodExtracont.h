@@ -24,6 +24,7 @@ public:
 	DataLng m_Contatore;  // lines read by the last run
 	long m_nImportate = 0;  // of which imported
 	long m_nScartate = 0;   // and refused (blank lines are neither)
+	bool m_bErroreDb = false;  // a write the database refused: nothing is kept
 
 protected:
 	void OnSfoglia();

@@ -316,6 +316,26 @@ TEST_F(ImpCodExtracont, ACommitThatFailsKeepsNothingAndIsNotReportedAsDone)
 	EXPECT_EQ(Formule(2026, "A", 2), "2");
 }
 
+// A line the database refuses after others were written: the file is not half imported, on
+// either backend.
+TEST_F(ImpCodExtracont, ALineTheDatabaseRefusesKeepsNothing)
+{
+	RefusingTriggerWhen("KvzTestRifiuta", "BEFORE INSERT", "Kvz_CodExtracontabiliMesi", "NEW.CodExtracont = 'B'",
+						"riga rifiutata");
+	const std::string path = File({Riga("2026", "A", "Primo", "01", "1"), Riga("2026", "A", "Primo", "02", "2"),
+								   Riga("2026", "B", "Secondo", "01", "3"), Riga("2026", "C", "Terzo", "01", "4")});
+	EXPECT_FALSE(Importa(path));
+	EXPECT_TRUE(WasShown("riga rifiutata"));
+	EXPECT_TRUE(WasShown("Riga 3 non importata."));
+	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Importazione annullata per errori: nessuna modifica registrata.");
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabili"), 0);
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi"), 0);
+	EXPECT_FALSE(m_pConn->IsInTransaction());
+	DropTrigger("KvzTestRifiuta", "Kvz_CodExtracontabiliMesi");
+	ASSERT_TRUE(Importa(path));
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi"), 4);
+}
+
 TEST_F(ImpCodExtracont, AWindowsCodePageFileAndAByteOrderMarkReadAsText)
 {
 	// Windows-1252: "Attività" with 0xE0, the euro sign 0x80; a UTF-8 file may start with a BOM.

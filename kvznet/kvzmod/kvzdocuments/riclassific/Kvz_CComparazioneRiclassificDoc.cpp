@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/KvzDblInfo.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodRaggrupp.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TDescrFormula.h"
@@ -331,12 +332,15 @@ void Kvz_CComparazioneRiclassificDoc::OnBatchExecute()
 		bTemp = FALSE;
 	}
 	if (bTemp)
-		pContext->Commit();
+		bTemp = Kvz_ConfermaTransazione(pContext);
 	else
 	{
 		pContext->UnlockAll();
 		pContext->Rollback();
 	}
+	// The figures read stay good to print, but the error shown makes the run no success.
+	if (!bTemp)
+		m_bBatchNotStarted = true;
 	EndWaitCursor();
 	if (!bEstratti)
 	{

@@ -51,6 +51,8 @@ const char* const kTerminataSenzaDitte =
 	"Riclassificazione terminata; quote dei drivers non scritte per le aziende non raggiungibili.";
 const char* const kAnnullata = "Riclassificazione annullata per errori: nessuna modifica registrata.";
 const char* const kNonRegistrata = "Riclassificazione non registrata: nessuna modifica salvata.";
+const char* const kEsterneNonRegistrate =
+	"Riclassificazione terminata con errori: quote dei drivers non registrate in altre aziende, vedere i messaggi.";
 
 // Row kinds the run does not evaluate: other procedures write their values.
 BOOL IsRigaNonCalcolata(const DataEnum& tipo)
@@ -504,8 +506,6 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 	// A database error leaves a model half written (its rows deleted, not yet saved again):
 	// such a run keeps nothing, and the previous results stay as they were.
 	const BOOL bAnnulla = bErroreCiclo || m_bErroreDb;
-	// Other companies' databases keep the driver phases' work only with the run's own.
-	ChiudiConnessioniEsterne(!bAnnulla && !bAborted);
 	if (bAborted && !bAnnulla && bCoda)
 	{
 		GetContext()->EndPart(FALSE);
@@ -513,8 +513,23 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 					  salvati.end());
 		nInCorso = std::min(nInCorso, nPrimoNonTenuto);
 	}
+	// The outcome is told once the commit is known: a commit that fails keeps nothing, and the
+	// run never says it ended.
+	BOOL bRegistrata = FALSE;
+	if (bAnnulla)
+	{
+		GetContext()->UnlockAll();
+		GetContext()->Rollback();
+	}
+	else
+		bRegistrata = Kvz_ConfermaTransazione(GetContext());
+	// Other companies' databases keep the driver phases' work only with the run's own; one that
+	// cannot commit it makes the run no success.
+	const BOOL bEsterneConfermate = ChiudiConnessioniEsterne(bRegistrata && !bAborted);
 	if (bAnnulla)
 		Stato(kAnnullata);
+	else if (!bRegistrata)
+		Stato(kNonRegistrata);
 	else if (bAborted)
 	{
 		const int nSalvati = static_cast<int>(salvati.size());
@@ -550,6 +565,8 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 			strTesto += TestoErroriDrivers() + ".";
 		Stato(strTesto);
 	}
+	else if (!bEsterneConfermate)
+		Stato(kEsterneNonRegistrate);
 	else if (m_bDittaMancata)
 		Stato(kTerminataSenzaDitte);
 	else
@@ -558,26 +575,11 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 		GetMessages()->Show();
 	m_ElaborazioneTerminata = TRUE;
 	UpdateDataView();
-
-	if (bAnnulla)
-	{
-		GetContext()->UnlockAll();
-		GetContext()->Rollback();
-		m_bBatchNotStarted = true;  // a run that failed is no success
-	}
-	else if (!Kvz_ConfermaTransazione(GetContext()))
-	{
-		Stato(kNonRegistrata);
-		UpdateDataView();
+	// What was computed stays; targets of a company that could not be reached or not written got
+	// nothing, rows whose formulas could not be evaluated 0: no success either way.
+	if (!bRegistrata || !bEsterneConfermate || m_bDittaMancata || !m_FormuleNonValutate.empty() ||
+		!m_DriversNonCalcolati.empty())
 		m_bBatchNotStarted = true;
-	}
-	else
-	{
-		// What was computed stays; targets of a company that could not be reached got nothing,
-		// rows whose formulas could not be evaluated 0: no success either way.
-		if (m_bDittaMancata || !m_FormuleNonValutate.empty() || !m_DriversNonCalcolati.empty())
-			m_bBatchNotStarted = true;
-	}
 }
 
 void Kvz_CRiclassificPianoBaseDoc::ChiudiTabelle()

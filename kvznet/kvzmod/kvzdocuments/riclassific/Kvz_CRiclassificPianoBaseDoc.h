@@ -121,7 +121,7 @@ public:
 	BOOL ConnectDB();
 	SqlConnection* GetConnessioneInUso() const { return m_pConnInUso; }
 	// Closes them, keeping what the phases wrote there only when the run keeps its own work.
-	void ChiudiConnessioniEsterne(BOOL bConferma = FALSE);
+	BOOL ChiudiConnessioniEsterne(BOOL bConferma = FALSE);  // FALSE: a commit failed
 	static BOOL IsDittaCorrente(const DataStr& aDitta);
 
 	// ---- model rows and dividends of the targets ---------------------------------------------

@@ -191,8 +191,9 @@ BOOL Kvz_CRiclassificPianoBaseDoc::ConnectDB()
 	return pConn != nullptr;
 }
 
-void Kvz_CRiclassificPianoBaseDoc::ChiudiConnessioniEsterne(BOOL bConferma)
+BOOL Kvz_CRiclassificPianoBaseDoc::ChiudiConnessioniEsterne(BOOL bConferma)
 {
+	BOOL bConfermate = TRUE;
 	m_pConnInUso = nullptr;
 	for (auto& [ditta, pConn] : m_ConnessioniDitte)
 		if (pConn)
@@ -209,12 +210,14 @@ void Kvz_CRiclassificPianoBaseDoc::ChiudiConnessioniEsterne(BOOL bConferma)
 				catch (const SqlException& e)
 				{
 					ShowSqlError(e, "Kvz_CRiclassificPianoBaseDoc::ChiudiConnessioniEsterne");
+					bConfermate = FALSE;
 				}
 			}
 			AfxGetOleDbMng()->CloseConnection(pConn);
 		}
 	m_ConnessioniDitte.clear();
 	m_CacheRigheModello.clear();
+	return bConfermate;
 }
 
 SqlSession* Kvz_CRiclassificPianoBaseDoc::SessioneLettura()

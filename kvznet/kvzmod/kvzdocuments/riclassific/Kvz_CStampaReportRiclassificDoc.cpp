@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/KvzDblInfo.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodRaggrupp.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
@@ -205,7 +206,10 @@ void Kvz_CStampaReportRiclassificDoc::OnBatchExecute()
 	EndWaitCursor();
 	UpdateDataView();
 	if (bEstratti)
-		GetContext()->Commit();
+	{
+		if (!Kvz_ConfermaTransazione(GetContext()))
+			m_bBatchNotStarted = true;
+	}
 	else
 	{
 		GetContext()->UnlockAll();

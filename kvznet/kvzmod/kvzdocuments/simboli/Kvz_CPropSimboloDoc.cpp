@@ -106,7 +106,7 @@ void Kvz_CPropSimboloDoc::OnBatchExecute()
 		m_bBatchNotStarted = true;
 		return;
 	}
-	if (!GetContext()->Commit())
+	if (!Kvz_ConfermaTransazione(GetContext()))
 	{
 		m_bBatchNotStarted = true;
 		return;

@@ -1,5 +1,6 @@
 #include "kvznet/kvzmod/kvzdocuments/simboli/CModelliMultiAzDoc.h"
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAziende.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CPropSimboloOutRiclassDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
@@ -97,7 +98,8 @@ void CModelliMultiAzBase::OnBatchExecute()
 	BeginWaitCursor();
 	RiempiDBT();
 	EndWaitCursor();
-	GetContext()->Commit();
+	if (!Kvz_ConfermaTransazione(GetContext()))
+		m_bBatchNotStarted = true;
 }
 
 void CModelliMultiAzBase::OnDoppioClick()

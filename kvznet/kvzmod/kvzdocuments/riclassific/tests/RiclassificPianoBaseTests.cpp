@@ -701,8 +701,11 @@ TEST_F(Run, AFailedCommitSaysNothingWasRegistered)
 							"KvzTestFiglio VALUES (1); END");
 		m_pConn->ExecuteSQL("PRAGMA foreign_keys = ON");
 	}
+	m_Ui.Clear();
 	EXPECT_FALSE(Esegui(1, 1));
 	EXPECT_EQ(Stato(), "Riclassificazione non registrata: nessuna modifica salvata.");
+	for (const CString& testo : m_Ui.ProgressTexts())  // not even for a moment
+		EXPECT_LT(testo.Find("terminata"), 0) << testo.GetString();
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 	EXPECT_EQ(Valore("M1", "A", 1), 123.0);
 }
