@@ -6,7 +6,8 @@
 # cannot be done (SQLite: the database's journal cannot grow, as on a full disk, which a large
 # batch meets before its commit; PostgreSQL: a check the server makes only at the commit). Then
 # the monthly balances' "&Salva" refused the same
-# ways and behind another process's batch: its step is refused (exit 1) and nothing is kept.
+# ways and behind another process's batch: its step is refused (exit 1) and nothing is kept. A
+# batch killed at a point of its writing keeps nothing of it, or all of it.
 # Usage: BatchWriteErrors.sh KVZ DEMO_DB WORKDIR [CASE...]              (SQLite)
 #        BatchWriteErrors.sh KVZ TEMPLATE WORKDIR pg [CASE...]          (the test run's PostgreSQL
 #        server, KVZ_TEST_PG: TEMPLATE is the database the demo job left there)
@@ -132,6 +133,13 @@ table[assign]=Kvz_RaggruppPdC
 cond[assign]="NEW.Conto = '2001005'"
 state[assign]="SELECT Conto, ContoPatrimoniale FROM Kvz_RaggruppPdC WHERE Conto LIKE '20%' ORDER BY Conto"
 
+batch_grouping() { kvz --date 31/12/2026 open KvzNet.KvzMod.KvzBatch.InitRaggrupPdc --run; }
+table[grouping]=Kvz_RaggruppPdC
+cond[grouping]="NEW.Conto = '2001005'"
+state[grouping]="SELECT COUNT(*) FROM Kvz_RaggruppPdC"
+# Accounts of the ledger not grouped yet, early and half-way in the order of the grouping.
+prepare_grouping() { q "DELETE FROM Kvz_RaggruppPdC WHERE Conto LIKE '01%' OR Conto LIKE '20%'" >/dev/null; }
+
 batch_drivers() {
   kvz --date 15/01/2027 open KvzNet.KvzDrivers.KvzAppl.CopiaDrivers --set COPIA_DRIVERS_ESERCIZIO=2026 --run
 }
@@ -163,12 +171,19 @@ state[run]="SELECT COUNT(*), CAST(ROUND(SUM(Valore) * 100) AS BIGINT) FROM Kvz_R
 # The stored results moved away from what the run computes, so that a run that keeps its work shows.
 prepare_run() { q "UPDATE Kvz_Riclassificato SET Valore = Valore + 1 WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE'" >/dev/null; }
 
-# One batch: refused half-way, then its commit failing, then with neither.
+# One batch: with no fault (what it writes), then refused half-way, then its commit failing, then
+# killed at a point of its writing.
 batch_case() {
-  local c=$1 before now
+  local c=$1 before after now n
   fresh
   declare -F "prepare_$c" >/dev/null && "prepare_$c"
   before=$(q "${state[$c]}")
+  try "batch_$c"
+  [[ $rc == 0 ]] || fail "without a fault: exit status $rc, expected 0"
+  after=$(q "${state[$c]}")
+  [[ $after != "$before" ]] || fail "without a fault: nothing written, the case shows nothing"
+  fresh
+  declare -F "prepare_$c" >/dev/null && "prepare_$c"
 
   refuse "${table[$c]}" "${cond[$c]}" >/dev/null
   try "batch_$c"
@@ -191,10 +206,20 @@ batch_case() {
   [[ $now == "$before" ]] || fail "the commit failing: kept \"$now\", expected \"$before\""
   commit_allowed "${table[$c]}" >/dev/null
 
-  try "batch_$c"
-  [[ $rc == 0 ]] || fail "without a fault: exit status $rc, expected 0"
-  now=$(q "${state[$c]}")
-  [[ $now != "$before" ]] || fail "without a fault: nothing written, the case shows nothing"
+  # Killed at a write (KVZ_KILL_AT: before each insert, update, delete or commit, and after each
+  # commit): nothing of it, or all of it where the point comes after its commit or is never reached.
+  for n in 2 3 40; do
+    KVZ_KILL_AT=$n try "batch_$c"
+    now=$(q "${state[$c]}")
+    if [[ $now == "$after" ]]; then
+      fresh
+      declare -F "prepare_$c" >/dev/null && "prepare_$c"
+    elif [[ $now != "$before" ]]; then
+      fail "killed at point $n (exit status $rc): kept \"$now\", neither before nor after"
+    elif [[ $rc == 0 ]]; then
+      fail "killed at point $n: ended well and wrote nothing"
+    fi
+  done
 }
 
 # ---- the monthly balances' "&Salva" ---------------------------------------------------------------
@@ -234,7 +259,7 @@ case_balances() {
 }
 
 cases=("$@")
-((${#cases[@]})) || cases=(duplicate assign drivers codes run balances)
+((${#cases[@]})) || cases=(duplicate assign grouping drivers codes run balances)
 for case in "${cases[@]}"; do
   if [[ $case == balances ]]; then
     case_balances
