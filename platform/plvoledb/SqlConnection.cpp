@@ -644,6 +644,15 @@ void SqlConnection::RollbackTransaction()
 	else
 		AfxNoteDatabaseChange();
 	--m_nTransactionDepth;
+	// SQLite ends the whole transaction itself on a full disk or an I/O error: none of its
+	// savepoints is left to go back to.
+	const bool bSavepoint = m_nTransactionDepth > 0 || m_bTransactionInLent;
+	if (bSavepoint && m_pDb && !m_pDb->InTransaction())
+	{
+		if (m_nTransactionDepth == 0)
+			m_bTransactionInLent = false;
+		return;
+	}
 	try
 	{
 		if (m_nTransactionDepth == 0 && m_bTransactionInLent)

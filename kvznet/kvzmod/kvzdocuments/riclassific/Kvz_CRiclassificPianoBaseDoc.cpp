@@ -393,8 +393,9 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 			SalvaRisultati(modello);
 			RimettiScrittiDaiDrivers(modello, scritti);
 			RiportaProgressivi(modello);
+			// A model that met a database error goes back to before it (the run then keeps nothing).
 			if (bParte)
-				GetContext()->EndPart(TRUE);
+				GetContext()->EndPart(!m_bErroreDb);
 			bSalvato = true;
 			if (!bDiNuovo)
 			{
