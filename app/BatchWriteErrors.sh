@@ -36,6 +36,8 @@ if ((pg)); then
   name=kvz_batch_errors_$$
   db=$server/$name
   sql() { PGOPTIONS="-c client_min_messages=warning" psql "$1" -XqtA -v ON_ERROR_STOP=1 -F ' ' -c "$2"; }
+  [[ $(sql "$server/postgres" "SELECT COUNT(*) FROM pg_database WHERE datname = '$demo'") == 1 ]] ||
+    { echo "batch-write-errors: the demo job's database $demo is missing" >&2; exit 1; }
   trap 'sql "$server/postgres" "DROP DATABASE IF EXISTS $name WITH (FORCE)" >/dev/null 2>&1 || true' EXIT
   q() { sql "$db" "$1"; }
   fresh() {
