@@ -4,10 +4,10 @@
 # it ended ("terminat…"), and exits 1; with the fault gone the same batch succeeds and writes.
 # The faults: a trigger that refuses one row half-way through the batch's writing; a commit that
 # cannot be done (SQLite: the database's journal cannot grow, as on a full disk, which a large
-# batch meets before its commit; PostgreSQL: a check the server makes only at the commit). Then
-# the monthly balances' "&Salva" refused the same
-# ways and behind another process's batch: its step is refused (exit 1) and nothing is kept. A
-# batch killed at a point of its writing keeps nothing of it, or all of it.
+# batch meets before its commit; PostgreSQL: a check the server makes only at the commit); a kill
+# at a point of its writing, after which the batch's work is all there or none of it. Then the
+# monthly balances' "&Salva" refused the same ways and behind another process's batch: its step is
+# refused (exit 1) and nothing is kept.
 # Usage: BatchWriteErrors.sh KVZ DEMO_DB WORKDIR [CASE...]              (SQLite)
 #        BatchWriteErrors.sh KVZ TEMPLATE WORKDIR pg [CASE...]          (the test run's PostgreSQL
 #        server, KVZ_TEST_PG: TEMPLATE is the database the demo job left there)
