@@ -966,6 +966,7 @@ protected:
 			return db;
 		}
 		db->Begin();
+		// The key the batches of a server database lock ("kvz_batc").
 		db->Execute("SELECT pg_advisory_xact_lock(" + std::to_string(0x6b767a5f62617463LL) + ")");
 		for (const std::string& table : tables)
 			db->Execute("LOCK TABLE " + table + " IN EXCLUSIVE MODE");
