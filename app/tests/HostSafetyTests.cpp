@@ -943,3 +943,162 @@ TEST_F(TwoUsers, ASaveOverAnotherUsersChangeIsRefusedAndWritesNothing)
 	EXPECT_NEAR(Adjustments("2001001"), 1800, 0.005);
 	EXPECT_NEAR(Adjustments("20"), top + 1800 - account, 0.005);
 }
+
+// Another user's work holding the company while a step of this user's waits for it: what the user
+// is told is the other user's work, in words, never the statement that waited nor a reason that
+// is not the true one; the step that could not do its work is refused.
+class HeldByAnotherUser : public TwoUsers
+{
+protected:
+	std::unique_ptr<plv::db::Connection> Open()
+	{
+		return m_pSchema ? plv::db::OpenPostgres(m_Target)
+						 : plv::db::OpenSqlite(m_Target, plv::db::OpenMode::OpenExisting);
+	}
+	// As a long import holds it: on SQLite its transaction's write lock, on the server the batches'
+	// lock and the rows it writes (the tables given).
+	std::unique_ptr<plv::db::Connection> Hold(const std::vector<std::string>& tables = {})
+	{
+		auto db = Open();
+		if (!m_pSchema)
+		{
+			db->Execute("BEGIN IMMEDIATE");
+			return db;
+		}
+		db->Begin();
+		// The key the batches of a server database lock ("kvz_batc").
+		db->Execute("SELECT pg_advisory_xact_lock(" + std::to_string(0x6b767a5f62617463LL) + ")");
+		for (const std::string& table : tables)
+			db->Execute("LOCK TABLE " + table + " IN EXCLUSIVE MODE");
+		return db;
+	}
+	long long Count(const std::string& sql)
+	{
+		auto db = Open();
+		auto st = db->Prepare(sql);
+		EXPECT_TRUE(st->Step());
+		const plv::db::Value v = st->Column(0);
+		return std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : -1;
+	}
+	// In the words of the step that waited, or of any statement of it that did.
+	static bool NamesTheOtherUser(const Outcome& o)
+	{
+		return o.output.find("occupata da un'elaborazione in corso di un altro utente") != std::string::npos ||
+			   o.output.find("another user's work holds the company's data") != std::string::npos;
+	}
+	static void ExpectPlain(const Outcome& o)
+	{
+		for (const char* raw : {"[in: ", "database is locked", "duplicate", "Non è possibile aprire una nuova transazione"})
+			EXPECT_EQ(o.output.find(raw), std::string::npos) << raw << "\n" << o.output;
+	}
+	std::vector<std::string> Kvz(std::vector<std::string> steps)
+	{
+		std::vector<std::string> args{"--db", m_Target, "--date", "15/12/2026", "open"};
+		args.insert(args.end(), steps.begin(), steps.end());
+		return args;
+	}
+};
+
+TEST_F(HeldByAnotherUser, ABudgetWhoseIdentifierCannotBeTakenRefusesTheDoubleClickWithTheReason)
+{
+	const std::string budgets = "SELECT COUNT(*) FROM Kvz_BudgetT";
+	const long long before = Count(budgets);
+	const auto budget = Kvz({"KvzNet.KvzMod.KvzDocuments.BDSelezBudget", "--row", "Conti=3", "--dblclick", "Conti:3",
+							 "--press", "BDG_PER_TRIMESTRE", "--set=1° trimestre=300", "--press", "BDG_RIPARTISCI",
+							 "--save"});
+	auto holder = Hold({"Kvz_IDDocumenti"});
+	const Outcome o = RunKvz(budget);
+	holder->Rollback();
+	EXPECT_EQ(o.status, 1) << o.output;
+	EXPECT_NE(o.output.find("kvz: --dblclick Conti:3: "), std::string::npos) << o.output;
+	EXPECT_TRUE(NamesTheOtherUser(o)) << o.output;
+	EXPECT_EQ(o.output.find("Indicare l'esercizio"), std::string::npos) << o.output;
+	ExpectPlain(o);
+	EXPECT_EQ(Count(budgets), before);
+
+	if (!m_pSchema)
+	{
+		// A file nobody may write is no other user's work: the reason says what it is.
+		fs::permissions(m_Dir, fs::perms::all);
+		fs::permissions(m_Target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+		const Outcome ro = RunKvz(budget, Input::None, std::nullopt, true);
+		EXPECT_EQ(ro.status, 1) << ro.output;
+		EXPECT_NE(ro.output.find("kvz: --dblclick Conti:3: "), std::string::npos) << ro.output;
+		EXPECT_EQ(ro.output.find("altro utente"), std::string::npos) << ro.output;
+		EXPECT_NE(ro.output.find("read-only"), std::string::npos) << ro.output;
+		ExpectPlain(ro);
+		fs::permissions(m_Target, fs::perms::owner_read | fs::perms::owner_write);
+		EXPECT_EQ(Count(budgets), before);
+	}
+	const Outcome free = RunKvz(budget);
+	EXPECT_EQ(free.status, 0) << free.output;
+	EXPECT_GT(Count(budgets), before);
+}
+
+TEST_F(HeldByAnotherUser, AModelSaveBehindABatchNamesTheOtherUsersWork)
+{
+	const std::string righe = "Righe riclassificazioni";
+	const auto model = Kvz({"KvzNet.KvzMod.KvzDocuments.DModelliRiclassific", "--new", "--set",
+							"ModelloRiclassific=CEH", "--set=Descrizione=Trattenuto", "--add-row", righe,
+							"--cell=" + righe + ":1:Codice=VP", "--cell=" + righe + ":1:Formula=1000", "--save"});
+	const std::string models = "SELECT COUNT(*) FROM Kvz_RiclassificazioneTesta WHERE ModelloRiclassific = 'CEH'";
+	auto holder = Hold({"Kvz_RiclassificazioneTesta", "Kvz_RiclassificazioneRighe"});
+	const Outcome o = RunKvz(model);
+	holder->Rollback();
+	EXPECT_EQ(o.status, 1) << o.output;
+	EXPECT_NE(o.output.find("kvz: --save: "), std::string::npos) << o.output;
+	EXPECT_TRUE(NamesTheOtherUser(o)) << o.output;
+	ExpectPlain(o);
+	EXPECT_EQ(Count(models), 0);
+	const Outcome free = RunKvz(model);
+	EXPECT_EQ(free.status, 0) << free.output;
+	EXPECT_EQ(Count(models), 1);
+}
+
+TEST_F(HeldByAnotherUser, AnAdjustmentSaveBehindAnotherUsersSaveOfTheAccountSaysWhy)
+{
+	const double account = Adjustments("2001001");
+	// The account's months, held as another user's save of the same account holds them.
+	auto holder = Open();
+	if (m_pSchema)
+	{
+		holder->Begin();
+		holder->Execute("SELECT R.IDPianoBase FROM Kvz_PianoBaseR R JOIN Kvz_PianoBaseT T ON T.IDPianoBase = "
+						"R.IDPianoBase WHERE T.Esercizio = 2026 AND T.ContoKvz = '2001001' FOR UPDATE OF R");
+	}
+	else
+		holder->Execute("BEGIN IMMEDIATE");
+	const Outcome o = RunKvz(Adjust("1800", {"--answer=Le salvo?=yes"}));
+	holder->Rollback();
+	EXPECT_NE(o.status, 0) << o.output;
+	EXPECT_NE(o.output.find(m_pSchema ? "Il conto 2001001 e' in uso da un altro utente"
+									  : "occupata da un'elaborazione in corso di un altro utente"),
+			  std::string::npos)
+		<< o.output;
+	ExpectPlain(o);
+	EXPECT_NEAR(Adjustments("2001001"), account, 0.005);
+}
+
+// The print's form rebuilds the operator's work copy of the models: behind a batch it waits as
+// the run does, and opens once the batch ends; behind one that does not end it says so.
+TEST_F(HeldByAnotherUser, APrintBehindABatchWaitsForIt)
+{
+	const auto print = Kvz({"KvzNet.KvzMod.KvzDocuments.BDStampaReportRiclassific", "--close"});
+	{
+		auto holder = Hold({"Kvz_TmpRiclassificazioneTesta"});
+		std::thread ends([&] {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+			holder->Rollback();
+		});
+		const Outcome o = RunKvz(print);
+		ends.join();
+		EXPECT_EQ(o.status, 0) << o.output;
+		EXPECT_FALSE(NamesTheOtherUser(o)) << o.output;
+		ExpectPlain(o);
+	}
+	auto holder = Hold({"Kvz_TmpRiclassificazioneTesta"});
+	const Outcome o = RunKvz(print);
+	holder->Rollback();
+	EXPECT_TRUE(NamesTheOtherUser(o)) << o.output;
+	ExpectPlain(o);
+}

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvges/CAbstractFormDoc.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
@@ -97,7 +98,7 @@ void Kvz_CounterManagerObj::StartAtomicStep()
 	SqlConnection* pConnection = m_Context.GetSqlConnection();
 	if (!pConnection || !pConnection->IsValid())
 		throw SqlException("Nessuna connessione al database.");
-	throw SqlException(AfxLoadSourceString(_T("Il database e' bloccato da un altro utente."), kSource), 0, TRUE);
+	throw SqlException(Kvz_TransazioneNonAperta(&m_Context), 0, m_Context.IsBusy());
 }
 
 BOOL Kvz_CounterManagerObj::LockRow()
@@ -131,17 +132,31 @@ void Kvz_CounterManagerObj::ReportFailure(const std::exception& e, const char* m
 {
 	if (!dynamic_cast<const SqlException*>(&e))
 		ASSERT_RELEASE_FAILED("e->IsKindOf((SqlException::GetThisClass()))", method, kSource);
+	// Another user's work that held the counters past the wait is said as such, in words.
+	const auto* pSql = dynamic_cast<const SqlException*>(&e);
+	m_strMotivo = pSql && pSql->IsBusy() ? Kvz_AziendaOccupata() : CString(e.what());
 	if (!m_pDocument || !m_pDocument->IsKindOf(CAbstractFormDoc::GetThisClass()))
 		return;
 	CMessages* pMessages = m_pDocument->GetMessages();
 	if (bWithTitle)
 		pMessages->Add(AfxLoadSourceString(_T("Errore aggiornando gli identificatori univoci di documento"), kSource),
 					   CMessages::MSG_ERROR, nullptr, 0);
-	pMessages->Add(CString(e.what()), CMessages::MSG_ERROR, nullptr, 0);
+	pMessages->Add(m_strMotivo, CMessages::MSG_ERROR, nullptr, 0);
+}
+
+// The row stayed locked by another user past the wait: said, as the failure's reason.
+BOOL Kvz_CounterManagerObj::RowHeld()
+{
+	m_strMotivo = AfxLoadSourceString(_T("Il contatore e' in uso da un altro utente: riprovare al termine del suo "
+										 "lavoro."),
+									  kSource);
+	CloseTable();
+	return FALSE;
 }
 
 BOOL Kvz_CounterManagerObj::WriteCounter(Step step, const char* method, long nSteps)
 {
+	m_strMotivo.Empty();
 	try
 	{
 		StartAtomicStep();
@@ -153,8 +168,7 @@ BOOL Kvz_CounterManagerObj::WriteCounter(Step step, const char* method, long nSt
 				if (!LockRow())
 				{
 					m_Context.Rollback();
-					CloseTable();
-					return FALSE;
+					return RowHeld();
 				}
 				m_pTable->Edit();
 				OnSubtractCounter();
@@ -219,6 +233,7 @@ BOOL Kvz_CounterManagerObj::ReadNextCounter(BOOL bLock, BOOL bUpdate)
 		ASSERT_RELEASE_FAILED("0", "Kvz_CounterManagerObj::ReadNextCounter", kSource);
 		return FALSE;
 	}
+	m_strMotivo.Empty();
 	try
 	{
 		QueryRow(bLock);
@@ -228,10 +243,7 @@ BOOL Kvz_CounterManagerObj::ReadNextCounter(BOOL bLock, BOOL bUpdate)
 			OnInitDefaults();
 		}
 		else if (bLock && !LockRow())
-		{
-			CloseTable();
-			return FALSE;
-		}
+			return RowHeld();
 		if (bUpdate)
 			OnUpdateCounter();
 	}
@@ -244,6 +256,12 @@ BOOL Kvz_CounterManagerObj::ReadNextCounter(BOOL bLock, BOOL bUpdate)
 	if (m_nLockCount == 0)
 		CloseTable();
 	return TRUE;
+}
+
+CString Kvz_ConMotivo(const CString& testo, const Kvz_CounterManagerObj& primo, const Kvz_CounterManagerObj* pSecondo)
+{
+	const CString& motivo = !primo.GetMotivo().IsEmpty() || !pSecondo ? primo.GetMotivo() : pSecondo->GetMotivo();
+	return motivo.IsEmpty() ? testo : testo + " " + motivo;
 }
 
 // ---- Kvz_IDManager -----------------------------------------------------------------------------

@@ -30,6 +30,8 @@ public:
 	BOOL ReadNextCounter(BOOL bLock, BOOL bUpdate);
 	void UnlockCurrent();
 	void UnlockAll();
+	// Why the last value could not be taken, as the user is told (empty when it was).
+	const CString& GetMotivo() const { return m_strMotivo; }
 
 protected:
 	BOOL GetNextCounter();
@@ -68,7 +70,14 @@ private:
 	void EndOperation();
 	void CloseTable();
 	void ReportFailure(const std::exception& e, const char* method, BOOL bWithTitle);
+	BOOL RowHeld();
+
+	CString m_strMotivo;
 };
+
+// The text followed by the reason the first manager that failed gives, when one gives any.
+CString Kvz_ConMotivo(const CString& testo, const Kvz_CounterManagerObj& primo,
+					  const Kvz_CounterManagerObj* pSecondo = nullptr);
 
 // Unique document identifiers, one running counter per archive kind.
 class Kvz_IDManager : public Kvz_CounterManagerObj

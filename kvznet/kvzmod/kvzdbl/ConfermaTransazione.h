@@ -20,12 +20,18 @@ inline bool Kvz_ConfermaTransazione(CPLVContext* pContext)
 	return false;
 }
 
+// What the user is told when another user's work (a batch, a save) held the company for longer
+// than a step waits for it.
+inline CString Kvz_AziendaOccupata()
+{
+	return CString("L'azienda è occupata da un'elaborazione in corso di un altro utente: nessuna modifica "
+				   "registrata, riprovare al suo termine.");
+}
+
 // Why a transaction could not begin, as the user is told: another user's batch holding the
 // company, or no reason known.
 inline CString Kvz_TransazioneNonAperta(const CPLVContext* pContext)
 {
-	return pContext && pContext->IsBusy()
-			   ? CString("L'azienda è occupata da un'elaborazione in corso di un altro utente: nessuna modifica "
-						 "registrata, riprovare al suo termine.")
-			   : CString("Non è possibile aprire una nuova transazione.");
+	return pContext && pContext->IsBusy() ? Kvz_AziendaOccupata()
+										  : CString("Non è possibile aprire una nuova transazione.");
 }

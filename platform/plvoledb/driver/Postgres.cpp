@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/plvoledb/driver/UserReasons.h"
+
 namespace plv::db {
 namespace {
 
@@ -54,10 +56,6 @@ DbErrorKind KindOfState(const std::string& state) {
     if (state == "3D000") return DbErrorKind::NotFound;
     return DbErrorKind::Other;
 }
-
-// What a statement says when its wait for another session's lock ran out.
-constexpr const char* kLockWaitOver =
-    "another user's work holds the company's data: the wait for it ran out (try again when it ends)";
 
 DbError ResultError(const PGresult* result, PGconn* conn, std::string_view context) {
     std::string state, message;

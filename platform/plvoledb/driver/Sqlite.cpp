@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/plvoledb/driver/UserReasons.h"
+
 namespace plv::db {
 namespace {
 
@@ -26,6 +28,10 @@ DbErrorKind KindOf(int code) {
 DbError MakeError(sqlite3* db, int rc, std::string_view context = {}) {
     int code = db ? sqlite3_extended_errcode(db) : rc;
     if ((code & 0xff) != (rc & 0xff)) code = rc;
+    // The busy timeout ran out: said as the server says it ("database is locked" is no reason to a user).
+    if ((code & 0xff) == SQLITE_BUSY) return DbError(kLockWaitOver, code, DbErrorKind::Busy, context);
+    // A file that cannot be written: the reason is the file's, whatever statement met it.
+    if ((code & 0xff) == SQLITE_READONLY) return DbError(kReadOnlyFile, code);
     return DbError(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), code, KindOf(code), context);
 }
 

@@ -400,7 +400,8 @@ BOOL Kvz_CBudgetDoc::OnPrepareAuxData()
 		// selection, a new record) did not happen, and says so.
 		if (!idMng.GetNextID(id))
 		{
-			AfxMessageBox(_T("Nuovo budget non creato: il suo identificativo non si può assegnare."), MB_OK | MB_ICONERROR);
+			AfxMessageBox(Kvz_ConMotivo(_T("Nuovo budget non creato: il suo identificativo non si può assegnare."), idMng),
+						  MB_OK | MB_ICONERROR);
 			AfxNoteRefusal();
 			return FALSE;
 		}

@@ -227,7 +227,8 @@ public:
 						   const DataStr& aCentroCommessa, const DataEnum* pTipoCentroComm);
 
 	// ---- financial budget --------------------------------------------------------------------
-	BOOL AssegnaIDBudgetFinanz();
+	// FALSE when the id cannot be taken, with the reason in *pMotivo when asked for.
+	BOOL AssegnaIDBudgetFinanz(CString* pMotivo = nullptr);
 	void PreparaRigheBudgetFinanziario();
 	void CalcolaRateRiga(const Kvz_TEnhBudgetRighe& aRiga);
 	// The financial totals; in the save's transaction also the financial header (FALSE: not

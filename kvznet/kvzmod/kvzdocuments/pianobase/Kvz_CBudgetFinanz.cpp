@@ -51,7 +51,7 @@ void Kvz_TotaliFinanz::Scrivi(Kvz_TBudgetFinanzTesta& aTesta) const
 	aTesta.f_TotTrimestre4 = trimestri[3];
 }
 
-BOOL Kvz_CBudgetDoc::AssegnaIDBudgetFinanz()
+BOOL Kvz_CBudgetDoc::AssegnaIDBudgetFinanz(CString* pMotivo)
 {
 	Kvz_TBudgetTesta* pTesta = GetTesta();
 	if (!pTesta->f_IDBudgetFinanz.IsEmpty())
@@ -59,7 +59,11 @@ BOOL Kvz_CBudgetDoc::AssegnaIDBudgetFinanz()
 	Kvz_IDManager idMng(DataEnum(E_KVZ_SPECIEARCHIVIO, 3), this);
 	DataLng id;
 	if (!idMng.GetNextID(id))
+	{
+		if (pMotivo)
+			*pMotivo = idMng.GetMotivo();
 		return FALSE;
+	}
 	pTesta->f_IDBudgetFinanz = id;
 	return TRUE;
 }
@@ -235,9 +239,11 @@ BOOL Kvz_CBudgetDoc::CostruisciBudgetFinanz()
 	// A month out of range has no instalments, VAT month or row to go to.
 	if (!ControllaMesi())
 		return FALSE;
-	if (!AssegnaIDBudgetFinanz())
+	CString motivo;
+	if (!AssegnaIDBudgetFinanz(&motivo))
 	{
-		AfxMessageBox(Testo(_T("Impossibile creare il budget finaziario.")), MB_OK | MB_ICONERROR);
+		const CString testo = Testo(_T("Impossibile creare il budget finaziario."));
+		AfxMessageBox(motivo.IsEmpty() ? testo : testo + " " + motivo, MB_OK | MB_ICONERROR);
 		return FALSE;
 	}
 	BeginWaitCursor();

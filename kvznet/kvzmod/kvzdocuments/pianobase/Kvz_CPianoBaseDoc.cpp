@@ -155,8 +155,10 @@ BOOL Kvz_CPianoBaseDoc::OnPrepareAuxData()
 		Kvz_NumNonFiscManager numMng(DataEnum(E_KVZ_TIPODOCUMENTO, 0), this);
 		if (!Kvz_NumeraNuovoPianoBase(*pTesta, oggi, idMng, numMng))
 		{
-			AfxMessageBox(Testo(_T("Nuovo piano base non creato: il suo identificativo non si può assegnare.")),
-						  MB_OK | MB_ICONERROR);
+			AfxMessageBox(
+				Kvz_ConMotivo(Testo(_T("Nuovo piano base non creato: il suo identificativo non si può assegnare.")),
+							  idMng, &numMng),
+				MB_OK | MB_ICONERROR);
 			AfxNoteRefusal();
 			return FALSE;
 		}

@@ -695,10 +695,12 @@ void Kvz_CPropSimboloPBaseDoc::CancellaCdcCommNonSelezionati()
 				if (!m_pIDManager->GetNextID(nuovoId) || nuovoId.GetValue() <= 0 ||
 					!m_pNumManager->OttieniProssimoNumero(oggi, numero) || numero.IsEmpty())
 				{
-					AfxMessageBox(CString::Formatted(
-						Testo(_T("Il piano base del conto %s, centro/commessa %s non ha un identificativo o un ")
-							  _T("numero: il simbolo non è stato salvato.")),
-						s.f_ContoKvz.GetString().GetString(), s.f_CentroCommessa.GetString().GetString()));
+					AfxMessageBox(Kvz_ConMotivo(
+						CString::Formatted(
+							Testo(_T("Il piano base del conto %s, centro/commessa %s non ha un identificativo o un ")
+								  _T("numero: il simbolo non è stato salvato.")),
+							s.f_ContoKvz.GetString().GetString(), s.f_CentroCommessa.GetString().GetString()),
+						*m_pIDManager, m_pNumManager.get()));
 					throw SalvataggioFallito();
 				}
 				SqlTable& t = *m_pTblPianoBaseTesta;

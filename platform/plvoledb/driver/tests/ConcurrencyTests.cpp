@@ -1,4 +1,5 @@
 #include "platform/plvoledb/driver/Sqlite.h"
+#include "platform/plvoledb/driver/UserReasons.h"
 #include "platform/plvoledb/driver/tests/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,21 @@ namespace plv::db {
 namespace {
 
 using testing::TempDir;
+
+// A write to a file that cannot be written names the file's state, not the statement.
+TEST(SqliteConcurrency, AWriteToAReadOnlyFileSaysSo) {
+    TempDir dir;
+    const std::string path = dir.File("ro.db");
+    OpenSqlite(path, OpenMode::CreateIfMissing)->Execute("CREATE TABLE t(x)");
+    auto db = OpenSqlite(path, OpenMode::ReadOnly);
+    try {
+        db->Execute("INSERT INTO t VALUES (1)");
+        FAIL() << "wrote to a read-only database";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.IsBusy());
+        EXPECT_STREQ(e.what(), kReadOnlyFile);
+    }
+}
 
 TEST(SqliteConcurrency, WriterWaitsForTheBusyTimeoutThenReportsBusy) {
     TempDir dir;
@@ -35,8 +51,9 @@ TEST(SqliteConcurrency, WriterWaitsForTheBusyTimeoutThenReportsBusy) {
             FAIL() << "wrote while another connection held the write lock";
         } catch (const DbError& e) {
             EXPECT_TRUE(e.IsBusy()) << e.what();
-            // The user is told of the other user's work, not of the statement that waited.
-            EXPECT_EQ(std::string(e.what()).find("[in: "), std::string::npos) << e.what();
+            // The user is told of the other user's work, as the server tells it, not of the
+            // statement that waited.
+            EXPECT_STREQ(e.what(), kLockWaitOver);
         }
         const auto waited = std::chrono::steady_clock::now() - start;
         EXPECT_GE(waited, std::chrono::milliseconds(80));
