@@ -1041,6 +1041,7 @@ Kvz_New_MngFormula::Annidata Kvz_New_MngFormula::ValutaAnnidata(const Annidament
 		// Higher up, the chain may end within the bound: the formula it was stopped at, valued at the
 		// level it now has, tells. Stopped again, this one is kept stopped here.
 		const int nTroppoAnnidate = radice.m_nTroppoAnnidate;
+		const int nNonRiutilizzabili = radice.m_nNonRiutilizzabili;
 		const Annidata fermata = ValutaAnnidata(*nota.pFermata, nLivello + nota.nDistanza, pSimbolo);
 		auto itNota = radice.m_Annidate.find(a.chiave);
 		if (!fermata.bValida)
@@ -1055,7 +1056,13 @@ Kvz_New_MngFormula::Annidata Kvz_New_MngFormula::ValutaAnnidata(const Annidament
 			else
 				ancora.pFermata.reset();  // it failed for another reason, which no level mends
 			if (itNota != radice.m_Annidate.end())
-				itNota->second = ancora;
+			{
+				// Kept as the formula's own evaluation would be: not after a recursion or the run's figures.
+				if (radice.m_nNonRiutilizzabili == nNonRiutilizzabili)
+					itNota->second = ancora;
+				else
+					radice.m_Annidate.erase(itNota);
+			}
 			return ancora;
 		}
 		// It ends within the bound now: evaluated again below, its chain as far as that formula.
