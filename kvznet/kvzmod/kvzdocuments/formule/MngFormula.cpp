@@ -982,65 +982,129 @@ BOOL Kvz_New_MngFormula::EvalFormula(Kvz_New_Simbolo* pSimbolo, const CString& s
 {
 	if (strFormula.IsEmpty() || !pSimbolo)
 		return TRUE;
-	Kvz_New_MngFormula& radice = Radice();
+	Annidamento a;
+	a.formula = strFormula;
+	a.esercizio = aEsercizio;
+	a.meseIniziale = m_MeseIniziale;
 	// A month past the last one (a symbol's fixed month) is evaluated up to that month.
-	const DataInt ultimo = aMese.GetValue() > UltimoMese() && aMese.GetValue() <= 12 ? aMese : m_MeseFinale;
+	a.ultimo = aMese.GetValue() > UltimoMese() && aMese.GetValue() <= 12 ? aMese : m_MeseFinale;
+	a.modello = aModello;
+	a.modo = m_Modo;
+	a.modoUlteriore = m_ModoUlteriore;
+	a.bBudget = pTipoBudget != nullptr;
+	if (pTipoBudget)
+		a.tipoBudget = *pTipoBudget;
 	// The same formula in the same setting gives the same figures: valued once, then reused.
-	const CString chiave = CString::Formatted(
-		"%d\x1f%s\x1f%d\x1f%d\x1f%u\x1f%d\x1f%s", aEsercizio.GetValue(), aModello.GetString().GetString(),
-		m_MeseIniziale.GetValue(), ultimo.GetValue(), m_Modo.GetValue(),
-		pTipoBudget ? static_cast<int>(pTipoBudget->GetItemValue()) : -1, strFormula.GetString());
-	const Annidata* pRisultato = nullptr;
-	Annidata calcolata;
-	auto it = radice.m_Annidate.find(chiave);
-	if (it != radice.m_Annidate.end())
-		pRisultato = &it->second;
-	else
-	{
-		if (m_nLivello >= MaxLivelliAnnidati || AfxStackRemaining() < MinStackLibero)
-		{
-			++radice.m_nTroppoAnnidate;
-			MessaggioUnaVolta("annidamento", TestoTroppoAnnidato(pSimbolo));
-			return FALSE;
-		}
-		// Off the stack: a chain of formulas nests one engine per level.
-		auto nested = std::make_unique<Kvz_New_MngFormula>(m_pMessages, m_pNomi, pSimbolo, nullptr);
-		nested->m_pRadice = &radice;
-		nested->m_nLivello = m_nLivello + 1;
-		nested->AttachDefault(aEsercizio, m_MeseIniziale, ultimo, aModello, m_Modo, m_ModoUlteriore);
-		if (pTipoBudget)
-			nested->AttachFormulaBudget(strFormula, *pTipoBudget);
-		else
-			nested->AttachFormula(strFormula);
-		const int nNonRiutilizzabili = radice.m_nNonRiutilizzabili;
-		const int nTroppoAnnidate = radice.m_nTroppoAnnidate;
-		// A formula that cannot be evaluated leaves no value to add: the symbol fails with it, as
-		// it does when it met a symbol inside its own formula (said once), which has no value.
-		const bool bValutata = nested->Eval() != FALSE;
-		calcolata.bValida = bValutata;
-		if (bValutata)
-			for (int m = 0; m < 12; ++m)
-				calcolata.valori[static_cast<size_t>(m)] = nested->m_Risultati[m].GetValue();
-		pRisultato = &calcolata;
-		// A chain stopped by the nesting bound fails wherever it is met again: kept as failed,
-		// every later row that reaches it fails at once instead of walking it to the bound again.
-		const bool bFermata = radice.m_nTroppoAnnidate != nTroppoAnnidate;
-		if (radice.m_nNonRiutilizzabili == nNonRiutilizzabili && (!bFermata || !calcolata.bValida))
-			pRisultato = &radice.m_Annidate.emplace(chiave, calcolata).first->second;
-	}
-	if (!pRisultato->bValida)
+	a.chiave = CString::Formatted("%d\x1f%s\x1f%d\x1f%d\x1f%u\x1f%d\x1f%s", aEsercizio.GetValue(),
+								  aModello.GetString().GetString(), m_MeseIniziale.GetValue(), a.ultimo.GetValue(),
+								  m_Modo.GetValue(), pTipoBudget ? static_cast<int>(pTipoBudget->GetItemValue()) : -1,
+								  strFormula.GetString());
+	const Annidata risultato = ValutaAnnidata(a, m_nLivello + 1, pSimbolo);
+	if (!risultato.bValida)
 		return FALSE;
 	const int mese = aMese.GetValue();
 	if (mese < 1)
 	{
 		for (int m = 0; m < UltimoMese(); ++m)
-			pSimbolo->m_Valori[m] += pRisultato->valori[static_cast<size_t>(m)];
+			pSimbolo->m_Valori[m] += risultato.valori[static_cast<size_t>(m)];
 	}
 	else if (mese <= 12)
-		pSimbolo->m_Valori[mese - 1] += pRisultato->valori[static_cast<size_t>(mese - 1)];
+		pSimbolo->m_Valori[mese - 1] += risultato.valori[static_cast<size_t>(mese - 1)];
 	else
 		ASSERT_RELEASE_FAILED("aMese <= 12", "Kvz_New_MngFormula::EvalFormula", kSource);
 	return TRUE;
+}
+
+void Kvz_New_MngFormula::Fermata(std::shared_ptr<const Annidamento> pFormula, int nLivello)
+{
+	Kvz_New_MngFormula& radice = Radice();
+	++radice.m_nTroppoAnnidate;
+	radice.m_pFermata = std::move(pFormula);
+	radice.m_nLivelloFermata = nLivello;
+}
+
+Kvz_New_MngFormula::Annidata Kvz_New_MngFormula::ValutaAnnidata(const Annidamento& a, int nLivello,
+																 Kvz_New_Simbolo* pSimbolo)
+{
+	Kvz_New_MngFormula& radice = Radice();
+	if (auto it = radice.m_Annidate.find(a.chiave); it != radice.m_Annidate.end())
+	{
+		const Annidata nota = it->second;
+		if (nota.bValida || !nota.pFermata)
+			return nota;
+		// Where its chain was stopped, or deeper: stopped again at once.
+		if (nLivello >= nota.nLivelloFermata)
+		{
+			Fermata(nota.pFermata, nLivello + nota.nDistanza);
+			return nota;
+		}
+		// Higher up, the chain may end within the bound: the formula it was stopped at, valued at the
+		// level it now has, tells. Stopped again, this one is kept stopped here.
+		const int nTroppoAnnidate = radice.m_nTroppoAnnidate;
+		const int nNonRiutilizzabili = radice.m_nNonRiutilizzabili;
+		const Annidata fermata = ValutaAnnidata(*nota.pFermata, nLivello + nota.nDistanza, pSimbolo);
+		auto itNota = radice.m_Annidate.find(a.chiave);
+		if (!fermata.bValida)
+		{
+			Annidata ancora = nota;
+			if (radice.m_nTroppoAnnidate != nTroppoAnnidate)
+			{
+				ancora.nLivelloFermata = nLivello;
+				ancora.pFermata = radice.m_pFermata;
+				ancora.nDistanza = radice.m_nLivelloFermata - nLivello;
+			}
+			else
+				ancora.pFermata.reset();  // it failed for another reason, which no level mends
+			if (itNota != radice.m_Annidate.end())
+			{
+				// Kept as the formula's own evaluation would be: not after a recursion or the run's figures.
+				if (radice.m_nNonRiutilizzabili == nNonRiutilizzabili)
+					itNota->second = ancora;
+				else
+					radice.m_Annidate.erase(itNota);
+			}
+			return ancora;
+		}
+		// It ends within the bound now: evaluated again below, its chain as far as that formula.
+		if (itNota != radice.m_Annidate.end())
+			radice.m_Annidate.erase(itNota);
+	}
+	if (nLivello > MaxLivelliAnnidati || AfxStackRemaining() < MinStackLibero)
+	{
+		Fermata(std::make_shared<const Annidamento>(a), nLivello);
+		MessaggioUnaVolta("annidamento", TestoTroppoAnnidato(pSimbolo));
+		return Annidata{};
+	}
+	// Off the stack: a chain of formulas nests one engine per level.
+	auto nested = std::make_unique<Kvz_New_MngFormula>(m_pMessages, m_pNomi, pSimbolo, nullptr);
+	nested->m_pRadice = &radice;
+	nested->m_nLivello = nLivello;
+	nested->AttachDefault(a.esercizio, a.meseIniziale, a.ultimo, a.modello, a.modo, a.modoUlteriore);
+	if (a.bBudget)
+		nested->AttachFormulaBudget(a.formula, a.tipoBudget);
+	else
+		nested->AttachFormula(a.formula);
+	const int nNonRiutilizzabili = radice.m_nNonRiutilizzabili;
+	const int nTroppoAnnidate = radice.m_nTroppoAnnidate;
+	// A formula that cannot be evaluated leaves no value to add: the symbol fails with it, as
+	// it does when it met a symbol inside its own formula (said once), which has no value.
+	Annidata calcolata;
+	calcolata.bValida = nested->Eval() != FALSE;
+	if (calcolata.bValida)
+		for (int m = 0; m < 12; ++m)
+			calcolata.valori[static_cast<size_t>(m)] = nested->m_Risultati[m].GetValue();
+	const bool bFermata = radice.m_nTroppoAnnidate != nTroppoAnnidate;
+	if (!calcolata.bValida && bFermata)
+	{
+		calcolata.nLivelloFermata = nLivello;
+		calcolata.pFermata = radice.m_pFermata;
+		calcolata.nDistanza = radice.m_nLivelloFermata - nLivello;
+	}
+	// A chain stopped by the nesting bound is kept as stopped: every later row that reaches it
+	// as deep stops at once instead of walking it to the bound again.
+	if (radice.m_nNonRiutilizzabili == nNonRiutilizzabili && (!bFermata || !calcolata.bValida))
+		radice.m_Annidate.insert_or_assign(a.chiave, calcolata);
+	return calcolata;
 }
 
 // ---- Reclassified-code and extra-accounting-code symbols ------------------------------------

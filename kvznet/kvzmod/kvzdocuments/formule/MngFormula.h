@@ -480,6 +480,19 @@ private:
 									   const DataInt& aNumero);
 	BOOL EvalFormula(Kvz_New_Simbolo* pSimbolo, const CString& strFormula, const DataInt& aEsercizio,
 					 const DataInt& aMese, const DataStr& aModello, const DataEnum* pTipoBudget);
+	// A formula nested in a symbol with the setting it is evaluated in; chiave is its result's key.
+	struct Annidamento
+	{
+		CString chiave, formula;
+		DataInt esercizio, meseIniziale, ultimo;
+		DataStr modello;
+		DataEnum modo, modoUlteriore;
+		bool bBudget = false;
+		DataEnum tipoBudget;
+	};
+	struct Annidata;
+	// The nested formula's months, evaluated by an engine at level nLivello (or as kept).
+	Annidata ValutaAnnidata(const Annidamento& a, int nLivello, Kvz_New_Simbolo* pSimbolo);
 	Kvz_New_MngFormula& Radice() { return m_pRadice ? *m_pRadice : *this; }
 	// The message of a nesting past the bounds, naming the chain of symbols that led to it.
 	static CString TestoTroppoAnnidato(const Kvz_New_Simbolo* pUltimo);
@@ -598,14 +611,23 @@ private:
 	// model, months, mode and budget type, kept for one evaluation (for the run with stable
 	// definitions). A formula that read the run's results or met a recursion is not kept: its
 	// figures depend on when and from where it was evaluated. One stopped by the nesting bound
-	// is kept as failed.
+	// is kept as stopped at the level it was met at: met there or deeper it stops at once; met
+	// higher up, the formula its chain was stopped at is valued at the level it now has, so that
+	// a row within the bound is computed without walking the whole chain again.
 	struct Annidata
 	{
 		std::array<double, 12> valori{};
 		bool bValida = false;
+		int nLivelloFermata = 0;
+		std::shared_ptr<const Annidamento> pFermata;  // null: it fails at every level
+		int nDistanza = 0;							  // levels from it down to pFermata
 	};
 	std::map<CString, Annidata> m_Annidate;
 	int m_nNonRiutilizzabili = 0;  // counts the events that make a nested result not reusable
 	int m_nTroppoAnnidate = 0;	   // counts the chains stopped by the nesting bound
+	// The formula the last chain was stopped at, and the level it would have had.
+	std::shared_ptr<const Annidamento> m_pFermata;
+	int m_nLivelloFermata = 0;
+	void Fermata(std::shared_ptr<const Annidamento> pFormula, int nLivello);
 	int m_nLivello = 0;			   // nesting level: 0 at the top
 };

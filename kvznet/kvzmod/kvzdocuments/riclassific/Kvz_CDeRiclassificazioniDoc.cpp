@@ -979,6 +979,50 @@ void Kvz_CDeRiclassificazioniDoc::AvvisaRapportiSenzaProgressivo()
 	}
 }
 
+std::map<std::string, std::vector<std::string>>
+Kvz_CDeRiclassificazioniDoc::CodiciLettiDaiSimboli(const std::vector<std::string>& codici)
+{
+	std::map<std::string, std::vector<std::string>> letti;
+	const Kvz_TRiclassificazioneTesta* pTesta = GetTesta();
+	const std::string modello = Maiuscolo(pTesta->f_ModelloRiclassific.GetString());
+	try
+	{
+		std::set<std::string> esterni;
+		for (const auto& p : kvz_copia::LeggiSimboli<Kvz_TAnagSimboli>(GetReadOnlySqlSession(), pTesta->f_Esercizio,
+																		pTesta->f_ModelloRiclassific))
+			if (p->f_UsaAziendaEsterna)
+				esterni.insert(Maiuscolo(p->f_NomeSimbolo.GetString()));
+		for (const auto& p : kvz_copia::LeggiSimboli<Kvz_TSimboliCodiciRiclass>(
+				 GetReadOnlySqlSession(), pTesta->f_Esercizio, pTesta->f_ModelloRiclassific))
+		{
+			const Kvz_TSimboliCodiciRiclass& d = *p;
+			// Only a symbol that reads this model of this year, in this company.
+			if (!d.f_ValoreEsSymb && d.f_ValoreEs.GetValue() != pTesta->f_Esercizio.GetValue())
+				continue;
+			if (!d.f_ValoreModelloSymb && Maiuscolo(d.f_ValoreModello.GetString()) != modello)
+				continue;
+			if (esterni.count(Maiuscolo(d.f_NomeSimbolo.GetString())))
+				continue;
+			std::string da = Maiuscolo(d.f_ValoreCodice.GetString()), a = Maiuscolo(d.f_ValoreCodiceA.GetString());
+			if (da.empty())
+				da = a;
+			if (a.empty())
+				a = da;
+			// The rows between the two ends' positions, as the run takes them.
+			const auto itDa = std::find(codici.begin(), codici.end(), da);
+			const auto itA = std::find(codici.begin(), codici.end(), a);
+			if (itDa == codici.end() || itA == codici.end() || itDa > itA)
+				continue;
+			letti[Maiuscolo(d.f_NomeSimbolo.GetString())].assign(itDa, itA + 1);
+		}
+	}
+	catch (const SqlException& e)
+	{
+		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::CodiciLettiDaiSimboli");
+	}
+	return letti;
+}
+
 void Kvz_CDeRiclassificazioniDoc::CaricaCodiciFormulaRighe()
 {
 	SvuotaMapContatori();
@@ -1000,6 +1044,9 @@ void Kvz_CDeRiclassificazioniDoc::CaricaCodiciFormulaRighe()
 	std::map<std::string, std::set<std::string>> letture;
 	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
 		codici.push_back(Maiuscolo(m_pDBTRighe->GetRiga(i)->f_CodRiclassificato.GetString()));
+	// The codes of this model a reclassified-code symbol reads: its own code for R and a code,
+	// the rows between the two ends of its definition for a symbol of another name.
+	const std::map<std::string, std::vector<std::string>> codiciDeiSimboli = CodiciLettiDaiSimboli(codici);
 	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
 	{
 		Kvz_TRiclassificazioneRighe* pRiga = m_pDBTRighe->GetRiga(i);
@@ -1019,11 +1066,15 @@ void Kvz_CDeRiclassificazioniDoc::CaricaCodiciFormulaRighe()
 				if (f == 0)
 					for (int k = 0; k < GetSimboli().GetSize(); ++k)
 					{
-						// A code's own symbol is R and the code.
 						const std::string nome = Maiuscolo(GetSimboli().GetAt(k));
 						const size_t inizio = nome.find_first_not_of('_');
-						if (inizio != std::string::npos && nome[inizio] == 'R' && inizio + 1 < nome.size())
-							letture[Maiuscolo(pRiga->f_CodRiclassificato.GetString())].insert(nome.substr(inizio + 1));
+						if (inizio == std::string::npos)
+							continue;
+						auto& letti = letture[Maiuscolo(pRiga->f_CodRiclassificato.GetString())];
+						if (auto it = codiciDeiSimboli.find(nome.substr(inizio)); it != codiciDeiSimboli.end())
+							letti.insert(it->second.begin(), it->second.end());
+						else if (nome[inizio] == 'R' && inizio + 1 < nome.size())  // a code's own symbol
+							letti.insert(nome.substr(inizio + 1));
 					}
 				// Budget formulas are not counted.
 				if (f < KVZ_NUM_POSIZ_FORMULA)

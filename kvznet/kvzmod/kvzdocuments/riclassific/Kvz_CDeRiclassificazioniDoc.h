@@ -4,6 +4,7 @@
 // symbol "R" + code, kept in step with the rows, and the formulas' uses of codes are counted.
 // Template "DModelliRiclassific"; reports read the explosion of its formulas row by row.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -120,6 +121,9 @@ public:
 	// Rebuilds the detail counters from every row's main and numbered formulas, then the
 	// general counters.
 	void CaricaCodiciFormulaRighe();
+	// By symbol name (upper case, without the underscore): the codes among codici (the rows' codes
+	// in their order) that each reclassified-code symbol of the model reads in this model.
+	std::map<std::string, std::vector<std::string>> CodiciLettiDaiSimboli(const std::vector<std::string>& codici);
 	void AvvisaRapportiSenzaProgressivo();
 	// The counters of the header's year from the stored usage details (all models); bRileggi
 	// FALSE: the details read before serve, while this process has not written them since.

@@ -172,6 +172,54 @@ TEST_F(Calcolo, RowsThatReadRowsAreValuedOnceAndADeepChainStopsWithAMessage)
 	EXPECT_TRUE(AfxGetApplicationContext()->GetAssertionReports().empty());
 }
 
+// A chain of rows each reading the next, evaluated from its first row on as a run does, its
+// results kept from one evaluation to the next: only the rows nested beyond the bound stop, the
+// first within it is computed and so is every one after it; a fresh engine draws the same line.
+TEST_F(Calcolo, AChainStopsOnlyTheRowsNestedBeyondTheBound)
+{
+	constexpr int kBound = Kvz_New_MngFormula::MaxLivelliAnnidati;
+	constexpr int n = kBound + 100;  // Dn = 1, Di = _D(i+1) + 1: reading Di nests n - i + 1 formulas
+	m_pConn->BeginTransaction();
+	for (int i = 1; i <= n; ++i)
+	{
+		const CString codice = CString::Formatted("D%d", i);
+		const CString formula = i == n ? CString("1") : CString::Formatted("_D%d + 1", i + 1);
+		Riga(codice.GetString(), i, formula.GetString());
+		SimboloRiclass(codice.GetString(), codice.GetString(), codice.GetString());
+	}
+	m_pConn->CommitTransaction();
+	auto nidificate = [&](int i) { return n - i + 1; };
+
+	auto f = Motore();
+	f->SetDefinizioniStabili();
+	int nFermate = 0;
+	for (int i = 1; i <= n; ++i)
+	{
+		f->AttachFormula(CString::Formatted("_D%d", i));
+		const bool bEntro = nidificate(i) <= kBound;
+		ASSERT_EQ(f->Eval() != FALSE, bEntro) << "D" << i;
+		if (bEntro)
+		{
+			ASSERT_EQ(Mesi(*f), Costante(nidificate(i))) << "D" << i;
+		}
+		nFermate += bEntro ? 0 : 1;
+	}
+	EXPECT_EQ(nFermate, n - kBound);
+	const auto messaggi = Messaggi();
+	ASSERT_EQ(messaggi.size(), 1u);
+	EXPECT_EQ(messaggi[0].Find("Simboli annidati troppo in profondita' ("), 0) << messaggi[0];
+	EXPECT_GT(messaggi[0].Find("): _D1 > _D2 > _D3 > ... > "), 0) << messaggi[0];
+
+	const std::pair<int, bool> cases[] = {{n - kBound, false}, {n - kBound + 1, true}};
+	for (auto [i, bEntro] : cases)
+	{
+		auto g = Motore();
+		g->AttachFormula(CString::Formatted("_D%d", i));
+		EXPECT_EQ(g->Eval() != FALSE, bEntro) << "D" << i;
+	}
+	EXPECT_TRUE(AfxGetApplicationContext()->GetAssertionReports().empty());
+}
+
 TEST_F(Calcolo, ARangeOfCodesTakesTheRowsBetweenItsEndsByPosition)
 {
 	Riga("R10", 1, "10");

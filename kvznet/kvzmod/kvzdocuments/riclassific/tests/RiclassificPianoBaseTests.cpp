@@ -136,8 +136,9 @@ TEST_F(Run, AChainOfTwoThousandRowsThatReadTheRowBefore)
 }
 
 // Rows that read the rows after them, in a chain longer than the nesting allows: the chain is
-// said once, the rows it reached fail at once instead of walking it to the bound again, so the
-// run takes about the time of the same chain read backwards, and the rows past it are computed.
+// said once, only the rows nested beyond the bound stop, each without walking the chain to the
+// bound again, so the run takes about the time of the same chain read backwards; the first row
+// within the bound and every row after it are computed.
 TEST_F(Run, AChainOfRowsThatReadTheRowAfterFailsOnceAndFast)
 {
 	Testa(kModello);
@@ -176,13 +177,14 @@ TEST_F(Run, AChainOfRowsThatReadTheRowAfterFailsOnceAndFast)
 	const auto [bAvanti, tAvanti] = catena("A", 400, true);
 	EXPECT_FALSE(bAvanti);  // the first rows' chains pass the bound
 	EXPECT_EQ(volteAnnidati(), 1);
-	EXPECT_EQ(Valore(kModello, "A1", 1), 0.0);
-	EXPECT_EQ(Valore(kModello, "A400", 1), 1.0);
-	EXPECT_EQ(Valore(kModello, "A350", 1), 51.0);
-	// Every row on the stopped chain stops with it, within the bound or not (the README's rule).
-	EXPECT_EQ(Valore(kModello, "A200", 1), 0.0);
-	EXPECT_EQ(Valore(kModello, "A300", 1), 0.0);
-	EXPECT_EQ(Valore(kModello, "A301", 1), 100.0);
+	// Ai nests 401 - i formulas: A1..A99 are beyond the bound of 300 levels, A100 on it.
+	const std::pair<const char*, double> figures[] = {{"A1", 0},	 {"A99", 0},	{"A100", 301}, {"A200", 201},
+													  {"A300", 101}, {"A301", 100}, {"A350", 51},  {"A400", 1}};
+	for (auto [codice, atteso] : figures)
+		EXPECT_EQ(Valore(kModello, codice, 1), atteso) << codice;
+	EXPECT_GE(Stato().Find("Riclassificazione terminata con errori: 99 formule non calcolabili, lasciate a 0 in 99 righe"),
+			  0)
+		<< Stato().GetString();
 	EXPECT_LT(tAvanti, 3 * tIndietro + 0.5) << "forwards " << tAvanti << " s, backwards " << tIndietro << " s";
 
 	// Three times as long: ends in the same order of time, said once.
@@ -190,6 +192,8 @@ TEST_F(Run, AChainOfRowsThatReadTheRowAfterFailsOnceAndFast)
 	EXPECT_FALSE(bLunga);
 	EXPECT_EQ(volteAnnidati(), 1);
 	EXPECT_EQ(Valore(kModello, "L1200", 1), 1.0);
+	EXPECT_EQ(Valore(kModello, "L900", 1), 301.0);
+	EXPECT_EQ(Valore(kModello, "L899", 1), 0.0);
 	EXPECT_LT(tLunga, 10 * tIndietro + 2) << "1,200 forwards " << tLunga << " s, 400 backwards " << tIndietro << " s";
 	EXPECT_TRUE(Stato().Find("non calcolabil") >= 0) << Stato().GetString();
 }

@@ -326,6 +326,16 @@ TEST_F(Modelli, RowsThatReadThemselvesAreNamedAtTheSave)
 	EXPECT_EQ(detto.find("le righe C"), std::string::npos) << detto;
 	EXPECT_EQ(detto.find("le righe X"), std::string::npos) << detto;
 	EXPECT_EQ(Conta("SELECT COUNT(*) FROM Kvz_RiclassificazioneRighe WHERE ModelloRiclassific = 'CICLI'"), 5);
+
+	// Through a symbol of another name over a range of the model's rows: a row within the range
+	// that reads it reads itself; one outside does not.
+	SimboloRiclass("TOT", "G", "H");
+	m_Ui.Clear();
+	CreaModello(kModello, {{"G", "Prima", "3"}, {"T", "Totale", "_TOT"}, {"H", "Ultima", "2"}, {"S", "Somma", "_TOT+1"}});
+	const std::string dettoTot = Shown();
+	EXPECT_NE(dettoTot.find("Attenzione: le righe T > T si leggono a vicenda"), std::string::npos) << dettoTot;
+	EXPECT_EQ(dettoTot.find("le righe S"), std::string::npos) << dettoTot;
+	EXPECT_EQ(dettoTot.find("le righe G"), std::string::npos) << dettoTot;
 }
 
 // A row that divides by a code's result has, over several months, the sum of its monthly
