@@ -373,7 +373,7 @@ TEST_F(HostSafety, BadInputIsRefusedByNameAndValue)
 		{{"--date", "2025-01-01junk", "--db", m_Db, "tables"}, "kvz: --date: \"2025-01-01junk\" is not a date", 2},
 		{{"--date", "01/01/2147483647", "--db", m_Db, "tables"}, "kvz: --date: \"01/01/2147483647\" is not a date", 2},
 		{NewAccount({}, {"--set", "Conto movimentabile=forse"}), "Conto movimentabile: \"forse\" is not yes or no", 1},
-		{{"--db", "host=db password=s3cret dbname", "tables"}, "password=***", 1},
+		{{"--db", "host=db password=s3cret dbname", "tables"}, "not shown", 1},
 	};
 	for (const auto& c : cases)
 	{
@@ -400,6 +400,15 @@ TEST_F(HostSafety, MalformedServerAddressesNeverShowTheirPassword)
 		{"postgresql://kvz:a%zzb@127.0.0.1:1/c1", {"a%zzb", "zzb"}},
 		{"postgresql://kvz:pw@[::1:1/c1", {"pw"}},
 		{"postgresql://kvz:Q:R:S@127.0.0.1:1/c1", {"Q:R", "R:S"}},
+		{"postgresql://kvz:ab://XSECRET@127.0.0.1:1/c1", {"ab://X", "XSECRET"}},
+		{"postgresql://kvz:ab\"QSECRET@127.0.0.1:1/c1", {"QSECRET"}},
+		{"postgresql://kvz:ab\nNSECRET@127.0.0.1:1/c1", {"NSECRET"}},
+		{"postgresql://kvz@127.0.0.1:1/c1?pass%77ord=PCTSECRET", {"PCTSECRET"}},
+		{"host=127.0.0.1 port=1 password=a\\ BSSECRET dbname=c1", {"BSSECRET"}},
+		{"host=127.0.0.1 port=1 sslpassword=SSLSECRET dbname=c1", {"SSLSECRET"}},
+		{"postgresql://127.0.0.1:1/c1?application_name=a@b&password=APPATSECRET", {"APPATSECRET"}},
+		{"dbname='postgresql://kvz:NESTEDSECRET@127.0.0.1:1/c1'", {"NESTEDSECRET"}},
+		{"  postgresql://kvz:LEADSECRET@127.0.0.1:1/c1", {"LEADSECRET"}},
 	};
 	for (const auto& c : cases)
 	{
