@@ -90,7 +90,7 @@ std::string Quoted(const std::string& value) {
 }
 
 // Each secret a URI or key=value address holds: as typed and as libpq decodes it.
-std::vector<std::string> SecretsOf(std::string_view address) {
+std::vector<std::string> SecretsOf(std::string_view address, bool inner = false) {
     std::vector<std::string> secrets;
     auto add = [&](std::string s) {
         if (!s.empty() && std::find(secrets.begin(), secrets.end(), s) == secrets.end()) secrets.push_back(std::move(s));
@@ -118,11 +118,12 @@ std::vector<std::string> SecretsOf(std::string_view address) {
             start = stop;
         }
     }
-    if (const auto options = ParseConninfo(address))
+    // A file's path is no address: the client library stays unloaded.
+    if (const auto options = IsServerAddress(address) ? ParseConninfo(address) : std::nullopt)
         for (const ConninfoOption& o : *options) {
             if (o.secret) add(o.value);
-            if (o.key == "dbname" && IsServerAddress(o.value))
-                for (std::string& inner : SecretsOf(o.value)) add(std::move(inner));
+            if (o.key == "dbname" && IsServerAddress(o.value) && !inner)
+                for (std::string& secret : SecretsOf(o.value, true)) add(std::move(secret));
         }
     // However malformed: each secret key's value as it stands, without its quotes.
     const size_t n = address.size();
@@ -178,7 +179,9 @@ std::optional<std::vector<ConninfoOption>> ParseConninfo(std::string_view addres
     return out;
 }
 
-std::string RedactAddress(std::string_view address) {
+namespace {
+
+std::string Redacted(std::string_view address, bool inner) {
     if (!IsServerAddress(address)) return std::string(address);  // a file
     const auto options = IsAmbiguousAddress(address) ? std::nullopt : ParseConninfo(address);
     if (!options) return kAddressNotShown;
@@ -186,13 +189,19 @@ std::string RedactAddress(std::string_view address) {
     for (const ConninfoOption& o : *options) {
         if (!out.empty()) out += ' ';
         out += o.key + '=';
-        // A database name may itself be an address, which libpq expands.
-        if (o.secret) out += "***";
-        else if (o.key == "dbname" && IsServerAddress(o.value)) out += Quoted(RedactAddress(o.value));
+        // A database name may itself be an address, which libpq expands (once: one inside that
+        // is a name, but it is shown no more than an address would be).
+        const bool address = o.key == "dbname" && IsServerAddress(o.value);
+        if (o.secret || (address && inner)) out += "***";
+        else if (address) out += Quoted(Redacted(o.value, true));
         else out += Quoted(o.value);
     }
     return out;
 }
+
+}  // namespace
+
+std::string RedactAddress(std::string_view address) { return Redacted(address, false); }
 
 std::string RedactSecrets(std::string_view text) {
     std::string out;
@@ -272,7 +281,7 @@ std::string RedactSecrets(std::string_view text, std::string_view address) {
             at += shown.size() - 1;
         }
     // An address not read as it was meant: no piece of it that the message quotes is shown (the
-    // longest text after a quote mark that the address holds, whatever quotes it holds itself),
+    // longest text between quote marks that the address holds, whatever quotes it holds itself),
     // but for a key's name, a bare '=' and a host after the address's last '@'.
     if (IsServerAddress(address) && (IsAmbiguousAddress(address) || !ParseConninfo(address))) {
         std::string out;
@@ -280,18 +289,23 @@ std::string RedactSecrets(std::string_view text, std::string_view address) {
         for (size_t i = 0; i < whole.size();) {
             out += whole[i];
             if (whole[i++] != '"') continue;
-            size_t length = 0, from = 0;
+            // The longest text here that the address holds, then the last quote mark within it.
+            size_t longest = 0;
             for (size_t j = 0; j < address.size(); ++j) {
                 size_t k = 0;
                 while (i + k < whole.size() && j + k < address.size() && whole[i + k] == address[j + k]) ++k;
-                if (k > length) length = k, from = j;
+                longest = std::max(longest, k);
             }
+            const size_t close = longest == 0 ? std::string::npos : whole.rfind('"', i + longest);
+            if (close == std::string::npos || close <= i) continue;
+            const size_t length = close - i;
+            const size_t from = address.find(std::string_view(whole).substr(i, length));
             const std::string piece = whole.substr(i, length);
             size_t after = from + length;
             while (after < address.size() && IsSpace(address[after])) ++after;
             const bool key = std::all_of(piece.begin(), piece.end(), IsKeyChar) && after < address.size() &&
                              address[after] == '=';
-            if (length == 0 || piece == "=" || key) continue;
+            if (piece == "=" || key) continue;
             out += "***";
             if (lastAt != std::string::npos && lastAt >= from && lastAt < from + length)
                 out += piece.substr(lastAt - from);
