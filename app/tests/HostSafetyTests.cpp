@@ -528,6 +528,12 @@ TEST_F(HostSafety, ValuesTheirColumnsDoNotTakeAreRefusedAndNothingIsSaved)
 		{{"KvzNet.KvzDrivers.KvzAppl.KvzDrivers", "--new", "--set", "Modello=D1", "--set",
 		  "Codice drivers=M\xE2\x81\xA6Q", "--save"},
 		 "Codice drivers: il codice contiene caratteri di controllo."},
+		{{"KvzNet.KvzDrivers.KvzAppl.KvzDriversMagazzini", "--new", "--set", "Codice=M\xE2\x80\xAE" "G", "--save"},
+		 "Codice: il codice contiene caratteri di controllo."},
+		// An amount a double does not keep to the cent, named by its field.
+		{{"KvzMod.KvzDocuments.DPianoBase", "--new", "--add-row", "Righe piano base", "--cell",
+		  "Righe piano base:1:SaldoContabile=-1e308", "--save"},
+		 "SaldoContabile: \"-1e308\" is beyond the largest amount kept to the cent (9999999999999.99)."},
 	};
 	const long long accounts = Count("SELECT COUNT(*) FROM Erp_ChartOfAccounts");
 	const long long codes = Count("SELECT COUNT(*) FROM Kvz_CodExtracontabili");
