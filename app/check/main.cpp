@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         for (char& ch : why)
             if (ch == '\n' || ch == '\r') ch = ' ';
         while (!why.empty() && why.back() == ' ') why.pop_back();
-        fmt::print(stderr, "kvz_check: {} cannot be read: {}\n", plv::db::RedactSecrets(target), why);
+        fmt::print(stderr, "kvz_check: {} cannot be read: {}\n", plv::db::RedactAddress(target), why);
         return 2;
     }
     fmt::print("{}", kvzcheck::Report(faults, kvzcheck::RuleNames(options).size()));

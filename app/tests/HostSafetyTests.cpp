@@ -336,6 +336,78 @@ TEST_F(HostSafety, NoServerClientIsLoadedForAFile)
 	}
 }
 
+// A file that is no company's database is refused by every command but `init`, and left as it
+// is: an empty one only `init` makes a company of, one that holds something else not even `init`.
+TEST_F(HostSafety, AFileThatIsNoDatabaseIsOpenedOnlyToInitIt)
+{
+	const std::string empty = (m_Dir / "empty.db").string(), other = (m_Dir / "notes.db").string();
+	std::ofstream(empty).flush();
+	std::ofstream(other) << "Appunti, non un'azienda.\n";
+	for (const std::string* file : {&empty, &other})
+	{
+		const auto size = fs::file_size(*file);
+		for (const std::vector<std::string>& args : {std::vector<std::string>{"--db", *file, "tables"},
+													 std::vector<std::string>{"--db", *file, "open", "KvzNet.KvzMod.KvzDocuments.DParametri"}})
+		{
+			const Outcome o = RunKvz(args);
+			EXPECT_EQ(o.status, 1) << o.output;
+			EXPECT_NE(o.output.find("cannot open the company database " + *file), std::string::npos) << o.output;
+			EXPECT_NE(o.output.find("not a database"), std::string::npos) << o.output;
+			EXPECT_EQ(fs::file_size(*file), size) << *file;
+		}
+	}
+	const auto otherSize = fs::file_size(other);
+	Outcome o = RunKvz({"init", other});
+	EXPECT_EQ(o.status, 1) << o.output;
+	EXPECT_EQ(fs::file_size(other), otherSize);
+	o = RunKvz({"init", empty});
+	ASSERT_EQ(o.status, 0) << o.output;
+	o = RunKvz({"--db", empty, "tables"});
+	EXPECT_EQ(o.status, 0) << o.output;
+}
+
+// A settings folder that cannot be written is said once a process (a new grouped account keeps
+// three choices for the next one, each saved), and the work goes on.
+TEST_F(HostSafety, ASettingsFolderThatCannotBeWrittenIsSaidOnce)
+{
+	const fs::path blocked = m_Dir / "settings";
+	std::ofstream(blocked) << "a file where the folder should be\n";
+	::setenv("KVZ_SETTINGS_DIR", blocked.c_str(), 1);
+	const Outcome o = RunKvz({"--db", m_Db, "--date", "31/12/2026", "open", "KvzNet.KvzMod.KvzDocuments.DAnagConti",
+							  "--new", "--set", "ContoKvz=ZZ9", "--set", "Descrizione=Prova", "--save"});
+	::unsetenv("KVZ_SETTINGS_DIR");
+	EXPECT_EQ(o.status, 0) << o.output;
+	const std::string said = "Le impostazioni non si possono salvare nella cartella";
+	const size_t first = o.output.find(said);
+	EXPECT_NE(first, std::string::npos) << o.output;
+	EXPECT_EQ(o.output.find(said, first + 1), std::string::npos) << o.output;
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_AnagConti WHERE ContoKvz = 'ZZ9'"), 1);
+}
+
+// The codes file's lines: a NUL or a mark that turns the text's direction in a code refuses the
+// line, named by its number; the other lines are imported.
+TEST_F(HostSafety, ACodeOfTheCodesFileWithAControlOrDirectionMarkIsRefusedByLine)
+{
+	auto line = [](const std::string& code) {
+		std::string text = "2026" + code;
+		text.resize(4 + 26, ' ');
+		return text + std::string(64, ' ') + "01" + "7\n";
+	};
+	std::ofstream(m_Dir / "codici.txt", std::ios::binary)
+		<< line("OK1") << line(std::string("C") + '\0' + "D") << line("AB\xE2\x80\xAE" "C") << line("X\xE2\x81\xA6Y");
+	const Outcome o = RunKvz({"--db", m_Db, "--choose-file", (m_Dir / "codici.txt").string(), "open",
+							  "KvzNet.KvzMod.KvzBatch.ImpCodExtracont", "--press", "&Sfoglia", "--run"});
+	EXPECT_EQ(o.status, 1) << o.output;
+	for (int n : {2, 3, 4})
+		EXPECT_NE(o.output.find("Riga " + std::to_string(n) + " scartata: codice con caratteri di controllo."),
+				  std::string::npos)
+			<< n << "\n" << o.output;
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabili WHERE CodExtracont IN ('OK1')"), 1);
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabili WHERE CodExtracont LIKE 'C%D' OR CodExtracont LIKE 'AB%' "
+					"OR CodExtracont LIKE 'X%Y'"),
+			  0);
+}
+
 // The company's data is read when a report heads its pages, not at each start: a process that
 // writes no report opens a company whose data table cannot be read.
 TEST_F(HostSafety, AStartReadsNoCompanyData)
@@ -373,7 +445,7 @@ TEST_F(HostSafety, BadInputIsRefusedByNameAndValue)
 		{{"--date", "2025-01-01junk", "--db", m_Db, "tables"}, "kvz: --date: \"2025-01-01junk\" is not a date", 2},
 		{{"--date", "01/01/2147483647", "--db", m_Db, "tables"}, "kvz: --date: \"01/01/2147483647\" is not a date", 2},
 		{NewAccount({}, {"--set", "Conto movimentabile=forse"}), "Conto movimentabile: \"forse\" is not yes or no", 1},
-		{{"--db", "host=db password=s3cret dbname", "tables"}, "password=***", 1},
+		{{"--db", "host=db password=s3cret dbname", "tables"}, "not shown", 1},
 	};
 	for (const auto& c : cases)
 	{
@@ -400,6 +472,15 @@ TEST_F(HostSafety, MalformedServerAddressesNeverShowTheirPassword)
 		{"postgresql://kvz:a%zzb@127.0.0.1:1/c1", {"a%zzb", "zzb"}},
 		{"postgresql://kvz:pw@[::1:1/c1", {"pw"}},
 		{"postgresql://kvz:Q:R:S@127.0.0.1:1/c1", {"Q:R", "R:S"}},
+		{"postgresql://kvz:ab://XSECRET@127.0.0.1:1/c1", {"ab://X", "XSECRET"}},
+		{"postgresql://kvz:ab\"QSECRET@127.0.0.1:1/c1", {"QSECRET"}},
+		{"postgresql://kvz:ab\nNSECRET@127.0.0.1:1/c1", {"NSECRET"}},
+		{"postgresql://kvz@127.0.0.1:1/c1?pass%77ord=PCTSECRET", {"PCTSECRET"}},
+		{"host=127.0.0.1 port=1 password=a\\ BSSECRET dbname=c1", {"BSSECRET"}},
+		{"host=127.0.0.1 port=1 sslpassword=SSLSECRET dbname=c1", {"SSLSECRET"}},
+		{"postgresql://127.0.0.1:1/c1?application_name=a@b&password=APPATSECRET", {"APPATSECRET"}},
+		{"dbname='postgresql://kvz:NESTEDSECRET@127.0.0.1:1/c1'", {"NESTEDSECRET"}},
+		{"  postgresql://kvz:LEADSECRET@127.0.0.1:1/c1", {"LEADSECRET"}},
 	};
 	for (const auto& c : cases)
 	{
@@ -438,7 +519,23 @@ TEST_F(HostSafety, ValuesTheirColumnsDoNotTakeAreRefusedAndNothingIsSaved)
 		  "Righe riclassificazioni", "--cell", "Righe riclassificazioni:1:CodRiclassificato=" + std::string(30, 'R'),
 		  "--save"},
 		 "Codice: il codice supera la lunghezza massima di 26 caratteri."},
+		// The host's chart of accounts and the drivers' codes keep the same rule.
+		{{"Erp.Base.ErpBaseDocuments.DChartOfAccounts", "--new", "--set", "Conto=0101\xE2\x80\xAE" "998",
+		  "--set", "Descrizione=Prova", "--save"},
+		 "Conto: il codice contiene caratteri di controllo."},
+		{{"KvzNet.KvzDrivers.KvzAppl.KvzDrivers", "--new", "--set", "Modello=D\xE2\x80\xAE" "1", "--save"},
+		 "Modello: il codice contiene caratteri di controllo."},
+		{{"KvzNet.KvzDrivers.KvzAppl.KvzDrivers", "--new", "--set", "Modello=D1", "--set",
+		  "Codice drivers=M\xE2\x81\xA6Q", "--save"},
+		 "Codice drivers: il codice contiene caratteri di controllo."},
+		{{"KvzNet.KvzDrivers.KvzAppl.KvzDriversMagazzini", "--new", "--set", "Codice=M\xE2\x80\xAE" "G", "--save"},
+		 "Codice: il codice contiene caratteri di controllo."},
+		// An amount a double does not keep to the cent, named by its field.
+		{{"KvzMod.KvzDocuments.DPianoBase", "--new", "--add-row", "Righe piano base", "--cell",
+		  "Righe piano base:1:SaldoContabile=-1e308", "--save"},
+		 "SaldoContabile: \"-1e308\" is beyond the largest amount kept to the cent (9999999999999.99)."},
 	};
+	const long long accounts = Count("SELECT COUNT(*) FROM Erp_ChartOfAccounts");
 	const long long codes = Count("SELECT COUNT(*) FROM Kvz_CodExtracontabili");
 	const long long models = Count("SELECT COUNT(*) FROM Kvz_RiclassificazioneTesta");
 	for (const auto& c : cases)
@@ -451,6 +548,7 @@ TEST_F(HostSafety, ValuesTheirColumnsDoNotTakeAreRefusedAndNothingIsSaved)
 	}
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabili"), codes);
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_RiclassificazioneTesta"), models);
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Erp_ChartOfAccounts"), accounts);
 }
 
 // An enumeration takes only its own items: another tag's value or an item that does not exist is

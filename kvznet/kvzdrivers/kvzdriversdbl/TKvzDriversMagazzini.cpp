@@ -11,7 +11,7 @@ TKvzDriversMagazzini::TKvzDriversMagazzini(BOOL bCallInit) : SqlRecord(GetStatic
 void TKvzDriversMagazzini::BindRecord()
 {
 	RecordBinder b(*this);
-	b.Key("CodMagazzino", f_CodMagazzino);
+	b.Key("CodMagazzino", f_CodMagazzino).Code(0);
 	b.Col("Descrizione", f_Descrizione);
 	b.Col("Nota1", f_Nota1);
 	b.Col("Nota2", f_Nota2);

@@ -14,10 +14,10 @@ void TKvzDriversTesta::BindRecord()
 {
 	RecordBinder b(*this);
 	b.Key("Esercizio", f_Esercizio);
-	b.Key("ModelloDrivers", f_ModelloDrivers);
+	b.Key("ModelloDrivers", f_ModelloDrivers).Code(0);
 	b.Col("Descrizione", f_Descrizione);
 	b.Col("TipoCalcolo", f_TipoCalcolo);
-	b.Col("RiclassificazioneDrivers", f_RiclassificazioneDrivers);
+	b.Col("RiclassificazioneDrivers", f_RiclassificazioneDrivers).Code(0);
 	b.Col("CodMagazzino", f_CodMagazzino);
 	b.Col("Disattivo", f_Disattivo);
 	b.End();

@@ -23,7 +23,7 @@ TChartOfAccounts::TChartOfAccounts(BOOL bCallInit) : SqlRecord(GetStaticName())
 void TChartOfAccounts::BindRecord()
 {
 	RecordBinder b(*this);
-	b.Key("Account", f_Account);
+	b.Key("Account", f_Account).Code(0);
 	b.Col("Description", f_Description);
 	b.Col("Ledger", f_Ledger);
 	b.Col("CarriesBalances", f_CarriesBalances);

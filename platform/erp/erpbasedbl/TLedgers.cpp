@@ -11,7 +11,7 @@ TLedgers::TLedgers(BOOL bCallInit) : SqlRecord(GetStaticName())
 void TLedgers::BindRecord()
 {
 	RecordBinder b(*this);
-	b.Key("Ledger", f_Ledger);
+	b.Key("Ledger", f_Ledger).Code(0);
 	b.Col("Description", f_Description);
 	b.Col("LedgerType", f_LedgerType);
 	b.End();

@@ -11,7 +11,7 @@ TPaymentTerms::TPaymentTerms(BOOL bCallInit) : SqlRecord(GetStaticName())
 void TPaymentTerms::BindRecord()
 {
 	RecordBinder b(*this);
-	b.Key("Code", f_Code);
+	b.Key("Code", f_Code).Code(0);
 	b.Col("Description", f_Description);
 	b.Col("NoOfInstalments", f_NoOfInstalments);
 	b.Col("DaysToFirstInstalment", f_DaysToFirstInstalment);

@@ -11,7 +11,7 @@ TTAX::TTAX(BOOL bCallInit) : SqlRecord(GetStaticName())
 void TTAX::BindRecord()
 {
 	RecordBinder b(*this);
-	b.Key("TaxCode", f_TaxCode);
+	b.Key("TaxCode", f_TaxCode).Code(0);
 	b.Col("Description", f_Description);
 	b.Col("Perc", f_Perc);
 	b.End();

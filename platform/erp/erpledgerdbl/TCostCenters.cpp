@@ -11,7 +11,7 @@ TCostCenters::TCostCenters(BOOL bCallInit) : SqlRecord(GetStaticName())
 void TCostCenters::BindRecord()
 {
 	RecordBinder b(*this);
-	b.Key("CostCenter", f_CostCenter);
+	b.Key("CostCenter", f_CostCenter).Code(0);
 	b.Col("Description", f_Description);
 	b.End();
 }

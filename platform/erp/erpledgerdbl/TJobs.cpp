@@ -11,7 +11,7 @@ TJobs::TJobs(BOOL bCallInit) : SqlRecord(GetStaticName())
 void TJobs::BindRecord()
 {
 	RecordBinder b(*this);
-	b.Key("Job", f_Job);
+	b.Key("Job", f_Job).Code(0);
 	b.Col("Description", f_Description);
 	b.Col("StartingDate", f_StartingDate);
 	b.Col("EndingDate", f_EndingDate);

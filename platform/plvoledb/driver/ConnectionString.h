@@ -54,15 +54,19 @@ std::optional<std::string> ResolveSqlitePath(const ConnectionString& connection,
 // Secrets (the values of "password", "sslpassword", "PWD") of the addresses a text may hold
 // (Redaction.cpp).
 
-// A server address as libpq reads it ("postgresql://" URI or key=value pairs), in order, its
-// keys and values decoded (percent-encoding, quotes, backslashes); std::nullopt when libpq would
-// refuse it. A URI's user and password are "user" and "password", its hosts "host" and "port"
-// (one pair per host), its path "dbname", its query's pairs as they stand.
-std::optional<std::vector<std::pair<std::string, std::string>>> ParseConninfo(std::string_view address);
+// A server address as libpq reads it (its own parser: URI or key=value, percent-encoding, quotes
+// and backslashes), each option it sets in libpq's order, a secret one (a password, or any
+// option libpq itself hides) marked; std::nullopt when libpq refuses it or cannot be loaded.
+struct ConninfoOption {
+    std::string key, value;
+    bool secret = false;
+};
+std::optional<std::vector<ConninfoOption>> ParseConninfo(std::string_view address);
 
-// An address as it may be shown: a server address with no secret of it (a URI's password and
-// every secret key's value masked, the keys decoded), a file's path as it is. An address that
-// does not parse shows its scheme only.
+// An address as it may be shown: a file's path as it is; a server address as libpq reads it,
+// key=value, its secret options' values masked. Nothing of a server address libpq does not read
+// (or a URI with an '@' libpq does not take as the end of its user and password, which it would
+// read into a host, a port or a name) is shown.
 std::string RedactAddress(std::string_view address);
 
 // The text with the passwords it may hold masked: the values of the secret keys (OLE DB and

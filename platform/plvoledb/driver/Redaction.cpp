@@ -1,10 +1,14 @@
 // What of an address may be shown: a server address read as libpq reads it, and the secrets it
 // or a message about it may hold masked, whatever shape the address has.
+#include <libpq-fe.h>
+
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/plvoledb/driver/ConnectionString.h"
+#include "platform/plvoledb/driver/Value.h"
 
 namespace plv::db {
 namespace {
@@ -23,23 +27,6 @@ int Hex(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Percent-decoded as libpq decodes a URI's parts: a bad token or a NUL refuses the address.
-std::optional<std::string> Decode(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '%') {
-            out += s[i];
-            continue;
-        }
-        if (i + 2 >= s.size()) return std::nullopt;
-        const int high = Hex(s[i + 1]), low = Hex(s[i + 2]);
-        if (high < 0 || low < 0 || (high == 0 && low == 0)) return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
 }
 
 // Decoded where it can be, as it stands elsewhere: for keys met in any text.
@@ -72,125 +59,24 @@ size_t SchemeLength(std::string_view address) {
     return 0;
 }
 
-std::optional<Pairs> ParseUri(std::string_view rest) {
-    Pairs out;
-    size_t p = 0;
-    // Credentials only when an '@' comes before the first '/'.
-    const size_t q = rest.find_first_of("@/");
-    if (q != std::string_view::npos && rest[q] == '@') {
-        const std::string_view info = rest.substr(0, q);
-        const size_t colon = info.find(':');
-        const auto user = Decode(info.substr(0, colon));
-        if (!user) return std::nullopt;
-        if (!user->empty()) out.emplace_back("user", *user);
-        if (colon != std::string_view::npos) {
-            const auto password = Decode(info.substr(colon + 1));
-            if (!password) return std::nullopt;
-            if (!password->empty()) out.emplace_back("password", *password);
-        }
-        p = q + 1;
-    }
-    // Hosts, each with its port, up to the path or the query.
-    size_t end = p;
-    while (end < rest.size() && rest[end] != '/' && rest[end] != '?') {
-        if (rest[end] == '[') {
-            const size_t close = rest.find(']', end);
-            if (close == std::string_view::npos) return std::nullopt;
-            end = close;
-        }
-        ++end;
-    }
-    for (size_t start = p; start < end;) {
-        size_t stop = start;
-        while (stop < end && rest[stop] != ',') {
-            if (rest[stop] == '[') stop = rest.find(']', stop);
-            ++stop;
-        }
-        std::string_view item = rest.substr(start, stop - start);
-        std::string_view host = item, port;
-        if (!item.empty() && item.front() == '[') {
-            const size_t close = item.find(']');
-            host = item.substr(1, close - 1);
-            port = item.substr(close + 1);
-            if (!port.empty() && port.front() != ':') return std::nullopt;
-            if (!port.empty()) port.remove_prefix(1);
-        } else if (const size_t colon = item.find(':'); colon != std::string_view::npos) {
-            host = item.substr(0, colon);
-            port = item.substr(colon + 1);
-        }
-        const auto h = Decode(host), o = Decode(port);
-        if (!h || !o) return std::nullopt;
-        out.emplace_back("host", *h);
-        if (!o->empty()) out.emplace_back("port", *o);
-        start = stop + 1;
-    }
-    p = end;
-    if (p < rest.size() && rest[p] == '/') {
-        const size_t query = rest.find('?', p);
-        const auto db = Decode(rest.substr(p + 1, query == std::string_view::npos ? std::string_view::npos : query - p - 1));
-        if (!db) return std::nullopt;
-        if (!db->empty()) out.emplace_back("dbname", *db);
-        p = query == std::string_view::npos ? rest.size() : query;
-    }
-    if (p < rest.size() && rest[p] == '?') {
-        for (size_t start = p + 1; start <= rest.size();) {
-            size_t stop = rest.find('&', start);
-            if (stop == std::string_view::npos) stop = rest.size();
-            const std::string_view param = rest.substr(start, stop - start);
-            const size_t eq = param.find('=');
-            if (eq == std::string_view::npos || param.find('=', eq + 1) != std::string_view::npos) return std::nullopt;
-            const auto key = Decode(param.substr(0, eq)), value = Decode(param.substr(eq + 1));
-            if (!key || !value) return std::nullopt;
-            out.emplace_back(*key, *value);
-            start = stop + 1;
-        }
-    }
-    return out;
+// What is opened as a server's database rather than as a file.
+bool IsServerAddress(std::string_view address) {
+    while (!address.empty() && IsSpace(address.front())) address.remove_prefix(1);
+    if (address.empty() || address.front() == '/' || address.front() == '.') return false;
+    return SchemeLength(address) > 0 || address.find('=') != std::string_view::npos;
 }
 
-// key=value pairs: blanks between them, a value quoted in single quotes or not, a backslash
-// taking the next character as it is in either.
-std::optional<Pairs> ParseKeyValues(std::string_view text) {
-    Pairs out;
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        while (i < n && IsSpace(text[i])) ++i;
-        if (i == n) break;
-        const size_t keyStart = i;
-        while (i < n && text[i] != '=' && !IsSpace(text[i])) ++i;
-        const std::string key(text.substr(keyStart, i - keyStart));
-        while (i < n && IsSpace(text[i])) ++i;
-        if (i == n || text[i] != '=' || key.empty()) return std::nullopt;
-        ++i;
-        while (i < n && IsSpace(text[i])) ++i;
-        std::string value;
-        if (i < n && text[i] == '\'') {
-            ++i;
-            for (;;) {
-                if (i == n) return std::nullopt;  // unterminated
-                if (text[i] == '\\') {
-                    if (++i < n) value += text[i++];
-                } else if (text[i] == '\'') {
-                    ++i;
-                    break;
-                } else {
-                    value += text[i++];
-                }
-            }
-        } else {
-            while (i < n && !IsSpace(text[i])) {
-                if (text[i] == '\\') {
-                    if (++i < n) value += text[i++];
-                } else {
-                    value += text[i++];
-                }
-            }
-        }
-        out.emplace_back(key, value);
-    }
-    return out;
+bool IsAmbiguousAddress(std::string_view address) {
+    // libpq's URI: credentials up to an '@' met before any '/'. Another '@' is a password's, or a
+    // user's, that libpq reads as part of a host, a port, a database or a query's value.
+    if (address.rfind("postgresql://", 0) != 0 && address.rfind("postgres://", 0) != 0) return false;
+    const std::string_view rest = address.substr(address.find("://") + 3);
+    const size_t credentials = rest.find_first_of("@/");
+    const size_t from = credentials != std::string_view::npos && rest[credentials] == '@' ? credentials + 1 : 0;
+    return rest.find('@', from) != std::string_view::npos;
 }
+
+const char* const kAddressNotShown = "(an address libpq does not read as it was meant: not shown)";
 
 // A key=value value as libpq reads it back.
 std::string Quoted(const std::string& value) {
@@ -204,7 +90,7 @@ std::string Quoted(const std::string& value) {
 }
 
 // Each secret a URI or key=value address holds: as typed and as libpq decodes it.
-std::vector<std::string> SecretsOf(std::string_view address) {
+std::vector<std::string> SecretsOf(std::string_view address, bool inner = false) {
     std::vector<std::string> secrets;
     auto add = [&](std::string s) {
         if (!s.empty() && std::find(secrets.begin(), secrets.end(), s) == secrets.end()) secrets.push_back(std::move(s));
@@ -232,9 +118,13 @@ std::vector<std::string> SecretsOf(std::string_view address) {
             start = stop;
         }
     }
-    if (const auto pairs = ParseConninfo(address))
-        for (const auto& [key, value] : *pairs)
-            if (IsSecretKey(key)) add(value);
+    // A file's path is no address: the client library stays unloaded.
+    if (const auto options = IsServerAddress(address) ? ParseConninfo(address) : std::nullopt)
+        for (const ConninfoOption& o : *options) {
+            if (o.secret) add(o.value);
+            if (o.key == "dbname" && IsServerAddress(o.value) && !inner)
+                for (std::string& secret : SecretsOf(o.value, true)) add(std::move(secret));
+        }
     // However malformed: each secret key's value as it stands, without its quotes.
     const size_t n = address.size();
     for (size_t i = 0; i < n; ++i) {
@@ -269,57 +159,49 @@ std::vector<std::string> SecretsOf(std::string_view address) {
 
 }  // namespace
 
-std::optional<std::vector<std::pair<std::string, std::string>>> ParseConninfo(std::string_view address) {
-    if (const size_t scheme = SchemeLength(address)) return ParseUri(address.substr(scheme));
-    return ParseKeyValues(address);
+std::optional<std::vector<ConninfoOption>> ParseConninfo(std::string_view address) {
+    if (address.find('\0') != std::string_view::npos) return std::nullopt;
+    char* error = nullptr;
+    PQconninfoOption* options = nullptr;
+    try {
+        options = PQconninfoParse(std::string(address).c_str(), &error);
+    } catch (const DbError&) {
+        return std::nullopt;  // no client library: nothing can be read
+    }
+    PQfreemem(error);
+    if (!options) return std::nullopt;
+    std::vector<ConninfoOption> out;
+    for (const PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val)
+            out.push_back({o->keyword, o->val,
+                           IsSecretKey(o->keyword) || (o->dispchar && std::strchr(o->dispchar, '*'))});
+    PQconninfoFree(options);
+    return out;
 }
 
-std::string RedactAddress(std::string_view address) {
-    if (const size_t scheme = SchemeLength(address)) {
-        std::string out(address.substr(0, scheme));
-        const std::string_view rest = address.substr(scheme);
-        // Up to the last '@', whatever a malformed address holds there, a password goes.
-        const size_t at = rest.rfind('@');
-        size_t tail = 0;
-        if (at != std::string_view::npos) {
-            const std::string_view info = rest.substr(0, at);
-            const size_t colon = info.find(':');
-            out.append(info.substr(0, colon));
-            if (colon != std::string_view::npos) out += ":***";
-            out += '@';
-            tail = at + 1;
-        }
-        // The query's secret keys, however encoded, keep their names only.
-        const std::string_view rest2 = rest.substr(tail);
-        const size_t query = rest2.find('?');
-        out.append(rest2.substr(0, query));
-        if (query != std::string_view::npos) {
-            size_t start = query;
-            while (start < rest2.size()) {
-                size_t stop = rest2.find('&', start + 1);
-                if (stop == std::string_view::npos) stop = rest2.size();
-                const std::string_view param = rest2.substr(start + 1, stop - start - 1);
-                const size_t eq = param.find('=');
-                out += rest2[start];
-                if (eq != std::string_view::npos && IsSecretKey(DecodeLoose(param.substr(0, eq))))
-                    out.append(param.substr(0, eq)).append("=***");
-                else
-                    out.append(param);
-                start = stop;
-            }
-        }
-        return out;
+namespace {
+
+std::string Redacted(std::string_view address, bool inner) {
+    if (!IsServerAddress(address)) return std::string(address);  // a file
+    const auto options = IsAmbiguousAddress(address) ? std::nullopt : ParseConninfo(address);
+    if (!options) return kAddressNotShown;
+    std::string out;
+    for (const ConninfoOption& o : *options) {
+        if (!out.empty()) out += ' ';
+        out += o.key + '=';
+        // A database name may itself be an address, which libpq expands (once: one inside that
+        // is a name, but it is shown no more than an address would be).
+        const bool address = o.key == "dbname" && IsServerAddress(o.value);
+        if (o.secret || (address && inner)) out += "***";
+        else if (address) out += Quoted(Redacted(o.value, true));
+        else out += Quoted(o.value);
     }
-    if (address.find('=') == std::string_view::npos) return std::string(address);  // a file
-    if (const auto pairs = ParseKeyValues(address)) {
-        std::string out;
-        for (const auto& [key, value] : *pairs)
-            out += (out.empty() ? "" : " ") + key + "=" + (IsSecretKey(key) ? std::string("***") : Quoted(value));
-        return out;
-    }
-    // Not libpq's: an OLE DB string, or something malformed, masked by its secret keys.
-    return RedactSecrets(address);
+    return out;
 }
+
+}  // namespace
+
+std::string RedactAddress(std::string_view address) { return Redacted(address, false); }
 
 std::string RedactSecrets(std::string_view text) {
     std::string out;
@@ -398,6 +280,39 @@ std::string RedactSecrets(std::string_view text, std::string_view address) {
             whole.replace(at, address.size(), shown);
             at += shown.size() - 1;
         }
+    // An address not read as it was meant: no piece of it that the message quotes is shown (the
+    // longest text between quote marks that the address holds, whatever quotes it holds itself),
+    // but for a key's name, a bare '=' and a host after the address's last '@'.
+    if (IsServerAddress(address) && (IsAmbiguousAddress(address) || !ParseConninfo(address))) {
+        std::string out;
+        const size_t lastAt = address.rfind('@');
+        for (size_t i = 0; i < whole.size();) {
+            out += whole[i];
+            if (whole[i++] != '"') continue;
+            // The longest text here that the address holds, then the last quote mark within it.
+            size_t longest = 0;
+            for (size_t j = 0; j < address.size(); ++j) {
+                size_t k = 0;
+                while (i + k < whole.size() && j + k < address.size() && whole[i + k] == address[j + k]) ++k;
+                longest = std::max(longest, k);
+            }
+            const size_t close = longest == 0 ? std::string::npos : whole.rfind('"', i + longest);
+            if (close == std::string::npos || close <= i) continue;
+            const size_t length = close - i;
+            const size_t from = address.find(std::string_view(whole).substr(i, length));
+            const std::string piece = whole.substr(i, length);
+            size_t after = from + length;
+            while (after < address.size() && IsSpace(address[after])) ++after;
+            const bool key = std::all_of(piece.begin(), piece.end(), IsKeyChar) && after < address.size() &&
+                             address[after] == '=';
+            if (piece == "=" || key) continue;
+            out += "***";
+            if (lastAt != std::string::npos && lastAt >= from && lastAt < from + length)
+                out += piece.substr(lastAt - from);
+            i += length;
+        }
+        whole = std::move(out);
+    }
     std::string masked = RedactSecrets(whole);
     for (const std::string& password : SecretsOf(address)) {
         // The database's own message quotes the pieces its parser cut the address into

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "platform/plvoledb/driver/tests/TempDir.h"
 
@@ -259,6 +261,20 @@ TEST(RedactSecrets, NoShapeOfAddressShowsItsSecret) {
         {"POSTGRESQL://kvz:UPSCHEMESECRET@host/db", {"UPSCHEMESECRET"}},
         {"postgresql://kvz:UNTERMINATED%zSECRET@host/db", {"UNTERMINATED%zSECRET"}},
         {"host=db password='OPENQUOTESECRET", {"OPENQUOTESECRET"}},
+        // An '@' libpq does not take as the end of the credentials: the rest is not read as meant.
+        {"postgresql://db/az01?application_name=a@b&password=APPATSECRET", {"APPATSECRET"}},
+        {"postgresql://kvz:a?application_name=b/APPSECRET@host/db", {"APPSECRET"}},
+        // A database name that is itself an address.
+        {"dbname='postgresql://kvz:NESTEDSECRET@db/az01'", {"NESTEDSECRET"}},
+        {"host=db dbname='host=x password=NESTKVSECRET'", {"NESTKVSECRET"}},
+        {"  postgresql://kvz:LEADSECRET@db/az01", {"LEADSECRET"}},
+        {"host=db password=a\\'QUOTESECRET dbname=x", {"QUOTESECRET"}},
+        {"host=db\npassword=NLSECRET\ndbname=x", {"NLSECRET"}},
+        {"postgresql:///az01?host=/tmp&password=SOCKSECRET", {"SOCKSECRET"}},
+        {"postgresql://kvz@db/az01?ssl%70assword=SSLPCTSECRET", {"SSLPCTSECRET"}},
+        {"service=az01 password=SVCSECRET", {"SVCSECRET"}},
+        {"postgresql://kvz:%E2%82%ACUNISECRET@db/az01", {"UNISECRET"}},
+        {"host=db password=TRAILSECRET\\", {"TRAILSECRET"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
@@ -276,27 +292,47 @@ TEST(RedactSecrets, NoShapeOfAddressShowsItsSecret) {
     }
 }
 
-// The address as libpq reads it: decoded keys and values, the secret keys' values masked in what
-// is shown, the rest kept.
+// The address as libpq itself reads it: decoded keys and values, the secret options marked; as
+// shown, libpq's options (in its order) with the secret ones' values masked; nothing of an address
+// libpq refuses.
 TEST(RedactSecrets, AnAddressIsReadAsLibpqReadsIt) {
-    const auto pairs = ParseConninfo("postgresql://k%76z:p%40ss@db:5433/az%2001?pass%77ord=X&sslmode=off");
-    ASSERT_TRUE(pairs);
-    const std::vector<std::pair<std::string, std::string>> expected{
-        {"user", "kvz"}, {"password", "p@ss"}, {"host", "db"}, {"port", "5433"},
-        {"dbname", "az 01"}, {"password", "X"}, {"sslmode", "off"}};
-    EXPECT_EQ(*pairs, expected);
-    const auto kv = ParseConninfo("host=db password='it\\'s' dbname=a\\ b");
-    ASSERT_TRUE(kv);
-    EXPECT_EQ(*kv, (std::vector<std::pair<std::string, std::string>>{
-                       {"host", "db"}, {"password", "it's"}, {"dbname", "a b"}}));
-    for (const char* refused : {"host=db password='open", "host", "postgresql://kvz:%zz@db/x", "postgresql://db/x?a"})
+    const auto options = ParseConninfo("postgresql://k%76z:p%40ss@db:5433/az%2001?sslmode=off&sslpass%77ord=X");
+    ASSERT_TRUE(options);
+    std::map<std::string, std::pair<std::string, bool>> read;
+    for (const ConninfoOption& o : *options) read[o.key] = {o.value, o.secret};
+    const std::map<std::string, std::pair<std::string, bool>> expected{
+        {"user", {"kvz", false}},   {"password", {"p@ss", true}}, {"host", {"db", false}},
+        {"port", {"5433", false}},  {"dbname", {"az 01", false}}, {"sslmode", {"off", false}},
+        {"sslpassword", {"X", true}}};
+    EXPECT_EQ(read, expected);
+    for (const char* refused : {"host=db password='open", "host", "postgresql://kvz:%zz@db/x", "postgresql://db/x?a",
+                                "host=db passwd=x", "Data Source=srv;Password=x"})
         EXPECT_FALSE(ParseConninfo(refused)) << refused;
 
-    EXPECT_EQ(RedactAddress("postgresql://kvz:s3cret@db:5433/az01?sslmode=off&pass%77ord=x"),
-              "postgresql://kvz:***@db:5433/az01?sslmode=off&pass%77ord=***");
-    EXPECT_EQ(RedactAddress("host=db password='a b' dbname='az 01'"), "host=db password=*** dbname='az 01'");
+    // Each shown address split into its options, whatever libpq's order.
+    auto shown = [](std::string_view address) {
+        std::vector<std::string> words;
+        std::string text = RedactAddress(address);
+        for (size_t i = 0; i < text.size();) {
+            size_t stop = text.find(' ', text[text.find('=', i) + 1] == '\'' ? text.find('\'', text.find('=', i) + 2) : i);
+            if (stop == std::string::npos) stop = text.size();
+            words.push_back(text.substr(i, stop - i));
+            i = stop + 1;
+        }
+        std::sort(words.begin(), words.end());
+        return words;
+    };
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(shown("postgresql://kvz:s3cret@db:5433/az01?sslmode=off&pass%77ord=x"),
+              (Words{"dbname=az01", "host=db", "password=***", "port=5433", "sslmode=off", "user=kvz"}));
+    EXPECT_EQ(shown("host=db password='a b' dbname='az 01'"), (Words{"dbname='az 01'", "host=db", "password=***"}));
+    EXPECT_EQ(RedactAddress("dbname='postgresql://kvz:pw@db/x'"), "dbname='user=kvz password=*** dbname=x host=db'");
+    EXPECT_EQ(RedactAddress("postgresql://kvz@db/az01"), "user=kvz dbname=az01 host=db");
     EXPECT_EQ(RedactAddress("/srv/kvz/az01.db"), "/srv/kvz/az01.db");
-    EXPECT_EQ(RedactAddress("postgresql://kvz@db/az01"), "postgresql://kvz@db/az01");
+    EXPECT_EQ(RedactAddress("az01.db"), "az01.db");
+    for (const char* hidden : {"host=db password=s3cret dbname", "postgresql://kvz:a/b@db/x", "postgresql://db/x?user=me@corp",
+                               "POSTGRESQL://kvz:pw@db/x", "Data Source=srv;Password=x"})
+        EXPECT_EQ(RedactAddress(hidden).find_first_of("=@"), std::string::npos) << hidden;
 }
 
 }  // namespace
