@@ -189,6 +189,7 @@ void Kvz_CUtilizzaFormuleDoc::OnFormulaChanged()
 
 Kvz_ArrayDettaglioContatori* Kvz_CUtilizzaFormuleDoc::GetDettaglioContatori(const CString& strCodiceCheUtilizza) const
 {
+	EseguiLetturaRinviata();
 	auto it = m_MapContatori.find(strCodiceCheUtilizza);
 	return it == m_MapContatori.end() ? nullptr : it->second.get();
 }
@@ -203,6 +204,8 @@ void Kvz_CUtilizzaFormuleDoc::CaricaCodiciFormula(CString strFormula, int nPosiz
 		return;
 	}
 	const CString strCodice = m_CodiceCheUtilizza.GetString();
+	if (m_bMappaRinviata)
+		m_PosizioniContate[strCodice].set(nPosiz);
 	auto& pArr = m_MapContatori[strCodice];
 	if (!pArr)
 		pArr = std::make_unique<Kvz_ArrayDettaglioContatori>();
@@ -467,60 +470,34 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContatoriGenerali()
 		return a && a->m_TipoCodice.GetValue() == b->m_TipoCodice.GetValue() &&
 			   a->m_Codice.GetString() == b->m_Codice.GetString();
 	};
-	// The other documents' uses of the codes new here: by one grouped reading of the year when
-	// they are many, as the reader sums them.
-	int nNuovi = 0;
+	// The other documents' uses of the codes new here: read by code, many codes a query, when
+	// they are many.
+	std::vector<const Kvz_ArrayDettaglioContatoriElem*> nuovi;
 	{
+		std::set<std::string> visti;
 		const Kvz_ArrayDettaglioContatoriElem* pPrec = nullptr;
-		bool bNuovoPrec = false;
 		for (const auto& [codice, pArr] : m_MapContatori)
-			for (int i = 0; i < pArr->GetSize() && nNuovi <= kLettureSingole; ++i)
+			for (int i = 0; i < pArr->GetSize(); ++i)
 			{
 				const Kvz_ArrayDettaglioContatoriElem* p = pArr->GetAt(i);
-				if (!stesso(pPrec, p))
-					bNuovoPrec = !m_ContatoriGenerali.Cerca(p->m_TipoCodice, p->m_Codice);
+				if (!stesso(pPrec, p) && !m_ContatoriGenerali.Cerca(p->m_TipoCodice, p->m_Codice) &&
+					visti.insert(ChiaveDb(p->m_TipoCodice, p->m_Codice)).second)
+					nuovi.push_back(p);
 				pPrec = p;
-				if (bNuovoPrec)
-					++nNuovi;
 			}
 	}
 	std::unordered_map<std::string, long> altri;
-	const bool bInBlocco = nNuovi > kLettureSingole;
+	const bool bInBlocco = static_cast<int>(nuovi.size()) > kLettureSingole;
 	if (bInBlocco)
 	{
-		Kvz_TContatoriDettaglio rec(FALSE);
-		SqlTable t(&rec, GetReadOnlySqlSession());
 		try
 		{
-			t.Open(FALSE, FALSE, TRUE);
-			DataEnum tipo(E_KVZ_TIPOSIMBOLO, 0);
-			DataStr codice;
-			DataLng somma;
-			t.SelectSqlFun(t.GetColumnName(rec.f_TipoCodice), tipo);
-			t.SelectSqlFun(t.GetColumnName(rec.f_Codice), codice);
-			t.SelectSqlFun(CString::Formatted("SUM(%s)", t.GetColumnName(rec.f_ContatoreUtilizzi).GetString()), somma);
-			t.AddParam("p1", rec.f_Esercizio);
-			t.AddFilterColumn(rec.f_Esercizio);
-			t.AddParam("p2", rec.f_TipoCodCheUtilizza);
-			t.AddParam("p3", rec.f_TipoCodCheUtilizza);
-			t.AddParam("p4", rec.f_ModelloRiclassific);
-			const CString kind = t.GetColumnName(rec.f_TipoCodCheUtilizza);
-			t.m_strFilter += CString::Formatted(" AND (%s <> ? OR (%s = ? AND %s <> ?))", kind.GetString(),
-												kind.GetString(), t.GetColumnName(rec.f_ModelloRiclassific).GetString());
-			t.m_strGroupBy = t.GetColumnName(rec.f_TipoCodice) + ", " + t.GetColumnName(rec.f_Codice);
-			t.SetParamValue("p1", m_Esercizio);
-			t.SetParamValue("p2", m_TipoCodCheUtilizza);
-			t.SetParamValue("p3", m_TipoCodCheUtilizza);
-			t.SetParamValue("p4", m_Modello);
-			for (t.Query(); !t.IsEOF(); t.MoveNext())
-				altri[ChiaveDb(tipo, codice)] += somma.GetValue();
+			altri = UtilizziAltri(nuovi);
 		}
 		catch (const std::exception& e)
 		{
 			MostraErroreSql(e, "Kvz_CUtilizzaFormuleDoc::CaricaContatoriGenerali", kSource);
 		}
-		if (t.IsOpen())
-			t.Close();
 	}
 	const Kvz_ArrayDettaglioContatoriElem* pPrec = nullptr;
 	Kvz_ArrayContatoriElem* pGenPrec = nullptr;
@@ -559,8 +536,169 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContatoriGenerali()
 		}
 }
 
+std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::UtilizziAltri(
+	const std::vector<const Kvz_ArrayDettaglioContatoriElem*>& codici)
+{
+	std::unordered_map<std::string, long> altri;
+	std::map<DWORD, std::vector<const Kvz_ArrayDettaglioContatoriElem*>> perTipo;
+	for (const Kvz_ArrayDettaglioContatoriElem* p : codici)
+		perTipo[p->m_TipoCodice.GetValue()].push_back(p);
+	// Each query a range of the key (year, kind, code) per code.
+	constexpr size_t kCodiciPerQuery = 100;
+	for (const auto& [nTipo, elenco] : perTipo)
+		for (size_t nDa = 0; nDa < elenco.size(); nDa += kCodiciPerQuery)
+		{
+			const size_t nA = std::min(elenco.size(), nDa + kCodiciPerQuery);
+			Kvz_TContatoriDettaglio rec(FALSE);
+			SqlTable t(&rec, GetReadOnlySqlSession());
+			t.Open(FALSE, FALSE, TRUE);
+			DataEnum tipo(E_KVZ_TIPOSIMBOLO, 0);
+			DataStr codice;
+			DataLng somma;
+			t.SelectSqlFun(t.GetColumnName(rec.f_TipoCodice), tipo);
+			t.SelectSqlFun(t.GetColumnName(rec.f_Codice), codice);
+			t.SelectSqlFun(CString::Formatted("SUM(%s)", t.GetColumnName(rec.f_ContatoreUtilizzi).GetString()), somma);
+			t.AddParam("p1", rec.f_Esercizio);
+			t.AddFilterColumn(rec.f_Esercizio);
+			t.AddParam("p2", rec.f_TipoCodice);
+			t.AddFilterColumn(rec.f_TipoCodice);
+			t.AddParam("p3", rec.f_TipoCodCheUtilizza);
+			t.AddParam("p4", rec.f_TipoCodCheUtilizza);
+			t.AddParam("p5", rec.f_ModelloRiclassific);
+			const CString kind = t.GetColumnName(rec.f_TipoCodCheUtilizza);
+			t.m_strFilter += CString::Formatted(" AND (%s <> ? OR (%s = ? AND %s <> ?))", kind.GetString(),
+												kind.GetString(), t.GetColumnName(rec.f_ModelloRiclassific).GetString());
+			CString strCodici;
+			for (size_t k = nDa; k < nA; ++k)
+			{
+				t.AddParam(CString::Formatted("c%zu", k - nDa), rec.f_Codice);
+				strCodici += k == nDa ? "?" : ", ?";
+			}
+			t.m_strFilter += CString::Formatted(" AND %s IN (%s)", t.GetColumnName(rec.f_Codice).GetString(),
+												strCodici.GetString());
+			t.m_strGroupBy = t.GetColumnName(rec.f_TipoCodice) + ", " + t.GetColumnName(rec.f_Codice);
+			t.SetParamValue("p1", m_Esercizio);
+			t.SetParamValue("p2", elenco[nDa]->m_TipoCodice);
+			t.SetParamValue("p3", m_TipoCodCheUtilizza);
+			t.SetParamValue("p4", m_TipoCodCheUtilizza);
+			t.SetParamValue("p5", m_Modello);
+			for (size_t k = nDa; k < nA; ++k)
+				t.SetParamValue(CString::Formatted("c%zu", k - nDa), elenco[k]->m_Codice);
+			for (t.Query(); !t.IsEOF(); t.MoveNext())
+				altri[ChiaveDb(tipo, codice)] += somma.GetValue();
+			t.Close();
+		}
+	return altri;
+}
+
+void Kvz_CUtilizzaFormuleDoc::RinviaLettura(LetturaRinviata lettura)
+{
+	m_LetturaRinviata = std::move(lettura);
+	m_bMappaRinviata = m_bGeneraliRinviati = m_LetturaRinviata != nullptr;
+	m_PosizioniContate.clear();
+}
+
+void Kvz_CUtilizzaFormuleDoc::AnnullaLetturaRinviata()
+{
+	m_LetturaRinviata = nullptr;
+	m_bMappaRinviata = m_bGeneraliRinviati = false;
+	m_PosizioniContate.clear();
+}
+
+void Kvz_CUtilizzaFormuleDoc::EseguiLetturaRinviata() const
+{
+	if (!m_LetturaRinviata)
+		return;
+	// Looking at the counters reads them: the document is the same, only read later.
+	auto* pDoc = const_cast<Kvz_CUtilizzaFormuleDoc*>(this);
+	LetturaRinviata lettura = std::move(pDoc->m_LetturaRinviata);
+	pDoc->m_LetturaRinviata = nullptr;
+	Kvz_MapContatori mappa;
+	Kvz_ArrayContatori generali;
+	lettura(mappa, generali);
+	if (m_bMappaRinviata)
+	{
+		// Each formula position counted since replaces the read counts of that position, the
+		// counts found the first element of their kind and code, as they would have.
+		for (auto& [codice, pArr] : pDoc->m_MapContatori)
+		{
+			auto& pLetti = mappa[codice];
+			if (!pLetti)
+			{
+				pLetti = std::move(pArr);
+				continue;
+			}
+			const auto it = m_PosizioniContate.find(codice);
+			if (it != m_PosizioniContate.end())
+				for (int i = 0; i < pLetti->GetSize(); ++i)
+					for (int nPosiz = 0; nPosiz < KVZ_NUM_POSIZ_FORMULA; ++nPosiz)
+						if (it->second.test(nPosiz))
+							pLetti->GetAt(i)->m_nContatori[nPosiz] = 0;
+			for (int i = 0; i < pArr->GetSize(); ++i)
+			{
+				const Kvz_ArrayDettaglioContatoriElem* p = pArr->GetAt(i);
+				Kvz_ArrayDettaglioContatoriElem* pDest = pLetti->Cerca(p->m_TipoCodice, p->m_Codice);
+				if (!pDest)
+				{
+					pDest = new Kvz_ArrayDettaglioContatoriElem(p->m_TipoCodice, p->m_Codice);
+					pLetti->Add(pDest);
+				}
+				for (int nPosiz = 0; nPosiz < KVZ_NUM_POSIZ_FORMULA; ++nPosiz)
+					pDest->m_nContatori[nPosiz] += p->m_nContatori[nPosiz];
+			}
+		}
+		pDoc->m_MapContatori = std::move(mappa);
+	}
+	if (m_bGeneraliRinviati)
+	{
+		// The codes counted since that the reading did not know follow its own.
+		for (int i = 0; i < m_ContatoriGenerali.GetSize(); ++i)
+		{
+			const Kvz_ArrayContatoriElem* p = m_ContatoriGenerali.GetAt(i);
+			if (generali.Cerca(p->m_TipoCodice, p->m_Codice))
+				continue;
+			auto* pCopia = new Kvz_ArrayContatoriElem(p->m_TipoCodice, p->m_Codice);
+			pCopia->m_nUtilizziAltri = p->m_nUtilizziAltri;
+			generali.Add(pCopia);
+		}
+		pDoc->m_ContatoriGenerali.RemoveAll();
+		for (int i = 0; i < generali.GetSize(); ++i)
+		{
+			const Kvz_ArrayContatoriElem* p = generali.GetAt(i);
+			auto* pCopia = new Kvz_ArrayContatoriElem(p->m_TipoCodice, p->m_Codice);
+			pCopia->m_nUtilizziAltri = p->m_nUtilizziAltri;
+			pDoc->m_ContatoriGenerali.Add(pCopia);
+		}
+	}
+	pDoc->AnnullaLetturaRinviata();
+	pDoc->CaricaContatoriGenerali();
+}
+
+const Kvz_ArrayContatori& Kvz_CUtilizzaFormuleDoc::GetContatoriGenerali() const
+{
+	EseguiLetturaRinviata();
+	return m_ContatoriGenerali;
+}
+
+const Kvz_MapContatori& Kvz_CUtilizzaFormuleDoc::GetMapContatori() const
+{
+	EseguiLetturaRinviata();
+	return m_MapContatori;
+}
+
+void Kvz_CUtilizzaFormuleDoc::SvuotaContatoriGenerali()
+{
+	m_ContatoriGenerali.RemoveAll();
+	m_bGeneraliRinviati = false;
+	if (!m_bMappaRinviata)
+		AnnullaLetturaRinviata();
+}
+
 BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 {
+	// The save writes the counts of the codes counted here and of those this document no
+	// longer uses; the others' stored counts stay as they are.
+	AnnullaLetturaRinviata();
 	CPLVContext* pContext = GetContext();
 	if (!pContext || !GetUpdatableSqlSession())
 	{
@@ -582,6 +720,12 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 		// The writes go without waiting on a server (SendSQL): one that fails fails the
 		// transaction, the counters' own or the save they belong to, at its next statement.
 		SqlSession* pSession = GetUpdatableSqlSession();
+		// The codes this document counts: only theirs change (those it no longer counts are
+		// counted again from the details below).
+		std::set<std::string> contati;
+		for (const auto& [codice, pArr] : m_MapContatori)
+			for (int i = 0; i < pArr->GetSize(); ++i)
+				contati.insert(ChiaveDb(pArr->GetAt(i)->m_TipoCodice, pArr->GetAt(i)->m_Codice));
 		// Each code's total written over its row or as a new one, many rows a statement; a code
 		// given twice as the database compares codes keeps its last total, as row by row.
 		{
@@ -590,6 +734,8 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 			for (int i = 0; i < m_ContatoriGenerali.GetSize(); ++i)
 			{
 				const Kvz_ArrayContatoriElem* pGen = m_ContatoriGenerali.GetAt(i);
+				if (!contati.count(ChiaveDb(pGen->m_TipoCodice, pGen->m_Codice)))
+					continue;
 				auto [it, bNuovo] = ultimi.emplace(ChiaveDb(pGen->m_TipoCodice, pGen->m_Codice), pGen);
 				if (bNuovo)
 					ordine.push_back(pGen);
@@ -628,8 +774,8 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 
 		// Only this document's rows: those of other using kinds stay.
 		Kvz_TContatoriDettaglio det;
-		// The codes whose uses go with them: one no longer named keeps no general counter of
-		// its own below, so it is counted again from the detail that remains.
+		// The codes whose uses go with them: one no longer counted here is counted again from
+		// the detail that remains.
 		std::set<std::pair<DWORD, std::string>> rimossi;
 		{
 			SqlTable table(&det, pSession, this);
@@ -646,7 +792,7 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 			table.SetParamValue("p2", m_Modello);
 			table.SetParamValue("p3", m_TipoCodCheUtilizza);
 			for (table.Query(); !table.IsEOF(); table.MoveNext())
-				if (!m_ContatoriGenerali.Cerca(det.f_TipoCodice, det.f_Codice))
+				if (!contati.count(ChiaveDb(det.f_TipoCodice, det.f_Codice)))
 					rimossi.emplace(det.f_TipoCodice.GetValue(), det.f_Codice.GetString().str());
 			table.Close();
 		}
@@ -738,10 +884,15 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 void Kvz_CUtilizzaFormuleDoc::SvuotaMapContatori()
 {
 	m_MapContatori.clear();
+	m_bMappaRinviata = false;
+	m_PosizioniContate.clear();
+	if (!m_bGeneraliRinviati)
+		AnnullaLetturaRinviata();
 }
 
 DataLng Kvz_CUtilizzaFormuleDoc::GetContatoreGenerale(const DataEnum& aTipoCodice, const DataStr& aCodice) const
 {
+	EseguiLetturaRinviata();
 	if (m_pIndice)
 	{
 		auto it = m_pIndice->generale.find(ChiaveContatore(aTipoCodice, aCodice));
@@ -753,6 +904,7 @@ DataLng Kvz_CUtilizzaFormuleDoc::GetContatoreGenerale(const DataEnum& aTipoCodic
 
 DataLng Kvz_CUtilizzaFormuleDoc::GetContatoreDettaglio(const DataEnum& aTipoCodice, const DataStr& aCodice) const
 {
+	EseguiLetturaRinviata();
 	if (m_pIndice)
 	{
 		auto it = m_pIndice->dettaglio.find(ChiaveContatore(aTipoCodice, aCodice));
@@ -769,6 +921,7 @@ Kvz_CUtilizzaFormuleDoc::LetturaContatori::LetturaContatori(const Kvz_CUtilizzaF
 {
 	if (!m_pDoc || m_pDoc->m_nLetture++ > 0)
 		return;
+	m_pDoc->EseguiLetturaRinviata();
 	// As the lookups without the index: the first element of a kind and code in each array.
 	auto pIndice = std::make_unique<IndiceContatori>();
 	for (const auto& [codice, pArr] : m_pDoc->m_MapContatori)

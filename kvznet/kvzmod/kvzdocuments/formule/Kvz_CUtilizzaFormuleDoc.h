@@ -9,6 +9,8 @@
 // CaricaCodiciFormula for each of its formulas (positions 0 to 10), then
 // CaricaContatoriGenerali; on a change of a formula SetPStrFormula/SetPosizFormula (and
 // SetContext when the row changed) and the base's OnFormulaChanged; on saving SalvaContatori.
+#include <bitset>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -194,7 +196,7 @@ public:
 	// FALSE, with the error in the message list, when the database refused: nothing written.
 	BOOL SalvaContatori();
 	void SvuotaMapContatori();
-	void SvuotaContatoriGenerali() { m_ContatoriGenerali.RemoveAll(); }
+	void SvuotaContatoriGenerali();
 	// A code's total (uses by others and by this document); 0 when not counted.
 	DataLng GetContatoreGenerale(const DataEnum& aTipoCodice, const DataStr& aCodice) const;
 	// A code's uses by this document, over every using code and position.
@@ -215,8 +217,8 @@ public:
 		const Kvz_CUtilizzaFormuleDoc* m_pDoc;
 	};
 
-	const Kvz_ArrayContatori& GetContatoriGenerali() const { return m_ContatoriGenerali; }
-	const Kvz_MapContatori& GetMapContatori() const { return m_MapContatori; }
+	const Kvz_ArrayContatori& GetContatoriGenerali() const;
+	const Kvz_MapContatori& GetMapContatori() const;
 	// The detail counters of a using code, null when it has none.
 	Kvz_ArrayDettaglioContatori* GetDettaglioContatori(const CString& strCodiceCheUtilizza) const;
 	// The symbol names the last count found.
@@ -251,7 +253,26 @@ protected:
 	std::set<std::pair<std::string, std::string>> m_FormuleSegnalate;
 	BOOL FormulaSegnalata(const CString& strFormula) const;
 
+	// A reading of the counters from the stored details, put off until the counters are looked
+	// at: it fills the detail map and the general counters it is given. What was counted
+	// meanwhile is laid over it as if it had run first; emptying the map or the general counters
+	// drops its part, and a save, which reads by code what it needs, drops it whole.
+	using LetturaRinviata = std::function<void(Kvz_MapContatori&, Kvz_ArrayContatori&)>;
+	void RinviaLettura(LetturaRinviata lettura);
+	BOOL IsLetturaRinviata() const { return m_LetturaRinviata != nullptr; }
+	void EseguiLetturaRinviata() const;
+
 private:
+	LetturaRinviata m_LetturaRinviata;
+	bool m_bMappaRinviata = false;
+	bool m_bGeneraliRinviati = false;
+	// The formula positions counted, by using code, since the reading was put off.
+	std::map<CString, std::bitset<KVZ_NUM_POSIZ_FORMULA>> m_PosizioniContate;
+	void AnnullaLetturaRinviata();
+	// The uses of the codes by other using kinds or other models, as stored, by kind and code
+	// as the database compares them: read by code, many codes a query.
+	std::unordered_map<std::string, long> UtilizziAltri(const std::vector<const Kvz_ArrayDettaglioContatoriElem*>& codici);
+
 	// The counts by kind and code, while a LetturaContatori lives.
 	struct IndiceContatori
 	{
