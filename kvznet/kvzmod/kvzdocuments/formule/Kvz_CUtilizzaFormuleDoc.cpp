@@ -1,6 +1,7 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CUtilizzaFormuleDoc.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <map>
 #include <set>
@@ -42,6 +43,9 @@ std::string ChiaveDb(const DataEnum& aTipoCodice, const DataStr& aCodice)
 // Past this many codes to look up, one grouped reading of the year serves better than a query
 // per code.
 constexpr int kLettureSingole = 8;
+
+// While the year's reading is put off, the counts of up to this many codes are read by code.
+constexpr size_t kCodiciPerCodice = 64;
 
 CString ConPunti(const CString& strFormula)
 {
@@ -591,8 +595,10 @@ std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::UtilizziAltri(
 	return altri;
 }
 
-void Kvz_CUtilizzaFormuleDoc::RinviaLettura(LetturaRinviata lettura)
+void Kvz_CUtilizzaFormuleDoc::RinviaLettura(LetturaRinviata lettura, LetturaCodice perCodice)
 {
+	m_UsiLetti.clear();
+	m_LetturaCodice = std::move(perCodice);
 	m_LetturaRinviata = std::move(lettura);
 	m_bMappaRinviata = m_bGeneraliRinviati = m_LetturaRinviata != nullptr;
 	m_PosizioniContate.clear();
@@ -601,6 +607,8 @@ void Kvz_CUtilizzaFormuleDoc::RinviaLettura(LetturaRinviata lettura)
 void Kvz_CUtilizzaFormuleDoc::AnnullaLetturaRinviata()
 {
 	m_LetturaRinviata = nullptr;
+	m_LetturaCodice = nullptr;
+	m_UsiLetti.clear();
 	m_bMappaRinviata = m_bGeneraliRinviati = false;
 	m_PosizioniContate.clear();
 }
@@ -672,6 +680,8 @@ void Kvz_CUtilizzaFormuleDoc::EseguiLetturaRinviata() const
 	}
 	pDoc->AnnullaLetturaRinviata();
 	pDoc->CaricaContatoriGenerali();
+	if (m_nLetture > 0)
+		CostruisciIndice();
 }
 
 const Kvz_ArrayContatori& Kvz_CUtilizzaFormuleDoc::GetContatoriGenerali() const
@@ -890,9 +900,79 @@ void Kvz_CUtilizzaFormuleDoc::SvuotaMapContatori()
 		AnnullaLetturaRinviata();
 }
 
+BOOL Kvz_CUtilizzaFormuleDoc::ContaPerCodice(const DataEnum& aTipoCodice, const DataStr& aCodice, long& nGenerale,
+											 long& nDettaglio) const
+{
+	if (!m_LetturaRinviata || !m_LetturaCodice)
+		return FALSE;
+	const std::string chiave = ChiaveContatore(aTipoCodice, aCodice);
+	auto letti = m_UsiLetti.find(chiave);
+	if (letti == m_UsiLetti.end())
+	{
+		// Past a few codes the reading of the year serves better.
+		if (m_UsiLetti.size() >= kCodiciPerCodice)
+			return FALSE;
+		letti = m_UsiLetti.emplace(chiave, m_LetturaCodice(aTipoCodice, aCodice)).first;
+	}
+	// As the reading would have left the counters, then what was counted since laid over it:
+	// the read uses of the code are the elements of the code's own array (in key order), its
+	// counted uses those of the using codes' arrays.
+	std::array<long, KVZ_NUM_POSIZ_FORMULA> primo{};  // the first read element, by position
+	long nLetti = 0, nAltri = 0;
+	const bool bLetti = m_bMappaRinviata && !letti->second.empty();
+	const auto posizioni = m_PosizioniContate.find(aCodice.GetString());
+	auto contata = [&](int nPosiz) { return posizioni != m_PosizioniContate.end() && posizioni->second.test(nPosiz); };
+	for (size_t i = 0; i < letti->second.size(); ++i)
+	{
+		const UsoLetto& u = letti->second[i];
+		if (u.bAltri)
+			nAltri += u.nUtilizzi;
+		if (!m_bMappaRinviata || u.nFormula < 0 || u.nFormula >= KVZ_NUM_POSIZ_FORMULA || contata(u.nFormula))
+			continue;
+		nLetti += u.nUtilizzi;
+		if (i == 0)
+			primo[static_cast<size_t>(u.nFormula)] += u.nUtilizzi;
+	}
+	long nContati = 0;
+	bool bElementi = bLetti;
+	nDettaglio = 0;
+	for (const auto& [codice, pArr] : m_MapContatori)
+	{
+		const Kvz_ArrayDettaglioContatoriElem* p = pArr->Cerca(aTipoCodice, aCodice);
+		const long n = p ? p->GetTotale() : 0;
+		bElementi = bElementi || p;
+		nContati += n;
+		// In the code's own array the first element is the read one, the counts added to it.
+		if (!(bLetti && codice == aCodice.GetString()))
+			nDettaglio += n;
+	}
+	if (bLetti)
+	{
+		long nPrimo = 0;
+		for (long n : primo)
+			nPrimo += n;
+		const auto proprio = m_MapContatori.find(aCodice.GetString());
+		const Kvz_ArrayDettaglioContatoriElem* p =
+			proprio == m_MapContatori.end() ? nullptr : proprio->second->Cerca(aTipoCodice, aCodice);
+		nDettaglio += nPrimo + (p ? p->GetTotale() : 0);
+	}
+	// The general counter: the read one, else the one counted since, else one the counts make
+	// with the other documents' stored uses; none when nothing names the code.
+	const Kvz_ArrayContatoriElem* pGen = m_ContatoriGenerali.Cerca(aTipoCodice, aCodice);
+	const bool bGenLetto = m_bGeneraliRinviati && !letti->second.empty();
+	const long nPrimo = bGenLetto || !pGen ? nAltri : pGen->m_nUtilizziAltri;
+	nGenerale = bGenLetto || pGen || bElementi ? nPrimo + nLetti + nContati : 0;
+	return TRUE;
+}
+
 DataLng Kvz_CUtilizzaFormuleDoc::GetContatoreGenerale(const DataEnum& aTipoCodice, const DataStr& aCodice) const
 {
+	long nGenerale = 0, nDettaglio = 0;
+	if (ContaPerCodice(aTipoCodice, aCodice, nGenerale, nDettaglio))
+		return DataLng(nGenerale);
 	EseguiLetturaRinviata();
+	if (m_nLetture > 0 && !m_pIndice)
+		CostruisciIndice();
 	if (m_pIndice)
 	{
 		auto it = m_pIndice->generale.find(ChiaveContatore(aTipoCodice, aCodice));
@@ -904,7 +984,12 @@ DataLng Kvz_CUtilizzaFormuleDoc::GetContatoreGenerale(const DataEnum& aTipoCodic
 
 DataLng Kvz_CUtilizzaFormuleDoc::GetContatoreDettaglio(const DataEnum& aTipoCodice, const DataStr& aCodice) const
 {
+	long nGenerale = 0, nDettaglio = 0;
+	if (ContaPerCodice(aTipoCodice, aCodice, nGenerale, nDettaglio))
+		return DataLng(nDettaglio);
 	EseguiLetturaRinviata();
+	if (m_nLetture > 0 && !m_pIndice)
+		CostruisciIndice();
 	if (m_pIndice)
 	{
 		auto it = m_pIndice->dettaglio.find(ChiaveContatore(aTipoCodice, aCodice));
@@ -921,10 +1006,16 @@ Kvz_CUtilizzaFormuleDoc::LetturaContatori::LetturaContatori(const Kvz_CUtilizzaF
 {
 	if (!m_pDoc || m_pDoc->m_nLetture++ > 0)
 		return;
-	m_pDoc->EseguiLetturaRinviata();
+	// A reading put off is not done for a few codes: the index is made when it is.
+	if (!m_pDoc->m_LetturaRinviata)
+		m_pDoc->CostruisciIndice();
+}
+
+void Kvz_CUtilizzaFormuleDoc::CostruisciIndice() const
+{
 	// As the lookups without the index: the first element of a kind and code in each array.
 	auto pIndice = std::make_unique<IndiceContatori>();
-	for (const auto& [codice, pArr] : m_pDoc->m_MapContatori)
+	for (const auto& [codice, pArr] : m_MapContatori)
 	{
 		std::unordered_map<std::string, long> primi;
 		const Kvz_ArrayDettaglioContatoriElem* pPrec = nullptr;
@@ -940,12 +1031,12 @@ Kvz_CUtilizzaFormuleDoc::LetturaContatori::LetturaContatori(const Kvz_CUtilizzaF
 		for (const auto& [chiave, n] : primi)
 			pIndice->dettaglio[chiave] += n;
 	}
-	for (int i = 0; i < m_pDoc->m_ContatoriGenerali.GetSize(); ++i)
+	for (int i = 0; i < m_ContatoriGenerali.GetSize(); ++i)
 	{
-		const Kvz_ArrayContatoriElem* p = m_pDoc->m_ContatoriGenerali.GetAt(i);
+		const Kvz_ArrayContatoriElem* p = m_ContatoriGenerali.GetAt(i);
 		pIndice->generale.emplace(ChiaveContatore(p->m_TipoCodice, p->m_Codice), p->GetTotale());
 	}
-	m_pDoc->m_pIndice = std::move(pIndice);
+	m_pIndice = std::move(pIndice);
 }
 
 Kvz_CUtilizzaFormuleDoc::LetturaContatori::~LetturaContatori()

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/KvzDblEnums.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
@@ -258,12 +259,26 @@ protected:
 	// meanwhile is laid over it as if it had run first; emptying the map or the general counters
 	// drops its part, and a save, which reads by code what it needs, drops it whole.
 	using LetturaRinviata = std::function<void(Kvz_MapContatori&, Kvz_ArrayContatori&)>;
-	void RinviaLettura(LetturaRinviata lettura);
+	// The stored uses of one kind and code in key order, each with whether it is another
+	// document's: the counts of a few codes are answered from them while the reading waits.
+	struct UsoLetto
+	{
+		int nFormula;
+		long nUtilizzi;
+		bool bAltri;
+	};
+	using LetturaCodice = std::function<std::vector<UsoLetto>(const DataEnum&, const DataStr&)>;
+	void RinviaLettura(LetturaRinviata lettura, LetturaCodice perCodice);
 	BOOL IsLetturaRinviata() const { return m_LetturaRinviata != nullptr; }
 	void EseguiLetturaRinviata() const;
 
 private:
 	LetturaRinviata m_LetturaRinviata;
+	LetturaCodice m_LetturaCodice;
+	mutable std::map<std::string, std::vector<UsoLetto>> m_UsiLetti;
+	// A code's two counts from its stored uses while the reading waits (FALSE: read the year).
+	BOOL ContaPerCodice(const DataEnum& aTipoCodice, const DataStr& aCodice, long& nGenerale, long& nDettaglio) const;
+	void CostruisciIndice() const;
 	bool m_bMappaRinviata = false;
 	bool m_bGeneraliRinviati = false;
 	// The formula positions counted, by using code, since the reading was put off.

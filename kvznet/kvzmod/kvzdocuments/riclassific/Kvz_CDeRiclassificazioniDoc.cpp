@@ -1085,9 +1085,49 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 	m_bRileggiRinviato = bRileggiOra;
 	const DataInt esercizio = GetTesta()->f_Esercizio;
 	const CString modello = GetTesta()->f_ModelloRiclassific.GetString();
-	RinviaLettura([this, esercizio, modello, bRileggiOra](Kvz_MapContatori& mappa, Kvz_ArrayContatori& generali) {
-		LeggiContatoriDaTabella(esercizio, modello, bRileggiOra, mappa, generali);
-	});
+	RinviaLettura(
+		[this, esercizio, modello, bRileggiOra](Kvz_MapContatori& mappa, Kvz_ArrayContatori& generali) {
+			LeggiContatoriDaTabella(esercizio, modello, bRileggiOra, mappa, generali);
+		},
+		[this, esercizio, modello](const DataEnum& aTipo, const DataStr& aCodice) {
+			return LeggiUsiDelCodice(esercizio, modello, aTipo, aCodice);
+		});
+}
+
+std::vector<Kvz_CUtilizzaFormuleDoc::UsoLetto> Kvz_CDeRiclassificazioniDoc::LeggiUsiDelCodice(
+	const DataInt& esercizio, const CString& modello, const DataEnum& aTipo, const DataStr& aCodice)
+{
+	std::vector<UsoLetto> usi;
+	try
+	{
+		Kvz_TContatoriDettaglio rec;
+		SqlTable table(&rec, GetReadOnlySqlSession(), this);
+		table.Open();
+		table.SelectAll();
+		table.AddParam("p1", rec.f_Esercizio);
+		table.AddFilterColumn(rec.f_Esercizio);
+		table.AddParam("p2", rec.f_TipoCodice);
+		table.AddFilterColumn(rec.f_TipoCodice);
+		table.AddParam("p3", rec.f_Codice);
+		table.AddFilterColumn(rec.f_Codice);
+		for (const CString& k : rec.GetPrimaryKey())
+			table.AddSortColumn(k);
+		table.SetParamValue("p1", esercizio);
+		table.SetParamValue("p2", aTipo);
+		table.SetParamValue("p3", aCodice);
+		// The database finds the code whatever its case; the counters tell them apart.
+		for (table.Query(); !table.IsEOF(); table.MoveNext())
+			if (rec.f_Codice.GetString() == aCodice.GetString())
+				usi.push_back({rec.f_FormulaCheUtilizza.GetValue(), static_cast<long>(rec.f_ContatoreUtilizzi),
+							   rec.f_ModelloRiclassific.GetString().CompareNoCase(modello) != 0 ||
+								   rec.f_TipoCodCheUtilizza.GetItemValue() != kTipoCodiceRiclassificato});
+		table.Close();
+	}
+	catch (const SqlException& e)
+	{
+		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::LeggiUsiDelCodice");
+	}
+	return usi;
 }
 
 void Kvz_CDeRiclassificazioniDoc::LeggiContatoriDaTabella(const DataInt& esercizio, const CString& modello, bool bRileggi,

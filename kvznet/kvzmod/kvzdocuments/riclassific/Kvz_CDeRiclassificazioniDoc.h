@@ -284,6 +284,9 @@ private:
 	// model given; the details read last serve again unless bRileggi or the process wrote them.
 	void LeggiContatoriDaTabella(const DataInt& esercizio, const CString& modello, bool bRileggi,
 								 Kvz_MapContatori& mappa, Kvz_ArrayContatori& generali);
+	// The stored uses of one code of the year, in key order, for the model given.
+	std::vector<UsoLetto> LeggiUsiDelCodice(const DataInt& esercizio, const CString& modello, const DataEnum& aTipo,
+											const DataStr& aCodice);
 	// The model's results and the counters its rows' uses make.
 	BOOL CancellaRisultatiEContatori();
 	// Ends a copy in progress: the form no longer holds one to write.
