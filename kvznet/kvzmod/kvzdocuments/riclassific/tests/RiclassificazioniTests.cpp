@@ -897,11 +897,25 @@ TEST_F(Modelli, CountersLookedAtLateAreThoseLookedAtEarly)
 	righe();
 	const auto primaLetti = stato();
 	ASSERT_TRUE(Form().Escape());
+	// Asked code by code before the year is read (as a symbol's grid asks), the same counts.
+	auto perCodice = [&] {
+		std::vector<long> n;
+		for (const auto& [tipo, codice] : {std::make_pair(0, "A1"), std::make_pair(0, "VP"), std::make_pair(3, "VP"),
+										   std::make_pair(3, "VQ"), std::make_pair(0, "NO")})
+		{
+			const DataEnum aTipo(E_KVZ_TIPOSIMBOLO, static_cast<WORD>(tipo));
+			n.push_back(m_pDoc->GetContatoreGenerale(aTipo, DataStr(codice)).GetValue());
+			n.push_back(m_pDoc->GetContatoreDettaglio(aTipo, DataStr(codice)).GetValue());
+		}
+		return n;
+	};
 	ASSERT_TRUE(Form().New());
 	ASSERT_TRUE(Form().Type("ModelloRiclassific", kModello));
 	righe();
+	const auto contiPrima = perCodice();
 	EXPECT_EQ(stato(), primaLetti);
 	EXPECT_NE(prima, primaLetti);
+	EXPECT_EQ(perCodice(), contiPrima);
 	ASSERT_TRUE(Form().Escape());
 }
 
