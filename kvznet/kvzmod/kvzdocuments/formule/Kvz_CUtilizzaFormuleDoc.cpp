@@ -1,6 +1,7 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CUtilizzaFormuleDoc.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <map>
 #include <set>
@@ -42,6 +43,9 @@ std::string ChiaveDb(const DataEnum& aTipoCodice, const DataStr& aCodice)
 // Past this many codes to look up, one grouped reading of the year serves better than a query
 // per code.
 constexpr int kLettureSingole = 8;
+
+// While the year's reading is put off, the counts of up to this many codes are read by code.
+constexpr size_t kCodiciPerCodice = 64;
 
 CString ConPunti(const CString& strFormula)
 {
@@ -189,6 +193,7 @@ void Kvz_CUtilizzaFormuleDoc::OnFormulaChanged()
 
 Kvz_ArrayDettaglioContatori* Kvz_CUtilizzaFormuleDoc::GetDettaglioContatori(const CString& strCodiceCheUtilizza) const
 {
+	EseguiLetturaRinviata();
 	auto it = m_MapContatori.find(strCodiceCheUtilizza);
 	return it == m_MapContatori.end() ? nullptr : it->second.get();
 }
@@ -203,6 +208,8 @@ void Kvz_CUtilizzaFormuleDoc::CaricaCodiciFormula(CString strFormula, int nPosiz
 		return;
 	}
 	const CString strCodice = m_CodiceCheUtilizza.GetString();
+	if (m_bMappaRinviata)
+		m_PosizioniContate[strCodice].set(nPosiz);
 	auto& pArr = m_MapContatori[strCodice];
 	if (!pArr)
 		pArr = std::make_unique<Kvz_ArrayDettaglioContatori>();
@@ -467,60 +474,34 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContatoriGenerali()
 		return a && a->m_TipoCodice.GetValue() == b->m_TipoCodice.GetValue() &&
 			   a->m_Codice.GetString() == b->m_Codice.GetString();
 	};
-	// The other documents' uses of the codes new here: by one grouped reading of the year when
-	// they are many, as the reader sums them.
-	int nNuovi = 0;
+	// The other documents' uses of the codes new here: read by code, many codes a query, when
+	// they are many.
+	std::vector<const Kvz_ArrayDettaglioContatoriElem*> nuovi;
 	{
+		std::set<std::string> visti;
 		const Kvz_ArrayDettaglioContatoriElem* pPrec = nullptr;
-		bool bNuovoPrec = false;
 		for (const auto& [codice, pArr] : m_MapContatori)
-			for (int i = 0; i < pArr->GetSize() && nNuovi <= kLettureSingole; ++i)
+			for (int i = 0; i < pArr->GetSize(); ++i)
 			{
 				const Kvz_ArrayDettaglioContatoriElem* p = pArr->GetAt(i);
-				if (!stesso(pPrec, p))
-					bNuovoPrec = !m_ContatoriGenerali.Cerca(p->m_TipoCodice, p->m_Codice);
+				if (!stesso(pPrec, p) && !m_ContatoriGenerali.Cerca(p->m_TipoCodice, p->m_Codice) &&
+					visti.insert(ChiaveDb(p->m_TipoCodice, p->m_Codice)).second)
+					nuovi.push_back(p);
 				pPrec = p;
-				if (bNuovoPrec)
-					++nNuovi;
 			}
 	}
 	std::unordered_map<std::string, long> altri;
-	const bool bInBlocco = nNuovi > kLettureSingole;
+	const bool bInBlocco = static_cast<int>(nuovi.size()) > kLettureSingole;
 	if (bInBlocco)
 	{
-		Kvz_TContatoriDettaglio rec(FALSE);
-		SqlTable t(&rec, GetReadOnlySqlSession());
 		try
 		{
-			t.Open(FALSE, FALSE, TRUE);
-			DataEnum tipo(E_KVZ_TIPOSIMBOLO, 0);
-			DataStr codice;
-			DataLng somma;
-			t.SelectSqlFun(t.GetColumnName(rec.f_TipoCodice), tipo);
-			t.SelectSqlFun(t.GetColumnName(rec.f_Codice), codice);
-			t.SelectSqlFun(CString::Formatted("SUM(%s)", t.GetColumnName(rec.f_ContatoreUtilizzi).GetString()), somma);
-			t.AddParam("p1", rec.f_Esercizio);
-			t.AddFilterColumn(rec.f_Esercizio);
-			t.AddParam("p2", rec.f_TipoCodCheUtilizza);
-			t.AddParam("p3", rec.f_TipoCodCheUtilizza);
-			t.AddParam("p4", rec.f_ModelloRiclassific);
-			const CString kind = t.GetColumnName(rec.f_TipoCodCheUtilizza);
-			t.m_strFilter += CString::Formatted(" AND (%s <> ? OR (%s = ? AND %s <> ?))", kind.GetString(),
-												kind.GetString(), t.GetColumnName(rec.f_ModelloRiclassific).GetString());
-			t.m_strGroupBy = t.GetColumnName(rec.f_TipoCodice) + ", " + t.GetColumnName(rec.f_Codice);
-			t.SetParamValue("p1", m_Esercizio);
-			t.SetParamValue("p2", m_TipoCodCheUtilizza);
-			t.SetParamValue("p3", m_TipoCodCheUtilizza);
-			t.SetParamValue("p4", m_Modello);
-			for (t.Query(); !t.IsEOF(); t.MoveNext())
-				altri[ChiaveDb(tipo, codice)] += somma.GetValue();
+			altri = UtilizziAltri(nuovi);
 		}
 		catch (const std::exception& e)
 		{
 			MostraErroreSql(e, "Kvz_CUtilizzaFormuleDoc::CaricaContatoriGenerali", kSource);
 		}
-		if (t.IsOpen())
-			t.Close();
 	}
 	const Kvz_ArrayDettaglioContatoriElem* pPrec = nullptr;
 	Kvz_ArrayContatoriElem* pGenPrec = nullptr;
@@ -559,8 +540,175 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContatoriGenerali()
 		}
 }
 
+std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::UtilizziAltri(
+	const std::vector<const Kvz_ArrayDettaglioContatoriElem*>& codici)
+{
+	std::unordered_map<std::string, long> altri;
+	std::map<DWORD, std::vector<const Kvz_ArrayDettaglioContatoriElem*>> perTipo;
+	for (const Kvz_ArrayDettaglioContatoriElem* p : codici)
+		perTipo[p->m_TipoCodice.GetValue()].push_back(p);
+	// Each query a range of the key (year, kind, code) per code.
+	constexpr size_t kCodiciPerQuery = 100;
+	for (const auto& [nTipo, elenco] : perTipo)
+		for (size_t nDa = 0; nDa < elenco.size(); nDa += kCodiciPerQuery)
+		{
+			const size_t nA = std::min(elenco.size(), nDa + kCodiciPerQuery);
+			Kvz_TContatoriDettaglio rec(FALSE);
+			SqlTable t(&rec, GetReadOnlySqlSession());
+			t.Open(FALSE, FALSE, TRUE);
+			DataEnum tipo(E_KVZ_TIPOSIMBOLO, 0);
+			DataStr codice;
+			DataLng somma;
+			t.SelectSqlFun(t.GetColumnName(rec.f_TipoCodice), tipo);
+			t.SelectSqlFun(t.GetColumnName(rec.f_Codice), codice);
+			t.SelectSqlFun(CString::Formatted("SUM(%s)", t.GetColumnName(rec.f_ContatoreUtilizzi).GetString()), somma);
+			t.AddParam("p1", rec.f_Esercizio);
+			t.AddFilterColumn(rec.f_Esercizio);
+			t.AddParam("p2", rec.f_TipoCodice);
+			t.AddFilterColumn(rec.f_TipoCodice);
+			t.AddParam("p3", rec.f_TipoCodCheUtilizza);
+			t.AddParam("p4", rec.f_TipoCodCheUtilizza);
+			t.AddParam("p5", rec.f_ModelloRiclassific);
+			const CString kind = t.GetColumnName(rec.f_TipoCodCheUtilizza);
+			t.m_strFilter += CString::Formatted(" AND (%s <> ? OR (%s = ? AND %s <> ?))", kind.GetString(),
+												kind.GetString(), t.GetColumnName(rec.f_ModelloRiclassific).GetString());
+			CString strCodici;
+			for (size_t k = nDa; k < nA; ++k)
+			{
+				t.AddParam(CString::Formatted("c%zu", k - nDa), rec.f_Codice);
+				strCodici += k == nDa ? "?" : ", ?";
+			}
+			t.m_strFilter += CString::Formatted(" AND %s IN (%s)", t.GetColumnName(rec.f_Codice).GetString(),
+												strCodici.GetString());
+			t.m_strGroupBy = t.GetColumnName(rec.f_TipoCodice) + ", " + t.GetColumnName(rec.f_Codice);
+			t.SetParamValue("p1", m_Esercizio);
+			t.SetParamValue("p2", elenco[nDa]->m_TipoCodice);
+			t.SetParamValue("p3", m_TipoCodCheUtilizza);
+			t.SetParamValue("p4", m_TipoCodCheUtilizza);
+			t.SetParamValue("p5", m_Modello);
+			for (size_t k = nDa; k < nA; ++k)
+				t.SetParamValue(CString::Formatted("c%zu", k - nDa), elenco[k]->m_Codice);
+			for (t.Query(); !t.IsEOF(); t.MoveNext())
+				altri[ChiaveDb(tipo, codice)] += somma.GetValue();
+			t.Close();
+		}
+	return altri;
+}
+
+void Kvz_CUtilizzaFormuleDoc::RinviaLettura(LetturaRinviata lettura, LetturaCodice perCodice)
+{
+	m_UsiLetti.clear();
+	m_LetturaCodice = std::move(perCodice);
+	m_LetturaRinviata = std::move(lettura);
+	m_bMappaRinviata = m_bGeneraliRinviati = m_LetturaRinviata != nullptr;
+	m_PosizioniContate.clear();
+}
+
+void Kvz_CUtilizzaFormuleDoc::AnnullaLetturaRinviata()
+{
+	m_LetturaRinviata = nullptr;
+	m_LetturaCodice = nullptr;
+	m_UsiLetti.clear();
+	m_bMappaRinviata = m_bGeneraliRinviati = false;
+	m_PosizioniContate.clear();
+}
+
+void Kvz_CUtilizzaFormuleDoc::EseguiLetturaRinviata() const
+{
+	if (!m_LetturaRinviata)
+		return;
+	// Looking at the counters reads them: the document is the same, only read later.
+	auto* pDoc = const_cast<Kvz_CUtilizzaFormuleDoc*>(this);
+	LetturaRinviata lettura = std::move(pDoc->m_LetturaRinviata);
+	pDoc->m_LetturaRinviata = nullptr;
+	Kvz_MapContatori mappa;
+	Kvz_ArrayContatori generali;
+	lettura(mappa, generali);
+	if (m_bMappaRinviata)
+	{
+		// Each formula position counted since replaces the read counts of that position, the
+		// counts found the first element of their kind and code, as they would have.
+		for (auto& [codice, pArr] : pDoc->m_MapContatori)
+		{
+			auto& pLetti = mappa[codice];
+			if (!pLetti)
+			{
+				pLetti = std::move(pArr);
+				continue;
+			}
+			const auto it = m_PosizioniContate.find(codice);
+			if (it != m_PosizioniContate.end())
+				for (int i = 0; i < pLetti->GetSize(); ++i)
+					for (int nPosiz = 0; nPosiz < KVZ_NUM_POSIZ_FORMULA; ++nPosiz)
+						if (it->second.test(nPosiz))
+							pLetti->GetAt(i)->m_nContatori[nPosiz] = 0;
+			for (int i = 0; i < pArr->GetSize(); ++i)
+			{
+				const Kvz_ArrayDettaglioContatoriElem* p = pArr->GetAt(i);
+				Kvz_ArrayDettaglioContatoriElem* pDest = pLetti->Cerca(p->m_TipoCodice, p->m_Codice);
+				if (!pDest)
+				{
+					pDest = new Kvz_ArrayDettaglioContatoriElem(p->m_TipoCodice, p->m_Codice);
+					pLetti->Add(pDest);
+				}
+				for (int nPosiz = 0; nPosiz < KVZ_NUM_POSIZ_FORMULA; ++nPosiz)
+					pDest->m_nContatori[nPosiz] += p->m_nContatori[nPosiz];
+			}
+		}
+		pDoc->m_MapContatori = std::move(mappa);
+	}
+	if (m_bGeneraliRinviati)
+	{
+		// The codes counted since that the reading did not know follow its own.
+		for (int i = 0; i < m_ContatoriGenerali.GetSize(); ++i)
+		{
+			const Kvz_ArrayContatoriElem* p = m_ContatoriGenerali.GetAt(i);
+			if (generali.Cerca(p->m_TipoCodice, p->m_Codice))
+				continue;
+			auto* pCopia = new Kvz_ArrayContatoriElem(p->m_TipoCodice, p->m_Codice);
+			pCopia->m_nUtilizziAltri = p->m_nUtilizziAltri;
+			generali.Add(pCopia);
+		}
+		pDoc->m_ContatoriGenerali.RemoveAll();
+		for (int i = 0; i < generali.GetSize(); ++i)
+		{
+			const Kvz_ArrayContatoriElem* p = generali.GetAt(i);
+			auto* pCopia = new Kvz_ArrayContatoriElem(p->m_TipoCodice, p->m_Codice);
+			pCopia->m_nUtilizziAltri = p->m_nUtilizziAltri;
+			pDoc->m_ContatoriGenerali.Add(pCopia);
+		}
+	}
+	pDoc->AnnullaLetturaRinviata();
+	pDoc->CaricaContatoriGenerali();
+	if (m_nLetture > 0)
+		CostruisciIndice();
+}
+
+const Kvz_ArrayContatori& Kvz_CUtilizzaFormuleDoc::GetContatoriGenerali() const
+{
+	EseguiLetturaRinviata();
+	return m_ContatoriGenerali;
+}
+
+const Kvz_MapContatori& Kvz_CUtilizzaFormuleDoc::GetMapContatori() const
+{
+	EseguiLetturaRinviata();
+	return m_MapContatori;
+}
+
+void Kvz_CUtilizzaFormuleDoc::SvuotaContatoriGenerali()
+{
+	m_ContatoriGenerali.RemoveAll();
+	m_bGeneraliRinviati = false;
+	if (!m_bMappaRinviata)
+		AnnullaLetturaRinviata();
+}
+
 BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 {
+	// The save writes the counts of the codes counted here and of those this document no
+	// longer uses; the others' stored counts stay as they are.
+	AnnullaLetturaRinviata();
 	CPLVContext* pContext = GetContext();
 	if (!pContext || !GetUpdatableSqlSession())
 	{
@@ -582,6 +730,12 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 		// The writes go without waiting on a server (SendSQL): one that fails fails the
 		// transaction, the counters' own or the save they belong to, at its next statement.
 		SqlSession* pSession = GetUpdatableSqlSession();
+		// The codes this document counts: only theirs change (those it no longer counts are
+		// counted again from the details below).
+		std::set<std::string> contati;
+		for (const auto& [codice, pArr] : m_MapContatori)
+			for (int i = 0; i < pArr->GetSize(); ++i)
+				contati.insert(ChiaveDb(pArr->GetAt(i)->m_TipoCodice, pArr->GetAt(i)->m_Codice));
 		// Each code's total written over its row or as a new one, many rows a statement; a code
 		// given twice as the database compares codes keeps its last total, as row by row.
 		{
@@ -590,6 +744,8 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 			for (int i = 0; i < m_ContatoriGenerali.GetSize(); ++i)
 			{
 				const Kvz_ArrayContatoriElem* pGen = m_ContatoriGenerali.GetAt(i);
+				if (!contati.count(ChiaveDb(pGen->m_TipoCodice, pGen->m_Codice)))
+					continue;
 				auto [it, bNuovo] = ultimi.emplace(ChiaveDb(pGen->m_TipoCodice, pGen->m_Codice), pGen);
 				if (bNuovo)
 					ordine.push_back(pGen);
@@ -628,8 +784,8 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 
 		// Only this document's rows: those of other using kinds stay.
 		Kvz_TContatoriDettaglio det;
-		// The codes whose uses go with them: one no longer named keeps no general counter of
-		// its own below, so it is counted again from the detail that remains.
+		// The codes whose uses go with them: one no longer counted here is counted again from
+		// the detail that remains.
 		std::set<std::pair<DWORD, std::string>> rimossi;
 		{
 			SqlTable table(&det, pSession, this);
@@ -646,7 +802,7 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 			table.SetParamValue("p2", m_Modello);
 			table.SetParamValue("p3", m_TipoCodCheUtilizza);
 			for (table.Query(); !table.IsEOF(); table.MoveNext())
-				if (!m_ContatoriGenerali.Cerca(det.f_TipoCodice, det.f_Codice))
+				if (!contati.count(ChiaveDb(det.f_TipoCodice, det.f_Codice)))
 					rimossi.emplace(det.f_TipoCodice.GetValue(), det.f_Codice.GetString().str());
 			table.Close();
 		}
@@ -738,10 +894,85 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 void Kvz_CUtilizzaFormuleDoc::SvuotaMapContatori()
 {
 	m_MapContatori.clear();
+	m_bMappaRinviata = false;
+	m_PosizioniContate.clear();
+	if (!m_bGeneraliRinviati)
+		AnnullaLetturaRinviata();
+}
+
+BOOL Kvz_CUtilizzaFormuleDoc::ContaPerCodice(const DataEnum& aTipoCodice, const DataStr& aCodice, long& nGenerale,
+											 long& nDettaglio) const
+{
+	if (!m_LetturaRinviata || !m_LetturaCodice)
+		return FALSE;
+	const std::string chiave = ChiaveContatore(aTipoCodice, aCodice);
+	auto letti = m_UsiLetti.find(chiave);
+	if (letti == m_UsiLetti.end())
+	{
+		// Past a few codes the reading of the year serves better.
+		if (m_UsiLetti.size() >= kCodiciPerCodice)
+			return FALSE;
+		letti = m_UsiLetti.emplace(chiave, m_LetturaCodice(aTipoCodice, aCodice)).first;
+	}
+	// As the reading would have left the counters, then what was counted since laid over it:
+	// the read uses of the code are the elements of the code's own array (in key order), its
+	// counted uses those of the using codes' arrays.
+	std::array<long, KVZ_NUM_POSIZ_FORMULA> primo{};  // the first read element, by position
+	long nLetti = 0, nAltri = 0;
+	const bool bLetti = m_bMappaRinviata && !letti->second.empty();
+	const auto posizioni = m_PosizioniContate.find(aCodice.GetString());
+	auto contata = [&](int nPosiz) { return posizioni != m_PosizioniContate.end() && posizioni->second.test(nPosiz); };
+	for (size_t i = 0; i < letti->second.size(); ++i)
+	{
+		const UsoLetto& u = letti->second[i];
+		if (u.bAltri)
+			nAltri += u.nUtilizzi;
+		if (!m_bMappaRinviata || u.nFormula < 0 || u.nFormula >= KVZ_NUM_POSIZ_FORMULA || contata(u.nFormula))
+			continue;
+		nLetti += u.nUtilizzi;
+		if (i == 0)
+			primo[static_cast<size_t>(u.nFormula)] += u.nUtilizzi;
+	}
+	long nContati = 0;
+	bool bElementi = bLetti;
+	nDettaglio = 0;
+	for (const auto& [codice, pArr] : m_MapContatori)
+	{
+		const Kvz_ArrayDettaglioContatoriElem* p = pArr->Cerca(aTipoCodice, aCodice);
+		const long n = p ? p->GetTotale() : 0;
+		bElementi = bElementi || p;
+		nContati += n;
+		// In the code's own array the first element is the read one, the counts added to it.
+		if (!(bLetti && codice == aCodice.GetString()))
+			nDettaglio += n;
+	}
+	if (bLetti)
+	{
+		long nPrimo = 0;
+		for (long n : primo)
+			nPrimo += n;
+		const auto proprio = m_MapContatori.find(aCodice.GetString());
+		const Kvz_ArrayDettaglioContatoriElem* p =
+			proprio == m_MapContatori.end() ? nullptr : proprio->second->Cerca(aTipoCodice, aCodice);
+		nDettaglio += nPrimo + (p ? p->GetTotale() : 0);
+	}
+	// The general counter: the read one, else the one counted since, else one the counts make
+	// with the other documents' stored uses; none when nothing names the code.
+	const Kvz_ArrayContatoriElem* pGen = m_ContatoriGenerali.Cerca(aTipoCodice, aCodice);
+	const bool bGenLetto = m_bGeneraliRinviati && !letti->second.empty();
+	const long nPrimo = bGenLetto || !pGen ? nAltri : pGen->m_nUtilizziAltri;
+	nGenerale = bGenLetto || pGen || bElementi ? nPrimo + nLetti + nContati : 0;
+	return TRUE;
 }
 
 DataLng Kvz_CUtilizzaFormuleDoc::GetContatoreGenerale(const DataEnum& aTipoCodice, const DataStr& aCodice) const
 {
+	long nGenerale = 0, nDettaglio = 0;
+	if (ContaPerCodice(aTipoCodice, aCodice, nGenerale, nDettaglio))
+		return DataLng(nGenerale);
+	EseguiLetturaRinviata();
+	if (m_nLetture > 0 && !m_pIndice)
+		CostruisciIndice();
 	if (m_pIndice)
 	{
 		auto it = m_pIndice->generale.find(ChiaveContatore(aTipoCodice, aCodice));
@@ -753,6 +984,12 @@ DataLng Kvz_CUtilizzaFormuleDoc::GetContatoreGenerale(const DataEnum& aTipoCodic
 
 DataLng Kvz_CUtilizzaFormuleDoc::GetContatoreDettaglio(const DataEnum& aTipoCodice, const DataStr& aCodice) const
 {
+	long nGenerale = 0, nDettaglio = 0;
+	if (ContaPerCodice(aTipoCodice, aCodice, nGenerale, nDettaglio))
+		return DataLng(nDettaglio);
+	EseguiLetturaRinviata();
+	if (m_nLetture > 0 && !m_pIndice)
+		CostruisciIndice();
 	if (m_pIndice)
 	{
 		auto it = m_pIndice->dettaglio.find(ChiaveContatore(aTipoCodice, aCodice));
@@ -769,9 +1006,16 @@ Kvz_CUtilizzaFormuleDoc::LetturaContatori::LetturaContatori(const Kvz_CUtilizzaF
 {
 	if (!m_pDoc || m_pDoc->m_nLetture++ > 0)
 		return;
+	// A reading put off is not done for a few codes: the index is made when it is.
+	if (!m_pDoc->m_LetturaRinviata)
+		m_pDoc->CostruisciIndice();
+}
+
+void Kvz_CUtilizzaFormuleDoc::CostruisciIndice() const
+{
 	// As the lookups without the index: the first element of a kind and code in each array.
 	auto pIndice = std::make_unique<IndiceContatori>();
-	for (const auto& [codice, pArr] : m_pDoc->m_MapContatori)
+	for (const auto& [codice, pArr] : m_MapContatori)
 	{
 		std::unordered_map<std::string, long> primi;
 		const Kvz_ArrayDettaglioContatoriElem* pPrec = nullptr;
@@ -787,12 +1031,12 @@ Kvz_CUtilizzaFormuleDoc::LetturaContatori::LetturaContatori(const Kvz_CUtilizzaF
 		for (const auto& [chiave, n] : primi)
 			pIndice->dettaglio[chiave] += n;
 	}
-	for (int i = 0; i < m_pDoc->m_ContatoriGenerali.GetSize(); ++i)
+	for (int i = 0; i < m_ContatoriGenerali.GetSize(); ++i)
 	{
-		const Kvz_ArrayContatoriElem* p = m_pDoc->m_ContatoriGenerali.GetAt(i);
+		const Kvz_ArrayContatoriElem* p = m_ContatoriGenerali.GetAt(i);
 		pIndice->generale.emplace(ChiaveContatore(p->m_TipoCodice, p->m_Codice), p->GetTotale());
 	}
-	m_pDoc->m_pIndice = std::move(pIndice);
+	m_pIndice = std::move(pIndice);
 }
 
 Kvz_CUtilizzaFormuleDoc::LetturaContatori::~LetturaContatori()

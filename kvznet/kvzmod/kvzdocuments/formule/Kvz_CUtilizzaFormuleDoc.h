@@ -9,11 +9,14 @@
 // CaricaCodiciFormula for each of its formulas (positions 0 to 10), then
 // CaricaContatoriGenerali; on a change of a formula SetPStrFormula/SetPosizFormula (and
 // SetContext when the row changed) and the base's OnFormulaChanged; on saving SalvaContatori.
+#include <bitset>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/KvzDblEnums.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
@@ -194,7 +197,7 @@ public:
 	// FALSE, with the error in the message list, when the database refused: nothing written.
 	BOOL SalvaContatori();
 	void SvuotaMapContatori();
-	void SvuotaContatoriGenerali() { m_ContatoriGenerali.RemoveAll(); }
+	void SvuotaContatoriGenerali();
 	// A code's total (uses by others and by this document); 0 when not counted.
 	DataLng GetContatoreGenerale(const DataEnum& aTipoCodice, const DataStr& aCodice) const;
 	// A code's uses by this document, over every using code and position.
@@ -215,8 +218,8 @@ public:
 		const Kvz_CUtilizzaFormuleDoc* m_pDoc;
 	};
 
-	const Kvz_ArrayContatori& GetContatoriGenerali() const { return m_ContatoriGenerali; }
-	const Kvz_MapContatori& GetMapContatori() const { return m_MapContatori; }
+	const Kvz_ArrayContatori& GetContatoriGenerali() const;
+	const Kvz_MapContatori& GetMapContatori() const;
 	// The detail counters of a using code, null when it has none.
 	Kvz_ArrayDettaglioContatori* GetDettaglioContatori(const CString& strCodiceCheUtilizza) const;
 	// The symbol names the last count found.
@@ -251,7 +254,40 @@ protected:
 	std::set<std::pair<std::string, std::string>> m_FormuleSegnalate;
 	BOOL FormulaSegnalata(const CString& strFormula) const;
 
+	// A reading of the counters from the stored details, put off until the counters are looked
+	// at: it fills the detail map and the general counters it is given. What was counted
+	// meanwhile is laid over it as if it had run first; emptying the map or the general counters
+	// drops its part, and a save, which reads by code what it needs, drops it whole.
+	using LetturaRinviata = std::function<void(Kvz_MapContatori&, Kvz_ArrayContatori&)>;
+	// The stored uses of one kind and code in key order, each with whether it is another
+	// document's: the counts of a few codes are answered from them while the reading waits.
+	struct UsoLetto
+	{
+		int nFormula;
+		long nUtilizzi;
+		bool bAltri;
+	};
+	using LetturaCodice = std::function<std::vector<UsoLetto>(const DataEnum&, const DataStr&)>;
+	void RinviaLettura(LetturaRinviata lettura, LetturaCodice perCodice);
+	BOOL IsLetturaRinviata() const { return m_LetturaRinviata != nullptr; }
+	void EseguiLetturaRinviata() const;
+
 private:
+	LetturaRinviata m_LetturaRinviata;
+	LetturaCodice m_LetturaCodice;
+	mutable std::map<std::string, std::vector<UsoLetto>> m_UsiLetti;
+	// A code's two counts from its stored uses while the reading waits (FALSE: read the year).
+	BOOL ContaPerCodice(const DataEnum& aTipoCodice, const DataStr& aCodice, long& nGenerale, long& nDettaglio) const;
+	void CostruisciIndice() const;
+	bool m_bMappaRinviata = false;
+	bool m_bGeneraliRinviati = false;
+	// The formula positions counted, by using code, since the reading was put off.
+	std::map<CString, std::bitset<KVZ_NUM_POSIZ_FORMULA>> m_PosizioniContate;
+	void AnnullaLetturaRinviata();
+	// The uses of the codes by other using kinds or other models, as stored, by kind and code
+	// as the database compares them: read by code, many codes a query.
+	std::unordered_map<std::string, long> UtilizziAltri(const std::vector<const Kvz_ArrayDettaglioContatoriElem*>& codici);
+
 	// The counts by kind and code, while a LetturaContatori lives.
 	struct IndiceContatori
 	{

@@ -229,25 +229,43 @@ const Kvz_New_LettureStabili::SommePerCentro& Kvz_New_LettureStabili::SommeCentr
 	t.SelectSqlFun("\"Mese\"", mese);
 	t.SelectSqlFun("\"CentroCommessa\"", centro);
 	t.SelectSqlFun("\"TipoCentroComm\"", tipo);
-	t.SelectSqlFun("SUM(" + strValore + ")", valore);
+	// A server sums the groups by hashing; SQLite would sort the year's rows by text keys, which
+	// costs more than the rows read once and summed here, and grows faster than they do.
+	const BOOL bServer = m_pSession->GetSqlConnection()->IsServer();
+	t.SelectSqlFun(bServer ? "SUM(" + strValore + ")" : strValore, valore);
 	t.AddParam("p1", rec.f_Esercizio);
 	t.AddFilterColumn(rec.f_Esercizio);
 	t.AddParam("p2", rec.f_Mese);
 	t.AddParam("p3", rec.f_Mese);
 	t.AddBetweenColumn(rec.f_Mese);
-	t.AddGroupByColumn(rec.f_Mese);
-	t.AddGroupByColumn(rec.f_CentroCommessa);
-	t.AddGroupByColumn(rec.f_TipoCentroComm);
+	if (bServer)
+	{
+		t.AddGroupByColumn(rec.f_Mese);
+		t.AddGroupByColumn(rec.f_CentroCommessa);
+		t.AddGroupByColumn(rec.f_TipoCentroComm);
+	}
+	else
+		t.SetUnordered();
 	t.SetParamValue("p1", aEsercizio);
 	t.SetParamValue("p2", DataInt(nDa));
 	t.SetParamValue("p3", DataInt(nA));
+	SommeCentro* pUltima = nullptr;
+	CString strUltimo;
+	long nUltimo = 0;
 	for (t.Query(); !t.IsEOF(); t.MoveNext())
 	{
 		const int m = mese.GetValue();
 		if (m < 1 || m > 12)
 			continue;
-		// Codes that differ only in case are one group in the database: added up here too.
-		SommeCentro& s = somme[{Kvz_New_MngFormula::ChiaveTesto(centro.GetString()), tipo.GetValue()}];
+		// Codes that differ only in case are one group in the database: added up here too. The
+		// rows of a centre follow each other mostly: its group looked up once for them.
+		if (!pUltima || centro.GetString() != strUltimo || tipo.GetValue() != nUltimo)
+		{
+			strUltimo = centro.GetString();
+			nUltimo = tipo.GetValue();
+			pUltima = &somme[{Kvz_New_MngFormula::ChiaveTesto(strUltimo), nUltimo}];
+		}
+		SommeCentro& s = *pUltima;
 		s.mesi[static_cast<size_t>(m - 1)] += valore.GetValue();
 		s.presenti[static_cast<size_t>(m - 1)] = true;
 	}

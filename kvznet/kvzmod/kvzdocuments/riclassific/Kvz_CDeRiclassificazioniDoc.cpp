@@ -1122,72 +1122,68 @@ void Kvz_CDeRiclassificazioniDoc::CaricaCodiciFormulaRighe()
 											  ciclo.c_str()),
 						   CMessages::MSG_WARNING);
 	m_FormuleSegnalate.clear();
-	PrecaricaContatoriGenerali();
 	CaricaContatoriGenerali();
-}
-
-void Kvz_CDeRiclassificazioniDoc::PrecaricaContatoriGenerali()
-{
-	// Codes counted now that have no general counter yet.
-	std::set<std::pair<DWORD, std::string>> mancanti;
-	for (const auto& [codice, pArray] : m_MapContatori)
-		for (int i = 0; i < pArray->GetSize(); ++i)
-		{
-			const Kvz_ArrayDettaglioContatoriElem* p = pArray->GetAt(i);
-			if (!m_ContatoriGenerali.Cerca(p->m_TipoCodice, p->m_Codice))
-				mancanti.emplace(p->m_TipoCodice.GetValue(), p->m_Codice.GetString().str());
-		}
-	if (mancanti.empty())
-		return;
-	// Their uses by users of another kind, or of this kind in another model: one grouped query.
-	std::map<std::pair<DWORD, std::string>, long> altri;
-	try
-	{
-		Kvz_TContatoriDettaglio rec;
-		DataLng somma;
-		SqlTable table(&rec, GetReadOnlySqlSession(), this);
-		table.Open();
-		table.Select(rec.f_TipoCodice);
-		table.Select(rec.f_Codice);
-		table.SelectSqlFun(_T("SUM(ContatoreUtilizzi)"), somma);
-		table.AddParam("p1", rec.f_Esercizio);
-		table.AddFilterColumn(rec.f_Esercizio);
-		table.AddParam("p2", rec.f_TipoCodCheUtilizza);
-		table.AddParam("p3", rec.f_TipoCodCheUtilizza);
-		table.AddParam("p4", rec.f_ModelloRiclassific);
-		const CString tipo = table.GetColumnName(rec.f_TipoCodCheUtilizza);
-		table.m_strFilter += CString::Formatted(" AND (%s <> ? OR (%s = ? AND %s <> ?))", tipo.GetString(),
-												tipo.GetString(), table.GetColumnName(rec.f_ModelloRiclassific).GetString());
-		table.AddGroupByColumn(rec.f_TipoCodice);
-		table.AddGroupByColumn(rec.f_Codice);
-		table.SetParamValue("p1", m_Esercizio);
-		table.SetParamValue("p2", m_TipoCodCheUtilizza);
-		table.SetParamValue("p3", m_TipoCodCheUtilizza);
-		table.SetParamValue("p4", m_Modello);
-		for (table.Query(); !table.IsEOF(); table.MoveNext())
-			altri[{rec.f_TipoCodice.GetValue(), rec.f_Codice.GetString().str()}] = somma;
-		table.Close();
-	}
-	catch (const SqlException& e)
-	{
-		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::PrecaricaContatoriGenerali");
-		return;  // the base reads them one by one
-	}
-	for (const auto& key : mancanti)
-	{
-		auto* p = new Kvz_ArrayContatoriElem(DataEnum(key.first), DataStr(key.second.c_str()));
-		auto it = altri.find(key);
-		p->m_nUtilizziAltri = it == altri.end() ? 0 : static_cast<int>(it->second);
-		m_ContatoriGenerali.Add(p);
-	}
 }
 
 void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 {
+	// A reading put off and not done yet that was to read the details again still is.
+	const bool bRileggiOra = bRileggi || (IsLetturaRinviata() && m_bRileggiRinviato);
 	SvuotaMapContatori();
 	SvuotaContatoriGenerali();
+	// The year's details are read when the counters are first looked at (a symbol's grid, the
+	// counters' view): a save reads by code what it needs, and a new model never reads them.
+	m_bRileggiRinviato = bRileggiOra;
 	const DataInt esercizio = GetTesta()->f_Esercizio;
 	const CString modello = GetTesta()->f_ModelloRiclassific.GetString();
+	RinviaLettura(
+		[this, esercizio, modello, bRileggiOra](Kvz_MapContatori& mappa, Kvz_ArrayContatori& generali) {
+			LeggiContatoriDaTabella(esercizio, modello, bRileggiOra, mappa, generali);
+		},
+		[this, esercizio, modello](const DataEnum& aTipo, const DataStr& aCodice) {
+			return LeggiUsiDelCodice(esercizio, modello, aTipo, aCodice);
+		});
+}
+
+std::vector<Kvz_CUtilizzaFormuleDoc::UsoLetto> Kvz_CDeRiclassificazioniDoc::LeggiUsiDelCodice(
+	const DataInt& esercizio, const CString& modello, const DataEnum& aTipo, const DataStr& aCodice)
+{
+	std::vector<UsoLetto> usi;
+	try
+	{
+		Kvz_TContatoriDettaglio rec;
+		SqlTable table(&rec, GetReadOnlySqlSession(), this);
+		table.Open();
+		table.SelectAll();
+		table.AddParam("p1", rec.f_Esercizio);
+		table.AddFilterColumn(rec.f_Esercizio);
+		table.AddParam("p2", rec.f_TipoCodice);
+		table.AddFilterColumn(rec.f_TipoCodice);
+		table.AddParam("p3", rec.f_Codice);
+		table.AddFilterColumn(rec.f_Codice);
+		for (const CString& k : rec.GetPrimaryKey())
+			table.AddSortColumn(k);
+		table.SetParamValue("p1", esercizio);
+		table.SetParamValue("p2", aTipo);
+		table.SetParamValue("p3", aCodice);
+		// The database finds the code whatever its case; the counters tell them apart.
+		for (table.Query(); !table.IsEOF(); table.MoveNext())
+			if (rec.f_Codice.GetString() == aCodice.GetString())
+				usi.push_back({rec.f_FormulaCheUtilizza.GetValue(), static_cast<long>(rec.f_ContatoreUtilizzi),
+							   rec.f_ModelloRiclassific.GetString().CompareNoCase(modello) != 0 ||
+								   rec.f_TipoCodCheUtilizza.GetItemValue() != kTipoCodiceRiclassificato});
+		table.Close();
+	}
+	catch (const SqlException& e)
+	{
+		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::LeggiUsiDelCodice");
+	}
+	return usi;
+}
+
+void Kvz_CDeRiclassificazioniDoc::LeggiContatoriDaTabella(const DataInt& esercizio, const CString& modello, bool bRileggi,
+														   Kvz_MapContatori& mappa, Kvz_ArrayContatori& generali)
+{
 	// General counters by kind and code, in array order: the first one made is the one found.
 	std::map<std::pair<DWORD, std::string>, Kvz_ArrayContatoriElem*> indice;
 	try
@@ -1276,7 +1272,7 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 	}
 	for (const Dettaglio& d : m_Dettagli)
 	{
-		auto& pArray = m_MapContatori[d.codice.GetString()];
+		auto& pArray = mappa[d.codice.GetString()];
 		if (!pArray)
 			pArray = std::make_unique<Kvz_ArrayDettaglioContatori>();
 		auto* pElem = new Kvz_ArrayDettaglioContatoriElem(d.tipoCodice, d.codice);
@@ -1287,7 +1283,7 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 		if (!pGen)
 		{
 			pGen = new Kvz_ArrayContatoriElem(d.tipoCodice, d.codice);
-			m_ContatoriGenerali.Add(pGen);
+			generali.Add(pGen);
 		}
 		const int uso = static_cast<int>(d.nUtilizzi);
 		if (d.modello.CompareNoCase(modello) != 0 || d.tipoUtilizza != kTipoCodiceRiclassificato)
@@ -1295,7 +1291,6 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 		pGen->m_nUtilizziDoc += uso;
 		pArray->Add(pElem);
 	}
-	CaricaContatoriGenerali();
 }
 
 BOOL Kvz_CDeRiclassificazioniDoc::AzzeraTabellaModello(LPCTSTR szTabella, LPCTSTR szColEsercizio, LPCTSTR szColModello)

@@ -125,8 +125,9 @@ public:
 	// in their order) that each reclassified-code symbol of the model reads in this model.
 	std::map<std::string, std::vector<std::string>> CodiciLettiDaiSimboli(const std::vector<std::string>& codici);
 	void AvvisaRapportiSenzaProgressivo();
-	// The counters of the header's year from the stored usage details (all models); bRileggi
-	// FALSE: the details read before serve, while this process has not written them since.
+	// The counters of the header's year from the stored usage details (all models), read when
+	// first looked at; bRileggi FALSE: the details read before serve, while this process has not
+	// written them since.
 	void InizializzaContatoriDaTabella(BOOL bRileggi = TRUE);
 	// The typed rows' symbols "R" + code, written only by the save, are known to the formula
 	// checks meanwhile.
@@ -256,6 +257,7 @@ private:
 	bool m_bDettagliLetti = false;
 	int m_nDettagliEsercizio = 0;
 	std::uint64_t m_nDettagliCambi = 0;  // AfxGetTableChanges of the details when read
+	bool m_bRileggiRinviato = false;  // the reading put off reads the details again
 
 	void OnFormulaNChanged(int nIndex);
 	// The formula context of a row ("Modello di riclassificazione", year, model, kind 3, code).
@@ -282,7 +284,13 @@ private:
 						const DataStr& aCodice);
 	void AggiornaDescrizioniBrevi();
 	// General counters of codes not yet counted, their uses by others read in one query.
-	void PrecaricaContatoriGenerali();
+	// The year's usage details into a detail map (by used code) and general counters, for the
+	// model given; the details read last serve again unless bRileggi or the process wrote them.
+	void LeggiContatoriDaTabella(const DataInt& esercizio, const CString& modello, bool bRileggi,
+								 Kvz_MapContatori& mappa, Kvz_ArrayContatori& generali);
+	// The stored uses of one code of the year, in key order, for the model given.
+	std::vector<UsoLetto> LeggiUsiDelCodice(const DataInt& esercizio, const CString& modello, const DataEnum& aTipo,
+											const DataStr& aCodice);
 	// The model's results and the counters its rows' uses make.
 	BOOL CancellaRisultatiEContatori();
 	// Ends a copy in progress: the form no longer holds one to write.

@@ -718,8 +718,9 @@ TEST_F(Modelli, CounterLoadCountsOwnUsesOnlyInTheSecondCounter)
 	EXPECT_TRUE(m_pDoc->GetMapContatori().empty());
 }
 
-// A new model's code typed recounts the year's usage details its record read, by the code, until
-// the process writes the details: then they are read again, another session's rows with them.
+// A new model's code typed recounts the year's usage details read when its counters were first
+// looked at, by the code, until the process writes the details: then they are read again, another
+// session's rows with them.
 TEST_F(Modelli, ANewModelsCodeRecountsTheDetailsItsRecordReadUntilTheProcessWritesThem)
 {
 	auto dettaglio = [&](const char* modello, long n, bool bDelProcesso) {
@@ -755,8 +756,8 @@ TEST_F(Modelli, ANewModelsCodeRecountsTheDetailsItsRecordReadUntilTheProcessWrit
 	dettaglio("ALTRO", 3, true);
 	Apri();
 	ASSERT_TRUE(Form().New());
-	dettaglio("ESTERNO", 7, false);  // another session's, after the record read the details
 	EXPECT_EQ(conta("NUOVO"), std::make_pair(3, 5));
+	dettaglio("ESTERNO", 7, false);  // another session's, after the counters read the details
 	EXPECT_EQ(conta("ALTRO"), std::make_pair(2, 5));
 	dettaglio("TERZO", 1, true);
 	EXPECT_EQ(conta("QUARTO"), std::make_pair(2 + 3 + 7 + 1, 2 + 3 + 7 + 1));
@@ -842,6 +843,131 @@ TEST_F(Modelli, TheUsageDetailsAreCountedInTheDatabasesKeyOrder)
 	scrivi({0, "Az", "MOD", 3, "r1", 0});
 	ASSERT_TRUE(Form().New());
 	EXPECT_EQ(contati(), attesi());
+}
+
+// The year's usage details are read when the counters are first looked at: formulas typed before
+// that count as they would have over the details read first, a row's code that is also a used
+// code's (VP) included.
+TEST_F(Modelli, CountersLookedAtLateAreThoseLookedAtEarly)
+{
+	Kvz_TAnagContiKvz c;
+	c.f_Esercizio = kAnno;
+	c.f_ContoKvz = "A1";
+	InsertRow(c);
+	SimboloPB("VEN", 0, "A1", "", false, {});
+	auto dettaglio = [&](WORD tipo, const char* codice, const char* codUtil, int posiz, long n) {
+		Kvz_TContatoriDettaglio d;
+		d.f_Esercizio = kAnno;
+		d.f_TipoCodice = DataEnum(E_KVZ_TIPOSIMBOLO, tipo);
+		d.f_Codice = codice;
+		d.f_ModelloRiclassific = "ALTRO";
+		d.f_TipoCodCheUtilizza = DataEnum(E_KVZ_TIPOSIMBOLO, 3);
+		d.f_CodiceCheUtilizza = codUtil;
+		d.f_FormulaCheUtilizza = posiz;
+		d.f_ContatoreUtilizzi = n;
+		InsertRow(d);
+	};
+	dettaglio(0, "A1", "X", 0, 2);
+	dettaglio(0, "A1", "Y", 1, 3);
+	dettaglio(3, "VP", "Z", 0, 4);
+	dettaglio(0, "VP", "Z", 0, 5);
+	auto stato = [&] {
+		std::vector<std::string> righe;
+		const Kvz_ArrayContatori& g = m_pDoc->GetContatoriGenerali();
+		for (int i = 0; i < g.GetSize(); ++i)
+			righe.push_back(CString::Formatted("G %d %s %d %d", g.GetAt(i)->m_TipoCodice.GetItemValue(),
+											   g.GetAt(i)->m_Codice.GetString().GetString(), g.GetAt(i)->m_nUtilizziAltri,
+											   g.GetAt(i)->m_nUtilizziDoc)
+								.str());
+		for (const auto& [codice, pArr] : m_pDoc->GetMapContatori())
+			for (int i = 0; i < pArr->GetSize(); ++i)
+			{
+				const Kvz_ArrayDettaglioContatoriElem* p = pArr->GetAt(i);
+				std::string r = CString::Formatted("D %s %d %s", codice.GetString(), p->m_TipoCodice.GetItemValue(),
+												   p->m_Codice.GetString().GetString())
+									.str();
+				for (int f = 0; f < KVZ_NUM_POSIZ_FORMULA; ++f)
+					r += CString::Formatted(" %d", p->m_nContatori[f]).str();
+				righe.push_back(r);
+			}
+		const DataEnum conto(E_KVZ_TIPOSIMBOLO, 0);
+		righe.push_back(std::to_string(m_pDoc->GetContatoreGenerale(conto, DataStr("A1")).GetValue()) + " " +
+						std::to_string(m_pDoc->GetContatoreDettaglio(conto, DataStr("A1")).GetValue()));
+		return righe;
+	};
+	auto righe = [&] {
+		NuovaRiga("VP", "Valore", "_VEN+_VEN");
+		NuovaRiga("VQ", "Ancora", "_VEN");
+		ASSERT_TRUE(Form().TypeCell(kGriglia, 0, "Formula1", "_VEN")) << Form().GetLastError();
+	};
+	Apri();
+	ASSERT_TRUE(Form().New());
+	ASSERT_TRUE(Form().Type("ModelloRiclassific", kModello));
+	const auto prima = stato();  // read now
+	righe();
+	const auto primaLetti = stato();
+	ASSERT_TRUE(Form().Escape());
+	// Asked code by code before the year is read (as a symbol's grid asks), the same counts.
+	auto perCodice = [&] {
+		std::vector<long> n;
+		for (const auto& [tipo, codice] : {std::make_pair(0, "A1"), std::make_pair(0, "VP"), std::make_pair(3, "VP"),
+										   std::make_pair(3, "VQ"), std::make_pair(0, "NO")})
+		{
+			const DataEnum aTipo(E_KVZ_TIPOSIMBOLO, static_cast<WORD>(tipo));
+			n.push_back(m_pDoc->GetContatoreGenerale(aTipo, DataStr(codice)).GetValue());
+			n.push_back(m_pDoc->GetContatoreDettaglio(aTipo, DataStr(codice)).GetValue());
+		}
+		return n;
+	};
+	ASSERT_TRUE(Form().New());
+	ASSERT_TRUE(Form().Type("ModelloRiclassific", kModello));
+	righe();
+	const auto contiPrima = perCodice();
+	EXPECT_EQ(stato(), primaLetti);
+	EXPECT_NE(prima, primaLetti);
+	EXPECT_EQ(perCodice(), contiPrima);
+	ASSERT_TRUE(Form().Escape());
+}
+
+// A save writes the general counters of the codes it counts and of those it no longer counts:
+// another code's counter, changed by another session after the record was prepared, stays as that
+// session left it.
+TEST_F(Modelli, ASaveLeavesOtherCodesCountersAsTheyAre)
+{
+	auto uso = [&](const char* codice, const char* modello, long n) {
+		Kvz_TContatoriDettaglio d;
+		d.f_Esercizio = kAnno;
+		d.f_TipoCodice = DataEnum(E_KVZ_TIPOSIMBOLO, 0);
+		d.f_Codice = codice;
+		d.f_ModelloRiclassific = modello;
+		d.f_TipoCodCheUtilizza = DataEnum(E_KVZ_TIPOSIMBOLO, 3);
+		d.f_CodiceCheUtilizza = "R";
+		d.f_ContatoreUtilizzi = n;
+		InsertRow(d);
+		m_pConn->ExecuteSQL(CString::Formatted(
+			"INSERT INTO Kvz_ContatoriCodici (Esercizio, TipoCodice, Codice, ContatoreUtilizzi) SELECT Esercizio, "
+			"TipoCodice, Codice, SUM(ContatoreUtilizzi) FROM Kvz_ContatoriDettaglio WHERE Codice = '%s' GROUP BY "
+			"Esercizio, TipoCodice, Codice ON CONFLICT (Esercizio, TipoCodice, Codice) DO UPDATE SET "
+			"ContatoreUtilizzi = excluded.ContatoreUtilizzi",
+			codice));
+	};
+	uso("B1", "ALTRO", 2);
+	Apri();
+	for (const bool bGuardati : {false, true})
+	{
+		SCOPED_TRACE(bGuardati ? "counters looked at" : "counters not looked at");
+		ASSERT_TRUE(Form().New());
+		ASSERT_TRUE(Form().Type("ModelloRiclassific", bGuardati ? "M2" : "M1"));
+		if (bGuardati)
+		{
+			EXPECT_GT(m_pDoc->GetContatoriGenerali().GetSize(), 0);
+		}
+		NuovaRiga("A", "Riga A", "1");
+		uso("B1", bGuardati ? "TERZO2" : "TERZO1", 5);  // another session's save, meanwhile
+		const long nB1 = Conta("SELECT ContatoreUtilizzi FROM Kvz_ContatoriCodici WHERE Codice = 'B1'");
+		ASSERT_TRUE(Form().Save()) << Shown();
+		EXPECT_EQ(Conta("SELECT ContatoreUtilizzi FROM Kvz_ContatoriCodici WHERE Codice = 'B1'"), nB1);
+	}
 }
 
 TEST_F(Modelli, DeletingAModelWhoseCodeHoldsAQuote)
