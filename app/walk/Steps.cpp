@@ -62,6 +62,7 @@ const std::vector<StepKind>& StepKinds()
         {"grouping-delete", 1, nullptr},
         {"grouping-delete-used", 1, nullptr},
         {"account-delete", 1, nullptr},
+        {"account-centre-remove", 2, nullptr},
         {"run", 8, nullptr},
         {"run-drivers", 2, nullptr},
         {"run-months", 3, nullptr},
@@ -499,6 +500,20 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         if (accounts.empty())
             return false;
         a = {"--yes", "open", Doc("DAnagConti"), "--find", "--set", "ContoKvz=" + OneOf(accounts), "--save", "--delete"};
+        return true;
+    }
+    if (kind == "account-centre-remove") {
+        // A cost centre's or job's row taken off an account in the register; now and then with
+        // nobody to answer, which keeps a split in use.
+        auto splits = company.Query("SELECT ContoKvz, CentroCommessa FROM Kvz_CentriCommPianoConti WHERE Esercizio = ? "
+                                    "ORDER BY ContoKvz, CentroCommessa, Tipo", {year});
+        if (splits.empty())
+            return false;
+        const Row& split = OneOf(splits);
+        a = {"open", Doc("DAnagConti"), "--find", "--set", "ContoKvz=" + Text(split[0]), "--save", "--edit",
+             "--delete-row", "Centri/Commesse:Codice=" + Text(split[1]), "--save"};
+        if (Chance(80))
+            a.insert(a.begin(), "--yes");
         return true;
     }
     if (kind == "run" || kind == "run-drivers" || kind == "run-months") {

@@ -144,6 +144,10 @@ private:
 	// The base plan of every split row entered by hand; FALSE when a header could not be
 	// numbered (nothing of that split is written).
 	BOOL CreaPianoBase();
+	// The splits the edit removed from the account take their base plan and budgets with them,
+	// once confirmed when they are in use (a question each, naming what they hold); FALSE: not
+	// confirmed, or refused with the reason.
+	BOOL TogliCentriRimossi();
 	void SalvaDatiPrecedenti();
 	// Queries the header cursor; the header's identifier or -1.
 	long TrovaTesta(const DataInt& aEsercizio, const DataStr& aConto, const DataEnum& aTipo, const DataStr& aCdcComm);
