@@ -34,6 +34,7 @@ const std::vector<StepKind>& StepKinds()
         {"budget-quarters", 4, nullptr},
         {"budget-mistyped", 2, nullptr},
         {"budget-delete", 2, nullptr},
+        {"budget-centre", 2, nullptr},
         {"adjustment-spread", 5, nullptr},
         {"rebuild", 2, nullptr},
         {"rebuild-remove-unused", 1, nullptr},
@@ -221,6 +222,20 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
             }
         }
         a.push_back("--save");
+        return true;
+    }
+    if (kind == "budget-centre") {
+        // A cost centre's or job's own budget, from the selection: carried into its account's.
+        auto splits = company.Query("SELECT s.ContoKvz, s.CentroCommessa FROM Kvz_CentriCommPianoConti s JOIN Kvz_AnagConti c "
+                                    "ON c.Esercizio = s.Esercizio AND c.ContoKvz = s.ContoKvz WHERE s.Esercizio = ? "
+                                    "AND c.UltimoLivelloRaggrupp % 65536 = 1 AND c.TipoConto % 65536 = 0 "
+                                    "ORDER BY s.ContoKvz, s.CentroCommessa, s.Tipo", {year});
+        if (splits.empty())
+            return false;
+        const Row& split = OneOf(splits);
+        a = {"open", Doc("BDSelezBudget"), "--row", "Conti:Conto Kvz=" + Text(split[0]), "--dblclick",
+             "Centri commesse:CentroCommessa=" + Text(split[1]),
+             fmt::format("--cell=Righe budget:Mese={}:Importo={}", Pick(1, 12), Amount(false)), "--save"};
         return true;
     }
     if (kind == "budget-delete") {

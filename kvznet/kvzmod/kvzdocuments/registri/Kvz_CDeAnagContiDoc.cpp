@@ -1,5 +1,6 @@
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_CDeAnagContiDoc.h"
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -684,15 +685,49 @@ void Kvz_CDeAnagContiDoc::AllineaCdcComm()
 
 void Kvz_CDeAnagContiDoc::CancellaCdcComm()
 {
-	Kvz_TUCentriCommesseContiKvz cdc;
-	cdc.SetSqlSession(GetUpdatableSqlSession());
-	cdc.SetAutocommit(TRUE);
 	const Kvz_TAnagContiKvz* pMaster = GetAnagConti();
+	SqlSession* pSession = GetUpdatableSqlSession();
+	Kvz_TRParametri lettore(this);
+	lettore.SetSqlSession(pSession);
+	std::unique_ptr<Kvz_TParametri> pParametri;
+	std::unique_ptr<Kvz_CentriInUso> pInUso;
+	CString restano;
 	PerOgniContoConFlag("Kvz_CDeAnagContiDoc::CancellaCdcComm", [&](const DataStr& aConto) {
-		if (cdc.FindRecord(pMaster->f_Esercizio, aConto, m_pDBTCentriCommesse->m_CodiceCancellato,
-						   m_pDBTCentriCommesse->m_TipoCancellato, FALSE) == TableReader::FOUND)
-			cdc.DeleteRecord();
+		if (!pInUso)
+		{
+			pParametri = std::make_unique<Kvz_TParametri>();
+			if (lettore.FindRecord() == TableReader::FOUND)
+				*pParametri = *lettore.GetRecord();
+			pInUso = std::make_unique<Kvz_CentriInUso>(pSession, this);
+		}
+		Kvz_TRAnagContiKvz conti(this);
+		conti.SetSqlSession(pSession);
+		if (conti.FindRecord(pMaster->f_Esercizio, aConto) != TableReader::FOUND)
+			return;
+		const Kvz_TAnagContiKvz conto = *conti.GetRecord();
+		for (const Kvz_TCentriCommesseContiKvz& split : Kvz_CentriDelConto(pSession, this, pMaster->f_Esercizio, aConto))
+		{
+			if (split.f_Tipo.GetItemValue() != m_pDBTCentriCommesse->m_TipoCancellato.GetItemValue() ||
+				split.f_CentroCommessa.GetString().CompareNoCase(m_pDBTCentriCommesse->m_CodiceCancellato.GetString()) != 0)
+				continue;
+			// One in use is taken off its own account, where its save asks and names what goes.
+			const DataLng id = Kvz_IDPianoBase(pSession, this, pMaster->f_Esercizio, aConto,
+											   DataEnum(E_KVZ_TIPOCENTROCOMM, split.f_Tipo.GetItemValue()),
+											   split.f_CentroCommessa);
+			if (pInUso->Uso(split, id, false).InUso())
+				restano += (restano.IsEmpty() ? _T("") : _T(", ")) + aConto.GetString();
+			else
+				Kvz_TogliCentroDalConto(this, pSession, conto, split, *pParametri, true);
+		}
 	});
+	if (!restano.IsEmpty())
+		AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("%s resta sui conti %s, dove ha piano base o budget: ")
+															 _T("toglierlo dal conto stesso."),
+															 kSource)
+											 .GetString(),
+										 m_pDBTCentriCommesse->m_CodiceCancellato.GetString().GetString(),
+										 restano.GetString()),
+					  MB_OK | MB_ICONWARNING);
 }
 
 long Kvz_CDeAnagContiDoc::TrovaTesta(const DataInt& aEsercizio, const DataStr& aConto, const DataEnum& aTipo,

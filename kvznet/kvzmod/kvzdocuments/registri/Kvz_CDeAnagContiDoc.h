@@ -115,7 +115,8 @@ public:
 	// Adds the split of the account being saved to every other flagged account of the year.
 	void AllineaCdcComm();
 	// Deletes the cost centre or job just deleted from the grid from every other flagged account
-	// of the year.
+	// of the year, at once, with its empty base plan; where it is in use (Kvz_CentriInUso) it stays,
+	// and is said: its own account's save takes it off, asking.
 	void CancellaCdcComm();
 
 	KVZ_HKLAnagContiKvz* m_pHKLContiKvz = nullptr;
