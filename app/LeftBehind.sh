@@ -1,21 +1,50 @@
 #!/usr/bin/env bash
 # Deletes and edits on copies of the demo job's company, each followed by the company's invariants
 # (kvz_check): a step that says it is done leaves nothing that belongs to what it removed.
-# Usage: LeftBehind.sh KVZ KVZ_CHECK DEMO_DB WORKDIR [CASE...]   (no case: all of them)
+# Usage: LeftBehind.sh KVZ KVZ_CHECK DEMO WORKDIR [CASE...]   (no case: all of them)
+# DEMO: the demo job's file, or pg:DATABASE:DIR, the database the demo job left on the test run's
+# PostgreSQL server (KVZ_TEST_PG) and the job's folder, copied by the server.
 set -uo pipefail
 here=$(dirname "$(realpath "$0")")
-kvzbin=$(realpath "$1") checkbin=$(realpath "$2") demo=$(realpath "$3") work=$4
+kvzbin=$(realpath "$1") checkbin=$(realpath "$2") demo=$3 work=$4
 shift 4
-[[ -f $demo ]] || { echo "left-behind: the demo job's company $demo is missing" >&2; exit 1; }
+if [[ $demo == pg:* ]]; then
+  if [[ -z ${KVZ_TEST_PG:-} ]]; then
+    echo "KVZ_TEST_PG is not set: no server to delete on"
+    [[ ${CI:-} == true ]] && exit 1
+    exit 77
+  fi
+  IFS=: read -r _ template demodir <<<"$demo"
+  demo=$(realpath "$demodir")/demo.db  # its settings are beside it
+  base=${KVZ_TEST_PG%%\?*}
+  server=${base%/*}
+  copy=kvz_left_behind_$$
+  company=$server/$copy
+else
+  demo=$(realpath "$demo")
+  [[ -f $demo ]] || { echo "left-behind: the demo job's company $demo is missing" >&2; exit 1; }
+  company=x.db
+fi
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 export KVZ_SETTINGS_DIR=$work/settings
 docs=KvzNet.KvzMod.KvzDocuments righe="Righe riclassificazioni"
 source "$here/DemoCopySteps.sh"
+if [[ $company != x.db ]]; then
+  sql() { PGOPTIONS="-c client_min_messages=warning" psql "$1" -XqtA -v ON_ERROR_STOP=1 -F ' ' -c "$2"; }
+  trap 'sql "$server/postgres" "DROP DATABASE IF EXISTS $copy WITH (FORCE)" >/dev/null 2>&1 || true' EXIT
+  kvz() { "$kvzbin" --db "$company" --date 31/12/2026 "$@" </dev/null; }
+  q() { sql "$company" "$1"; }
+  fresh() {
+    sql "$server/postgres" "DROP DATABASE IF EXISTS $copy WITH (FORCE)" >/dev/null
+    sql "$server/postgres" "CREATE DATABASE $copy TEMPLATE $template" >/dev/null
+    rm -rf settings && cp -r "$(dirname "$demo")/demo-settings" settings
+  }
+fi
 # The step's exit status, then the invariants of what it left.
 checked() {
   local what=$1 expected=${2:-0} faults
   [[ $rc == "$expected" ]] || fail "$what: exit status $rc, expected $expected"
-  faults=$("$checkbin" x.db 2>&1) || fail "$what left faults: $(head -n 8 <<<"$faults")"
+  faults=$("$checkbin" "$company" 2>&1) || fail "$what left faults: $(head -n 8 <<<"$faults")"
 }
 
 # A model deleted takes its results with it, header and rows.
@@ -174,6 +203,65 @@ case_account_delete() {
 0.0"
 }
 
+# A cost centre taken off an account in the register: with a base plan, adjustments and a budget
+# carried into the account, the save asks, naming them; nobody to answer keeps everything; confirmed,
+# its base plan and budget go, and what it carried goes off the account and the levels above. A
+# centre with nothing goes without a question, its empty base plan with it.
+case_centre_remove() {
+  local livelli="SELECT r.ContoKvz || ':' || CAST(ROUND(SUM(r.ImportoRateo)) AS BIGINT) FROM Kvz_PianoBaseR r
+    WHERE r.ContoKvz IN ('20', '2001', '2001001') AND r.CentroCommessa = '' GROUP BY r.ContoKvz ORDER BY 1"
+  local budget="SELECT b.ContoKvz || ':' || b.CentroCommessa || ':' || CAST(ROUND(SUM(r.ImportoMese)) AS BIGINT)
+    FROM Kvz_BudgetT b JOIN Kvz_BudgetR r ON r.IDBudget = b.IDBudget GROUP BY b.IDBudget, b.ContoKvz, b.CentroCommessa
+    ORDER BY b.ContoKvz, b.CentroCommessa"
+  local man="SELECT (SELECT COUNT(*) FROM Kvz_CentriCommPianoConti WHERE ContoKvz = '2001001' AND CentroCommessa = 'MAN')
+    || ':' || (SELECT COUNT(*) FROM Kvz_PianoBaseT WHERE ContoKvz = '2001001' AND CentroCommessa = 'MAN')
+    || ':' || (SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE ContoKvz = '2001001' AND CentroCommessa = 'MAN')
+    || ':' || (SELECT COUNT(*) FROM Kvz_BudgetT WHERE ContoKvz = '2001001' AND CentroCommessa = 'MAN')"
+  local prima togli=(open $docs.DAnagConti --find --set ContoKvz=2001001 --save --edit)
+  fresh
+  prima=$(q "$livelli")
+  try open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=2001001" --cell "Righe budget:Mese=3:Importo=1000" --save
+  checked "the budget of 2001001"
+  try open $docs.BDSelezBudget --row "Conti:Conto Kvz=2001001" --dblclick "Centri commesse:CentroCommessa=MAN" \
+    --cell "Righe budget:Mese=3:Importo=400" --save
+  checked "the budget of MAN on 2001001"
+  try --answer "Le salvo?=yes" --answer "cancellarli?=yes" open $docs.BDSelezAssestamento \
+    --row "Conti:Conto Kvz=2001001" --dblclick "Centri commesse:CentroCommessa=MAN" --set "Importo totale=1200" \
+    --press "&Ripartizione" --close
+  checked "the adjustments of MAN on 2001001"
+  stored "$budget" "20::1400
+2001::1400
+2001001::1400
+2001001:MAN:400"
+  [[ $(q "$livelli") != "$prima" ]] || fail "the adjustments of MAN did not reach 2001001: $prima"
+  stored "$man" "1:1:12:1"
+  # Nobody to answer: nothing goes.
+  try "${togli[@]}" --delete-row "Centri/Commesse:Codice=MAN" --save
+  expect_rc 1
+  said "Togliere il centro di costo MAN dal conto 2001001 dell'esercizio 2026? Ha un piano base con importi e un budget: con esso vengono cancellati il suo piano base e i suoi budget"
+  stored "$man" "1:1:12:1"
+  stored "$budget" "20::1400
+2001::1400
+2001001::1400
+2001001:MAN:400"
+  # Confirmed: its base plan and budget go, and what it carried into the account.
+  try --yes "${togli[@]}" --delete-row "Centri/Commesse:Codice=MAN" --save
+  checked "MAN taken off 2001001"
+  stored "$man" "0:0:0:0"
+  stored "$budget" "20::1000
+2001::1000
+2001001::1000"
+  stored "$livelli" "$prima"
+  # A centre with nothing in it goes without a question, with its empty base plan.
+  try "${togli[@]}" --add-row Centri/Commesse --cell Centri/Commesse:12:Codice=COM --save
+  checked "COM split on 2001001"
+  stored "SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE ContoKvz = '2001001' AND CentroCommessa = 'COM'" 12
+  try "${togli[@]}" --delete-row "Centri/Commesse:Codice=COM" --save
+  checked "COM taken off 2001001"
+  not_said "Togliere"
+  stored "SELECT COUNT(*) FROM Kvz_PianoBaseT WHERE ContoKvz = '2001001' AND CentroCommessa = 'COM'" 0
+}
+
 # An extra-accounting code that symbols read, deleted once confirmed: its months' uses go, the
 # uses its readers' formulas count of it stay while they name it, through their saves and when the
 # code is made anew.
@@ -208,7 +296,7 @@ case_row_mistyped() {
 
 cases=("$@")
 ((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers budget_parent_delete account_delete
-  extra_code_delete row_mistyped)
+  centre_remove extra_code_delete row_mistyped)
 for case in "${cases[@]}"; do
   "case_$case"
 done

@@ -221,13 +221,24 @@ void CounterGeneral(const Company& c, Faults& faults) {
 
 using Check = std::function<void(const Company&, Faults&)>;
 
+// The centres and jobs split on each account: year, account, centre, kind.
+std::set<std::tuple<int, std::string, std::string, int>> SplitKeys(const Company& c) {
+    std::set<std::tuple<int, std::string, std::string, int>> keys;
+    for (const Split& s : c.splits) keys.emplace(s.year, Key(s.account), Key(s.centre), s.kind);
+    return keys;
+}
+
 void OrphanBasePlan(const Company& c, Faults& faults) {
     std::set<int64_t> headers;
+    const auto splits = SplitKeys(c);
     for (const PlanHeader& h : c.planHeaders) {
         headers.insert(h.id);
         if (!c.accountByCode.count({h.year, Key(h.account)}))
             faults.push_back({"orphan-base-plan", h.year, h.account, h.centre.empty() ? "-" : h.centre, 0,
                               fmt::format("base-plan header {}", h.id), "no such account", "header against its account"});
+        else if (!h.centre.empty() && !splits.count({h.year, Key(h.account), Key(h.centre), h.kind}))
+            faults.push_back({"orphan-base-plan", h.year, h.account, h.centre, 0, fmt::format("base-plan header {}", h.id),
+                              "no such split", "a centre's or job's header against its split on the account"});
     }
     for (const PlanRow& r : c.planRows)
         if (!headers.count(r.id))
@@ -250,11 +261,15 @@ void OrphanSplit(const Company& c, Faults& faults) {
 
 void OrphanBudget(const Company& c, Faults& faults) {
     std::set<int64_t> budgets, fins;
+    const auto splits = SplitKeys(c);
     for (const BudgetHeader& b : c.budgets) {
         budgets.insert(b.id);
         if (!c.accountByCode.count({b.year, Key(b.account)}))
             faults.push_back({"orphan-budget", b.year, b.account, b.centre.empty() ? "-" : b.centre, 0,
                               fmt::format("budget {}", b.id), "no such account", "budget against its account"});
+        else if (!b.centre.empty() && !splits.count({b.year, Key(b.account), Key(b.centre), b.kind}))
+            faults.push_back({"orphan-budget", b.year, b.account, b.centre, 0, fmt::format("budget {}", b.id),
+                              "no such split", "a centre's or job's budget against its split on the account"});
     }
     for (const FinHeader& f : c.finHeaders) fins.insert(f.id);
     std::set<int64_t> seen;

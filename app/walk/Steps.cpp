@@ -34,6 +34,7 @@ const std::vector<StepKind>& StepKinds()
         {"budget-quarters", 4, nullptr},
         {"budget-mistyped", 2, nullptr},
         {"budget-delete", 2, nullptr},
+        {"budget-centre", 2, nullptr},
         {"adjustment-spread", 5, nullptr},
         {"rebuild", 2, nullptr},
         {"rebuild-remove-unused", 1, nullptr},
@@ -62,6 +63,7 @@ const std::vector<StepKind>& StepKinds()
         {"grouping-delete", 1, nullptr},
         {"grouping-delete-used", 1, nullptr},
         {"account-delete", 1, nullptr},
+        {"account-centre-remove", 2, nullptr},
         {"run", 8, nullptr},
         {"run-drivers", 2, nullptr},
         {"run-months", 3, nullptr},
@@ -220,6 +222,20 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
             }
         }
         a.push_back("--save");
+        return true;
+    }
+    if (kind == "budget-centre") {
+        // A cost centre's or job's own budget, from the selection: carried into its account's.
+        auto splits = company.Query("SELECT s.ContoKvz, s.CentroCommessa FROM Kvz_CentriCommPianoConti s JOIN Kvz_AnagConti c "
+                                    "ON c.Esercizio = s.Esercizio AND c.ContoKvz = s.ContoKvz WHERE s.Esercizio = ? "
+                                    "AND c.UltimoLivelloRaggrupp % 65536 = 1 AND c.TipoConto % 65536 = 0 "
+                                    "ORDER BY s.ContoKvz, s.CentroCommessa, s.Tipo", {year});
+        if (splits.empty())
+            return false;
+        const Row& split = OneOf(splits);
+        a = {"open", Doc("BDSelezBudget"), "--row", "Conti:Conto Kvz=" + Text(split[0]), "--dblclick",
+             "Centri commesse:CentroCommessa=" + Text(split[1]),
+             fmt::format("--cell=Righe budget:Mese={}:Importo={}", Pick(1, 12), Amount(false)), "--save"};
         return true;
     }
     if (kind == "budget-delete") {
@@ -499,6 +515,20 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         if (accounts.empty())
             return false;
         a = {"--yes", "open", Doc("DAnagConti"), "--find", "--set", "ContoKvz=" + OneOf(accounts), "--save", "--delete"};
+        return true;
+    }
+    if (kind == "account-centre-remove") {
+        // A cost centre's or job's row taken off an account in the register; now and then with
+        // nobody to answer, which keeps a split in use.
+        auto splits = company.Query("SELECT ContoKvz, CentroCommessa FROM Kvz_CentriCommPianoConti WHERE Esercizio = ? "
+                                    "ORDER BY ContoKvz, CentroCommessa, Tipo", {year});
+        if (splits.empty())
+            return false;
+        const Row& split = OneOf(splits);
+        a = {"open", Doc("DAnagConti"), "--find", "--set", "ContoKvz=" + Text(split[0]), "--save", "--edit",
+             "--delete-row", "Centri/Commesse:Codice=" + Text(split[1]), "--save"};
+        if (Chance(80))
+            a.insert(a.begin(), "--yes");
         return true;
     }
     if (kind == "run" || kind == "run-drivers" || kind == "run-months") {

@@ -115,6 +115,13 @@ struct Kvz_ChiaveBudget
 DataLng Kvz_TrovaBudget(SqlSession* pSession, CObject* pDocument, const Kvz_ChiaveBudget& aChiave,
 						DataLng* pIDBudgetFinanz = nullptr);
 
+// A budget about to be deleted whose amounts were carried into the levels above it (not a cost
+// centre's or job's budget share): its months and financial months, as stored, taken off the
+// budget of its account (a centre's or job's) and of each parent account (ContoKvzPadre) of its
+// year and type, as a save of zeros would; a level without a budget is passed over. Empty when
+// done, else why not (a budget another user holds). SqlException reaches the caller.
+CString Kvz_TogliBudgetDaiLivelli(CBaseDocument* pDocument, SqlSession* pSession, const Kvz_TBudgetTesta& aBudget);
+
 // The cost centres and jobs of an account in a year, by code. SqlException on a database error.
 std::vector<Kvz_TCentriCommesseContiKvz> Kvz_CentriDelConto(SqlSession* pSession, CObject* pDocument,
 															 const DataInt& aEsercizio, const DataStr& aConto);
@@ -272,7 +279,8 @@ protected:
 	BOOL OnPrepareAuxData() override;
 	BOOL OnOkTransaction() override;
 	// A delete asks first, then takes the budget off its parents' budgets as a save of zeros
-	// would (a centre's or job's share of its account's budget was never carried there) and
+	// would (Kvz_TogliBudgetDaiLivelli; a centre's or job's share of its account's budget was
+	// never carried there) and
 	// removes its financial budget and the budgets that come from it (BudgetCollegati).
 	BOOL CanDoDeleteRecord() override;
 	BOOL OnDeleteTransaction() override;
@@ -329,11 +337,9 @@ private:
 	// Whether the budget's months as stored now differ from the amounts the document loaded.
 	BOOL CambiatoDopoApertura();
 
-	// The amounts carried to the parents and to the cost centres/jobs: the save's (or zeros,
-	// for a delete, which writes no budget that is not there).
+	// The save's amounts carried to the parents and to the cost centres/jobs.
 	BOOL PropagaImporti();
 	bool m_bInSalvataggio = false;  // inside OnOkTransaction
-	bool m_bInCancellazione = false;  // inside OnDeleteTransaction
 	Kvz_ChiamanteBudget* m_pChiamanteAssest = nullptr;
 	CBaseDocument* m_pDocChiamanteAssest = nullptr;
 	Kvz_CSelezBudgetDoc* m_pChiamanteSelez = nullptr;

@@ -2,6 +2,7 @@
 // parent accounts' budgets and to the budgets of the account's cost centres and jobs. The
 // carrying writes on the document's updatable session inside the save's transaction: a save
 // that fails leaves the other budgets as they were, so a retry carries its change once.
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -153,6 +154,96 @@ DataLng Kvz_TrovaBudget(SqlSession* pSession, CObject* pDocument, const Kvz_Chia
 	if (pIDBudgetFinanz)
 		*pIDBudgetFinanz = rec.f_IDBudgetFinanz;
 	return rec.f_IDBudget;
+}
+
+CString Kvz_TogliBudgetDaiLivelli(CBaseDocument* pDocument, SqlSession* pSession, const Kvz_TBudgetTesta& aBudget)
+{
+	std::map<int, double> mesi;
+	{
+		Kvz_TBudgetRighe rec;
+		SqlTable t(&rec, pSession, pDocument);
+		t.Open(FALSE);
+		t.Select(rec.f_Mese);
+		t.Select(rec.f_ImportoMese);
+		t.AddParam("p1", rec.f_IDBudget);
+		t.AddFilterColumn(rec.f_IDBudget);
+		t.SetParamValue("p1", aBudget.f_IDBudget);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			mesi[rec.f_Mese] += rec.f_ImportoMese;
+	}
+	std::map<int, std::array<double, 6>> finanz;
+	if (!aBudget.f_IDBudgetFinanz.IsEmpty())
+	{
+		Kvz_TBudgetFinanzRighe rec;
+		SqlTable t(&rec, pSession, pDocument);
+		t.Open(FALSE);
+		t.SelectAll();
+		t.AddParam("p1", rec.f_IDBudgetFinanz);
+		t.AddFilterColumn(rec.f_IDBudgetFinanz);
+		t.SetParamValue("p1", aBudget.f_IDBudgetFinanz);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			for (int k = 0; k < 6; ++k)
+				finanz[rec.f_Mese][static_cast<size_t>(k)] += *Importi(rec, k);
+	}
+	// A cost centre's budget goes first to its account's own.
+	Kvz_TRAnagContiKvz conti(pDocument);
+	conti.SetSqlSession(pSession);
+	auto padreDi = [&](const DataStr& aConto) {
+		return conti.FindRecord(aBudget.f_Esercizio, aConto) == TableReader::FOUND ? conti.GetRecord()->f_ContoKvzPadre
+																					: DataStr();
+	};
+	const DataEnum nessunCentro(E_KVZ_TIPOCENTROCOMM, 0);
+	// A register whose parents loop back is walked once.
+	std::set<CString> visti;
+	for (DataStr padre = aBudget.f_CentroCommessa.IsEmpty() ? padreDi(aBudget.f_ContoKvz) : aBudget.f_ContoKvz;
+		 !padre.IsEmpty() && visti.insert(padre.GetString()).second; padre = padreDi(padre))
+	{
+		DataLng idFinanz;
+		const Kvz_ChiaveBudget chiave{aBudget.f_Esercizio, aBudget.f_TipoBudget, padre, DataStr(), &nessunCentro};
+		const DataLng id = Kvz_TrovaBudget(pSession, pDocument, chiave, &idFinanz);
+		if (id.IsEmpty())
+			continue;  // nothing was carried there
+		Jex_TUBudgetTesta testa(pDocument);
+		if (testa.FindRecord(id, TRUE) != TableReader::FOUND)
+			return CString::Formatted(AfxLoadSourceString(_T("Il budget %ld e' in uso da un altro utente."), kSource).GetString(),
+									  long(id));
+		RigheDi<Kvz_TBudgetRighe> righe(pSession, pDocument, &Kvz_TBudgetRighe::f_IDBudget);
+		for (int nMese : righe.Mesi(id))
+			if (mesi.count(nMese))
+			{
+				Kvz_TBudgetRighe& r = righe.Modifica(id, nMese);
+				r.f_ImportoMese = DataMon(double(r.f_ImportoMese) - mesi[nMese]);
+				righe.Scrivi();
+			}
+		testa.UnlockAll();
+		if (idFinanz.IsEmpty() || finanz.empty())
+			continue;
+		Jex_TUBudgetFinanzTesta fin(pDocument);
+		const TableReader::FindResult esito = fin.FindRecord(idFinanz, TRUE);
+		if (esito == TableReader::NOT_FOUND)
+			continue;
+		if (esito != TableReader::FOUND)
+			return AfxLoadSourceString(_T("Il budget finanziario e' in uso da un altro utente."), kSource);
+		Kvz_TotaliFinanz totali;
+		RigheDi<Kvz_TBudgetFinanzRighe> righeFin(pSession, pDocument, &Kvz_TBudgetFinanzRighe::f_IDBudgetFinanz);
+		for (int nMese : righeFin.Mesi(idFinanz))
+		{
+			Kvz_TBudgetFinanzRighe& r = righeFin.Modifica(idFinanz, nMese);
+			if (finanz.count(nMese))
+				for (int k = 0; k < 6; ++k)
+					*Importi(r, k) = DataMon(double(*Importi(r, k)) - finanz[nMese][static_cast<size_t>(k)]);
+			totali.Aggiungi(r);
+			righeFin.Scrivi();
+		}
+		Kvz_TBudgetFinanzTesta* pFin = fin.GetRecord();
+		pFin->f_DataUltModifica = AfxGetApplicationDate();
+		totali.Scrivi(*pFin);
+		const BOOL bScritto = fin.UpdateRecord();
+		fin.UnlockAll();
+		if (!bScritto)
+			return AfxLoadSourceString(_T("Il budget finanziario e' in uso da un altro utente."), kSource);
+	}
+	return CString();
 }
 
 DataLng Kvz_CBudgetDoc::CercaBudgetSql(const DataInt& aEsercizio, const DataStr& aConto, DataLng& aIDBudgetFinanz,
@@ -379,14 +470,13 @@ BOOL Kvz_CBudgetDoc::PropagaImporti()
 		if (conti.FindRecord(pTesta->f_Esercizio, pTesta->f_ContoKvz) == TableReader::FOUND)
 			inizio = conti.GetRecord()->f_ContoKvzPadre;
 	}
-	if (SaltaLivelliSuperiori() && !m_bInCancellazione)
+	if (SaltaLivelliSuperiori())
 		AfxMessageBox(Testo(_T("ATTENZIONE: L'inserimento non aggiorna i livelli superiori in quanto è stata impostata\n"
 							   "la suddivisione a percentuale. Viene generata una squadratura dei dati ")),
 					  MB_OK | MB_ICONWARNING);
 	else if (!SalvaContoPadre(inizio))
 		return FALSE;
-	// A delete removes the centres' and jobs' budgets instead (BudgetCollegati).
-	return !pTesta->f_CentroCommessa.IsEmpty() || m_bInCancellazione || SalvaCentriCommesse();
+	return !pTesta->f_CentroCommessa.IsEmpty() || SalvaCentriCommesse();
 }
 
 BOOL Kvz_CBudgetDoc::IsQuotaDelConto()
@@ -515,38 +605,12 @@ BOOL Kvz_CBudgetDoc::OnDeleteTransaction()
 	Kvz_TBudgetTesta* pTesta = GetTesta();
 	if (!SoloQuestoSalvataggio(_T("Un altro utente sta salvando un budget: non cancellato, riprovare al termine.")))
 		return FALSE;
-	// The amounts as stored (the delete read them again) go to zero for the carrying, and come
-	// back after it: the form shows the budget until the delete is done.
-	struct Zeri
+	if (!IsQuotaDelConto())
 	{
-		std::vector<std::pair<DataMon*, DataMon>> salvati;
-		void Azzera(DataMon& m)
-		{
-			salvati.emplace_back(&m, m);
-			m = DataMon();
-		}
-		~Zeri()
-		{
-			for (auto& [p, v] : salvati)
-				*p = v;
-		}
-	} zeri;
-	for (DataMon* p : {&pTesta->f_TotBudget, &pTesta->f_TotTrimestre1, &pTesta->f_TotTrimestre2,
-					   &pTesta->f_TotTrimestre3, &pTesta->f_TotTrimestre4})
-		zeri.Azzera(*p);
-	for (int i = 0; i < m_pDBTBudgetRighe->GetSize(); ++i)
-		zeri.Azzera(m_pDBTBudgetRighe->GetRiga(i)->f_ImportoMese);
-	for (int i = 0; i < m_pDBTBudgetFinanzRighe->GetSize(); ++i)
-		for (int k = 0; k < 6; ++k)
-			zeri.Azzera(*Importi(*m_pDBTBudgetFinanzRighe->GetRiga(i), k));
-	struct InCancellazione
-	{
-		bool& flag;
-		explicit InCancellazione(bool& f) : flag(f) { flag = true; }
-		~InCancellazione() { flag = false; }
-	} inCancellazione(m_bInCancellazione);
-	if (!IsQuotaDelConto() && !PropagaImporti())
-		return FALSE;
+		const CString rifiuto = Kvz_TogliBudgetDaiLivelli(this, GetUpdatableSqlSession(), *pTesta);
+		if (!rifiuto.IsEmpty())
+			return Rifiuta(rifiuto, 0);
+	}
 	// The financial budget is this budget's alone (its rows go with the budget's); the budgets
 	// that come from it go whole, their amounts being inside the ones just carried.
 	SqlSession* pSession = GetUpdatableSqlSession();
@@ -675,8 +739,6 @@ BOOL Kvz_CBudgetDoc::PropagaFinanziario(DataLng aIDBudgetFinanz, const DataLng& 
 	const TableReader::FindResult esito = testa.FindRecord(aIDBudgetFinanz, TRUE);
 	if (esito != TableReader::FOUND && esito != TableReader::NOT_FOUND)
 		return Rifiuta(Testo(_T("Il budget finanziario e' in uso da un altro utente.")), 0);
-	if (esito == TableReader::NOT_FOUND && m_bInCancellazione)
-		return TRUE;
 	const DataDate oggi = AfxGetApplicationDate();
 	Kvz_TotaliFinanz totali;
 	RigheDi<Kvz_TBudgetFinanzRighe> righe(GetUpdatableSqlSession(), this, &Kvz_TBudgetFinanzRighe::f_IDBudgetFinanz);
@@ -739,11 +801,7 @@ BOOL Kvz_CBudgetDoc::SalvaContoPadre(const DataStr& aContoPadre)
 	{
 		DataLng idFinanz;
 		DataLng id = CercaBudgetSql(pTesta->f_Esercizio, padre, idFinanz, DataStr(), &nessunCentro);
-		if (id.IsEmpty() && m_bInCancellazione)
-		{
-			// Nothing carried there to take off.
-		}
-		else if (id.IsEmpty())
+		if (id.IsEmpty())
 		{
 			// Its totals are left to the user.
 			if (!NuovoBudget(padre, nessunCentro, DataStr(), DataMon(), 1.0, id, idFinanz))
@@ -791,8 +849,6 @@ BOOL Kvz_CBudgetDoc::SalvaCentriCommesse()
 		DataLng idFinanz;
 		DataLng id = CercaBudgetSql(pTesta->f_Esercizio, pTesta->f_ContoKvz, idFinanz, centro.f_CentroCommessa,
 									&centro.f_Tipo);
-		if (id.IsEmpty() && m_bInCancellazione)
-			continue;
 		if (id.IsEmpty())
 		{
 			if (!NuovoBudget(pTesta->f_ContoKvz, centro.f_Tipo, centro.f_CentroCommessa,

@@ -8,6 +8,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRigaDett.h"
+#include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CentroDelConto.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_ContoPadre.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
@@ -693,38 +694,7 @@ void Kvz_CRicostruzAssestamentoDoc::AnnullaCentrCommNonSel()
 		simboli.AddFilterColumn(recS.f_CentroCommessa);
 		simboli.SetParamValue("p7", m_Esercizio);
 
-		Kvz_TPianoBaseRighe recR;
-		SqlTable righe(&recR, GetUpdatableSqlSession(), this);
-		righe.Open(FALSE);
-		righe.Select(recR.f_Mese);
-		righe.Select(recR.f_SaldoContabile);
-		righe.Select(recR.f_SaldoPrecedente);
-		righe.Select(recR.f_ImportoRateo);
-		righe.Select(recR.f_TotaleAssestato);
-		righe.AddParam("p1", recR.f_IDPianoBase);
-		righe.AddFilterColumn(recR.f_IDPianoBase);
-		// A month's detail lines are adjustments typed by a person.
-		Kvz_TPianoBaseRigaDett recD;
-		SqlTable dettagli(&recD, GetUpdatableSqlSession(), this);
-		DataLng nDettagli;
-		dettagli.Open(FALSE);
-		dettagli.SelectSqlFun("COUNT(*)", nDettagli);
-		dettagli.AddParam("p1", recD.f_IDPianoBase);
-		dettagli.AddFilterColumn(recD.f_IDPianoBase);
-		// A budget of the split, of any type.
-		Kvz_TBudgetTesta recB;
-		SqlTable budget(&recB, GetUpdatableSqlSession(), this);
-		DataLng nBudget;
-		budget.Open(FALSE);
-		budget.SelectSqlFun("COUNT(*)", nBudget);
-		budget.AddParam("p1", recB.f_Esercizio);
-		budget.AddFilterColumn(recB.f_Esercizio);
-		budget.AddParam("p2", recB.f_ContoKvz);
-		budget.AddFilterColumn(recB.f_ContoKvz);
-		budget.AddParam("p3", recB.f_TipoCentroComm);
-		budget.AddFilterColumn(recB.f_TipoCentroComm);
-		budget.AddParam("p4", recB.f_CentroCommessa);
-		budget.AddFilterColumn(recB.f_CentroCommessa);
+		Kvz_CentriInUso inUso(GetUpdatableSqlSession(), this);
 
 		SqlSession* pSession = GetUpdatableSqlSession();
 		const CString sqlCentro = CString::Formatted(
@@ -734,8 +704,6 @@ void Kvz_CRicostruzAssestamentoDoc::AnnullaCentrCommNonSel()
 													Kvz_TPianoBaseRighe::GetStaticName());
 		const CString sqlTesta =
 			CString::Formatted("DELETE FROM %s WHERE IDPianoBase = ?", Kvz_TPianoBaseTesta::GetStaticName());
-		const DataPerc perc;
-		const DataMon mon;
 		const int nCentri = static_cast<int>(centri.size());
 		for (int i = 0; i < nCentri && !Interrotto(); ++i)
 		{
@@ -755,29 +723,7 @@ void Kvz_CRicostruzAssestamentoDoc::AnnullaCentrCommNonSel()
 				continue;
 			// In use: a share of the account's amounts or budget, a budget of its own, or any
 			// amount in any month (book balance, accrual, adjusted total) or a detail line typed.
-			bool bInUso = !perc.IsZero(cdc.f_PercRipartizione) || !perc.IsZero(cdc.f_PercRipartizioneBudget);
-			if (!bInUso)
-			{
-				budget.SetParamValue("p1", cdc.f_Esercizio);
-				budget.SetParamValue("p2", cdc.f_ContoKvz);
-				budget.SetParamValue("p3", tipo);
-				budget.SetParamValue("p4", cdc.f_CentroCommessa);
-				budget.Query();
-				bInUso = static_cast<long>(nBudget) > 0;
-			}
-			if (!bInUso && static_cast<long>(id) > 0)
-			{
-				righe.SetParamValue("p1", id);
-				for (righe.Query(); !righe.IsEOF() && !bInUso; righe.MoveNext())
-					bInUso = !mon.IsZero(recR.f_SaldoContabile) || !mon.IsZero(recR.f_SaldoPrecedente) ||
-							 !mon.IsZero(recR.f_ImportoRateo) || !mon.IsZero(recR.f_TotaleAssestato);
-				if (!bInUso)
-				{
-					dettagli.SetParamValue("p1", id);
-					dettagli.Query();
-					bInUso = static_cast<long>(nDettagli) > 0;
-				}
-			}
+			const bool bInUso = inUso.Uso(cdc, id, false).InUso();
 			// A split in use stays whole, with its plan; one that is not goes with its plan.
 			if (bInUso)
 				continue;
@@ -788,9 +734,6 @@ void Kvz_CRicostruzAssestamentoDoc::AnnullaCentrCommNonSel()
 				pSession->ExecuteSQL(sqlTesta, {&id});
 			}
 		}
-		righe.Close();
-		dettagli.Close();
-		budget.Close();
 		simboli.Close();
 	}
 	catch (const SqlException& e)

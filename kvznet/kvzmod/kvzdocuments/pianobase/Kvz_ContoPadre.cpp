@@ -202,7 +202,49 @@ void Cambia(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno, const Da
 	}
 	t.Close();
 }
+// An economic account's adjustments (the second of each month's pair) as running totals from
+// January, times segno (and inverted where the account asks), added to a fed balance-sheet
+// account and the levels above it.
+void CaricaCollegato(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aEconomico,
+					 std::map<int, std::pair<double, double>> aMesi, const DataStr& aFoglia, double segno,
+					 const Kvz_TParametri& aParametri)
+{
+	segno *= aEconomico.f_InversioneSegno ? -1.0 : 1.0;
+	double progressivo = 0;
+	for (int nMese = 1; nMese <= 12; ++nMese)
+	{
+		progressivo += aMesi[nMese].second * segno;
+		aMesi[nMese] = {0.0, progressivo};
+	}
+	for (DataStr c = aFoglia; !c.IsEmpty(); c = Kvz_CalcolaContoPadre(c, aParametri))
+		Cambia(pSessione, pDoc, aEconomico.f_Esercizio, c, aMesi);
+}
+
+// An economic account's adjustments of the months taken off the balance-sheet accounts its link feeds.
+void TogliDalCollegato(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
+					   const std::map<int, std::pair<double, double>>& aMesi, const Kvz_TParametri& aParametri)
+{
+	if (aConto.f_TipoConto == DataEnum(E_TIPOCONTO, 1) || aConto.f_ContoCollegato.IsEmpty())
+		return;
+	for (const auto& [codice, foglia] :
+		 Kvz_ContiAlimentati(pSessione, pDoc, aConto.f_Esercizio, aConto.f_ContoCollegato, aParametri))
+		CaricaCollegato(pSessione, pDoc, aConto, aMesi, foglia, -1.0, aParametri);
+}
 }  // namespace
+
+void Kvz_TogliAssestamentiCentro(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
+								 const std::map<int, double>& aRatei, const Kvz_TParametri& aParametri)
+{
+	std::map<int, std::pair<double, double>> meno;
+	for (const auto& [nMese, rateo] : aRatei)
+		meno[nMese] = {0.0, -rateo};
+	for (DataStr c = aConto.f_ContoKvz; !c.IsEmpty(); c = Kvz_CalcolaContoPadre(c, aParametri))
+		Cambia(pSessione, pDoc, aConto.f_Esercizio, c, meno);
+	std::map<int, std::pair<double, double>> ratei;
+	for (const auto& [nMese, rateo] : aRatei)
+		ratei[nMese] = {0.0, rateo};
+	TogliDalCollegato(pSessione, pDoc, aConto, ratei, aParametri);
+}
 
 void Kvz_TogliDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
 						 const Kvz_TParametri& aParametri)
@@ -219,23 +261,12 @@ void Kvz_TogliDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagCo
 	// An economic account's adjustments from January: in the balance sheet its link feeds, from a
 	// branch's fed account to the next one of the branch when the fed one goes.
 	auto carica = [&](const Kvz_TAnagContiKvz& economico, const DataStr& aFoglia, double segno) {
-		std::map<int, std::pair<double, double>> mesi = Mesi(pSessione, pDoc, anno, economico.f_ContoKvz);
-		segno *= economico.f_InversioneSegno ? -1.0 : 1.0;
-		double progressivo = 0;
-		for (int nMese = 1; nMese <= 12; ++nMese)
-		{
-			progressivo += mesi[nMese].second * segno;
-			mesi[nMese] = {0.0, progressivo};
-		}
-		for (DataStr c = aFoglia; !c.IsEmpty(); c = Kvz_CalcolaContoPadre(c, aParametri))
-			Cambia(pSessione, pDoc, anno, c, mesi);
+		CaricaCollegato(pSessione, pDoc, economico, Mesi(pSessione, pDoc, anno, economico.f_ContoKvz), aFoglia, segno,
+						aParametri);
 	};
 	if (aConto.f_TipoConto != DataEnum(E_TIPOCONTO, 1))
 	{
-		if (!aConto.f_ContoCollegato.IsEmpty())
-			for (const auto& [codice, foglia] :
-				 Kvz_ContiAlimentati(pSessione, pDoc, anno, aConto.f_ContoCollegato, aParametri))
-				carica(aConto, foglia, -1.0);
+		TogliDalCollegato(pSessione, pDoc, aConto, Mesi(pSessione, pDoc, anno, aConto.f_ContoKvz), aParametri);
 		return;
 	}
 	std::vector<Kvz_TAnagContiKvz> economici;

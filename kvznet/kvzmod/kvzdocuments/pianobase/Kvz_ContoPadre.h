@@ -1,6 +1,7 @@
 #pragma once
 // The levels of the grouped accounts: a code's parent, the accounts a link feeds, and a
 // lowest-level account's base plan taken off the levels above it.
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -37,3 +38,10 @@ std::vector<DataStr> Kvz_ContiSotto(SqlSession* pSessione, CObject* pDoc, const 
 // would write once it is gone. An upper level's amounts are its children's, which stay: nothing is taken.
 void Kvz_TogliDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
 						 const Kvz_TParametri& aParametri);
+
+// The adjustments a cost centre or job without a split percentage carried into its account (each
+// month's), about to go with it: taken off the account's own base plan and the levels above it,
+// and from January off the balance-sheet accounts its link feeds and theirs, as the adjustments'
+// save carried them there.
+void Kvz_TogliAssestamentiCentro(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
+								 const std::map<int, double>& aRatei, const Kvz_TParametri& aParametri);

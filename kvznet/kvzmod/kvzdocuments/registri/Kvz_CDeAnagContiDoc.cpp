@@ -1,5 +1,6 @@
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_CDeAnagContiDoc.h"
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TContatoriDettaglio.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRigaDett.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRipartizioniAssestamento.h"
+#include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CBudgetDoc.h"
+#include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CentroDelConto.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_ContoPadre.h"
 #include "platform/erp/erpledgerdbl/TCostCenters.h"
 #include "platform/erp/erpledgerdbl/TJobs.h"
@@ -512,6 +515,8 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 			return FALSE;
 		}
 	}
+	if (GetFormMode() == EDIT && !TogliCentriRimossi())
+		return FALSE;
 	if (GetAnagConti()->f_AggiungiCdcCommAuto)
 	{
 		switch (AfxMessageBox(AfxLoadSourceString(_T("Allineare i centri e le commesse su tutti i conti con il flag?"),
@@ -527,6 +532,89 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 		return FALSE;
 	if (GetFormMode() == NEW)
 		SalvaDatiPrecedenti();
+	return TRUE;
+}
+
+BOOL Kvz_CDeAnagContiDoc::TogliCentriRimossi()
+{
+	const Kvz_TAnagContiKvz* pConto = GetAnagConti();
+	SqlSession* pSession = GetUpdatableSqlSession();
+	struct Tolto
+	{
+		Kvz_TCentriCommesseContiKvz split;
+		Kvz_UsoCentro uso;
+	};
+	std::vector<Tolto> tolti;
+	{
+		Kvz_CentriInUso inUso(pSession, this);
+		for (const Kvz_TCentriCommesseContiKvz& split :
+			 Kvz_CentriDelConto(pSession, this, pConto->f_Esercizio, pConto->f_ContoKvz))
+		{
+			bool bNellaGriglia = false;
+			for (int i = 0; i < m_pDBTCentriCommesse->GetSize() && !bNellaGriglia; ++i)
+			{
+				const Kvz_TCentriCommesseContiKvz* pRow = m_pDBTCentriCommesse->GetCentroCommessa(i);
+				bNellaGriglia = pRow->f_Tipo.GetItemValue() == split.f_Tipo.GetItemValue() &&
+								pRow->f_CentroCommessa.GetString().CompareNoCase(split.f_CentroCommessa.GetString()) == 0;
+			}
+			if (bNellaGriglia)
+				continue;
+			const DataLng id = Kvz_IDPianoBase(pSession, this, pConto->f_Esercizio, pConto->f_ContoKvz,
+											   DataEnum(E_KVZ_TIPOCENTROCOMM, split.f_Tipo.GetItemValue()),
+											   split.f_CentroCommessa);
+			tolti.push_back({split, inUso.Uso(split, id)});
+		}
+	}
+	// A split with nothing in it goes without a question, with its empty base plan.
+	bool bBudget = false;
+	for (const Tolto& t : tolti)
+	{
+		if (!t.uso.InUso())
+			continue;
+		bBudget = bBudget || t.uso.budget > 0;
+		const CString domanda = CString::Formatted(
+			AfxLoadSourceString(_T("Togliere %s %s dal conto %s dell'esercizio %d? Ha %s: con esso vengono cancellati ")
+								_T("il suo piano base e i suoi budget con i loro budget finanziari; quanto dei suoi ")
+								_T("assestamenti e dei suoi budget era riportato nel conto viene tolto dal conto e dai ")
+								_T("livelli superiori."),
+								kSource)
+				.GetString(),
+			IsCommessa(t.split.f_Tipo) ? "la commessa" : "il centro di costo",
+			t.split.f_CentroCommessa.GetString().GetString(), pConto->f_ContoKvz.GetString().GetString(),
+			static_cast<int>(pConto->f_Esercizio.GetValue()), t.uso.Descrizione().GetString());
+		if (AfxMessageBox(domanda, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+			return FALSE;
+	}
+	if (tolti.empty())
+		return TRUE;
+	// The budgets of the levels above change as a budget's save changes them: one at a time.
+	if (bBudget)
+		try
+		{
+			GetContext()->KeepOutOtherWriters(Kvz_TBudgetTesta::GetStaticName());
+		}
+		catch (const SqlException& e)
+		{
+			if (!e.IsBusy())
+				throw;
+			AfxMessageBox(AfxLoadSourceString(_T("Un altro utente sta salvando un budget: non salvato, riprovare al termine."),
+											  kSource),
+						  MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
+	Kvz_TRParametri lettore(this);
+	lettore.SetSqlSession(pSession);
+	const Kvz_TParametri parametri =
+		lettore.FindRecord() == TableReader::FOUND ? *lettore.GetRecord() : Kvz_TParametri();
+	for (const Tolto& t : tolti)
+	{
+		const CString rifiuto = Kvz_TogliCentroDalConto(this, pSession, *pConto, t.split, parametri, false);
+		if (!rifiuto.IsEmpty())
+		{
+			AfxMessageBox(rifiuto, MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
+	}
 	return TRUE;
 }
 
@@ -597,15 +685,49 @@ void Kvz_CDeAnagContiDoc::AllineaCdcComm()
 
 void Kvz_CDeAnagContiDoc::CancellaCdcComm()
 {
-	Kvz_TUCentriCommesseContiKvz cdc;
-	cdc.SetSqlSession(GetUpdatableSqlSession());
-	cdc.SetAutocommit(TRUE);
 	const Kvz_TAnagContiKvz* pMaster = GetAnagConti();
+	SqlSession* pSession = GetUpdatableSqlSession();
+	Kvz_TRParametri lettore(this);
+	lettore.SetSqlSession(pSession);
+	std::unique_ptr<Kvz_TParametri> pParametri;
+	std::unique_ptr<Kvz_CentriInUso> pInUso;
+	CString restano;
 	PerOgniContoConFlag("Kvz_CDeAnagContiDoc::CancellaCdcComm", [&](const DataStr& aConto) {
-		if (cdc.FindRecord(pMaster->f_Esercizio, aConto, m_pDBTCentriCommesse->m_CodiceCancellato,
-						   m_pDBTCentriCommesse->m_TipoCancellato, FALSE) == TableReader::FOUND)
-			cdc.DeleteRecord();
+		if (!pInUso)
+		{
+			pParametri = std::make_unique<Kvz_TParametri>();
+			if (lettore.FindRecord() == TableReader::FOUND)
+				*pParametri = *lettore.GetRecord();
+			pInUso = std::make_unique<Kvz_CentriInUso>(pSession, this);
+		}
+		Kvz_TRAnagContiKvz conti(this);
+		conti.SetSqlSession(pSession);
+		if (conti.FindRecord(pMaster->f_Esercizio, aConto) != TableReader::FOUND)
+			return;
+		const Kvz_TAnagContiKvz conto = *conti.GetRecord();
+		for (const Kvz_TCentriCommesseContiKvz& split : Kvz_CentriDelConto(pSession, this, pMaster->f_Esercizio, aConto))
+		{
+			if (split.f_Tipo.GetItemValue() != m_pDBTCentriCommesse->m_TipoCancellato.GetItemValue() ||
+				split.f_CentroCommessa.GetString().CompareNoCase(m_pDBTCentriCommesse->m_CodiceCancellato.GetString()) != 0)
+				continue;
+			// One in use is taken off its own account, where its save asks and names what goes.
+			const DataLng id = Kvz_IDPianoBase(pSession, this, pMaster->f_Esercizio, aConto,
+											   DataEnum(E_KVZ_TIPOCENTROCOMM, split.f_Tipo.GetItemValue()),
+											   split.f_CentroCommessa);
+			if (pInUso->Uso(split, id, false).InUso())
+				restano += (restano.IsEmpty() ? _T("") : _T(", ")) + aConto.GetString();
+			else
+				Kvz_TogliCentroDalConto(this, pSession, conto, split, *pParametri, true);
+		}
 	});
+	if (!restano.IsEmpty())
+		AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("%s resta sui conti %s, dove ha piano base o budget: ")
+															 _T("toglierlo dal conto stesso."),
+															 kSource)
+											 .GetString(),
+										 m_pDBTCentriCommesse->m_CodiceCancellato.GetString().GetString(),
+										 restano.GetString()),
+					  MB_OK | MB_ICONWARNING);
 }
 
 long Kvz_CDeAnagContiDoc::TrovaTesta(const DataInt& aEsercizio, const DataStr& aConto, const DataEnum& aTipo,

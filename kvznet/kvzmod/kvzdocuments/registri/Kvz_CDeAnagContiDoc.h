@@ -115,7 +115,8 @@ public:
 	// Adds the split of the account being saved to every other flagged account of the year.
 	void AllineaCdcComm();
 	// Deletes the cost centre or job just deleted from the grid from every other flagged account
-	// of the year.
+	// of the year, at once, with its empty base plan; where it is in use (Kvz_CentriInUso) it stays,
+	// and is said: its own account's save takes it off, asking.
 	void CancellaCdcComm();
 
 	KVZ_HKLAnagContiKvz* m_pHKLContiKvz = nullptr;
@@ -144,6 +145,10 @@ private:
 	// The base plan of every split row entered by hand; FALSE when a header could not be
 	// numbered (nothing of that split is written).
 	BOOL CreaPianoBase();
+	// The splits the edit removed from the account take their base plan and budgets with them,
+	// once confirmed when they are in use (a question each, naming what they hold); FALSE: not
+	// confirmed, or refused with the reason.
+	BOOL TogliCentriRimossi();
 	void SalvaDatiPrecedenti();
 	// Queries the header cursor; the header's identifier or -1.
 	long TrovaTesta(const DataInt& aEsercizio, const DataStr& aConto, const DataEnum& aTipo, const DataStr& aCdcComm);

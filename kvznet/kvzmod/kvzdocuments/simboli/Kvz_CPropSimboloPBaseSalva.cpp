@@ -12,6 +12,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CPropSimboloPBaseDoc.h"
+#include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CentroDelConto.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 #include "platform/plvgeneric/Application.h"
@@ -673,6 +674,7 @@ void Kvz_CPropSimboloPBaseDoc::CancellaCdcCommNonSelezionati()
 	righe.SetAutocommit(TRUE);
 	Kvz_TRAnagContiKvz conti(this);
 	conti.SetSqlSession(GetReadOnlySqlSession());
+	Kvz_CentriInUso inUso(GetUpdatableSqlSession(), this);
 
 	for (const auto& pSplit : splits)
 	{
@@ -743,29 +745,17 @@ void Kvz_CPropSimboloPBaseDoc::CancellaCdcCommNonSelezionati()
 			continue;
 		}
 
-		// Selected by no symbol any more.
-		if (s.f_PercRipartizione.IsEmpty())
-			GetUpdatableSqlSession()->ExecuteSQL(
-				CString::Formatted("DELETE FROM %s WHERE %s = ? AND %s = ? AND %s = ? AND %s = ?",
-								   s.GetTableName().GetString(), s.GetColumnName(&s.f_Esercizio).GetString(),
-								   s.GetColumnName(&s.f_ContoKvz).GetString(), s.GetColumnName(&s.f_Tipo).GetString(),
-								   s.GetColumnName(&s.f_CentroCommessa).GetString()),
-				{&s.f_Esercizio, &s.f_ContoKvz, &s.f_Tipo, &s.f_CentroCommessa});
-		if (id.GetValue() <= 0)
+		// Selected by no symbol any more: a split in use (a share, a budget, amounts in its months, an
+		// adjustment line) stays whole, as the rebuild keeps it; any other goes with its plan.
+		if (inUso.Uso(s, id, false).InUso())
 			continue;
-		// Months with any amount keep the header and its months.
-		bool bRighe = false, bTuttiZero = true;
-		for (int mese = 1; mese <= 12 && bTuttiZero; ++mese)
-		{
-			if (righe.FindRecord(id, DataInt(mese), FALSE) != TableReader::FOUND)
-				continue;
-			bRighe = true;
-			const Kvz_TEnhPianoBaseRighe& riga = *righe.GetRecord();
-			for (const DataObj* pImporto : std::initializer_list<const DataObj*>{&riga.f_SaldoContabile, &riga.f_SaldoPrecedente, &riga.f_SaldoDiffAccettato,
-											&riga.f_ImportoRateo, &riga.f_RateoDaPrevisionale, &riga.f_TotaleAssestato})
-				bTuttiZero = bTuttiZero && pImporto->IsEmpty();
-		}
-		if (!bRighe || !bTuttiZero)
+		GetUpdatableSqlSession()->ExecuteSQL(
+			CString::Formatted("DELETE FROM %s WHERE %s = ? AND %s = ? AND %s = ? AND %s = ?",
+							   s.GetTableName().GetString(), s.GetColumnName(&s.f_Esercizio).GetString(),
+							   s.GetColumnName(&s.f_ContoKvz).GetString(), s.GetColumnName(&s.f_Tipo).GetString(),
+							   s.GetColumnName(&s.f_CentroCommessa).GetString()),
+			{&s.f_Esercizio, &s.f_ContoKvz, &s.f_Tipo, &s.f_CentroCommessa});
+		if (id.GetValue() <= 0)
 			continue;
 		Jex_TUPianoBaseTesta testa(this);
 		testa.SetSqlSession(GetUpdatableSqlSession());

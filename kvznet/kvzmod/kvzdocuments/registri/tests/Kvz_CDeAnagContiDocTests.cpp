@@ -248,6 +248,29 @@ TEST_F(AnagContiDoc, ADeletedSplitLeavesTheOtherFlaggedAccountsOnYesAtOnce)
 	EXPECT_EQ(Splits("F2"), "DIR:1");
 }
 
+// On the other flagged accounts a split goes with its empty base plan; one with amounts stays, and
+// is said: its own account's save asks before it takes it off.
+TEST_F(AnagContiDoc, ADeletedSplitKeepsItsBasePlanOnTheOtherFlaggedAccountsWhereItIsInUse)
+{
+	const char* riga = "(2026, '%s', 'DIR', 'Direzione', 15009 * 65536, 1)";
+	for (const char* conto : {"F1", "F2", "F3"})
+		Conto(conto, true, CString::Formatted(riga, conto).GetString());
+	Sql("INSERT INTO Kvz_PianoBaseT (IDPianoBase, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm) VALUES "
+		"(901, 2026, 'F2', 'DIR', 15009 * 65536), (902, 2026, 'F3', 'DIR', 15009 * 65536)");
+	Sql("INSERT INTO Kvz_PianoBaseR (IDPianoBase, Mese, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm, "
+		"SaldoContabile, TotaleAssestato) VALUES (901, 4, 2026, 'F2', 'DIR', 15009 * 65536, 250, 250), "
+		"(902, 4, 2026, 'F3', 'DIR', 15009 * 65536, 0, 0)");
+	FormDriver form = Apri();
+	Modifica(form, "F1");
+	m_Ui.Clear();
+	FormDriver::Answer(IDYES);
+	ASSERT_TRUE(form.DeleteRow(kGriglia, 0));
+	EXPECT_TRUE(Chiesto("DIR resta sui conti F2, dove ha piano base o budget: toglierlo dal conto stesso."));
+	EXPECT_EQ(Splits("F2") + " / " + Splits("F3"), "DIR:1 / ");
+	EXPECT_EQ(Teste("F2") * 10 + Mesi("F2"), 11);
+	EXPECT_EQ(Teste("F3") + Mesi("F3"), 0);
+}
+
 TEST_F(AnagContiDoc, NewRecordDefaultsTypeRuleLookupsAndBrowsingByYear)
 {
 	CKvzNetSettings settings;

@@ -329,7 +329,7 @@ TEST_F(SplitSimbolo, UntickingRemovesTheSplitAndItsMonthsOnlyWhenEveryAmountIsZe
 		ASSERT_TRUE(form.Save()) << form.GetLastError();
 
 		const long attese = bConImporto ? 1 : 0;
-		EXPECT_EQ(Split(), 0) << nome;  // its percentage is 0
+		EXPECT_EQ(Split(), attese) << nome;  // a split with an amount stays with its months
 		EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseT WHERE CentroCommessa = 'PRD'"), attese) << nome;
 		EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE CentroCommessa = 'PRD'"), attese * 12) << nome;
 		EXPECT_EQ(Numero(std::string("SELECT COUNT(*) FROM Kvz_ElencoContiSimboloPBase WHERE NomeSimbolo = '") + nome +
