@@ -14,6 +14,8 @@ protected:
 	void SetUp() override
 	{
 		KvzApplLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		AfxSetApplicationDate(DataDate(15, 6, 2026));
 		for (const char* codice : {"D1", "D2"})
 		{

@@ -45,6 +45,8 @@ protected:
 	void SetUp() override
 	{
 		KvzDocumentsLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		m_Manager.SetADMInterfaceQuery(&QueryADM);
 		AfxSetApplicationDate(DataDate(15, 3, 2026));
 		Kvz_TParametri par;
@@ -891,7 +893,7 @@ TEST_F(Assestamento, AMonthHeldByAnotherUserIsSaidAndTheSaveKeepsNothing)
 	ASSERT_TRUE(form.TypeCell(kRighe, 2, "Assestamento", "100"));
 	{
 		// Another user's session holds the account's March.
-		auto pAltro = SqlConnection::Open(CString((m_Folder / "azienda.db").string()), SqlConnection::OPEN_EXISTING);
+		auto pAltro = SqlConnection::Open(Target(), SqlConnection::OPEN_EXISTING);
 		Jex_TUPianoBaseRighe altro;
 		altro.SetSqlSession(pAltro->GetDefaultSqlSession());
 		ASSERT_EQ(altro.FindRecord(DataLng(1), DataInt(3), TRUE), TableReader::FOUND);

@@ -19,6 +19,8 @@ protected:
 	void SetUp() override
 	{
 		KvzDocumentsLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		erp::SetupCompanyDatabase(*m_pConn);
 		m_DataPrecedente = AfxGetApplicationDate();
 		AfxSetApplicationDate(DataDate(1, 6, 2026));
