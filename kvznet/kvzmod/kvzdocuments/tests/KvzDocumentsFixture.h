@@ -28,6 +28,7 @@
 #include "platform/plvoledb/driver/Driver.h"
 #include "platform/plvoledb/driver/tests/PgTestDatabase.h"
 #include "platform/plvoledb/driver/tests/TempDir.h"
+#include "platform/plvoledb/tests/TestTriggers.h"
 
 class KvzDocumentsLibrary : public ::testing::Test
 {

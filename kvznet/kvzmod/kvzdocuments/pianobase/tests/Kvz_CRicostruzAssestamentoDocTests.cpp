@@ -326,8 +326,8 @@ TEST_F(RicostruzAssestamento, ADatabaseErrorIsSaidWhatWasWrittenIsKeptAndTheRunI
 	Piano(5, "2", "", 0, [](int) { return 6.0; });
 	Piano(6, "201", "", 0, [](int) { return 9.0; });
 	// The upper level "101" cannot be written.
-	Sql("CREATE TRIGGER KvzTestRifiuta BEFORE UPDATE OF SaldoContabile ON Kvz_PianoBaseR WHEN NEW.IDPianoBase = 2 "
-		"BEGIN SELECT RAISE(ABORT, 'riga bloccata'); END");
+	plv::db::testing::RefusingTrigger(*m_pConn, "KvzTestRifiuta", "BEFORE UPDATE OF SaldoContabile", "Kvz_PianoBaseR",
+									  "riga bloccata", "NEW.IDPianoBase = 2");
 	EXPECT_FALSE(Esegui(false, true, false));
 	EXPECT_TRUE(Mostrato("riga bloccata"));
 	EXPECT_EQ(m_Stato, "Elaborazione terminata con 1 errori: quanto scritto e' stato salvato, vedere i messaggi.");

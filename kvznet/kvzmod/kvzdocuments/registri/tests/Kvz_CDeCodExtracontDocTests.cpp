@@ -445,8 +445,7 @@ TEST_F(CodiciExtracont, ASymbolCopyIsWholeOrAbsent)
 	}
 	Elenco(2025, "SRC", "P", "A1");
 	// The last table refuses its row.
-	m_pConn->Db().Execute("CREATE TRIGGER rifiuta BEFORE INSERT ON Kvz_SimboliCodRiclassif "
-					   "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
+	plv::db::testing::RefusingTrigger(*m_pConn, "rifiuta", "BEFORE INSERT", "Kvz_SimboliCodRiclassif", "rifiutato");
 	FormDriver form = Apri();
 	Nuovo(form, "2026", "DST");
 	ASSERT_TRUE(form.Type("EXTRA_COPIA_ESERCIZIO", "2025"));
