@@ -59,10 +59,7 @@ args=()
 names=()
 init=0
 for a in "$@"; do
-  case $a in
-    init) init=1 ;;
-    -DDB=*) init=2 ;;  # a script that makes its company afresh, removing its file first
-  esac
+  [[ $a == init ]] && init=1
   if is_db "$a"; then
     names+=("$a")
     args+=("$server/$(dbname "$a")")
@@ -78,7 +75,6 @@ done
 if ((init)); then
   for n in "${names[@]}"; do
     d=$(dbname "$n")
-    ((init == 2)) && { sql "DROP DATABASE IF EXISTS $d WITH (FORCE)" >/dev/null || exit 1; }
     [[ -n $(sql "SELECT 1 FROM pg_database WHERE datname = '$d'") ]] || sql "CREATE DATABASE $d TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'" >/dev/null || exit 1
   done
 fi
