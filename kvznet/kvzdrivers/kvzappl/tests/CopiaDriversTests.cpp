@@ -14,6 +14,8 @@ protected:
 	void SetUp() override
 	{
 		KvzApplLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		AfxSetApplicationDate(DataDate(15, 6, 2026));
 		for (const char* codice : {"D1", "D2"})
 		{
@@ -215,8 +217,8 @@ TEST_F(CopiaDrivers, AWriteErrorOrAFailedCommitKeepsNothing)
 			righe += Query(std::string("SELECT COUNT(*) FROM ") + tabella + " WHERE Esercizio = 2026") + " ";
 		return righe;
 	};
-	m_pConn->ExecuteSQL("CREATE TRIGGER KvzTestRifiuta BEFORE INSERT ON KvzDriversCosti WHEN NEW.ModelloDrivers = "
-						"'D2' BEGIN SELECT RAISE(ABORT, 'costo rifiutato'); END");
+	plv::db::testing::RefusingTrigger(*m_pConn, "KvzTestRifiuta", "BEFORE INSERT", "KvzDriversCosti", "costo rifiutato",
+									  "NEW.ModelloDrivers = 'D2'");
 	{
 		FormDriver form = ApriCopia();
 		m_Ui.Clear();
@@ -227,26 +229,21 @@ TEST_F(CopiaDrivers, AWriteErrorOrAFailedCommitKeepsNothing)
 	}
 	EXPECT_EQ(anno2026(), "0 0 0 0 0 0 ");
 	EXPECT_FALSE(m_pConn->IsInTransaction());
-	m_pConn->ExecuteSQL("DROP TRIGGER KvzTestRifiuta");
+	plv::db::testing::DropTrigger(*m_pConn, "KvzTestRifiuta", "KvzDriversCosti");
 
 	// A row left pointing at nothing, which only the commit checks.
-	m_pConn->ExecuteSQL("CREATE TABLE KvzTestPadre (Id INTEGER PRIMARY KEY)");
-	m_pConn->ExecuteSQL("CREATE TABLE KvzTestFiglio (Padre INTEGER REFERENCES KvzTestPadre (Id) DEFERRABLE "
-						"INITIALLY DEFERRED)");
-	m_pConn->ExecuteSQL("CREATE TRIGGER KvzTestBlocca AFTER INSERT ON KvzDriversIncrementi BEGIN INSERT INTO "
-						"KvzTestFiglio VALUES (1); END");
-	m_pConn->ExecuteSQL("PRAGMA foreign_keys = ON");
+	plv::db::testing::CommitFailsAfter(*m_pConn, "AFTER INSERT", "KvzDriversIncrementi");
 	{
 		FormDriver form = ApriCopia();
 		m_Ui.Clear();
 		EXPECT_FALSE(form.RunBatch());
-		EXPECT_TRUE(Detto("FOREIGN KEY constraint failed")) << m_Ui.LastMessage().GetString();
+		EXPECT_TRUE(Detto(plv::db::testing::CommitFailure(*m_pConn))) << m_Ui.LastMessage().GetString();
 		EXPECT_EQ(form.Text("COPIA_DRIVERS_STATO_ELABORAZIONE"), "Elaborazione non registrata: nessuna modifica salvata.");
 	}
 	EXPECT_EQ(anno2026(), "0 0 0 0 0 0 ");
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 
-	m_pConn->ExecuteSQL("DROP TRIGGER KvzTestBlocca");
+	plv::db::testing::DropTrigger(*m_pConn, "KvzTestBlocca", "KvzDriversIncrementi");
 	FormDriver form = ApriCopia();
 	ASSERT_TRUE(form.RunBatch()) << m_Ui.LastMessage().GetString();
 	EXPECT_EQ(anno2026(), "2 2 2 4 2 2 ");

@@ -67,34 +67,4 @@ protected:
 			n += (m.type & MB_YESNO) == MB_YESNO ? 1 : 0;
 		return n;
 	}
-
-	// The rows of a query, ";" between rows and "|" between columns.
-	static std::string Query(SqlConnection& conn, const std::string& sql)
-	{
-		auto st = conn.Db().Prepare(sql);
-		std::string out;
-		while (st->Step())
-		{
-			if (!out.empty())
-				out += ";";
-			for (int i = 0; i < st->ColumnCount(); ++i)
-			{
-				auto v = st->Column(i);
-				if (i)
-					out += "|";
-				if (auto* p = std::get_if<std::int64_t>(&v))
-					out += std::to_string(*p);
-				else if (auto* d = std::get_if<double>(&v))
-				{
-					char buf[32];
-					std::snprintf(buf, sizeof buf, "%g", *d);
-					out += buf;
-				}
-				else if (auto* q = std::get_if<std::string>(&v))
-					out += *q;
-			}
-		}
-		return out;
-	}
-	std::string Query(const std::string& sql) { return Query(*m_pConn, sql); }
 };

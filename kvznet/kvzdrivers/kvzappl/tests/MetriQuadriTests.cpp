@@ -16,6 +16,8 @@ protected:
 	void SetUp() override
 	{
 		KvzApplLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		AfxSetApplicationDate(DataDate(15, 6, 2026));
 		Azienda("AZ02", "az02");
 		m_pAltra = AltraAzienda("az02.db");

@@ -29,6 +29,7 @@
 #include "platform/plvoledb/driver/Driver.h"
 #include "platform/plvoledb/driver/tests/PgTestDatabase.h"
 #include "platform/plvoledb/driver/tests/TempDir.h"
+#include "platform/plvoledb/tests/TestTriggers.h"
 
 // The add-on of one library: the test program links several libraries that export the same entry.
 inline AddOnInterfaceObj* AddOnOf(const char* library)
@@ -265,83 +266,31 @@ protected:
 		return out;
 	}
 
-	// A trigger after each row (`when` as "AFTER INSERT", on `table`) that runs one INSERT, written
-	// as each backend writes triggers.
+	// Triggers that refuse or break a write, on either backend (TestTriggers.h).
 	void Trigger(const char* name, const char* when, const char* table, const std::string& insert)
 	{
-		if (m_pConn->IsServer())
-		{
-			m_pConn->Db().Execute(std::string("CREATE FUNCTION ") + name + "() RETURNS trigger LANGUAGE plpgsql AS "
-								  "$$BEGIN " + insert + "; RETURN NULL; END$$");
-			m_pConn->Db().Execute(std::string("CREATE TRIGGER ") + name + " " + when + " ON " + table +
-								  " FOR EACH ROW EXECUTE FUNCTION " + name + "()");
-		}
-		else
-			m_pConn->Db().Execute(std::string("CREATE TRIGGER ") + name + " " + when + " ON " + table + " BEGIN " +
-								  insert + "; END");
+		plv::db::testing::Trigger(*m_pConn, name, when, table, insert);
 	}
-	// A trigger of each row that refuses it with `message`.
 	void RefusingTrigger(const char* name, const char* when, const char* table, const char* message)
 	{
-		if (m_pConn->IsServer())
-		{
-			m_pConn->Db().Execute(std::string("CREATE FUNCTION ") + name + "() RETURNS trigger LANGUAGE plpgsql AS "
-								  "$$BEGIN RAISE EXCEPTION '" + message + "'; END$$");
-			m_pConn->Db().Execute(std::string("CREATE TRIGGER ") + name + " " + when + " ON " + table +
-								  " FOR EACH ROW EXECUTE FUNCTION " + name + "()");
-		}
-		else
-			m_pConn->Db().Execute(std::string("CREATE TRIGGER ") + name + " " + when + " ON " + table +
-								  " BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
+		plv::db::testing::RefusingTrigger(*m_pConn, name, when, table, message);
 	}
-	// A trigger that refuses only the rows for which `condition` (of NEW's columns) holds.
 	void RefusingTriggerWhen(const char* name, const char* when, const char* table, const std::string& condition,
 							 const char* message)
 	{
-		if (m_pConn->IsServer())
-		{
-			m_pConn->Db().Execute(std::string("CREATE FUNCTION ") + name + "() RETURNS trigger LANGUAGE plpgsql AS "
-								  "$$BEGIN IF " + condition + " THEN RAISE EXCEPTION '" + message +
-								  "'; END IF; RETURN NEW; END$$");
-			m_pConn->Db().Execute(std::string("CREATE TRIGGER ") + name + " " + when + " ON " + table +
-								  " FOR EACH ROW EXECUTE FUNCTION " + name + "()");
-		}
-		else
-			m_pConn->Db().Execute(std::string("CREATE TRIGGER ") + name + " " + when + " ON " + table + " WHEN " +
-								  condition + " BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
+		plv::db::testing::RefusingTrigger(*m_pConn, name, when, table, message, condition);
 	}
-	void DropTrigger(const char* name, const char* table)
-	{
-		if (m_pConn->IsServer())
-		{
-			m_pConn->Db().Execute(std::string("DROP TRIGGER ") + name + " ON " + table);
-			m_pConn->Db().Execute(std::string("DROP FUNCTION ") + name + "()");
-		}
-		else
-			m_pConn->Db().Execute(std::string("DROP TRIGGER ") + name);
-	}
-	// From now on a commit that follows a row written to `table` (`when` as "AFTER INSERT") fails:
-	// the row leaves a deferred foreign key unmet, which the database checks only at COMMIT (SQLite
-	// keeps the transaction open then, PostgreSQL ends it). DropTrigger("KvzTestBlocca", table)
-	// lets commits succeed again.
+	void DropTrigger(const char* name, const char* table) { plv::db::testing::DropTrigger(*m_pConn, name, table); }
 	void CommitFailsAfter(const char* when, const char* table)
 	{
-		m_pConn->Db().Execute("CREATE TABLE KvzTestPadre (Id INTEGER PRIMARY KEY)");
-		m_pConn->Db().Execute("CREATE TABLE KvzTestFiglio (Padre INTEGER REFERENCES KvzTestPadre (Id) DEFERRABLE "
-							  "INITIALLY DEFERRED)");
-		Trigger("KvzTestBlocca", when, table, "INSERT INTO KvzTestFiglio VALUES (1)");
+		plv::db::testing::CommitFailsAfter(*m_pConn, when, table);
 		if (!m_pConn->IsServer())
 		{
-			m_pConn->Db().Execute("PRAGMA foreign_keys = ON");
 			ASSERT_EQ(Count("PRAGMA foreign_keys"), 1);
 		}
 	}
 	void CommitFailsAfterInsertInto(const char* table) { CommitFailsAfter("AFTER INSERT", table); }
-	// What the database says of the commit CommitFailsAfter() makes fail.
-	const char* CommitFailure() const
-	{
-		return m_pConn->IsServer() ? "violates foreign key constraint" : "FOREIGN KEY constraint failed";
-	}
+	const char* CommitFailure() const { return plv::db::testing::CommitFailure(*m_pConn); }
 	std::vector<CString> Shown() const
 	{
 		std::vector<CString> texts;

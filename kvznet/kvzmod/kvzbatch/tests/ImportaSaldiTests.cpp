@@ -641,6 +641,8 @@ protected:
 	void SetUp() override
 	{
 		ImportaSaldi::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		m_Manager.Install();
 		m_hWnd = m_UiThread.GetMainWnd();
 		m_pPrevRunner = AfxSetReportRunner(&m_Runner);

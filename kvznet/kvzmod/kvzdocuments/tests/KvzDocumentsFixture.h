@@ -1,10 +1,12 @@
 #pragma once
 // The module's libraries loaded from their files and registered as the host does, on a fresh
-// company database, with a command manager that opens documents as the documents layer builds
+// company database (a file of a temporary folder, or, for the tests registered a second time with
+// the suffix "@pg", a schema of its own on the server KVZ_TEST_PG names), with a command manager that opens documents as the documents layer builds
 // them and a main window on this thread.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -24,7 +26,9 @@
 #include "platform/plvoledb/SqlConnection.h"
 #include "platform/plvoledb/SqlTable.h"
 #include "platform/plvoledb/driver/Driver.h"
+#include "platform/plvoledb/driver/tests/PgTestDatabase.h"
 #include "platform/plvoledb/driver/tests/TempDir.h"
+#include "platform/plvoledb/tests/TestTriggers.h"
 
 class KvzDocumentsLibrary : public ::testing::Test
 {
@@ -32,7 +36,12 @@ protected:
 	void SetUp() override
 	{
 		m_Folder = plv::db::testing::MakeTempFolder("kvzdocuments");
-		m_pConn = SqlConnection::Open(CString((m_Folder / "azienda.db").string()), SqlConnection::CREATE_IF_MISSING);
+		if (plv::db::testing::OnPgBackend())
+		{
+			KVZ_REQUIRE_PG();
+			m_pPg = std::make_unique<plv::db::testing::PgSchema>(*plv::db::testing::PgTestServer());
+		}
+		m_pConn = SqlConnection::Open(Target(), SqlConnection::CREATE_IF_MISSING);
 		AfxSetDefaultSqlConnection(m_pConn.get());
 		// Forms that remember their choices write them here, not in the user's settings.
 		AfxSetSettingsRoot(CString((m_Folder / "settings").string()));
@@ -62,9 +71,16 @@ protected:
 		m_Scope.reset();
 		AfxSetDefaultSqlConnection(nullptr);
 		m_pConn.reset();
+		m_pPg.reset();
 		AfxSetSettingsRoot(CString());
 		std::filesystem::remove_all(m_Folder);
 		AfxGetApplicationContext()->SetEchoAssertions(TRUE);
+	}
+
+	// The company database's connection target: the file, or the schema on the server.
+	CString Target() const
+	{
+		return m_pPg ? CString(m_pPg->Target()) : CString((m_Folder / "azienda.db").string());
 	}
 
 	// The host's answer to "which document offers this interface": the document itself when it
@@ -119,7 +135,43 @@ protected:
 		return std::holds_alternative<std::int64_t>(v) ? static_cast<long>(std::get<std::int64_t>(v)) : -1;
 	}
 
+	// The rows of a query, rowSep between rows and colSep between a row's columns; a number as %g
+	// writes it, so that both backends read alike.
+	static std::string Query(SqlConnection& conn, const std::string& sql, const char* colSep = "|",
+							 const char* rowSep = ";")
+	{
+		auto st = conn.Db().Prepare(sql);
+		std::string out;
+		for (bool bFirst = true; st->Step(); bFirst = false)
+		{
+			if (!bFirst)
+				out += rowSep;
+			for (int i = 0; i < st->ColumnCount(); ++i)
+			{
+				if (i)
+					out += colSep;
+				const plv::db::Value v = st->Column(i);
+				if (const auto* n = std::get_if<std::int64_t>(&v))
+					out += std::to_string(*n);
+				else if (const auto* d = std::get_if<double>(&v))
+				{
+					char buf[32];
+					std::snprintf(buf, sizeof buf, "%g", *d);
+					out += buf;
+				}
+				else if (const auto* t = std::get_if<std::string>(&v))
+					out += *t;
+			}
+		}
+		return out;
+	}
+	std::string Query(const std::string& sql, const char* colSep = "|", const char* rowSep = ";")
+	{
+		return Query(*m_pConn, sql, colSep, rowSep);
+	}
+
 	std::filesystem::path m_Folder;
+	std::unique_ptr<plv::db::testing::PgSchema> m_pPg;
 	std::unique_ptr<SqlConnection> m_pConn;
 	ScriptedInteraction m_Ui;
 	std::unique_ptr<InteractionScope> m_Scope;

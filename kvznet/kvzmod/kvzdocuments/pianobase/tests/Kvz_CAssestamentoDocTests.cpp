@@ -45,6 +45,8 @@ protected:
 	void SetUp() override
 	{
 		KvzDocumentsLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		m_Manager.SetADMInterfaceQuery(&QueryADM);
 		AfxSetApplicationDate(DataDate(15, 3, 2026));
 		Kvz_TParametri par;
@@ -825,17 +827,24 @@ TEST_F(Assestamento, AnSqlErrorAnywhereInTheSaveUndoesItAllAndTheRetryCarriesEac
 	ASSERT_TRUE(form.TypeCell(kRighe, 5, "Assestamento", "33,33"));
 
 	// Each refusal comes after the account's own rows, and most after part of a level, are written.
-	const std::vector<std::pair<const char*, const char*>> rifiuti = {
-		{"parent 40 in June", "BEFORE UPDATE ON Kvz_PianoBaseR WHEN NEW.IDPianoBase = 3 AND NEW.Mese = 6"},
-		{"linked parent 05 in July", "BEFORE UPDATE ON Kvz_PianoBaseR WHEN NEW.IDPianoBase = 6 AND NEW.Mese = 7"},
-		{"centre PRD in June", "BEFORE UPDATE ON Kvz_PianoBaseR WHEN NEW.IDPianoBase = 7 AND NEW.Mese = 6"},
-		{"detail lines", "BEFORE DELETE ON Kvz_PianoBaseRDett"},
-	};
-	for (auto [caso, quando] : rifiuti)
+	struct Rifiuto
 	{
-		SCOPED_TRACE(caso);
-		m_pConn->ExecuteSQL(CString("CREATE TRIGGER KvzTestRifiuta ") + quando +
-							" BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); END");
+		const char* caso;
+		const char* quando;
+		const char* tabella;
+		const char* condizione;
+	};
+	const std::vector<Rifiuto> rifiuti = {
+		{"parent 40 in June", "BEFORE UPDATE", "Kvz_PianoBaseR", "NEW.IDPianoBase = 3 AND NEW.Mese = 6"},
+		{"linked parent 05 in July", "BEFORE UPDATE", "Kvz_PianoBaseR", "NEW.IDPianoBase = 6 AND NEW.Mese = 7"},
+		{"centre PRD in June", "BEFORE UPDATE", "Kvz_PianoBaseR", "NEW.IDPianoBase = 7 AND NEW.Mese = 6"},
+		{"detail lines", "BEFORE DELETE", "Kvz_PianoBaseRDett", ""},
+	};
+	for (const Rifiuto& r : rifiuti)
+	{
+		SCOPED_TRACE(r.caso);
+		plv::db::testing::RefusingTrigger(*m_pConn, "KvzTestRifiuta", r.quando, r.tabella, "riga rifiutata",
+										  r.condizione);
 		m_Ui.Clear();
 		EXPECT_FALSE(form.Press("&Salva"));
 		bool bErroreDetto = false;
@@ -849,7 +858,7 @@ TEST_F(Assestamento, AnSqlErrorAnywhereInTheSaveUndoesItAllAndTheRetryCarriesEac
 			EXPECT_EQ(Ratei(id), prima[static_cast<size_t>(id - 1)]) << id;
 		EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseRDett WHERE IDPianoBase = 1 AND Mese = 12"), 1);
 		EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_RipartizioniAssestamento"), 0);
-		m_pConn->ExecuteSQL("DROP TRIGGER KvzTestRifiuta");
+		plv::db::testing::DropTrigger(*m_pConn, "KvzTestRifiuta", r.tabella);
 	}
 
 	// Nothing refused: every change reaches every level once.
@@ -891,7 +900,7 @@ TEST_F(Assestamento, AMonthHeldByAnotherUserIsSaidAndTheSaveKeepsNothing)
 	ASSERT_TRUE(form.TypeCell(kRighe, 2, "Assestamento", "100"));
 	{
 		// Another user's session holds the account's March.
-		auto pAltro = SqlConnection::Open(CString((m_Folder / "azienda.db").string()), SqlConnection::OPEN_EXISTING);
+		auto pAltro = SqlConnection::Open(Target(), SqlConnection::OPEN_EXISTING);
 		Jex_TUPianoBaseRighe altro;
 		altro.SetSqlSession(pAltro->GetDefaultSqlSession());
 		ASSERT_EQ(altro.FindRecord(DataLng(1), DataInt(3), TRUE), TableReader::FOUND);

@@ -44,6 +44,8 @@ protected:
 	void SetUp() override
 	{
 		KvzDocumentsLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		erp::SetupCompanyDatabase(*m_pConn);
 		m_Manager.SetADMInterfaceQuery(&QueryADM);
 		AfxSetApplicationDate(DataDate(15, 3, 2026));

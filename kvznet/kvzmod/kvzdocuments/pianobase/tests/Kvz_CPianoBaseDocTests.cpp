@@ -23,6 +23,8 @@ protected:
 	void SetUp() override
 	{
 		KvzDocumentsLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		AfxSetApplicationDate(DataDate(15, 3, 2026));
 		for (int anno : {2025, 2026})
 		{

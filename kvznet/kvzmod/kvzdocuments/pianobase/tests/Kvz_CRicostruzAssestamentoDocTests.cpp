@@ -24,6 +24,8 @@ protected:
 	void SetUp() override
 	{
 		KvzDocumentsLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		erp::SetupCompanyDatabase(*m_pConn);
 		m_DataPrecedente = AfxGetApplicationDate();
 		AfxSetApplicationDate(DataDate(15, 6, 2026));
@@ -122,11 +124,8 @@ protected:
 	// "balance/adjustment/total" of the twelve months of a head.
 	std::string Mesi(long id, const char* colonne = "SaldoContabile, ImportoRateo, TotaleAssestato")
 	{
-		auto st = m_pConn->Db().Prepare(
-			std::string("SELECT group_concat(x, ' ') FROM (SELECT printf('%g/%g/%g', ") + colonne +
-			") AS x FROM Kvz_PianoBaseR WHERE IDPianoBase = " + std::to_string(id) + " ORDER BY Mese)");
-		return st->Step() && std::holds_alternative<std::string>(st->Column(0)) ? std::get<std::string>(st->Column(0))
-																				 : "";
+		return Query(std::string("SELECT ") + colonne + " FROM Kvz_PianoBaseR WHERE IDPianoBase = " +
+					 std::to_string(id) + " ORDER BY Mese", "/", " ");
 	}
 	static std::string Ripeti(const std::string& s, int n = 12)
 	{
@@ -293,10 +292,7 @@ TEST_F(RicostruzAssestamento, UnusedSplitsLoseTheirRowAndAZeroPlan)
 	EXPECT_EQ(righe("PERC"), 1);
 	EXPECT_EQ(righe("ASS"), 1);
 	EXPECT_EQ(righe("NOPB"), 0);
-	auto st = m_pConn->Db().Prepare("SELECT group_concat(IDPianoBase, ',') FROM (SELECT IDPianoBase FROM Kvz_PianoBaseT "
-									"ORDER BY 1)");
-	ASSERT_TRUE(st->Step());
-	EXPECT_EQ(std::get<std::string>(st->Column(0)), "1,3,4");
+	EXPECT_EQ(Query("SELECT IDPianoBase FROM Kvz_PianoBaseT ORDER BY 1", "", ","), "1,3,4");
 	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE IDPianoBase = 2"), 0);
 	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE IDPianoBase IN (1, 3, 4)"), 36);
 }
@@ -330,8 +326,8 @@ TEST_F(RicostruzAssestamento, ADatabaseErrorIsSaidWhatWasWrittenIsKeptAndTheRunI
 	Piano(5, "2", "", 0, [](int) { return 6.0; });
 	Piano(6, "201", "", 0, [](int) { return 9.0; });
 	// The upper level "101" cannot be written.
-	Sql("CREATE TRIGGER KvzTestRifiuta BEFORE UPDATE OF SaldoContabile ON Kvz_PianoBaseR WHEN NEW.IDPianoBase = 2 "
-		"BEGIN SELECT RAISE(ABORT, 'riga bloccata'); END");
+	plv::db::testing::RefusingTrigger(*m_pConn, "KvzTestRifiuta", "BEFORE UPDATE OF SaldoContabile", "Kvz_PianoBaseR",
+									  "riga bloccata", "NEW.IDPianoBase = 2");
 	EXPECT_FALSE(Esegui(false, true, false));
 	EXPECT_TRUE(Mostrato("riga bloccata"));
 	EXPECT_EQ(m_Stato, "Elaborazione terminata con 1 errori: quanto scritto e' stato salvato, vedere i messaggi.");

@@ -25,6 +25,8 @@ protected:
 	void SetUp() override
 	{
 		KvzDocumentsLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		ASSERT_TRUE(erp::RegisterLedgerTables(*m_pConn));
 		AfxSetSettingsRoot(CString((m_Folder / "settings").string()));
 		AfxSetApplicationDate(DataDate(15, 3, 2026));

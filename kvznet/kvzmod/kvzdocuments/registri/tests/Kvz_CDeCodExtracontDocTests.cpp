@@ -85,27 +85,6 @@ protected:
 		e.f_CentroCommessa = centro;
 		Inserisci(e);
 	}
-	std::string Query(const std::string& sql)
-	{
-		auto st = m_pConn->Db().Prepare(sql);
-		std::string out;
-		while (st->Step())
-		{
-			if (!out.empty())
-				out += ";";
-			for (int i = 0; i < st->ColumnCount(); ++i)
-			{
-				auto v = st->Column(i);
-				if (i)
-					out += "|";
-				if (auto* p = std::get_if<std::int64_t>(&v))
-					out += std::to_string(*p);
-				else if (auto* q = std::get_if<std::string>(&v))
-					out += *q;
-			}
-		}
-		return out;
-	}
 	FormDriver Apri()
 	{
 		auto* pDoc = Open<Kvz_CDeCodExtracontDoc>("DCodExtracont");
@@ -174,8 +153,7 @@ TEST_F(CodiciExtracont, ANewCodeHasTwelveMonthsAndTheSaveRefusesABadOne)
 	EXPECT_FALSE(form.Save());
 	ASSERT_TRUE(form.TypeCell(kMesi, 5, "Mese", "9"));
 	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
-	EXPECT_EQ(Query("SELECT group_concat(Mese) FROM (SELECT Mese FROM Kvz_CodExtracontabiliMesi WHERE CodExtracont = "
-					"'ORE' ORDER BY Mese)"),
+	EXPECT_EQ(Query("SELECT Mese FROM Kvz_CodExtracontabiliMesi WHERE CodExtracont = 'ORE' ORDER BY Mese", "", ","),
 			  "1,2,3,4,5,9");
 	EXPECT_EQ(Query("SELECT COUNT(*) FROM Kvz_DescrFormule WHERE Codice = 'ORE'"), "11");
 	EXPECT_FALSE(form.IsEditable("EXTRA_EFFETTUA_COPIA"));
@@ -467,8 +445,7 @@ TEST_F(CodiciExtracont, ASymbolCopyIsWholeOrAbsent)
 	}
 	Elenco(2025, "SRC", "P", "A1");
 	// The last table refuses its row.
-	m_pConn->Db().Execute("CREATE TRIGGER rifiuta BEFORE INSERT ON Kvz_SimboliCodRiclassif "
-					   "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END");
+	plv::db::testing::RefusingTrigger(*m_pConn, "rifiuta", "BEFORE INSERT", "Kvz_SimboliCodRiclassif", "rifiutato");
 	FormDriver form = Apri();
 	Nuovo(form, "2026", "DST");
 	ASSERT_TRUE(form.Type("EXTRA_COPIA_ESERCIZIO", "2025"));

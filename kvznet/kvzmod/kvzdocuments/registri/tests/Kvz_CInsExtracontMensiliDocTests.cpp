@@ -30,6 +30,8 @@ protected:
 	void SetUp() override
 	{
 		KvzDocumentsLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		erp::SetupCompanyDatabase(*m_pConn);
 		m_DataPrecedente = AfxGetApplicationDate();
 		AfxSetApplicationDate(DataDate(1, 3, 2026));

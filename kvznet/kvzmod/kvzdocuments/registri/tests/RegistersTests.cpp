@@ -27,6 +27,8 @@ protected:
 	void SetUp() override
 	{
 		KvzDocumentsLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		AfxSetApplicationDate(DataDate(15, 6, 2026));
 		m_pOpened = std::make_unique<CDocumentSet>();
 	}

@@ -19,6 +19,8 @@ protected:
 	void SetUp() override
 	{
 		KvzDocumentsLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		erp::SetupCompanyDatabase(*m_pConn);
 		m_DataPrecedente = AfxGetApplicationDate();
 		AfxSetApplicationDate(DataDate(1, 6, 2026));
@@ -165,8 +167,8 @@ TEST_F(DescrizioniBrevi, ASaveThatFailsPartWayKeepsEveryDescription)
 	Sql("INSERT INTO Kvz_DescrizioniBrevi VALUES ('R1', 'Uno', 0, ''), ('R2', 'Due', 1, 'CE'), ('R3', 'Tre', 0, '')");
 	const std::vector<std::string> prima = Tabella();
 	// The database refuses the fifth row the save writes.
-	Sql("CREATE TRIGGER rifiuta_r5 BEFORE INSERT ON Kvz_DescrizioniBrevi WHEN NEW.CodRiclassificato = 'R5' "
-		"BEGIN SELECT RAISE(ABORT, 'codice R5 rifiutato'); END");
+	plv::db::testing::RefusingTrigger(*m_pConn, "rifiuta_r5", "BEFORE INSERT", "Kvz_DescrizioniBrevi",
+									  "codice R5 rifiutato", "NEW.CodRiclassificato = 'R5'");
 	FormDriver form = Apri();
 	Scrivi(form, "R4", "Quattro");
 	Scrivi(form, "R5", "Cinque");
@@ -179,7 +181,7 @@ TEST_F(DescrizioniBrevi, ASaveThatFailsPartWayKeepsEveryDescription)
 	EXPECT_EQ(mostrati.back(), "Descrizioni brevi non salvate: la tabella è rimasta com'era.");
 	// What was typed is still there to save again once the database takes it.
 	EXPECT_EQ(form.RowCount(kGrid), 6);
-	Sql("DROP TRIGGER rifiuta_r5");
+	plv::db::testing::DropTrigger(*m_pConn, "rifiuta_r5", "Kvz_DescrizioniBrevi");
 	ASSERT_TRUE(form.RunBatch());
 	EXPECT_EQ(Tabella().size(), 6u);
 

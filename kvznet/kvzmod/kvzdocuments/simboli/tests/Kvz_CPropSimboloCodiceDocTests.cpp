@@ -47,6 +47,8 @@ protected:
 	void SetUp() override
 	{
 		KvzDocumentsLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		erp::SetupCompanyDatabase(*m_pConn);
 		AfxSetApplicationDate(DataDate(15, 3, kAnno));
 		// Extra-accounting code X1: the month's number each month, 7 in its first further formula.

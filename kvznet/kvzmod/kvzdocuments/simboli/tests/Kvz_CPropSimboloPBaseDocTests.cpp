@@ -33,6 +33,8 @@ protected:
 	void SetUp() override
 	{
 		KvzDocumentsLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		erp::SetupCompanyDatabase(*m_pConn);
 		AfxSetApplicationDate(DataDate(15, 3, 2026));
 		// Ledger 2 characters, then segments of 2 and 3: 30, 3001, 3001001.

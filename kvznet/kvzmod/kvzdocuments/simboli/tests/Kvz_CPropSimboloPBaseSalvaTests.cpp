@@ -29,6 +29,8 @@ protected:
 	void SetUp() override
 	{
 		KvzDocumentsLibrary::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		erp::SetupCompanyDatabase(*m_pConn);
 		AfxSetSettingsRoot(CString((m_Folder / "settings").string()));
 		AfxSetApplicationDate(DataDate(15, 3, kAnno));
@@ -257,6 +259,8 @@ protected:
 	void SetUp() override
 	{
 		SalvaSimboloPBase::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
 		// A cost centre of the host that no account is split over yet.
 		m_pConn->ExecuteSQL("INSERT INTO Erp_CostCenters (CostCenter, Description) VALUES ('PRD', 'Produzione')");
 		m_pConn->ExecuteSQL("INSERT INTO Erp_FiscalYears (FiscalYear, StartDate, EndDate) VALUES (2026, '2026-01-01', "
