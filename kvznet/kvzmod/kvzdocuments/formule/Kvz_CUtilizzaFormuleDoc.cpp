@@ -125,6 +125,12 @@ BOOL Kvz_CUtilizzaFormuleDoc::SimboloUtilizzato(CString)
 	return FALSE;
 }
 
+const std::vector<Kvz_SimboloNonSalvato>& Kvz_CUtilizzaFormuleDoc::SimboliNonSalvati() const
+{
+	static const std::vector<Kvz_SimboloNonSalvato> nessuno;
+	return nessuno;
+}
+
 BOOL Kvz_CUtilizzaFormuleDoc::TrovatoNellaFormula(CString strNome, const DataStr& aFormula)
 {
 	return aFormula.GetString().Find(strNome) >= 0;

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -195,9 +196,21 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	// Written here only to check the rows' formulas against the copied symbols, then undone: the
 	// save writes them again in its own transaction, so that nothing of a copy outlives a model
 	// that was never saved.
-	if (!ScriviCopia())
+	BOOL bScritta = ScriviCopia();
+	if (bScritta)
+		try
+		{
+			LeggiSimboliCopia();
+		}
+		catch (const SqlException& e)
+		{
+			MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::OnCopiaModello");
+			bScritta = FALSE;
+		}
+	if (!bScritta)
 	{
 		// Nothing copied: what went wrong was said, and the button fails.
+		m_SimboliCopia.clear();
 		annulla();
 		UpdateDataView();
 		SetActionRefused();
@@ -257,7 +270,32 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	annulla();
 	SetModifiedFlag();
 	m_bCopiaInCorso = TRUE;
+	AggiornaSimboliRighe();
 	UpdateDataView();
+}
+
+void Kvz_CDeRiclassificazioniDoc::LeggiSimboliCopia()
+{
+	SqlSession* pSession = GetUpdatableSqlSession();
+	const DataInt& aEsercizio = GetTesta()->f_Esercizio;
+	const DataStr& aModello = GetTesta()->f_ModelloRiclassific;
+	std::map<CString, CString> descrizioni;
+	auto leggi = [&](auto* pTipo) {
+		using Record = std::remove_pointer_t<decltype(pTipo)>;
+		for (const auto& p : kvz_copia::LeggiSimboli<Record>(pSession, aEsercizio, aModello))
+			descrizioni[Kvz_New_MngFormula::ChiaveTesto(p->f_NomeSimbolo.GetString())] = p->f_Annotazioni.GetString();
+	};
+	leggi(static_cast<Kvz_TSimboliPianoBase*>(nullptr));
+	leggi(static_cast<Kvz_TSimboliCodiciExtracont*>(nullptr));
+	leggi(static_cast<Kvz_TSimboliCodiciRiclass*>(nullptr));
+	leggi(static_cast<Kvz_TSimboliOutputRiclass*>(nullptr));
+	m_SimboliCopia.clear();
+	for (const auto& p : kvz_copia::LeggiSimboli<Kvz_TAnagSimboli>(pSession, aEsercizio, aModello))
+	{
+		const auto it = descrizioni.find(Kvz_New_MngFormula::ChiaveTesto(p->f_NomeSimbolo.GetString()));
+		m_SimboliCopia.push_back({p->f_TipoSimbolo, p->f_NomeSimbolo,
+								  DataStr(it == descrizioni.end() ? CString() : it->second)});
+	}
 }
 
 BOOL Kvz_CDeRiclassificazioniDoc::ScriviCopia()
@@ -326,6 +364,7 @@ void Kvz_CDeRiclassificazioniDoc::ChiudiCopia()
 {
 	// Nothing of it was kept: the save that would have written it did not happen.
 	m_bCopiaInCorso = FALSE;
+	m_SimboliCopia.clear();
 }
 
 BOOL Kvz_CDeRiclassificazioniDoc::CopiaTuttiISimboli()

@@ -111,6 +111,8 @@ public:
 	void OnGoInBrowseMode() override;
 	void OnCloseDocument() override;
 	BOOL SimboloUtilizzato(CString strNome) override;
+	// Those of a copy the form holds, until its save writes them.
+	const std::vector<Kvz_SimboloNonSalvato>& SimboliNonSalvati() const override { return m_SimboliCopia; }
 	void OnFormulaChanged() override;
 	// The current row's budget formulas that equalled the main formula before it became
 	// strPrecedente's successor take the new main formula; one typed over keeps its own text.
@@ -143,6 +145,9 @@ public:
 	// The symbols of every kind of the copy's source model that the header's model lacks, with
 	// their definitions and account lists; FALSE when a step failed (the error was shown).
 	BOOL CopiaTuttiISimboli();
+	// The header's model's symbols as written so far in the open transaction, with their
+	// descriptions, into m_SimboliCopia. SqlException when a read fails.
+	void LeggiSimboliCopia();
 	// The extra-accounting code aOrig of the header's year copied, with its months, to aDest
 	// unless aDest exists or aOrig does not. SqlException when a write fails.
 	void CreaCodiceExtracontabile(const DataStr& aOrig, const DataStr& aDest);
@@ -183,6 +188,7 @@ public:
 	DataInt m_EsercizioCopiaDa;
 	BOOL m_bCopiaFormule = FALSE;  // with the symbols of every kind
 	BOOL m_bCopiaSuRighe = FALSE;  // over rows typed before: their symbols go
+	std::vector<Kvz_SimboloNonSalvato> m_SimboliCopia;  // what the copy gives the model, as its save writes it
 	DataStr m_ModelloDaAzzerare;
 	DataInt m_EsercizioDaAzzerare;
 
