@@ -291,8 +291,36 @@ case_extracont_titles() {
     fail "the formula columns' titles moved: $intestazione"
 }
 
+# A model copied and not saved yet: its row's formula editor lists the copy's symbols as the source's
+# editor lists its own and takes the formula that names them; a copied symbol's properties wait for
+# the save (they would show it empty); left without saving, nothing of the copy stays; saved, the
+# symbol's properties are the source's.
+case_copy_before_save() {
+  fresh
+  local copia=(open $docs.DModelliRiclassific --new --set ModelloRiclassific=CEX --set RCL_COPIA_DA=CE --press RCL_COPIA)
+  local editor=(--dblclick "$righe:Codice=VP:Formula" --press Tutti --show)
+  local simboli="SELECT COUNT(*) FROM Kvz_AnagSimboli WHERE ModelloRiclassific = 'CEX'" elenco_ce
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit "${editor[@]}"
+  elenco_ce=$(sed -n '/List Simboli definiti/,/List Macro/p' <<<"$out")
+  try "${copia[@]}" "${editor[@]}" --press OK
+  expect_rc 0
+  [[ $(sed -n '/List Simboli definiti/,/List Macro/p' <<<"$out") == "$elenco_ce" ]] ||
+    fail "the copy's editor lists other symbols than CE's: $(grep -A3 'List Simboli' <<<"$out")"
+  [[ $elenco_ce == *"(28 lines)"* ]] || fail "CE's editor lists not its 28 symbols"
+  try "${copia[@]}" --dblclick "$righe:Codice=VP:Formula" --select "Simboli definiti=13" --press "Proprieta' del simbolo"
+  expect_rc 1
+  said "Il simbolo VENDITE viene dalla copia del modello"
+  stored "$simboli" 0
+  try "${copia[@]}" --dblclick "$righe:Codice=VP:Formula" --press OK --save \
+    --edit --dblclick "$righe:Codice=VP:Formula" --select "Simboli definiti=13" --press "Proprieta' del simbolo" --show
+  expect_rc 0
+  said "Nome simbolo:                            VENDITE"
+  grep -q "Dal conto: *30 " <<<"$out" || fail "the saved copy's VENDITE has not CE's accounts"
+  stored "$simboli" 28
+}
+
 cases=("$@")
-((${#cases[@]})) || cases=(symbol_selection other_company_list rebuild_in_use extracont_titles budget_delete deletes_ask deleted_read_fails counters_on_save)
+((${#cases[@]})) || cases=(symbol_selection other_company_list rebuild_in_use extracont_titles budget_delete deletes_ask deleted_read_fails counters_on_save copy_before_save)
 for case in "${cases[@]}"; do
   "case_$case"
 done
