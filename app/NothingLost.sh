@@ -319,8 +319,40 @@ case_copy_before_save() {
   stored "$simboli" 28
 }
 
+# An extra-accounting code copied with its symbols: the code's save writes them; left unsaved, or
+# killed at any point of the copy and the save, the code and its symbols are there whole or not at all.
+case_extracont_copy() {
+  fresh
+  try open $docs.BDPropSimboloPBase --set PB_SYMB_MODELLO=ADDETTI --set PB_SYMB_NOME_SIMBOLO=IMMOB \
+    --press PB_SYMB_SEL_SALDO "--set=PB_SYMB_OPE_CONTO=Compreso tra" --set PB_SYMB_CONTO_DA=0201001 \
+    --set PB_SYMB_CONTO_A=0201002 --save
+  expect_rc 0
+  cp x.db base.db
+  local copia=(open $docs.DCodExtracont --new --set CodExtracont=ADDX --set EXTRA_COPIA_CODICE=ADDETTI
+    --set EXTRA_COPIA_ANCHE_LE_FORMULE=Si --press EXTRA_EFFETTUA_COPIA)
+  local di_addx="SELECT (SELECT COUNT(*) FROM Kvz_CodExtracontabili WHERE CodExtracont = 'ADDX') || ':' ||
+    (SELECT COUNT(*) FROM Kvz_AnagSimboli WHERE ModelloRiclassific = 'ADDX') || ':' ||
+    (SELECT COUNT(*) FROM Kvz_SimboliPianoBase WHERE ModelloRiclassific = 'ADDX')"
+  try "${copia[@]}"
+  expect_rc 0
+  stored "$di_addx" "0:0:0"
+  local n=1 now
+  while :; do
+    cp base.db x.db && rm -f x.db-wal x.db-shm
+    out=$(KVZ_KILL_AT=$n "$kvzbin" --db x.db --date 31/12/2026 "${copia[@]}" --save </dev/null 2>&1)
+    rc=$?
+    now=$(q "$di_addx")
+    ((rc == 0)) && break
+    ((rc == 137)) || { fail "point $n: status $rc, not killed"; return; }
+    [[ $now == 0:0:0 || $now == 1:1:1 ]] || fail "killed at point $n: ADDX left as $now"
+    n=$((n + 1))
+  done
+  stored "$di_addx" "1:1:1"
+  ((n > 1)) || fail "no point was reached"
+}
+
 cases=("$@")
-((${#cases[@]})) || cases=(symbol_selection other_company_list rebuild_in_use extracont_titles budget_delete deletes_ask deleted_read_fails counters_on_save copy_before_save)
+((${#cases[@]})) || cases=(symbol_selection other_company_list rebuild_in_use extracont_titles budget_delete deletes_ask deleted_read_fails counters_on_save copy_before_save extracont_copy)
 for case in "${cases[@]}"; do
   "case_$case"
 done

@@ -132,6 +132,11 @@ struct Kvz_SimboloNonSalvato
 	DataStr descrizione;
 };
 
+// The symbols of a year and model (or extra-accounting code) as the session sees them, with the
+// descriptions of their definitions. SqlException when a read fails.
+std::vector<Kvz_SimboloNonSalvato> Kvz_SimboliDelModello(SqlSession* pSession, const DataInt& aEsercizio,
+														  const DataStr& aModello);
+
 class Kvz_CUtilizzaFormuleDoc : public CAbstractFormDoc
 {
 	DECLARE_DYNCREATE(Kvz_CUtilizzaFormuleDoc, CAbstractFormDoc)

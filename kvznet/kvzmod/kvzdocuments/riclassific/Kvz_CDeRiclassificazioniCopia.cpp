@@ -6,7 +6,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -200,7 +199,7 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	if (bScritta)
 		try
 		{
-			LeggiSimboliCopia();
+			m_SimboliCopia = Kvz_SimboliDelModello(GetUpdatableSqlSession(), aEsDest, aModDest);
 		}
 		catch (const SqlException& e)
 		{
@@ -272,30 +271,6 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	m_bCopiaInCorso = TRUE;
 	AggiornaSimboliRighe();
 	UpdateDataView();
-}
-
-void Kvz_CDeRiclassificazioniDoc::LeggiSimboliCopia()
-{
-	SqlSession* pSession = GetUpdatableSqlSession();
-	const DataInt& aEsercizio = GetTesta()->f_Esercizio;
-	const DataStr& aModello = GetTesta()->f_ModelloRiclassific;
-	std::map<CString, CString> descrizioni;
-	auto leggi = [&](auto* pTipo) {
-		using Record = std::remove_pointer_t<decltype(pTipo)>;
-		for (const auto& p : kvz_copia::LeggiSimboli<Record>(pSession, aEsercizio, aModello))
-			descrizioni[Kvz_New_MngFormula::ChiaveTesto(p->f_NomeSimbolo.GetString())] = p->f_Annotazioni.GetString();
-	};
-	leggi(static_cast<Kvz_TSimboliPianoBase*>(nullptr));
-	leggi(static_cast<Kvz_TSimboliCodiciExtracont*>(nullptr));
-	leggi(static_cast<Kvz_TSimboliCodiciRiclass*>(nullptr));
-	leggi(static_cast<Kvz_TSimboliOutputRiclass*>(nullptr));
-	m_SimboliCopia.clear();
-	for (const auto& p : kvz_copia::LeggiSimboli<Kvz_TAnagSimboli>(pSession, aEsercizio, aModello))
-	{
-		const auto it = descrizioni.find(Kvz_New_MngFormula::ChiaveTesto(p->f_NomeSimbolo.GetString()));
-		m_SimboliCopia.push_back({p->f_TipoSimbolo, p->f_NomeSimbolo,
-								  DataStr(it == descrizioni.end() ? CString() : it->second)});
-	}
 }
 
 BOOL Kvz_CDeRiclassificazioniDoc::ScriviCopia()

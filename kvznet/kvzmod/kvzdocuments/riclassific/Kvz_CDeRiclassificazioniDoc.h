@@ -145,9 +145,6 @@ public:
 	// The symbols of every kind of the copy's source model that the header's model lacks, with
 	// their definitions and account lists; FALSE when a step failed (the error was shown).
 	BOOL CopiaTuttiISimboli();
-	// The header's model's symbols as written so far in the open transaction, with their
-	// descriptions, into m_SimboliCopia. SqlException when a read fails.
-	void LeggiSimboliCopia();
 	// The extra-accounting code aOrig of the header's year copied, with its months, to aDest
 	// unless aDest exists or aOrig does not. SqlException when a write fails.
 	void CreaCodiceExtracontabile(const DataStr& aOrig, const DataStr& aDest);
