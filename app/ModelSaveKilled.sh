@@ -5,19 +5,24 @@
 # must be as before the save or as after it, with no code or symbol that no row of a model has; the same save run again on a state before reaches the state after it.
 # Three saves: a new model of three rows, an edit of a saved model that removes a row, adds one
 # and renames one, and a new model copied from another.
+# With "demo=DB" (the demo job's company: a file, or with pg a database of the server to copy) the
+# one save is the copy of its model CE, with every kind of symbol, as CEX: after any kill nothing
+# of CEX is left in any table, and the save whole gives CEX what CE has.
 # With "interrupt" the saves get SIGINT at each point instead (KVZ_INTERRUPT_AT=N, as a Ctrl-C
 # there): a save stopped before its commit is undone and says so, with status 130; one whose commit
 # was under way is kept and says so, with status 0; then a run of the model the same way.
-# Usage: ModelSaveKilled.sh KVZ DIR [pg] [interrupt]   (pg: on the test run's PostgreSQL server, KVZ_TEST_PG)
+# Usage: ModelSaveKilled.sh KVZ DIR [pg] [interrupt] [demo=DB]   (pg: on the test run's PostgreSQL server, KVZ_TEST_PG)
 set -euo pipefail
 kvz=$1
 dir=$2
 pg=0
 interrupt=0
+demo=
 for a in "${@:3}"; do
   case $a in
     pg) pg=1 ;;
     interrupt) interrupt=1 ;;
+    demo=*) demo=${a#demo=} ;;
     *) echo "ModelSaveKilled.sh: unknown argument $a" >&2; exit 2 ;;
   esac
 done
@@ -38,7 +43,11 @@ if ((pg)); then
   drop() { sql "$server/postgres" "DROP DATABASE IF EXISTS $1 WITH (FORCE)"; }
   trap 'drop $pristine >/dev/null 2>&1 || true; drop $work >/dev/null 2>&1 || true' EXIT
   drop $pristine
-  sql "$server/postgres" "CREATE DATABASE $pristine"
+  if [[ -n $demo ]]; then
+    sql "$server/postgres" "CREATE DATABASE $pristine TEMPLATE $demo"
+  else
+    sql "$server/postgres" "CREATE DATABASE $pristine"
+  fi
   setup_db=$server/$pristine
   db=$server/$work
   q() { sql "$db" "$1"; }
@@ -60,11 +69,15 @@ models=KvzNet.KvzMod.KvzDocuments.DModelliRiclassific
 g="Righe riclassificazioni"
 k() { "$kvz" --db "$1" --date 15/12/2026 open $models "${@:2}"; }
 
-"$kvz" init "$setup_db" >/dev/null
-k "$setup_db" --new --set ModelloRiclassific=M1 --set Descrizione=Uno \
-  --add-row "$g" --cell "$g:1:Codice=A" --cell "$g:1:Descrizione=Prima" --cell "$g:1:Formula=1" \
-  --add-row "$g" --cell "$g:2:Codice=B" --cell "$g:2:Descrizione=Seconda" --cell "$g:2:Formula=_RA*2" \
-  --save >/dev/null 2>&1 || fail "the first model could not be saved"
+if [[ -n $demo ]]; then
+  ((pg)) || sqlite3 "$demo" ".backup $setup_db"
+else
+  "$kvz" init "$setup_db" >/dev/null
+  k "$setup_db" --new --set ModelloRiclassific=M1 --set Descrizione=Uno \
+    --add-row "$g" --cell "$g:1:Codice=A" --cell "$g:1:Descrizione=Prima" --cell "$g:1:Formula=1" \
+    --add-row "$g" --cell "$g:2:Codice=B" --cell "$g:2:Descrizione=Seconda" --cell "$g:2:Formula=_RA*2" \
+    --save >/dev/null 2>&1 || fail "the first model could not be saved"
+fi
 keep
 
 # What the saves touch: models, rows, codes, symbols and their definitions, each in its order; and
@@ -92,6 +105,33 @@ orphans() {
      + (SELECT COUNT(*) FROM Kvz_AnagSimboli a WHERE NOT EXISTS (SELECT 1 FROM Kvz_SimboliCodRiclassif s
        WHERE s.Esercizio = a.Esercizio AND s.ModelloRiclassific = a.ModelloRiclassific AND s.NomeSimbolo = a.NomeSimbolo))"
 }
+if [[ -n $demo ]]; then
+  # Every table that holds something of a model, under its column of the model's code.
+  of_model="Kvz_RiclassificazioneTesta:ModelloRiclassific Kvz_RiclassificazioneRighe:ModelloRiclassific
+    Kvz_RiclassificazioneRaggrupp:ModelloRiclassific Kvz_DescrFormule:Codice
+    Kvz_CodiciRiclassificato:ModelloRiclassific Kvz_AnagSimboli:ModelloRiclassific Kvz_AnagMacro:ModelloRiclassific
+    Kvz_SimboliPianoBase:ModelloRiclassific Kvz_ElencoContiSimboloPBase:ModelloRiclassific
+    Kvz_SimboliCodRiclassif:ModelloRiclassific Kvz_SimboliCodExtracont:ModelloRiclassific
+    Kvz_SimboliOutputRiclassif:ModelloRiclassific Kvz_ContatoriDettaglio:ModelloRiclassific"
+  # How many rows each has of the model.
+  rows_of() {
+    local sel="" t
+    for t in $of_model; do
+      sel+="${sel:+ UNION ALL }SELECT '${t%%:*}', COUNT(*) FROM ${t%%:*} WHERE ${t#*:} = '$1'"
+    done
+    q "$sel"
+  }
+  # CEX's rows in each table, and the uses counted of every code (the save counts CEX's).
+  state() {
+    rows_of CEX
+    q "SELECT Esercizio, TipoCodice, Codice, ContatoreUtilizzi FROM Kvz_ContatoriCodici ORDER BY 1, 2, 3"
+  }
+  # Something of CEX without its model.
+  orphans() {
+    [[ $(q "SELECT COUNT(*) FROM Kvz_RiclassificazioneTesta WHERE ModelloRiclassific = 'CEX'") != 0 ]] && { echo 0; return; }
+    rows_of CEX | awk '{ n += $2 } END { print n + 0 }'
+  }
+fi
 intact() {
   ((pg)) && return 0
   [[ $(q "PRAGMA integrity_check") == ok ]]
@@ -182,6 +222,21 @@ interrupted_at_each_point() {
   ((n > 1)) || fail "$name: no point was reached"
   echo "$name: interrupted at $((n - 1)) points: $asBefore undone and said so, $asAfter kept and said so"
 }
+
+if [[ -n $demo ]]; then
+  killed_at_each_point copy-demo --new --set ModelloRiclassific=CEX --set RCL_COPIA_DA=CE --press RCL_COPIA --save
+  # Saved whole, the copy has what its source has, table by table (the counters' rows apart: a
+  # copy's rows count their uses as typed rows would).
+  restore
+  k "$db" --new --set ModelloRiclassific=CEX --set RCL_COPIA_DA=CE --press RCL_COPIA --save >/dev/null 2>&1 ||
+    fail "the copy of CE could not be saved"
+  [[ $(rows_of CEX | grep -v ContatoriDettaglio | sed 's/^[^ ]* //') == \
+     $(rows_of CE | grep -v ContatoriDettaglio | sed 's/^[^ ]* //') ]] ||
+    fail "the saved copy differs from CE:"$'\n'"$(paste <(rows_of CE) <(rows_of CEX))"
+  echo "CE as CEX: $(rows_of CEX | tr '\n' ' ')"
+  echo "every killed save left the model before or after it"
+  exit 0
+fi
 
 if ((interrupt)); then
   undone="kvz: interrupted. Elaborazione interrotta su richiesta utente: nessuna modifica salvata."

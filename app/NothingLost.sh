@@ -291,8 +291,68 @@ case_extracont_titles() {
     fail "the formula columns' titles moved: $intestazione"
 }
 
+# A model copied and not saved yet: its row's formula editor lists the copy's symbols as the source's
+# editor lists its own and takes the formula that names them; a copied symbol's properties wait for
+# the save (they would show it empty); left without saving, nothing of the copy stays; saved, the
+# symbol's properties are the source's.
+case_copy_before_save() {
+  fresh
+  local copia=(open $docs.DModelliRiclassific --new --set ModelloRiclassific=CEX --set RCL_COPIA_DA=CE --press RCL_COPIA)
+  local editor=(--dblclick "$righe:Codice=VP:Formula" --press Tutti --show)
+  local simboli="SELECT COUNT(*) FROM Kvz_AnagSimboli WHERE ModelloRiclassific = 'CEX'" elenco_ce
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit "${editor[@]}"
+  elenco_ce=$(sed -n '/List Simboli definiti/,/List Macro/p' <<<"$out")
+  try "${copia[@]}" "${editor[@]}" --press OK
+  expect_rc 0
+  [[ $(sed -n '/List Simboli definiti/,/List Macro/p' <<<"$out") == "$elenco_ce" ]] ||
+    fail "the copy's editor lists other symbols than CE's: $(grep -A3 'List Simboli' <<<"$out")"
+  [[ $elenco_ce == *"(28 lines)"* ]] || fail "CE's editor lists not its 28 symbols"
+  try "${copia[@]}" --dblclick "$righe:Codice=VP:Formula" --select "Simboli definiti=13" --press "Proprieta' del simbolo"
+  expect_rc 1
+  said "Il simbolo VENDITE viene dalla copia del modello"
+  stored "$simboli" 0
+  try "${copia[@]}" --dblclick "$righe:Codice=VP:Formula" --press OK --save \
+    --edit --dblclick "$righe:Codice=VP:Formula" --select "Simboli definiti=13" --press "Proprieta' del simbolo" --show
+  expect_rc 0
+  said "Nome simbolo:                            VENDITE"
+  grep -q "Dal conto: *30 " <<<"$out" || fail "the saved copy's VENDITE has not CE's accounts"
+  stored "$simboli" 28
+}
+
+# An extra-accounting code copied with its symbols: the code's save writes them; left unsaved, or
+# killed at any point of the copy and the save, the code and its symbols are there whole or not at all.
+case_extracont_copy() {
+  fresh
+  try open $docs.BDPropSimboloPBase --set PB_SYMB_MODELLO=ADDETTI --set PB_SYMB_NOME_SIMBOLO=IMMOB \
+    --press PB_SYMB_SEL_SALDO "--set=PB_SYMB_OPE_CONTO=Compreso tra" --set PB_SYMB_CONTO_DA=0201001 \
+    --set PB_SYMB_CONTO_A=0201002 --save
+  expect_rc 0
+  cp x.db base.db
+  local copia=(open $docs.DCodExtracont --new --set CodExtracont=ADDX --set EXTRA_COPIA_CODICE=ADDETTI
+    --set EXTRA_COPIA_ANCHE_LE_FORMULE=Si --press EXTRA_EFFETTUA_COPIA)
+  local di_addx="SELECT (SELECT COUNT(*) FROM Kvz_CodExtracontabili WHERE CodExtracont = 'ADDX') || ':' ||
+    (SELECT COUNT(*) FROM Kvz_AnagSimboli WHERE ModelloRiclassific = 'ADDX') || ':' ||
+    (SELECT COUNT(*) FROM Kvz_SimboliPianoBase WHERE ModelloRiclassific = 'ADDX')"
+  try "${copia[@]}"
+  expect_rc 0
+  stored "$di_addx" "0:0:0"
+  local n=1 now
+  while :; do
+    cp base.db x.db && rm -f x.db-wal x.db-shm
+    out=$(KVZ_KILL_AT=$n "$kvzbin" --db x.db --date 31/12/2026 "${copia[@]}" --save </dev/null 2>&1)
+    rc=$?
+    now=$(q "$di_addx")
+    ((rc == 0)) && break
+    ((rc == 137)) || { fail "point $n: status $rc, not killed"; return; }
+    [[ $now == 0:0:0 || $now == 1:1:1 ]] || fail "killed at point $n: ADDX left as $now"
+    n=$((n + 1))
+  done
+  stored "$di_addx" "1:1:1"
+  ((n > 1)) || fail "no point was reached"
+}
+
 cases=("$@")
-((${#cases[@]})) || cases=(symbol_selection other_company_list rebuild_in_use extracont_titles budget_delete deletes_ask deleted_read_fails counters_on_save)
+((${#cases[@]})) || cases=(symbol_selection other_company_list rebuild_in_use extracont_titles budget_delete deletes_ask deleted_read_fails counters_on_save copy_before_save extracont_copy)
 for case in "${cases[@]}"; do
   "case_$case"
 done

@@ -304,6 +304,21 @@ void Kvz_CFormulaDoc::RiempiListBoxSimboli()
 	{
 		AfxMessageBox(e.GetMessage(), MB_OK | MB_ICONERROR);
 	}
+	// A copy the form holds unsaved: its symbols are the model's too until its save writes them.
+	if (m_pCounterOwner)
+		for (const Kvz_SimboloNonSalvato& s : m_pCounterOwner->SimboliNonSalvati())
+		{
+			if (!m_bTuttiTipi && s.tipo.GetItemValue() != m_TipoLista.GetItemValue())
+				continue;
+			const CString chiave = Kvz_New_MngFormula::ChiaveTesto(s.nome.GetString());
+			if (std::none_of(elems.begin(), elems.end(), [&](const Kvz_SimboliToSortElem& e) {
+					return Kvz_New_MngFormula::ChiaveTesto(e.m_NomeSimbolo.GetString()) == chiave;
+				}))
+			{
+				elems.emplace_back(s.tipo, s.nome);
+				elems.back().m_Descrizione = s.descrizione;
+			}
+		}
 	// What was read before an error is still listed.
 	std::stable_sort(elems.begin(), elems.end(),
 					 [](const auto& a, const auto& b) { return ComparaNomeSimbolo(a, b) < 0; });
@@ -397,11 +412,32 @@ void Kvz_CFormulaDoc::OnPropSimbolo()
 		AfxMessageBox(Testo("Selezionare un simbolo."));
 		return;
 	}
+	if (RifiutaSimboloNonSalvato(pSel->m_NomeSimbolo))
+		return;
 	RicontaFormula(nullptr);
 	m_TipoSimboloSelez = pSel->m_TipoSimbolo;
 	m_NomeSimboloSelez = pSel->m_NomeSimbolo;
 	m_ModoDocSimbolo = DataEnum(E_KVZ_MODODOCSIMBOLO, 1);
 	ApriDocSimbolo();
+}
+
+BOOL Kvz_CFormulaDoc::RifiutaSimboloNonSalvato(const DataStr& aNome)
+{
+	if (!m_pCounterOwner)
+		return FALSE;
+	// Its definition is not in the database yet: a symbol's form would show it empty, and what it
+	// saved would be kept instead of the copy's.
+	const CString chiave = Kvz_New_MngFormula::ChiaveTesto(aNome.GetString());
+	const auto& nonSalvati = m_pCounterOwner->SimboliNonSalvati();
+	if (std::none_of(nonSalvati.begin(), nonSalvati.end(), [&](const Kvz_SimboloNonSalvato& s) {
+			return Kvz_New_MngFormula::ChiaveTesto(s.nome.GetString()) == chiave;
+		}))
+		return FALSE;
+	AfxMessageBox(CString::Formatted(Testo("Il simbolo %s viene dalla copia del modello, che il suo salvataggio "
+										   "scrive: salvare il modello prima di cambiarlo."),
+									 aNome.GetString().GetString()));
+	SetActionRefused();
+	return TRUE;
 }
 
 void Kvz_CFormulaDoc::OnNuovoSimbolo()
@@ -453,6 +489,8 @@ void Kvz_CFormulaDoc::OnDeleteSimbolo()
 	}
 	const DataEnum tipo = pSel->m_TipoSimbolo;
 	const DataStr nome = pSel->m_NomeSimbolo;
+	if (RifiutaSimboloNonSalvato(nome))
+		return;
 	if (TrovatoNellaFormula(nome.GetString(), m_Formula))
 	{
 		AfxMessageBox(Testo("Per cancellare il simbolo rimuoverlo dalla formula."));

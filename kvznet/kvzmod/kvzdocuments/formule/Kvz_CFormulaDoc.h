@@ -130,6 +130,8 @@ protected:
 	// The model's macros whose formula names aNome, comma-separated (empty: none); FALSE when
 	// they could not be read (said).
 	BOOL MacroCheUsano(const DataStr& aNome, CString& strMacro);
+	// A symbol the caller holds unsaved (a copy's) is refused, said, for a change or a delete.
+	BOOL RifiutaSimboloNonSalvato(const DataStr& aNome);
 	void OnDeleteSimbolo();
 	void OnPropMacro();
 	void OnNuovaMacro();

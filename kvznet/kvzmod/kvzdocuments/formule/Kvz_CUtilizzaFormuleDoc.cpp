@@ -17,6 +17,7 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaComune.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaErrori.h"
+#include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CopiaSimboli.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
@@ -127,6 +128,34 @@ BOOL Kvz_CUtilizzaFormuleDoc::OnPrepareAuxData()
 BOOL Kvz_CUtilizzaFormuleDoc::SimboloUtilizzato(CString)
 {
 	return FALSE;
+}
+
+std::vector<Kvz_SimboloNonSalvato> Kvz_SimboliDelModello(SqlSession* pSession, const DataInt& aEsercizio,
+														  const DataStr& aModello)
+{
+	std::map<CString, CString> descrizioni;
+	auto leggi = [&](auto* pTipo) {
+		using Record = std::remove_pointer_t<decltype(pTipo)>;
+		for (const auto& p : kvz_copia::LeggiSimboli<Record>(pSession, aEsercizio, aModello))
+			descrizioni[Kvz_New_MngFormula::ChiaveTesto(p->f_NomeSimbolo.GetString())] = p->f_Annotazioni.GetString();
+	};
+	leggi(static_cast<Kvz_TSimboliPianoBase*>(nullptr));
+	leggi(static_cast<Kvz_TSimboliCodiciExtracont*>(nullptr));
+	leggi(static_cast<Kvz_TSimboliCodiciRiclass*>(nullptr));
+	leggi(static_cast<Kvz_TSimboliOutputRiclass*>(nullptr));
+	std::vector<Kvz_SimboloNonSalvato> simboli;
+	for (const auto& p : kvz_copia::LeggiSimboli<Kvz_TAnagSimboli>(pSession, aEsercizio, aModello))
+	{
+		const auto it = descrizioni.find(Kvz_New_MngFormula::ChiaveTesto(p->f_NomeSimbolo.GetString()));
+		simboli.push_back({p->f_TipoSimbolo, p->f_NomeSimbolo, DataStr(it == descrizioni.end() ? CString() : it->second)});
+	}
+	return simboli;
+}
+
+const std::vector<Kvz_SimboloNonSalvato>& Kvz_CUtilizzaFormuleDoc::SimboliNonSalvati() const
+{
+	static const std::vector<Kvz_SimboloNonSalvato> nessuno;
+	return nessuno;
 }
 
 BOOL Kvz_CUtilizzaFormuleDoc::TrovatoNellaFormula(CString strNome, const DataStr& aFormula)

@@ -125,6 +125,20 @@ class Kvz_ArrayDettaglioContatori : public Kvz_ArrayCodici<Kvz_ArrayDettaglioCon
 // Detail counters by using code.
 using Kvz_MapContatori = std::map<CString, std::unique_ptr<Kvz_ArrayDettaglioContatori>>;
 
+// A symbol the form shows that only its save writes (a model's copy): the formula editor lists it
+// with those of the database.
+struct Kvz_SimboloNonSalvato
+{
+	DataEnum tipo{E_KVZ_TIPOSIMBOLO, 0};
+	DataStr nome;
+	DataStr descrizione;
+};
+
+// The symbols of a year and model (or extra-accounting code) as the session sees them, with the
+// descriptions of their definitions. SqlException when a read fails.
+std::vector<Kvz_SimboloNonSalvato> Kvz_SimboliDelModello(SqlSession* pSession, const DataInt& aEsercizio,
+														  const DataStr& aModello);
+
 class Kvz_CUtilizzaFormuleDoc : public CAbstractFormDoc
 {
 	DECLARE_DYNCREATE(Kvz_CUtilizzaFormuleDoc, CAbstractFormDoc)
@@ -178,6 +192,8 @@ public:
 	// Whether a formula of this document uses the symbol (the base: FALSE). Derived documents
 	// walk their rows with TrovatoNellaFormula; the formula editor asks before deleting one.
 	virtual BOOL SimboloUtilizzato(CString strNome);
+	// The symbols of the year and model the form holds unsaved (the base: none).
+	virtual const std::vector<Kvz_SimboloNonSalvato>& SimboliNonSalvati() const;
 	// A formula of the current row changed: derived documents point the formula field and
 	// position (and the context) at it, then call the base, which checks the formula
 	// ("Errore nella formula." when it does not parse, counters untouched) and recounts it.

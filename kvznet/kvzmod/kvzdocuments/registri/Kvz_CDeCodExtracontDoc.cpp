@@ -352,6 +352,17 @@ BOOL Kvz_CDeCodExtracontDoc::OnOkTransaction()
 			return FALSE;
 		}
 	}
+	// A copy's symbols come with the code they were copied for, or not at all.
+	if (GetFormMode() == NEW && m_bSimboliDaCopiare)
+		try
+		{
+			ScriviSimboliCopia(GetUpdatableSqlSession());
+		}
+		catch (const SqlException& e)
+		{
+			Message(CString::Formatted(Testo(_T("Simboli non copiati: %s")), e.what()));
+			return FALSE;
+		}
 	// The uses of the codes the months name go with the months, or the counters would show a
 	// code used by a saved formula as unused.
 	CaricaContatoriRighe();
@@ -434,6 +445,20 @@ BOOL Kvz_CDeCodExtracontDoc::CanDoDeleteRecord()
 void Kvz_CDeCodExtracontDoc::OnGoInBrowseMode()
 {
 	m_CopiaAbilitata = FALSE;
+	LasciaCopia();
+}
+
+void Kvz_CDeCodExtracontDoc::OnCloseDocument()
+{
+	LasciaCopia();
+	Kvz_CUtilizzaFormuleDoc::OnCloseDocument();
+}
+
+void Kvz_CDeCodExtracontDoc::LasciaCopia()
+{
+	m_bSimboliDaCopiare = FALSE;
+	m_SimboliCopia.clear();
+	Kvz_New_MngFormula::SetNomiInSospeso(this, DataInt(), DataStr(), {});
 }
 
 void Kvz_CDeCodExtracontDoc::SetContestoRiga(const Kvz_TCodExtracontabili& aRiga)
@@ -664,14 +689,16 @@ void Kvz_CDeCodExtracontDoc::OnCopiaCodExtrac()
 
 	// Symbols that could not be copied leave the copy short of them: the step is refused, what
 	// the form holds stays for the person to see.
+	LasciaCopia();
 	if (m_CopiaFormule && !CopiaTuttiISimboli())
 		SetActionRefused();
 	SetModifiedFlag();
 	AggiornaTitoliFormule();
 }
 
-// The five tables are written in one transaction: a symbol never exists on the new code
-// without its definition or its account list.
+// The five tables are written together: a symbol never exists on the new code without its
+// definition or its account list. At the button they are written to be checked and read back, then
+// undone; the code's save writes them again in its own transaction.
 BOOL Kvz_CDeCodExtracontDoc::CopiaTuttiISimboli()
 {
 	CPLVContext* pContext = GetContext();
@@ -686,69 +713,74 @@ BOOL Kvz_CDeCodExtracontDoc::CopiaTuttiISimboli()
 		Message(Kvz_TransazioneNonAperta(pContext));
 		return FALSE;
 	}
-	const DataInt aEsOrig = m_CopiaEsercizio;
-	const DataStr aCodOrig = m_CopiaCodice;
-	const DataInt aEsDest = GetTesta()->f_Esercizio;
-	const DataStr aCodDest = GetTesta()->f_CodExtracont;
+	m_EsercizioCopiato = m_CopiaEsercizio;
+	m_CodiceCopiato = m_CopiaCodice;
 	try
 	{
-		const DataDate aOggi = AfxGetApplicationDate();
-		CopiaSimboli<Kvz_TAnagSimboli, Kvz_TUAnagSimboli>(pSession, aEsOrig, aCodOrig, aEsDest, aCodDest,
-														  [&aOggi](Kvz_TAnagSimboli& r) {
-															  r.f_DataCreazione = aOggi;
-															  r.f_DataUltModifica = aOggi;
-														  });
-		CopiaSimboli<Kvz_TSimboliPianoBase, Kvz_TUSimboliPianoBase>(pSession, aEsOrig, aCodOrig, aEsDest, aCodDest,
-																	[](Kvz_TSimboliPianoBase&) {});
-		// The account lists are topped up also for symbols the target already had. A row is
-		// known by its account and its cost centre or job: an account listed under two cost
-		// centres keeps both rows.
-		{
-			Kvz_TRElencoContiSimboloPBase aTrovaConto(this);
-			aTrovaConto.SetSqlSession(pSession);
-			Kvz_TElencoContiSimboloPBase aNuovo;
-			SqlTable aScrivi(&aNuovo, pSession);
-			aScrivi.Open(TRUE, FALSE, TRUE);
-			for (const auto& pConto : LeggiSimboli<Kvz_TElencoContiSimboloPBase>(pSession, aEsOrig, aCodOrig))
-			{
-				if (aTrovaConto.FindRecord(aEsDest, pConto->f_NomeSimbolo, aCodDest, pConto->f_ContoSelez,
-										   pConto->f_TipoCentroComm, pConto->f_CentroCommessa) !=
-					TableReader::NOT_FOUND)
-					continue;
-				aScrivi.AddNew(TRUE);
-				aNuovo = *pConto;
-				aNuovo.f_Esercizio = aEsDest;
-				aNuovo.f_ModelloRiclassific = aCodDest;
-				aScrivi.Update(nullptr, FALSE);
-			}
-			aScrivi.Close();
-		}
-		CopiaSimboli<Kvz_TSimboliCodiciExtracont, Kvz_TUSimboliCodiciExtracont>(
-			pSession, aEsOrig, aCodOrig, aEsDest, aCodDest, [](Kvz_TSimboliCodiciExtracont&) {});
-		CopiaSimboli<Kvz_TSimboliOutputRiclass, Kvz_TUSimboliOutputRiclass>(
-			pSession, aEsOrig, aCodOrig, aEsDest, aCodDest,
-			RiportaValori<Kvz_TSimboliOutputRiclass>(aCodOrig, aEsDest, aCodDest));
-		CopiaSimboli<Kvz_TSimboliCodiciRiclass, Kvz_TUSimboliCodiciRiclass>(
-			pSession, aEsOrig, aCodOrig, aEsDest, aCodDest,
-			RiportaValori<Kvz_TSimboliCodiciRiclass>(aCodOrig, aEsDest, aCodDest));
-		// A Ctrl-C before the commit undoes the copy whole.
-		if (Kvz_FermatoPrimaDelCommit())
-		{
-			pContext->Rollback();
-			return FALSE;
-		}
-		pContext->Commit();
-		return TRUE;
+		ScriviSimboliCopia(pSession);
+		m_SimboliCopia = Kvz_SimboliDelModello(pSession, GetTesta()->f_Esercizio, GetTesta()->f_CodExtracont);
 	}
 	catch (const std::exception& e)
 	{
 		pContext->Rollback();
+		m_SimboliCopia.clear();
 		if (!dynamic_cast<const SqlException*>(&e))
 			ASSERT_RELEASE_FAILED("e->IsKindOf((SqlException::GetThisClass()))",
 								  "Kvz_CDeCodExtracontDoc::CopiaTuttiISimboli", kSource);
 		Message(CString::Formatted(Testo(_T("Simboli non copiati: %s")), e.what()));
 		return FALSE;
 	}
+	pContext->Rollback();
+	m_bSimboliDaCopiare = TRUE;
+	std::set<CString> nomi;
+	for (const Kvz_SimboloNonSalvato& s : m_SimboliCopia)
+		nomi.insert(s.nome.GetString());
+	Kvz_New_MngFormula::SetNomiInSospeso(this, GetTesta()->f_Esercizio, GetTesta()->f_CodExtracont, std::move(nomi));
+	return TRUE;
+}
+
+void Kvz_CDeCodExtracontDoc::ScriviSimboliCopia(SqlSession* pSession)
+{
+	const DataInt aEsOrig = m_EsercizioCopiato;
+	const DataStr aCodOrig = m_CodiceCopiato;
+	const DataInt aEsDest = GetTesta()->f_Esercizio;
+	const DataStr aCodDest = GetTesta()->f_CodExtracont;
+	const DataDate aOggi = AfxGetApplicationDate();
+	CopiaSimboli<Kvz_TAnagSimboli, Kvz_TUAnagSimboli>(pSession, aEsOrig, aCodOrig, aEsDest, aCodDest,
+													  [&aOggi](Kvz_TAnagSimboli& r) {
+														  r.f_DataCreazione = aOggi;
+														  r.f_DataUltModifica = aOggi;
+													  });
+	CopiaSimboli<Kvz_TSimboliPianoBase, Kvz_TUSimboliPianoBase>(pSession, aEsOrig, aCodOrig, aEsDest, aCodDest,
+																[](Kvz_TSimboliPianoBase&) {});
+	// The account lists are topped up also for symbols the target already had. A row is known by
+	// its account and its cost centre or job: an account listed under two cost centres keeps both
+	// rows.
+	{
+		Kvz_TRElencoContiSimboloPBase aTrovaConto(this);
+		aTrovaConto.SetSqlSession(pSession);
+		Kvz_TElencoContiSimboloPBase aNuovo;
+		SqlTable aScrivi(&aNuovo, pSession);
+		aScrivi.Open(TRUE, FALSE, TRUE);
+		for (const auto& pConto : LeggiSimboli<Kvz_TElencoContiSimboloPBase>(pSession, aEsOrig, aCodOrig))
+		{
+			if (aTrovaConto.FindRecord(aEsDest, pConto->f_NomeSimbolo, aCodDest, pConto->f_ContoSelez,
+									   pConto->f_TipoCentroComm, pConto->f_CentroCommessa) != TableReader::NOT_FOUND)
+				continue;
+			aScrivi.AddNew(TRUE);
+			aNuovo = *pConto;
+			aNuovo.f_Esercizio = aEsDest;
+			aNuovo.f_ModelloRiclassific = aCodDest;
+			aScrivi.Update(nullptr, FALSE);
+		}
+		aScrivi.Close();
+	}
+	CopiaSimboli<Kvz_TSimboliCodiciExtracont, Kvz_TUSimboliCodiciExtracont>(
+		pSession, aEsOrig, aCodOrig, aEsDest, aCodDest, [](Kvz_TSimboliCodiciExtracont&) {});
+	CopiaSimboli<Kvz_TSimboliOutputRiclass, Kvz_TUSimboliOutputRiclass>(
+		pSession, aEsOrig, aCodOrig, aEsDest, aCodDest, RiportaValori<Kvz_TSimboliOutputRiclass>(aCodOrig, aEsDest, aCodDest));
+	CopiaSimboli<Kvz_TSimboliCodiciRiclass, Kvz_TUSimboliCodiciRiclass>(
+		pSession, aEsOrig, aCodOrig, aEsDest, aCodDest, RiportaValori<Kvz_TSimboliCodiciRiclass>(aCodOrig, aEsDest, aCodDest));
 }
 
 // ---- form --------------------------------------------------------------------------------------

@@ -114,13 +114,23 @@ public:
 	void CaricaContatoriRighe();
 	void PreparaDescrizioniFormule();
 	void AggiornaTitoliFormule();
-	// Copies the source code's symbols onto the form's code and year, all or none.
+	// Checks that the source code's symbols copy onto the form's code and year, all or none, then
+	// undoes it: the code's save writes them (ScriviSimboliCopia), so that a code never saved
+	// leaves none. Meanwhile the form holds their names for its formulas and the editor.
 	BOOL CopiaTuttiISimboli();
+	// The copy's symbols written on the session (the save's transaction). SqlException on failure.
+	void ScriviSimboliCopia(SqlSession* pSession);
+	const std::vector<Kvz_SimboloNonSalvato>& SimboliNonSalvati() const override { return m_SimboliCopia; }
 
 	DataStr m_CopiaCodice;
 	DataInt m_CopiaEsercizio;
 	DataBool m_CopiaFormule;
 	DataBool m_CopiaAbilitata;
+	// A copy with its symbols pressed and not saved yet: its source, and what it gives the code.
+	BOOL m_bSimboliDaCopiare = FALSE;
+	DataInt m_EsercizioCopiato;
+	DataStr m_CodiceCopiato;
+	std::vector<Kvz_SimboloNonSalvato> m_SimboliCopia;
 
 protected:
 	BOOL OnAttachData() override;
@@ -130,6 +140,9 @@ protected:
 	// A code that symbols read asks first, naming them; nobody to answer keeps it.
 	BOOL CanDoDeleteRecord() override;
 	void OnGoInBrowseMode() override;
+	void OnCloseDocument() override;
+	// Forgets a copy not saved.
+	void LasciaCopia();
 
 	void OnRigaCorrenteChanged();
 	void OnVisualizzaContatori();

@@ -195,9 +195,21 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	// Written here only to check the rows' formulas against the copied symbols, then undone: the
 	// save writes them again in its own transaction, so that nothing of a copy outlives a model
 	// that was never saved.
-	if (!ScriviCopia())
+	BOOL bScritta = ScriviCopia();
+	if (bScritta)
+		try
+		{
+			m_SimboliCopia = Kvz_SimboliDelModello(GetUpdatableSqlSession(), aEsDest, aModDest);
+		}
+		catch (const SqlException& e)
+		{
+			MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::OnCopiaModello");
+			bScritta = FALSE;
+		}
+	if (!bScritta)
 	{
 		// Nothing copied: what went wrong was said, and the button fails.
+		m_SimboliCopia.clear();
 		annulla();
 		UpdateDataView();
 		SetActionRefused();
@@ -257,6 +269,7 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	annulla();
 	SetModifiedFlag();
 	m_bCopiaInCorso = TRUE;
+	AggiornaSimboliRighe();
 	UpdateDataView();
 }
 
@@ -326,6 +339,7 @@ void Kvz_CDeRiclassificazioniDoc::ChiudiCopia()
 {
 	// Nothing of it was kept: the save that would have written it did not happen.
 	m_bCopiaInCorso = FALSE;
+	m_SimboliCopia.clear();
 }
 
 BOOL Kvz_CDeRiclassificazioniDoc::CopiaTuttiISimboli()

@@ -580,11 +580,13 @@ BOOL Kvz_CDeRiclassificazioniDoc::SimboloUtilizzato(CString strNome)
 void Kvz_CDeRiclassificazioniDoc::AggiornaSimboliRighe()
 {
 	// Nothing is written before the save: a model never saved leaves no code or symbol behind.
+	// A copy's symbols, all of them, come with the save too.
 	std::set<CString> nomi;
-	if (RCL_COPIA_DA.IsEmpty())
-		for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
-			if (const Kvz_TRiclassificazioneRighe* pRiga = m_pDBTRighe->GetRiga(i); !pRiga->f_CodRiclassificato.IsEmpty())
-				nomi.insert(NomeSimbolo(pRiga->f_CodRiclassificato).GetString());
+	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
+		if (const Kvz_TRiclassificazioneRighe* pRiga = m_pDBTRighe->GetRiga(i); !pRiga->f_CodRiclassificato.IsEmpty())
+			nomi.insert(NomeSimbolo(pRiga->f_CodRiclassificato).GetString());
+	for (const Kvz_SimboloNonSalvato& s : m_SimboliCopia)
+		nomi.insert(s.nome.GetString());
 	Kvz_New_MngFormula::SetNomiInSospeso(this, GetTesta()->f_Esercizio, GetTesta()->f_ModelloRiclassific, std::move(nomi));
 }
 

@@ -112,6 +112,8 @@ public:
 	void OnGoInBrowseMode() override;
 	void OnCloseDocument() override;
 	BOOL SimboloUtilizzato(CString strNome) override;
+	// Those of a copy the form holds, until its save writes them.
+	const std::vector<Kvz_SimboloNonSalvato>& SimboliNonSalvati() const override { return m_SimboliCopia; }
 	void OnFormulaChanged() override;
 	// The current row's budget formulas that equalled the main formula before it became
 	// strPrecedente's successor take the new main formula; one typed over keeps its own text.
@@ -188,6 +190,7 @@ public:
 	DataInt m_EsercizioCopiaDa;
 	BOOL m_bCopiaFormule = FALSE;  // with the symbols of every kind
 	BOOL m_bCopiaSuRighe = FALSE;  // over rows typed before: their symbols go
+	std::vector<Kvz_SimboloNonSalvato> m_SimboliCopia;  // what the copy gives the model, as its save writes it
 	DataStr m_ModelloDaAzzerare;
 	DataInt m_EsercizioDaAzzerare;
 

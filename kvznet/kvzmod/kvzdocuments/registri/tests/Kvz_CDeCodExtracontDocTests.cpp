@@ -412,9 +412,14 @@ TEST_F(CodiciExtracont, TheCopyTakesTheMonthsDescriptionsAndWithFormulasTheSymbo
 	EXPECT_EQ(form.RowCount(kDescr), 0);
 	ASSERT_TRUE(form.Escape());
 
-	// With formulas: the symbols, written at once.
+	// With formulas: the symbols, written by the code's save; a copy left unsaved leaves none.
+	copia("2025", true);
+	EXPECT_EQ(simboli(), "1") << "nothing before the save";
+	ASSERT_TRUE(form.Escape());
+	EXPECT_EQ(simboli(), "1");
 	copia("2025", true);
 	EXPECT_EQ(Colonna(form, kMesi, "Formula") + "/" + Colonna(form, kMesi, "Formula3"), "_R,_R,_R/1,2,5");
+	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
 	EXPECT_EQ(simboli(), "4") << "P was there already";
 	EXPECT_EQ(Query("SELECT NomeSimbolo || ':' || ValoreEs || ':' || ValoreModello FROM Kvz_SimboliCodRiclassif "
 					"WHERE ModelloRiclassific = 'DST' ORDER BY 1"),
@@ -426,7 +431,6 @@ TEST_F(CodiciExtracont, TheCopyTakesTheMonthsDescriptionsAndWithFormulasTheSymbo
 					"AND ModelloRiclassific = 'DST' ORDER BY 1"),
 			  "A1CC1;A1CC2;A2;A9");
 	EXPECT_EQ(Query("SELECT COUNT(*) FROM Kvz_SimboliPianoBase WHERE ModelloRiclassific = 'DST'"), "1");
-	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
 	EXPECT_EQ(Query("SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi WHERE CodExtracont = 'DST'"), "3");
 	EXPECT_TRUE(AfxGetApplicationContext()->GetAssertionReports().empty());
 }
