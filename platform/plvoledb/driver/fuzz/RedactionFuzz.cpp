@@ -57,10 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     for (const auto& s : shapes) {
         const std::string address = s.before + s.secret + s.after;
-        const std::string without = s.before + s.after;
         const std::string shown = plv::db::RedactAddress(address);
         const std::string message =
             plv::db::RedactSecrets("cannot open the company database " + address + ": connection refused", address);
+        // What is shown of the same address with a harmless password: the options are shown in
+        // libpq's order, so the secret may be made of their neighbouring texts ("az01 host=").
+        const std::string plain = s.before + "x" + s.after;
+        const std::string without = s.before + s.after + '\n' + plv::db::RedactAddress(plain) + '\n' +
+                                    plv::db::RedactSecrets("cannot open the company database " + plain +
+                                                               ": connection refused",
+                                                           plain);
         for (const std::string* secret : {&password, &s.secret}) {
             Check(shown, *secret, without);
             Check(message, *secret, without + "cannot open the company database : connection refused");
