@@ -7,7 +7,14 @@ include_guard(GLOBAL)
 
 # add_test as CMake's own, remembering the NAME/COMMAND form of the tests of the app folder.
 function(add_test)
-  _add_test(${ARGV})
+  # Forwarded one argument at a time: ${ARGV} would split an argument holding a ";" in two.
+  set(args "")
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 0 ${last})
+    string(REPLACE ";" "\\;" a "${ARGV${i}}")
+    list(APPEND args "${a}")
+  endforeach()
+  _add_test(${args})
   if(NOT CMAKE_CURRENT_SOURCE_DIR STREQUAL "${KVZ_APP_SOURCE_DIR}" OR NOT "${ARGV0}" STREQUAL "NAME")
     return()
   endif()
