@@ -519,6 +519,13 @@ TEST_F(HostSafety, ValuesTheirColumnsDoNotTakeAreRefusedAndNothingIsSaved)
 		  "Righe riclassificazioni", "--cell", "Righe riclassificazioni:1:CodRiclassificato=" + std::string(30, 'R'),
 		  "--save"},
 		 "Codice: il codice supera la lunghezza massima di 26 caratteri."},
+		// Bytes that are not UTF-8 in a grid's cell and as a lookup's pattern.
+		{{modelli, "--new", "--set", "Esercizio=2025", "--set", "ModelloRiclassific=ZZ", "--add-row",
+		  "Righe riclassificazioni", "--cell", "Righe riclassificazioni:1:CodRiclassificato=R\xff", "--save"},
+		 "Codice: il codice contiene byte che non formano caratteri UTF-8."},
+		{{"KvzNet.KvzMod.KvzDocuments.DAnagConti", "--new", "--set", "ContoKvz=CLI9", "--add-row", "Centri/Commesse",
+		  "--pick", "Centri/Commesse:1:Codice=P\xe8", "--save"},
+		 "Codice: il testo contiene byte che non formano caratteri UTF-8."},
 		// The host's chart of accounts and the drivers' codes keep the same rule.
 		{{"Erp.Base.ErpBaseDocuments.DChartOfAccounts", "--new", "--set", "Conto=0101\xE2\x80\xAE" "998",
 		  "--set", "Descrizione=Prova", "--save"},
@@ -549,6 +556,7 @@ TEST_F(HostSafety, ValuesTheirColumnsDoNotTakeAreRefusedAndNothingIsSaved)
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabili"), codes);
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_RiclassificazioneTesta"), models);
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Erp_ChartOfAccounts"), accounts);
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_AnagConti WHERE ContoKvz = 'CLI9'"), 0);
 }
 
 // An enumeration takes only its own items: another tag's value or an item that does not exist is

@@ -540,6 +540,11 @@ CString CheckFieldRule(const DataObj& value, const CString& field, bool bTyped)
 									  static_cast<long long>(year));
 		return CString();
 	}
+	// Whatever a field's rule, its text is UTF-8: other bytes would be kept as they are by one
+	// backend and refused by the other at the save.
+	if (value.GetDataType() == DATA_STR_TYPE && !typed_input::IsUtf8(value.FormatData().str()))
+		return CString::Formatted("%s: %s contiene byte che non formano caratteri UTF-8.", field.GetString(),
+								  rule.kind == FieldRule::CODE ? "il codice" : "il testo");
 	if (rule.kind == FieldRule::FREE && rule.maxChars <= 0)
 		return CString();
 	const CString text = value.FormatData();

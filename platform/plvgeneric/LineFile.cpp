@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/plvgeneric/TypedInput.h"
+
 
 namespace {
 
@@ -25,37 +27,6 @@ CFileException::Cause CauseOf(int err)
 	}
 }
 
-// Length of the UTF-8 sequence at s[i], 0 when it is not a well-formed one.
-size_t Utf8SequenceAt(std::string_view s, size_t i)
-{
-	const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-	const unsigned char c = b(i);
-	if (c < 0x80)
-		return 1;
-	size_t n = 0;
-	unsigned cp = 0;
-	if (c >= 0xC2 && c <= 0xDF)
-		n = 2, cp = c & 0x1F;
-	else if (c >= 0xE0 && c <= 0xEF)
-		n = 3, cp = c & 0x0F;
-	else if (c >= 0xF0 && c <= 0xF4)
-		n = 4, cp = c & 0x07;
-	else
-		return 0;
-	if (i + n > s.size())
-		return 0;
-	for (size_t k = 1; k < n; ++k)
-	{
-		if ((b(i + k) & 0xC0) != 0x80)
-			return 0;
-		cp = (cp << 6) | (b(i + k) & 0x3F);
-	}
-	// Overlong forms, surrogates and values past U+10FFFF are not text.
-	if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-		return 0;
-	return n;
-}
-
 // A line cut short may end inside a character: that part goes with the rest of the line.
 void DropPartialSequence(std::string& s)
 {
@@ -69,18 +40,6 @@ void DropPartialSequence(std::string& s)
 			s.erase(s.end() - static_cast<std::ptrdiff_t>(back), s.end());
 		return;
 	}
-}
-
-bool IsUtf8(std::string_view s)
-{
-	for (size_t i = 0; i < s.size();)
-	{
-		const size_t n = Utf8SequenceAt(s, i);
-		if (n == 0)
-			return false;
-		i += n;
-	}
-	return true;
 }
 
 void AppendCodePoint(std::string& out, unsigned cp)
@@ -312,7 +271,7 @@ BOOL CLineFile::ReadString(CString& line, UINT nMax)
 	for (char& ch : bytes)
 		if (ch == '\0')
 			ch = '\x1A';
-	CString text = IsUtf8(bytes) ? CString(std::move(bytes)) : CString(FromWindows1252(bytes));
+	CString text = typed_input::IsUtf8(bytes) ? CString(std::move(bytes)) : CString(FromWindows1252(bytes));
 	if (nMax < 0x3FFFFFFF && text.GetCharCount() > int(nMax))
 	{
 		text = text.MidChars(0, int(nMax));

@@ -85,6 +85,37 @@ std::string DigitsOnly(const std::string& text)
 	return digits;
 }
 
+// Length of the UTF-8 sequence at s[i], 0 when it is not a well-formed one.
+size_t Utf8SequenceAt(std::string_view s, size_t i)
+{
+	const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+	const unsigned char c = b(i);
+	if (c < 0x80)
+		return 1;
+	size_t n = 0;
+	unsigned cp = 0;
+	if (c >= 0xC2 && c <= 0xDF)
+		n = 2, cp = c & 0x1F;
+	else if (c >= 0xE0 && c <= 0xEF)
+		n = 3, cp = c & 0x0F;
+	else if (c >= 0xF0 && c <= 0xF4)
+		n = 4, cp = c & 0x07;
+	else
+		return 0;
+	if (i + n > s.size())
+		return 0;
+	for (size_t k = 1; k < n; ++k)
+	{
+		if ((b(i + k) & 0xC0) != 0x80)
+			return 0;
+		cp = (cp << 6) | (b(i + k) & 0x3F);
+	}
+	// Overlong forms, surrogates and values past U+10FFFF are not text.
+	if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+		return 0;
+	return n;
+}
+
 }  // namespace
 
 std::string ReadInteger(std::string_view text, long long lo, long long hi, long long& value)
@@ -232,6 +263,18 @@ std::string ReadYesNo(std::string_view text, bool& value, bool emptyIsNo)
 			return {};
 		}
 	return fmt::format("is not yes or no ({})", kYesNoWords);
+}
+
+bool IsUtf8(std::string_view s)
+{
+	for (size_t i = 0; i < s.size();)
+	{
+		const size_t n = Utf8SequenceAt(s, i);
+		if (n == 0)
+			return false;
+		i += n;
+	}
+	return true;
 }
 
 bool HasControlChars(std::string_view s, bool textBreaks)

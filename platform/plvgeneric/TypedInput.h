@@ -19,6 +19,9 @@ std::string ReadNumber(std::string_view text, double& value);
 // from minYear to 9999.
 std::string ReadDate(std::string_view text, int minYear, int& day, int& month, int& year);
 
+// Whether the text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUtf8(std::string_view text);
+
 // Whether the text holds a control character (C0, DEL or C1); `textBreaks` lets tab and line
 // ends through, as a text of several lines has them.
 bool HasControlChars(std::string_view text, bool textBreaks);

@@ -296,6 +296,10 @@ BOOL FormDriver::PickInto(CParsedCtrl* pCtrl, int nSelectionType, const CString&
 	auto* pLink = dynamic_cast<HotKeyLink*>(pCtrl->GetHotKeyLink());
 	if (!pLink || !pLink->GetRecord() || !pLink->GetDataObj())
 		return Fail("The control has no lookup.");
+	// The pattern is typed text too: refused as the control would refuse it typed.
+	if (const CString why = CheckFieldRule(DataStr(strPattern), CString(pCtrl->GetName()).TrimRight(':'), true);
+		!why.IsEmpty())
+		return Fail(why);
 	int nField = -1;
 	for (int i = 0; i < pLink->GetRecord()->GetSize(); ++i)
 		if (pLink->GetRecord()->GetDataObjAt(i) == pLink->GetDataObj())

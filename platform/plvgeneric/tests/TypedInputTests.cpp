@@ -122,4 +122,29 @@ TEST(TypedInput, ControlAndDirectionCharactersInCodesAndTexts)
 		EXPECT_EQ(typed_input::HasControlChars(c.text, true), c.inText) << c.text;
 	}
 }
+
+// Text is UTF-8 only when every sequence is whole and is one character, written the short way.
+TEST(TypedInput, Utf8IsWellFormedOnly)
+{
+	const struct
+	{
+		const char* text;
+		bool utf8;
+	} cases[] = {
+		{"", true},
+		{"caff\xC3\xA8 \xE2\x82\xAC \xF0\x9F\x98\x80", true},  // è, €, an emoji
+		{"a\x01\tb", true},                              // control characters are characters
+		{"\xFF\xFE", false},                             // never in UTF-8
+		{"caff\xE8", false},                              // Latin-1 è
+		{"\xC3", false},                                  // cut short
+		{"\xE2\x82", false},
+		{"\x80" "a", false},                              // a continuation byte alone
+		{"\xC0\xAF", false},                             // overlong '/'
+		{"\xE0\x80\xAF", false},
+		{"\xED\xA0\x80", false},                         // a surrogate
+		{"\xF4\x90\x80\x80", false},                     // past U+10FFFF
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(typed_input::IsUtf8(c.text), c.utf8) << c.text;
+}
 }  // namespace

@@ -112,6 +112,12 @@ TEST_F(Registers, TypedValuesBeyondWhatTheirColumnTakesAreRefusedNamingTheFieldA
 		{"DCodRaggruppamenti", "CodRaggrupp", "G\x7f",
 		 "Codice raggruppamento: il codice contiene caratteri di controllo."},
 		{"DCodRaggruppamenti", "CodRaggrupp", "G\xc2\x9b", "Codice raggruppamento: il codice contiene caratteri di controllo."},
+		// Bytes that are not UTF-8 (a Latin-1 letter, a sequence cut short): one backend would keep
+		// them and the other refuse them at the save.
+		{"DCodRaggruppamenti", "CodRaggrupp", "G\xe8",
+		 "Codice raggruppamento: il codice contiene byte che non formano caratteri UTF-8."},
+		{"DCodBudget", "Descrizione", "Spese \xe2\x82",
+		 "Descrizione: il testo contiene byte che non formano caratteri UTF-8."},
 		{"DCodExtracont", "CodExtracont", codice27, "Codice: il codice supera la lunghezza massima di 26 caratteri."},
 		{"DCodExtracont", "Esercizio", "99999", "Esercizio: l'anno 99999 non è valido (da 1900 a 9999)."},
 		{"DModelliRiclassific", "ModelloRiclassific", codice27,
