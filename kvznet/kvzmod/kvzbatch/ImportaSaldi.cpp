@@ -4,6 +4,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "kvznet/kvzmod/kvzcomponents/Kvz_CentriInUso.h"
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzbatch/LetturaTabelle.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
@@ -756,13 +757,7 @@ void Kvz_CImportaSaldiDoc::CancellaCdcCommAssentiInTabella()
 	try
 	{
 		// Splits a symbol added whose cost centre or job the host no longer has.
-		struct Assente
-		{
-			DataStr conto;
-			DataEnum tipo;
-			DataStr codice;
-		};
-		std::vector<Assente> assenti;
+		std::vector<Kvz_TCentriCommesseContiKvz> assenti;
 		{
 			Kvz_TCentriCommesseContiKvz rec;
 			SqlTable t(&rec, GetReadOnlySqlSession(), this);
@@ -781,36 +776,46 @@ void Kvz_CImportaSaldiDoc::CancellaCdcCommAssentiInTabella()
 			{
 				const auto& host = rec.f_Tipo.GetItemValue() == kCentro ? m_DescrCentri : m_DescrCommesse;
 				if (!host.count(Key(rec.f_CentroCommessa)))
-					assenti.push_back({rec.f_ContoKvz, rec.f_Tipo, rec.f_CentroCommessa});
+					assenti.push_back(rec);
 			}
 		}
+		if (assenti.empty())
+			return;
+		SqlSession* pSession = GetUpdatableSqlSession();
 		DataInt esercizio(m_Esercizio);
-		for (Assente& a : assenti)
+		Kvz_CentriInUso inUso(pSession, this);
+		for (const Kvz_TCentriCommesseContiKvz& a : assenti)
 		{
-			GetUpdatableSqlSession()->ExecuteSQL(
+			const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, a.f_Tipo.GetItemValue());
+			const std::vector<DataLng> teste =
+				Kvz_TestePianoBase(pSession, this, esercizio, a.f_ContoKvz, tipo, a.f_CentroCommessa);
+			// One that holds amounts or budgets stays: what it holds is the user's to judge.
+			Kvz_UsoCentro uso = inUso.Uso(a, teste.empty() ? DataLng(-1) : teste.front());
+			for (size_t i = 1; i < teste.size() && !uso.pianoBase; ++i)
+				uso.pianoBase = inUso.Uso(a, teste[i]).pianoBase;
+			if (uso.InUso())
+			{
+				GetMessages()->Add(
+					CString::Formatted("%s %s del conto %s non esiste piu' ma ha %s: resta sul conto, toglierlo dal conto "
+									   "stesso se non serve.",
+									   a.f_Tipo.GetItemValue() == kCentro ? "Il centro di costo" : "La commessa",
+									   a.f_CentroCommessa.GetString().GetString(), a.f_ContoKvz.GetString().GetString(),
+									   uso.Descrizione().GetString()),
+					CMessages::MSG_WARNING);
+				continue;
+			}
+			for (const DataLng& id : teste)
+				Kvz_CancellaPianoBase(pSession, id);
+			pSession->ExecuteSQL(
 				CString::Formatted("DELETE FROM %s WHERE Esercizio=? AND ContoKvz=? AND Tipo=? AND CentroCommessa=?",
 								   Kvz_TCentriCommesseContiKvz::GetStaticName()),
-				{&esercizio, &a.conto, &a.tipo, &a.codice});
-			Kvz_TElencoContiSimboloPBase rec;
-			SqlTable t(&rec, GetUpdatableSqlSession(), this);
-			t.Open(TRUE);
-			t.SelectAll();
-			t.AddParam("p1", rec.f_Esercizio);
-			t.AddFilterColumn(rec.f_Esercizio);
-			t.AddParam("p2", rec.f_ContoSelez);
-			t.AddFilterColumn(rec.f_ContoSelez);
-			t.AddParam("p3", rec.f_TipoCentroComm);
-			t.AddFilterColumn(rec.f_TipoCentroComm);
-			t.AddParam("p4", rec.f_CentroCommessa);
-			t.AddFilterColumn(rec.f_CentroCommessa);
-			t.SetParamValue("p1", esercizio);
-			t.SetParamValue("p2", a.conto);
-			t.SetParamValue("p3", a.tipo);
-			t.SetParamValue("p4", a.codice);
-			t.Query();
-			if (!t.IsEOF())
-				t.Delete();
-			t.Close();
+				{&esercizio, &a.f_ContoKvz, &a.f_Tipo, &a.f_CentroCommessa});
+			// Every symbol's list row of the split: no list names a split that is gone.
+			pSession->ExecuteSQL(
+				CString::Formatted("DELETE FROM %s WHERE Esercizio=? AND ContoSelez=? AND TipoCentroComm=? AND "
+								   "CentroCommessa=?",
+								   Kvz_TElencoContiSimboloPBase::GetStaticName()),
+				{&esercizio, &a.f_ContoKvz, &tipo, &a.f_CentroCommessa});
 		}
 	}
 	catch (const SqlException& e)
@@ -867,11 +872,7 @@ void Kvz_CImportaSaldiDoc::VerificaPianoBase()
 				righe.push_back(CString());
 				continue;
 			}
-			GetUpdatableSqlSession()->ExecuteSQL(
-				CString::Formatted(" DELETE FROM %s WHERE %s=?", "Kvz_PianoBaseR", "IDPianoBase"), {&o.id});
-			GetUpdatableSqlSession()->ExecuteSQL(
-				CString::Formatted(" DELETE FROM %s WHERE %s=?", Kvz_TPianoBaseTesta::GetStaticName(), "IDPianoBase"),
-				{&o.id});
+			Kvz_CancellaPianoBase(GetUpdatableSqlSession(), o.id);
 		}
 		if (!righe.empty())
 		{

@@ -4,6 +4,7 @@
 #include <map>
 #include <thread>
 
+#include "app/check/Checker.h"
 #include "platform/erp/erpdemo/DemoCompany.h"
 #include "kvznet/kvzmod/kvzbatch/tests/BatchFixture.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
@@ -363,6 +364,65 @@ TEST_F(ImportaSaldi, BasePlansOfVanishedAccounts)
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_PianoBaseT WHERE ContoKvz = '3001001'"), 1);
 	EXPECT_TRUE(WasShown("si riferisce al conto 3001001 non piu' esistente."));
 	EXPECT_TRUE(WasShown("====> Attenzione <===="));
+}
+
+// Splits a symbol added whose centre or job the host no longer has: one that holds base-plan
+// amounts or a budget stays and is named, the user judges it; one that holds nothing goes with its
+// empty base plan and every symbol's list row of it. Nothing is left without its split.
+TEST_F(ImportaSaldi, SymbolAddedSplitsOfCentresTheHostNoLongerHas)
+{
+	ASSERT_TRUE(Importa(3, 2026));
+	const long centro = 15009L * 65536, commessa = centro + 1;
+	m_pConn->ExecuteSQL(CString::Formatted(
+		"INSERT INTO Kvz_CentriCommPianoConti (Esercizio, ContoKvz, CentroCommessa, Descrizione, Tipo, InseritoDaSimbolo) "
+		"VALUES (2025, '2001001', 'C8', 'Con importi', %ld, 1), (2025, '2001001', 'J8', 'Con budget', %ld, 1), "
+		"(2025, '2001001', 'C9', 'Vuoto', %ld, 1)",
+		centro, commessa, centro));
+	m_pConn->ExecuteSQL(CString::Formatted(
+		"INSERT INTO Kvz_PianoBaseT (IDPianoBase, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm) VALUES "
+		"(901, 2025, '2001001', 'C8', %ld), (902, 2025, '2001001', 'C9', %ld)",
+		centro, centro));
+	for (int mese = 1; mese <= 3; ++mese)
+		m_pConn->ExecuteSQL(CString::Formatted(
+			"INSERT INTO Kvz_PianoBaseR (IDPianoBase, Mese, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm, "
+			"SaldoContabile, TotaleAssestato) VALUES (901, %d, 2025, '2001001', 'C8', %ld, %d, %d), "
+			"(902, %d, 2025, '2001001', 'C9', %ld, 0, 0)",
+			mese, centro, mese == 2 ? 250 : 0, mese == 2 ? 250 : 0, mese, centro));
+	m_pConn->ExecuteSQL(CString::Formatted(
+		"INSERT INTO Kvz_BudgetT (IDBudget, ContoKvz, TipoCentroComm, CentroCommessa, Esercizio, TipoBudget, Descrizione) "
+		"VALUES (500, '2001001', %ld, 'J8', 2025, 983302144, 'Budget J8')",
+		commessa));
+	m_pConn->ExecuteSQL(CString::Formatted(
+		"INSERT INTO Kvz_ElencoContiSimboloPBase (Esercizio, ModelloRiclassific, NomeSimbolo, ContoSelez, TipoCentroComm, "
+		"CentroCommessa) VALUES (2025, 'M1', 'S1', '2001001', %ld, 'C9'), (2025, 'M2', 'S2', '2001001', %ld, 'C9'), "
+		"(2025, 'M1', 'S1', '2001001', %ld, 'C8')",
+		centro, centro, centro));
+
+	FormDriver form = Importazione(3, 2026);
+	ASSERT_TRUE(form.RunBatch());
+	EXPECT_EQ(Joined("SELECT CentroCommessa FROM Kvz_CentriCommPianoConti WHERE Esercizio = 2025 AND ContoKvz = '2001001' "
+					 "AND InseritoDaSimbolo = 1 ORDER BY CentroCommessa"),
+			  "C8 J8");
+	EXPECT_EQ(Joined("SELECT IDPianoBase, COUNT(*) FROM Kvz_PianoBaseR WHERE IDPianoBase IN (901, 902) GROUP BY "
+					 "IDPianoBase ORDER BY IDPianoBase",
+					 ":"),
+			  "901:3");
+	EXPECT_DOUBLE_EQ(Number("SELECT SUM(SaldoPrecedente + SaldoContabile) FROM Kvz_PianoBaseR WHERE IDPianoBase = 901"), 250);
+	EXPECT_EQ(Joined("SELECT IDPianoBase FROM Kvz_PianoBaseT WHERE IDPianoBase IN (901, 902)"), "901");
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_BudgetT WHERE IDBudget = 500"), 1);
+	EXPECT_EQ(Joined("SELECT CentroCommessa FROM Kvz_ElencoContiSimboloPBase WHERE Esercizio = 2025 AND "
+					 "CentroCommessa <> '' ORDER BY CentroCommessa"),
+			  "C8");
+	EXPECT_TRUE(WasShown("Il centro di costo C8 del conto 2001001 non esiste piu' ma ha un piano base con importi: resta "
+						 "sul conto, toglierlo dal conto stesso se non serve."));
+	EXPECT_TRUE(WasShown("La commessa J8 del conto 2001001 non esiste piu' ma ha un budget: resta sul conto"));
+	EXPECT_FALSE(WasShown("C9 del conto"));
+	EXPECT_EQ(form.Text("Stato elaborazione").Left(23), "Importazione terminata.");
+	std::string avanzi;
+	for (const kvzcheck::Fault& f : kvzcheck::CheckCompany(m_pConn->Db()))
+		if (f.rule == "orphan-base-plan" || f.rule == "orphan-budget" || f.rule == "orphan-split")
+			avanzi += f.Line() + "\n";
+	EXPECT_EQ(avanzi, "");
 }
 
 // The demo company's year: every grouped account's base plan equals, month by month and to the

@@ -9,48 +9,17 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetFinanzTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetTesta.h"
-#include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRigaDett.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseTesta.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CBudgetDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_ContoPadre.h"
-#include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/FormatHelpers.h"
 #include "platform/plvoledb/SqlTable.h"
 
 namespace {
-const char* const kSource = "Kvz_CentroDelConto";
-
 bool ConPercentuale(const DataPerc& aPerc)
 {
 	return std::fabs(aPerc) > DataPerc::GetStaticEpsilon();
-}
-
-// The base-plan headers of an account's split (or of the account itself: no centre, kind 0).
-std::vector<DataLng> Teste(SqlSession* pSession, CObject* pDoc, const DataInt& aAnno, const DataStr& aConto,
-						   const DataEnum& aTipo, const DataStr& aCentro)
-{
-	std::vector<DataLng> teste;
-	Kvz_TPianoBaseTesta rec;
-	SqlTable t(&rec, pSession, pDoc);
-	t.Open(FALSE);
-	t.Select(rec.f_IDPianoBase);
-	t.AddParam("p1", rec.f_Esercizio);
-	t.AddFilterColumn(rec.f_Esercizio);
-	t.AddParam("p2", rec.f_ContoKvz);
-	t.AddFilterColumn(rec.f_ContoKvz);
-	t.AddParam("p3", rec.f_TipoCentroComm);
-	t.AddFilterColumn(rec.f_TipoCentroComm);
-	t.AddParam("p4", rec.f_CentroCommessa);
-	t.AddFilterColumn(rec.f_CentroCommessa);
-	t.AddSortColumn(rec.f_IDPianoBase);
-	t.SetParamValue("p1", aAnno);
-	t.SetParamValue("p2", aConto);
-	t.SetParamValue("p3", aTipo);
-	t.SetParamValue("p4", aCentro);
-	for (t.Query(); !t.IsEOF(); t.MoveNext())
-		teste.push_back(rec.f_IDPianoBase);
-	return teste;
 }
 
 // Each month's adjustment of a base plan.
@@ -77,7 +46,7 @@ void RipartisciAiCentri(SqlSession* pSession, CObject* pDoc, const Kvz_TAnagCont
 {
 	const DataInt& anno = aConto.f_Esercizio;
 	const std::vector<DataLng> proprie =
-		Teste(pSession, pDoc, anno, aConto.f_ContoKvz, DataEnum(E_KVZ_TIPOCENTROCOMM, 0), DataStr());
+		Kvz_TestePianoBase(pSession, pDoc, anno, aConto.f_ContoKvz, DataEnum(E_KVZ_TIPOCENTROCOMM, 0), DataStr());
 	if (proprie.empty())
 		return;
 	const std::map<int, double> conto = Ratei(pSession, pDoc, proprie.front());
@@ -110,110 +79,6 @@ void RipartisciAiCentri(SqlSession* pSession, CObject* pDoc, const Kvz_TAnagCont
 	}
 }
 }  // namespace
-
-// ---- in use ------------------------------------------------------------------------------------
-
-CString Kvz_UsoCentro::Descrizione() const
-{
-	std::vector<CString> parti;
-	if (pianoBase)
-		parti.push_back(AfxLoadSourceString(_T("un piano base con importi"), kSource));
-	if (budget == 1)
-		parti.push_back(AfxLoadSourceString(_T("un budget"), kSource));
-	else if (budget > 1)
-		parti.push_back(CString::Formatted(AfxLoadSourceString(_T("%ld budget"), kSource).GetString(), budget));
-	if (percentuale)
-		parti.push_back(AfxLoadSourceString(_T("una percentuale di ripartizione"), kSource));
-	if (quotaBudget)
-		parti.push_back(AfxLoadSourceString(_T("una quota del budget del conto"), kSource));
-	CString testo;
-	for (size_t i = 0; i < parti.size(); ++i)
-		testo += (i == 0 ? _T("") : i + 1 == parti.size() ? _T(" e ") : _T(", ")) + parti[i];
-	return testo;
-}
-
-struct Kvz_CentriInUso::Tabelle
-{
-	Kvz_TPianoBaseRighe recR;
-	SqlTable righe;
-	Kvz_TPianoBaseRigaDett recD;
-	SqlTable dettagli;
-	DataLng nDettagli;
-	Kvz_TBudgetTesta recB;
-	SqlTable budget;
-	DataLng nBudget;
-
-	Tabelle(SqlSession* pSession, CObject* pDoc)
-		: righe(&recR, pSession, pDoc), dettagli(&recD, pSession, pDoc), budget(&recB, pSession, pDoc)
-	{
-		righe.Open(FALSE);
-		righe.Select(recR.f_Mese);
-		righe.Select(recR.f_SaldoContabile);
-		righe.Select(recR.f_SaldoPrecedente);
-		righe.Select(recR.f_ImportoRateo);
-		righe.Select(recR.f_TotaleAssestato);
-		righe.AddParam("p1", recR.f_IDPianoBase);
-		righe.AddFilterColumn(recR.f_IDPianoBase);
-		// A month's detail lines are adjustments typed by a person.
-		dettagli.Open(FALSE);
-		dettagli.SelectSqlFun("COUNT(*)", nDettagli);
-		dettagli.AddParam("p1", recD.f_IDPianoBase);
-		dettagli.AddFilterColumn(recD.f_IDPianoBase);
-		// A budget of the split, of any type.
-		budget.Open(FALSE);
-		budget.SelectSqlFun("COUNT(*)", nBudget);
-		budget.AddParam("p1", recB.f_Esercizio);
-		budget.AddFilterColumn(recB.f_Esercizio);
-		budget.AddParam("p2", recB.f_ContoKvz);
-		budget.AddFilterColumn(recB.f_ContoKvz);
-		budget.AddParam("p3", recB.f_TipoCentroComm);
-		budget.AddFilterColumn(recB.f_TipoCentroComm);
-		budget.AddParam("p4", recB.f_CentroCommessa);
-		budget.AddFilterColumn(recB.f_CentroCommessa);
-	}
-	~Tabelle()
-	{
-		righe.Close();
-		dettagli.Close();
-		budget.Close();
-	}
-};
-
-Kvz_CentriInUso::Kvz_CentriInUso(SqlSession* pSession, CObject* pDoc) : m_p(std::make_unique<Tabelle>(pSession, pDoc)) {}
-
-Kvz_CentriInUso::~Kvz_CentriInUso() = default;
-
-Kvz_UsoCentro Kvz_CentriInUso::Uso(const Kvz_TCentriCommesseContiKvz& aSplit, const DataLng& aIDPianoBase, bool bTutto)
-{
-	Kvz_UsoCentro uso;
-	const DataPerc perc;
-	const DataMon mon;
-	uso.percentuale = !perc.IsZero(aSplit.f_PercRipartizione);
-	uso.quotaBudget = !perc.IsZero(aSplit.f_PercRipartizioneBudget);
-	if (uso.InUso() && !bTutto)
-		return uso;
-	Tabelle& t = *m_p;
-	t.budget.SetParamValue("p1", aSplit.f_Esercizio);
-	t.budget.SetParamValue("p2", aSplit.f_ContoKvz);
-	t.budget.SetParamValue("p3", DataEnum(E_KVZ_TIPOCENTROCOMM, aSplit.f_Tipo.GetItemValue()));
-	t.budget.SetParamValue("p4", aSplit.f_CentroCommessa);
-	t.budget.Query();
-	uso.budget = static_cast<long>(t.nBudget);
-	if ((uso.InUso() && !bTutto) || static_cast<long>(aIDPianoBase) <= 0)
-		return uso;
-	// Any amount in any month (book balance, prior balance, accrual, adjusted total), or a line typed.
-	t.righe.SetParamValue("p1", aIDPianoBase);
-	for (t.righe.Query(); !t.righe.IsEOF() && !uso.pianoBase; t.righe.MoveNext())
-		uso.pianoBase = !mon.IsZero(t.recR.f_SaldoContabile) || !mon.IsZero(t.recR.f_SaldoPrecedente) ||
-						!mon.IsZero(t.recR.f_ImportoRateo) || !mon.IsZero(t.recR.f_TotaleAssestato);
-	if (!uso.pianoBase)
-	{
-		t.dettagli.SetParamValue("p1", aIDPianoBase);
-		t.dettagli.Query();
-		uso.pianoBase = static_cast<long>(t.nDettagli) > 0;
-	}
-	return uso;
-}
 
 // ---- removal -----------------------------------------------------------------------------------
 
@@ -268,7 +133,8 @@ CString Kvz_TogliCentroDalConto(CBaseDocument* pDoc, SqlSession* pSession, const
 	}
 
 	// Its base plan: adjustments carried into the account are taken off there first.
-	const std::vector<DataLng> teste = Teste(pSession, pDoc, anno, aConto.f_ContoKvz, tipo, aSplit.f_CentroCommessa);
+	const std::vector<DataLng> teste =
+		Kvz_TestePianoBase(pSession, pDoc, anno, aConto.f_ContoKvz, tipo, aSplit.f_CentroCommessa);
 	if (!ConPercentuale(aSplit.f_PercRipartizione))
 	{
 		std::map<int, double> ratei;
@@ -286,11 +152,7 @@ CString Kvz_TogliCentroDalConto(CBaseDocument* pDoc, SqlSession* pSession, const
 		}
 	}
 	for (const DataLng& id : teste)
-	{
-		cancella(Kvz_TPianoBaseRigaDett::GetStaticName(), _T("IDPianoBase"), id);
-		cancella(Kvz_TPianoBaseRighe::GetStaticName(), _T("IDPianoBase"), id);
-		cancella(Kvz_TPianoBaseTesta::GetStaticName(), _T("IDPianoBase"), id);
-	}
+		Kvz_CancellaPianoBase(pSession, id);
 	if (bRiga)
 		pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE Esercizio = ? AND ContoKvz = ? AND CentroCommessa = ? "
 												"AND Tipo = ?",

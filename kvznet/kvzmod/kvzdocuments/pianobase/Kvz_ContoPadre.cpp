@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "kvznet/kvzmod/kvzcomponents/Kvz_CentriInUso.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseTesta.h"
 #include "platform/plvoledb/SqlTable.h"
@@ -38,27 +39,8 @@ DataStr Kvz_CalcolaContoPadre(const DataStr& aConto, const Kvz_TParametri& aPara
 DataLng Kvz_IDPianoBase(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno, const DataStr& aConto,
 						const DataEnum& aTipo, const DataStr& aCentroComm)
 {
-	Kvz_TPianoBaseTesta rec;
-	SqlTable table(&rec, pSessione, pDoc);
-	table.Open(FALSE, FALSE, TRUE);
-	table.Select(rec.f_IDPianoBase);
-	table.AddParam(_T("p1"), rec.f_Esercizio);
-	table.AddFilterColumn(rec.f_Esercizio);
-	table.AddParam(_T("p2"), rec.f_ContoKvz);
-	table.AddFilterColumn(rec.f_ContoKvz);
-	table.AddParam(_T("p3"), rec.f_TipoCentroComm);
-	table.AddFilterColumn(rec.f_TipoCentroComm);
-	table.AddParam(_T("p4"), rec.f_CentroCommessa);
-	table.AddFilterColumn(rec.f_CentroCommessa);
-	table.AddSortColumn(rec.f_IDPianoBase);
-	table.SetParamValue(_T("p1"), aAnno);
-	table.SetParamValue(_T("p2"), aConto);
-	table.SetParamValue(_T("p3"), aTipo);
-	table.SetParamValue(_T("p4"), aCentroComm);
-	table.Query();
-	const DataLng id = table.IsEOF() ? DataLng(-1) : rec.f_IDPianoBase;
-	table.Close();
-	return id;
+	const std::vector<DataLng> teste = Kvz_TestePianoBase(pSessione, pDoc, aAnno, aConto, aTipo, aCentroComm);
+	return teste.empty() ? DataLng(-1) : teste.front();
 }
 
 std::vector<std::pair<DataStr, DataStr>> Kvz_ContiAlimentati(SqlSession* pSessione, CObject* pDoc, const DataInt& aAnno,

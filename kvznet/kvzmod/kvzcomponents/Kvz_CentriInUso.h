@@ -1,0 +1,45 @@
+#pragma once
+// Whether a cost centre's or job's split on a grouped account is in use, as every writer that
+// takes splits off asks it (the register, the rebuild, the symbols' save, the ledger import), and
+// the empty base plan of one that is not.
+#include <memory>
+#include <vector>
+
+#include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
+#include "platform/plvoledb/SqlConnection.h"
+
+// What a split holds. In use: any of it.
+struct Kvz_UsoCentro
+{
+	bool percentuale = false;  // a share of the account's amounts (PercRipartizione)
+	bool quotaBudget = false;  // a share of the account's budget (PercRipartizioneBudget)
+	long budget = 0;           // budgets of its own, of any type
+	bool pianoBase = false;    // a non-zero amount in a month of its base plan, or an adjustment line
+	bool InUso() const { return percentuale || quotaBudget || budget > 0 || pianoBase; }
+	// What it holds, for a question ("un piano base con importi, 2 budget, ...").
+	CString Descrizione() const;
+};
+
+// The test, its statements prepared once for all the splits it is asked about. SqlException on a
+// database error.
+class Kvz_CentriInUso
+{
+public:
+	Kvz_CentriInUso(SqlSession* pSession, CObject* pDoc);
+	~Kvz_CentriInUso();
+	// aIDPianoBase: the split's base-plan header, -1 when it has none. bTutto: every part
+	// looked at, else only until one is found.
+	Kvz_UsoCentro Uso(const Kvz_TCentriCommesseContiKvz& aSplit, const DataLng& aIDPianoBase, bool bTutto = true);
+
+private:
+	struct Tabelle;
+	std::unique_ptr<Tabelle> m_p;
+};
+
+// The base-plan headers of an account's split (or of the account itself: no centre, kind 0), by id.
+std::vector<DataLng> Kvz_TestePianoBase(SqlSession* pSession, CObject* pDoc, const DataInt& aAnno, const DataStr& aConto,
+										const DataEnum& aTipo, const DataStr& aCentro);
+
+// A base plan deleted whole, in the caller's transaction: its adjustment lines, months and header.
+// Nothing is taken off the levels above: for a plan with amounts, the caller does that first.
+void Kvz_CancellaPianoBase(SqlSession* pSession, const DataLng& aIDPianoBase);
