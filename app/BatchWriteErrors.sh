@@ -103,7 +103,9 @@ held() {
       until [[ $(q "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND granted") != 0 ]]; do sleep 0.1; done
     else
       exec 8> >(exec sqlite3 x.db >/dev/null)
-      echo "BEGIN IMMEDIATE;" >&8
+      # The holder waits for the lock: without a timeout its BEGIN fails if it meets the probe
+      # below holding the lock for a moment, and the probe then finds the company free forever.
+      printf '.timeout 30000\nBEGIN IMMEDIATE;\n' >&8
       while sqlite3 x.db "BEGIN IMMEDIATE; ROLLBACK;" >/dev/null 2>&1; do sleep 0.1; done
     fi
     local holder=$!
