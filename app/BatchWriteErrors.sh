@@ -12,6 +12,7 @@
 #        BatchWriteErrors.sh KVZ TEMPLATE WORKDIR pg [CASE...]          (the test run's PostgreSQL
 #        server, KVZ_TEST_PG: TEMPLATE is the database the demo job left there)
 set -uo pipefail
+copy="$(dirname "$(realpath "$0")")/CopyCompany.sh"
 kvzbin=$(realpath "$1") demo=$2 work=$3
 shift 3
 pg=0
@@ -65,7 +66,7 @@ else
   db=x.db
   q() { sqlite3 -separator ' ' x.db "$1"; }
   # The journal folded into the file, so that every write of a batch goes to a journal that starts empty.
-  fresh() { rm -f x.db x.db-wal x.db-shm && sqlite3 "$demo" ".backup x.db" && q "PRAGMA wal_checkpoint(TRUNCATE)" >/dev/null; }
+  fresh() { "$copy" "$demo" x.db || exit 1; q "PRAGMA wal_checkpoint(TRUNCATE)" >/dev/null; }
   refuse() {
     local w
     for w in INSERT UPDATE; do
@@ -83,7 +84,9 @@ else
       exec 7> >(exec sqlite3 x.db >/dev/null)
       local holder=$!
       echo "SELECT COUNT(*) FROM sqlite_master;" >&7
-      until [[ -s x.db-shm ]]; do sleep 0.1; done
+      local i
+      for ((i = 0; i < 300; i++)); do [[ -s x.db-shm ]] && break; sleep 0.1; done
+      [[ -s x.db-shm ]] || { echo "FAIL: $case: the journal's index was never made"; exit 1; }
       (ulimit -f 4 && trap '' XFSZ && "$@")
       local rc=$?
       exec 7>&-
@@ -100,13 +103,20 @@ held() {
     if ((pg)); then
       exec 8> >(PGOPTIONS="-c client_min_messages=warning" exec psql "$db" -XqtA >/dev/null)
       echo "SELECT pg_advisory_lock(7743511159401182307);" >&8  # the batches' lock
-      until [[ $(q "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND granted") != 0 ]]; do sleep 0.1; done
+      local i
+      for ((i = 0; i < 300; i++)); do
+        [[ $(q "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND granted") != 0 ]] && break
+        sleep 0.1
+      done
+      ((i < 300)) || { echo "FAIL: $case: the company was never held"; exit 1; }
     else
       exec 8> >(exec sqlite3 x.db >/dev/null)
       # The holder waits for the lock: without a timeout its BEGIN fails if it meets the probe
       # below holding the lock for a moment, and the probe then finds the company free forever.
       printf '.timeout 30000\nBEGIN IMMEDIATE;\n' >&8
-      while sqlite3 x.db "BEGIN IMMEDIATE; ROLLBACK;" >/dev/null 2>&1; do sleep 0.1; done
+      local i
+      for ((i = 0; i < 300; i++)); do sqlite3 x.db "BEGIN IMMEDIATE; ROLLBACK;" >/dev/null 2>&1 || break; sleep 0.1; done
+      ((i < 300)) || { echo "FAIL: $case: the company was never held"; exit 1; }
     fi
     local holder=$!
     "$@"

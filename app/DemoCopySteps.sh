@@ -1,12 +1,12 @@
 # Shared by the scripts that drive kvz on copies of the demo job's company: the caller sets kvzbin,
-# demo and case; $out and $rc hold the last kvz's output and exit status, $failed whether a check failed.
+# demo and case, and here (the scripts' directory); $out and $rc hold the last kvz's output and exit status, $failed whether a check failed.
 failed=0
 fail() { echo "FAIL: $case: $*"; printf '%s\n' "$out" | grep -v '^  [A-Z_]' | tail -n 12 | sed 's/^/    /'; failed=1; }
 kvz() { "$kvzbin" --db x.db --date 31/12/2026 "$@" </dev/null; }
 q() { sqlite3 -separator ' ' x.db "$1"; }
 # A copy of the company, with the demo job's remembered choices.
 fresh() {
-  rm -f x.db x.db-wal x.db-shm && sqlite3 "$demo" ".backup x.db"
+  "$here/CopyCompany.sh" "$demo" x.db || exit 1
   rm -rf settings && cp -r "$(dirname "$demo")/demo-settings" settings
 }
 # Runs kvz, keeping its output in $out and its exit status in $rc.

@@ -70,7 +70,7 @@ g="Righe riclassificazioni"
 k() { "$kvz" --db "$1" --date 15/12/2026 open $models "${@:2}"; }
 
 if [[ -n $demo ]]; then
-  ((pg)) || sqlite3 "$demo" ".backup $setup_db"
+  ((pg)) || "$(dirname "$(realpath "$0")")/CopyCompany.sh" "$demo" "$setup_db"
 else
   "$kvz" init "$setup_db" >/dev/null
   k "$setup_db" --new --set ModelloRiclassific=M1 --set Descrizione=Uno \

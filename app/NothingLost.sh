@@ -191,7 +191,7 @@ case_deleted_read_fails() {
   done
   # A result symbol of another company over a model that company has not.
   fresh
-  rm -f az03.db && sqlite3 "$demo" ".backup az03.db"
+  "$here/CopyCompany.sh" "$demo" az03.db || exit 1
   q "INSERT INTO Kvz_Aziende (Azienda, Descrizione, DataSource) VALUES ('AZ03', 'Altra azienda', 'az03');
      INSERT INTO Kvz_AnagSimboli (Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo, UsaAziendaEsterna, Azienda)
        SELECT Esercizio, ModelloRiclassific, 'EXT', TipoSimbolo, 1, 'AZ03' FROM Kvz_AnagSimboli
@@ -225,7 +225,7 @@ case_counters_on_save() {
 # split, base plan and months are the other company's.
 case_other_company_list() {
   fresh
-  rm -f az03.db && sqlite3 "$demo" ".backup az03.db"
+  "$here/CopyCompany.sh" "$demo" az03.db || exit 1
   sqlite3 az03.db "CREATE TEMP TABLE c AS SELECT * FROM Kvz_AnagConti WHERE ContoKvz = '3001001';
     UPDATE c SET ContoKvz = '3001999', Descrizione = 'Ricavi di AZ03'; INSERT INTO Kvz_AnagConti SELECT * FROM c;
     CREATE TEMP TABLE s AS SELECT * FROM Kvz_CentriCommPianoConti WHERE ContoKvz = '3001001' AND CentroCommessa = 'MAG';

@@ -9,7 +9,7 @@ kvzbin=$(realpath "$1") readme=$(realpath "$2") demo=$(realpath "$3") work=$4 ye
 [[ -f $demo ]] || { echo "readme-examples: the demo job's company $demo is missing" >&2; exit 1; }
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 # A consistent copy even while another process reads the company.
-sqlite3 "$demo" ".backup x.db" || exit 1
+"$(dirname "$(realpath "$0")")/CopyCompany.sh" "$demo" x.db || exit 1
 export KVZ_SETTINGS_DIR=$work/settings
 # What the examples read from files.
 printf '%-4s%-26s%-64s%-2s%-50s%-2s\n' "$year" ADDETTI_EXTRA "Addetti esterni" 1 10 0 "$year" ADDETTI_EXTRA "" 2 11 0 \

@@ -14,7 +14,8 @@ failed=0
 fail() { echo "FAIL: $case: $*"; printf '%s\n' "$out" | grep -v '^  [A-Z_]' | tail -n 12 | sed 's/^/    /'; failed=1; }
 kvz() { "$kvzbin" --db x.db --date 31/12/2026 "$@" </dev/null; }
 q() { sqlite3 -separator ' ' x.db "$1"; }
-fresh() { rm -f x.db x.db-wal x.db-shm && sqlite3 "$demo" ".backup x.db"; }
+copy="$(dirname "$(realpath "$0")")/CopyCompany.sh"
+fresh() { "$copy" "$demo" x.db || exit 1; }
 try() { out=$(kvz "$@" 2>&1); rc=$?; }
 expect_rc() { [[ $rc == "$1" ]] || fail "exit status $rc, expected $1"; }
 said() { grep -qF -- "$1" <<<"$out" || fail "not said: $1"; }

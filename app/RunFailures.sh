@@ -13,7 +13,8 @@ failed=0
 fail() { echo "FAIL: $case: $*"; printf '%s\n' "$out" | grep -v '^  [A-Z_]' | tail -n 12 | sed 's/^/    /'; failed=1; }
 kvz() { "$kvzbin" --db x.db --date 31/12/2026 "$@" </dev/null; }
 q() { sqlite3 -separator ' ' x.db "$1"; }
-fresh() { rm -f x.db x.db-wal x.db-shm && sqlite3 "$demo" ".backup x.db"; }
+copy="$(dirname "$(realpath "$0")")/CopyCompany.sh"
+fresh() { "$copy" "$demo" x.db || exit 1; }
 # Runs kvz, keeping its output in $out and its exit status in $rc.
 try() { out=$(kvz "$@" 2>&1); rc=$?; }
 expect_rc() { [[ $rc == "$1" ]] || fail "exit status $rc, expected $1"; }
@@ -108,7 +109,7 @@ case_company() {
 # results of the model, the row cannot be evaluated and the run names it.
 case_other_company_code() {
   fresh
-  rm -f az02.db && sqlite3 "$demo" ".backup az02.db"
+  "$copy" "$demo" az02.db || exit 1
   sqlite3 az02.db "UPDATE Kvz_Riclassificato SET Valore = 2 * Valore WHERE ModelloRiclassific = 'CE'"
   q "INSERT INTO Kvz_Aziende (Azienda, Descrizione, DataSource) VALUES ('AZ02', 'Altra azienda', 'az02')"
   kvz open $docs.DModelliRiclassific --new --set ModelloRiclassific=M2 --set Descrizione=Altra --add-row "$righe" \

@@ -16,7 +16,8 @@ docs=KvzNet.KvzMod.KvzDocuments
 fail() { echo "FAIL: $*"; exit 1; }
 k() { "$kvzbin" --db x.db --date 31/12/2026 "$@" </dev/null; }
 q() { sqlite3 -separator ' ' x.db "$1"; }
-restore() { rm -f x.db x.db-wal x.db-shm && sqlite3 "$demo" ".backup x.db"; }
+copy="$(dirname "$(realpath "$0")")/CopyCompany.sh"
+restore() { "$copy" "$demo" x.db || exit 1; }
 # What the saves write: the base plan's months (with the parents and splits an adjustment reaches),
 # the extra-accounting codes' formulas and the usage counters.
 state() {

@@ -8,7 +8,7 @@ kvzbin=$(realpath "$1") demo=$(realpath "$2") work=$3
 [[ -f $demo ]] || { echo "warnings: the demo job's company $demo is missing" >&2; exit 1; }
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 export KVZ_SETTINGS_DIR=$work/settings KVZ_LOG=$work/kvz.log
-sqlite3 "$demo" ".backup x.db" || exit 1
+"$(dirname "$(realpath "$0")")/CopyCompany.sh" "$demo" x.db || exit 1
 sqlite3 x.db "UPDATE Kvz_CodExtracontabiliMesi SET Formula = '0' WHERE Esercizio = 2026 AND CodExtracont = 'ADDETTI'" || exit 1
 out=$("$kvzbin" --db x.db --date 31/12/2026 open KvzNet.KvzMod.KvzDocuments.DRiclassificPianoBase \
   --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
