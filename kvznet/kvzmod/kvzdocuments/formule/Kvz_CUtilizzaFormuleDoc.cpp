@@ -41,10 +41,6 @@ std::string ChiaveDb(const DataEnum& aTipoCodice, const DataStr& aCodice)
 	return std::to_string(aTipoCodice.GetValue()) + '\x1f' + u.str();
 }
 
-// Past this many codes to look up, one grouped reading of the year serves better than a query
-// per code.
-constexpr int kLettureSingole = 8;
-
 // While the year's reading is put off, the counts of up to this many codes are read by code.
 constexpr size_t kCodiciPerCodice = 64;
 
@@ -520,8 +516,7 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContatoriGenerali()
 			}
 	}
 	std::unordered_map<std::string, long> altri;
-	const bool bInBlocco = static_cast<int>(nuovi.size()) > kLettureSingole;
-	if (bInBlocco)
+	if (!nuovi.empty())
 	{
 		try
 		{
@@ -545,22 +540,8 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContatoriGenerali()
 			if (!pGen)
 			{
 				pGen = new Kvz_ArrayContatoriElem(pDett->m_TipoCodice, pDett->m_Codice);
-				try
-				{
-					if (bInBlocco)
-					{
-						auto it = altri.find(ChiaveDb(pDett->m_TipoCodice, pDett->m_Codice));
-						if (it != altri.end())
-							pGen->m_nUtilizziAltri = static_cast<int>(it->second);
-					}
-					else if (m_TRSommaUtilizzi.FindRecord(m_Esercizio, pDett->m_TipoCodice, pDett->m_Codice,
-														   m_TipoCodCheUtilizza, m_Modello) == TableReader::FOUND)
-						pGen->m_nUtilizziAltri = static_cast<int>(m_TRSommaUtilizzi.m_SommaUtilizzi.GetValue());
-				}
-				catch (const std::exception& e)
-				{
-					MostraErroreSql(e, "Kvz_CUtilizzaFormuleDoc::CaricaContatoriGenerali", kSource);
-				}
+				if (auto it = altri.find(ChiaveDb(pDett->m_TipoCodice, pDett->m_Codice)); it != altri.end())
+					pGen->m_nUtilizziAltri = static_cast<int>(it->second);
 				m_ContatoriGenerali.Add(pGen);
 			}
 			pPrec = pDett;
@@ -570,6 +551,90 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContatoriGenerali()
 }
 
 std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::UtilizziAltri(
+	const std::vector<const Kvz_ArrayDettaglioContatoriElem*>& codici)
+{
+	// A code's general counter is the sum of every stored use of it (each save writes it so):
+	// the others' uses are that less this document's own, which are few, where summing the
+	// others' detail grows with the year's documents (a code every centre's model reads).
+	std::unordered_map<std::string, long> propri;
+	{
+		Kvz_TContatoriDettaglio rec(FALSE);
+		SqlTable t(&rec, GetReadOnlySqlSession());
+		t.Open(FALSE, FALSE, TRUE);
+		t.Select(rec.f_TipoCodice);
+		t.Select(rec.f_Codice);
+		t.Select(rec.f_ContatoreUtilizzi);
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.AddParam("p2", rec.f_ModelloRiclassific);
+		t.AddFilterColumn(rec.f_ModelloRiclassific);
+		t.AddParam("p3", rec.f_TipoCodCheUtilizza);
+		t.AddFilterColumn(rec.f_TipoCodCheUtilizza);
+		t.SetUnordered();
+		t.SetParamValue("p1", m_Esercizio);
+		t.SetParamValue("p2", m_Modello);
+		t.SetParamValue("p3", m_TipoCodCheUtilizza);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			propri[ChiaveDb(rec.f_TipoCodice, rec.f_Codice)] += rec.f_ContatoreUtilizzi.GetValue();
+		t.Close();
+	}
+	std::unordered_map<std::string, long> altri;
+	std::map<DWORD, std::vector<const Kvz_ArrayDettaglioContatoriElem*>> perTipo;
+	for (const Kvz_ArrayDettaglioContatoriElem* p : codici)
+		perTipo[p->m_TipoCodice.GetValue()].push_back(p);
+	constexpr size_t kCodiciPerQuery = 100;
+	std::set<std::string> generali;
+	for (const auto& [nTipo, elenco] : perTipo)
+		for (size_t nDa = 0; nDa < elenco.size(); nDa += kCodiciPerQuery)
+		{
+			const size_t nA = std::min(elenco.size(), nDa + kCodiciPerQuery);
+			Kvz_TContatoriCodici rec(FALSE);
+			SqlTable t(&rec, GetReadOnlySqlSession());
+			t.Open(FALSE, FALSE, TRUE);
+			t.Select(rec.f_TipoCodice);
+			t.Select(rec.f_Codice);
+			t.Select(rec.f_ContatoreUtilizzi);
+			t.AddParam("p1", rec.f_Esercizio);
+			t.AddFilterColumn(rec.f_Esercizio);
+			t.AddParam("p2", rec.f_TipoCodice);
+			t.AddFilterColumn(rec.f_TipoCodice);
+			CString strCodici;
+			for (size_t k = nDa; k < nA; ++k)
+			{
+				t.AddParam(CString::Formatted("c%zu", k - nDa), rec.f_Codice);
+				strCodici += k == nDa ? "?" : ", ?";
+			}
+			t.m_strFilter += CString::Formatted(" AND %s IN (%s)", t.GetColumnName(rec.f_Codice).GetString(),
+												strCodici.GetString());
+			t.SetUnordered();
+			t.SetParamValue("p1", m_Esercizio);
+			t.SetParamValue("p2", elenco[nDa]->m_TipoCodice);
+			for (size_t k = nDa; k < nA; ++k)
+				t.SetParamValue(CString::Formatted("c%zu", k - nDa), elenco[k]->m_Codice);
+			for (t.Query(); !t.IsEOF(); t.MoveNext())
+			{
+				const std::string chiave = ChiaveDb(rec.f_TipoCodice, rec.f_Codice);
+				const auto it = propri.find(chiave);
+				const long nAltri = rec.f_ContatoreUtilizzi.GetValue() - (it == propri.end() ? 0L : it->second);
+				// A counter below the document's own uses does not hold their sum: recounted.
+				if (nAltri >= 0 && generali.insert(chiave).second)
+					altri[chiave] = nAltri;
+			}
+			t.Close();
+		}
+	// A code without a general counter (none used it, or it was lost) or with one that does not
+	// hold: its uses summed, a lookup by key that finds nothing for a code nobody uses.
+	std::vector<const Kvz_ArrayDettaglioContatoriElem*> daSommare;
+	for (const Kvz_ArrayDettaglioContatoriElem* p : codici)
+		if (!generali.count(ChiaveDb(p->m_TipoCodice, p->m_Codice)))
+			daSommare.push_back(p);
+	if (!daSommare.empty())
+		for (auto& [chiave, n] : SommaUtilizziAltri(daSommare))
+			altri[chiave] = n;
+	return altri;
+}
+
+std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::SommaUtilizziAltri(
 	const std::vector<const Kvz_ArrayDettaglioContatoriElem*>& codici)
 {
 	std::unordered_map<std::string, long> altri;
@@ -830,6 +895,10 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 			table.SetParamValue("p1", m_Esercizio);
 			table.SetParamValue("p2", m_Modello);
 			table.SetParamValue("p3", m_TipoCodCheUtilizza);
+			// Unordered, with a column the key's index does not hold: else SQLite walks the year's
+			// every row through the key's index to find the document's few.
+			table.Select(det.f_ContatoreUtilizzi);
+			table.SetUnordered();
 			for (table.Query(); !table.IsEOF(); table.MoveNext())
 				if (!contati.count(ChiaveDb(det.f_TipoCodice, det.f_Codice)))
 					rimossi.emplace(det.f_TipoCodice.GetValue(), det.f_Codice.GetString().str());

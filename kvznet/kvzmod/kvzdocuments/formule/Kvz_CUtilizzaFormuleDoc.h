@@ -301,8 +301,11 @@ private:
 	std::map<CString, std::bitset<KVZ_NUM_POSIZ_FORMULA>> m_PosizioniContate;
 	void AnnullaLetturaRinviata();
 	// The uses of the codes by other using kinds or other models, as stored, by kind and code
-	// as the database compares them: read by code, many codes a query.
+	// as the database compares them: the general counters less this document's stored uses.
 	std::unordered_map<std::string, long> UtilizziAltri(const std::vector<const Kvz_ArrayDettaglioContatoriElem*>& codici);
+	// The same summed from the other documents' stored uses, many codes a query.
+	std::unordered_map<std::string, long> SommaUtilizziAltri(
+		const std::vector<const Kvz_ArrayDettaglioContatoriElem*>& codici);
 
 	// The counts by kind and code, while a LetturaContatori lives.
 	struct IndiceContatori
@@ -332,7 +335,6 @@ private:
 	Kvz_TRSimboliCodiciRiclass m_TRSimboliCodiciRiclass;
 	Kvz_TRSimboliOutputRiclass m_TRSimboliOutputRiclass;
 	Kvz_TRContatoriCodici m_TRContatoriCodici;
-	Kvz_TRSommaUtilizzi m_TRSommaUtilizzi;
 	Kvz_TUContatoriCodici m_TUContatoriCodici;
 	Kvz_TUContatoriDettaglio m_TUContatoriDettaglio;
 };

@@ -596,6 +596,33 @@ TEST_F(Modelli, ColumnTitlesComeFromTheDescriptionsOrTheDefaults)
 // (kind, code) -> uses, of the general counters and of a recount of the stored details.
 using Totali = std::map<std::pair<int, std::string>, long>;
 
+// The stored general counters, and the same counted from the stored details.
+Totali generali()
+{
+	Totali t;
+	Kvz_TContatoriCodici r;
+	SqlTable table(&r);
+	table.Open();
+	table.SelectAll();
+	for (table.Query(); !table.IsEOF(); table.MoveNext())
+		t[{r.f_TipoCodice.GetItemValue(), r.f_Codice.GetString().str()}] = r.f_ContatoreUtilizzi;
+	table.Close();
+	return t;
+}
+
+Totali ricontati()
+{
+	Totali t;
+	Kvz_TContatoriDettaglio r;
+	SqlTable table(&r);
+	table.Open();
+	table.SelectAll();
+	for (table.Query(); !table.IsEOF(); table.MoveNext())
+		t[{r.f_TipoCodice.GetItemValue(), r.f_Codice.GetString().str()}] += r.f_ContatoreUtilizzi;
+	table.Close();
+	return t;
+}
+
 TEST_F(Modelli, CountersAfterASaveMatchARecountFromScratch)
 {
 	Apri();
@@ -615,29 +642,6 @@ TEST_F(Modelli, CountersAfterASaveMatchARecountFromScratch)
 	g.f_Codice = "X1";
 	g.f_ContatoreUtilizzi = 5L;
 	InsertRow(g);
-
-	auto generali = [&] {
-		Totali t;
-		Kvz_TContatoriCodici r;
-		SqlTable table(&r);
-		table.Open();
-		table.SelectAll();
-		for (table.Query(); !table.IsEOF(); table.MoveNext())
-			t[{r.f_TipoCodice.GetItemValue(), r.f_Codice.GetString().str()}] = r.f_ContatoreUtilizzi;
-		table.Close();
-		return t;
-	};
-	auto ricontati = [&] {
-		Totali t;
-		Kvz_TContatoriDettaglio r;
-		SqlTable table(&r);
-		table.Open();
-		table.SelectAll();
-		for (table.Query(); !table.IsEOF(); table.MoveNext())
-			t[{r.f_TipoCodice.GetItemValue(), r.f_Codice.GetString().str()}] += r.f_ContatoreUtilizzi;
-		table.Close();
-		return t;
-	};
 
 	CreaModello(kModello, {{"A", "Riga A", "_E+_E"}, {"B", "Riga B", "_RA*2"}});
 	ASSERT_TRUE(Form().Edit());
@@ -665,6 +669,39 @@ TEST_F(Modelli, CountersAfterASaveMatchARecountFromScratch)
 	EXPECT_EQ(Conta("SELECT COUNT(*) FROM Kvz_RiclassificazioneRighe"), 0);
 	EXPECT_EQ(Registrato(kModello, "A"), Registro(0, 0, 0));
 	EXPECT_EQ(Conta("SELECT COUNT(*) FROM Kvz_AnagSimboli WHERE NomeSimbolo='E'"), 0);
+}
+
+// The save takes the other documents' uses from a code's general counter less the model's own
+// stored uses; a counter that cannot hold their sum (gone, or below the model's own uses) is
+// counted again from the stored uses.
+TEST_F(Modelli, ASaveRecountsAGeneralCounterThatCannotHold)
+{
+	Apri();
+	Kvz_TContatoriDettaglio d;
+	d.f_Esercizio = kAnno;
+	d.f_TipoCodice = DataEnum(E_KVZ_TIPOSIMBOLO, 1);
+	d.f_Codice = "X1";
+	d.f_ModelloRiclassific = "ALTRO";
+	d.f_TipoCodCheUtilizza = DataEnum(E_KVZ_TIPOSIMBOLO, 3);
+	d.f_CodiceCheUtilizza = "K";
+	d.f_ContatoreUtilizzi = 5L;
+	InsertRow(d);
+	CreaModello(kModello, {{"A", "Riga A", "_E+_E"}});
+	const auto x1 = std::make_pair(1, std::string("X1"));
+	ASSERT_EQ(generali()[x1], 7);
+	const char* guasti[] = {"DELETE FROM Kvz_ContatoriCodici WHERE Codice = 'X1'",
+							"UPDATE Kvz_ContatoriCodici SET ContatoreUtilizzi = 0 WHERE Codice = 'X1'"};
+	const char* formule[] = {"_E", "_E*_E*_E"};
+	for (int i = 0; i < 2; ++i)
+	{
+		SCOPED_TRACE(guasti[i]);
+		m_pConn->ExecuteSQL(guasti[i]);
+		ASSERT_TRUE(Form().Edit());
+		ASSERT_TRUE(Form().TypeCell(kGriglia, 0, "Formula", formule[i]));
+		ASSERT_TRUE(Form().Save()) << Shown();
+		EXPECT_EQ(generali()[x1], 5 + i * 2 + 1);
+		EXPECT_EQ(generali(), ricontati());
+	}
 }
 
 TEST_F(Modelli, CounterLoadCountsOwnUsesOnlyInTheSecondCounter)
