@@ -41,8 +41,11 @@ std::string ChiaveDb(const DataEnum& aTipoCodice, const DataStr& aCodice)
 	return std::to_string(aTipoCodice.GetValue()) + '\x1f' + u.str();
 }
 
-// While the year's reading is put off, the counts of up to this many codes are read by code.
+// While the year's reading is put off, the counts of at least this many codes are read by code,
+// and of more while they are few against the uses the reading would read (one code's query costs
+// about what the reading spends on eight of its rows).
 constexpr size_t kCodiciPerCodice = 64;
+constexpr long kRighePerCodice = 8;
 
 CString ConPunti(const CString& strFormula)
 {
@@ -689,10 +692,13 @@ std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::SommaUtilizziAltr
 	return altri;
 }
 
-void Kvz_CUtilizzaFormuleDoc::RinviaLettura(LetturaRinviata lettura, LetturaCodice perCodice)
+void Kvz_CUtilizzaFormuleDoc::RinviaLettura(LetturaRinviata lettura, LetturaCodice perCodice,
+											DimensioneLettura dimensione)
 {
 	m_UsiLetti.clear();
 	m_LetturaCodice = std::move(perCodice);
+	m_DimensioneLettura = std::move(dimensione);
+	m_nDimensioneLettura = -1;
 	m_LetturaRinviata = std::move(lettura);
 	m_bMappaRinviata = m_bGeneraliRinviati = m_LetturaRinviata != nullptr;
 	m_PosizioniContate.clear();
@@ -702,6 +708,8 @@ void Kvz_CUtilizzaFormuleDoc::AnnullaLetturaRinviata()
 {
 	m_LetturaRinviata = nullptr;
 	m_LetturaCodice = nullptr;
+	m_DimensioneLettura = nullptr;
+	m_nDimensioneLettura = -1;
 	m_UsiLetti.clear();
 	m_bMappaRinviata = m_bGeneraliRinviati = false;
 	m_PosizioniContate.clear();
@@ -998,6 +1006,15 @@ void Kvz_CUtilizzaFormuleDoc::SvuotaMapContatori()
 		AnnullaLetturaRinviata();
 }
 
+size_t Kvz_CUtilizzaFormuleDoc::CodiciPerCodice() const
+{
+	if (m_UsiLetti.size() < kCodiciPerCodice)
+		return kCodiciPerCodice;
+	if (m_nDimensioneLettura < 0)
+		m_nDimensioneLettura = m_DimensioneLettura ? std::max(0L, m_DimensioneLettura()) : 0L;
+	return std::max(kCodiciPerCodice, static_cast<size_t>(m_nDimensioneLettura / kRighePerCodice));
+}
+
 BOOL Kvz_CUtilizzaFormuleDoc::ContaPerCodice(const DataEnum& aTipoCodice, const DataStr& aCodice, long& nGenerale,
 											 long& nDettaglio) const
 {
@@ -1008,7 +1025,7 @@ BOOL Kvz_CUtilizzaFormuleDoc::ContaPerCodice(const DataEnum& aTipoCodice, const 
 	if (letti == m_UsiLetti.end())
 	{
 		// Past a few codes the reading of the year serves better.
-		if (m_UsiLetti.size() >= kCodiciPerCodice)
+		if (m_UsiLetti.size() >= CodiciPerCodice())
 			return FALSE;
 		letti = m_UsiLetti.emplace(chiave, m_LetturaCodice(aTipoCodice, aCodice)).first;
 	}
@@ -1100,9 +1117,14 @@ DataLng Kvz_CUtilizzaFormuleDoc::GetContatoreDettaglio(const DataEnum& aTipoCodi
 	return DataLng(n);
 }
 
-Kvz_CUtilizzaFormuleDoc::LetturaContatori::LetturaContatori(const Kvz_CUtilizzaFormuleDoc* pDoc) : m_pDoc(pDoc)
+Kvz_CUtilizzaFormuleDoc::LetturaContatori::LetturaContatori(const Kvz_CUtilizzaFormuleDoc* pDoc, bool bAnno)
+	: m_pDoc(pDoc)
 {
-	if (!m_pDoc || m_pDoc->m_nLetture++ > 0)
+	if (!m_pDoc)
+		return;
+	if (bAnno)
+		m_pDoc->EseguiLetturaRinviata();
+	if (m_pDoc->m_nLetture++ > 0)
 		return;
 	// A reading put off is not done for a few codes: the index is made when it is.
 	if (!m_pDoc->m_LetturaRinviata)

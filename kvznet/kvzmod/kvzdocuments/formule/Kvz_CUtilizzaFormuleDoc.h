@@ -225,7 +225,8 @@ public:
 	class LetturaContatori
 	{
 	public:
-		explicit LetturaContatori(const Kvz_CUtilizzaFormuleDoc* pDoc);
+		// bAnno: the counts of many of the year's codes will be asked (a grid of every account).
+		explicit LetturaContatori(const Kvz_CUtilizzaFormuleDoc* pDoc, bool bAnno = false);
 		~LetturaContatori();
 		LetturaContatori(const LetturaContatori&) = delete;
 		LetturaContatori& operator=(const LetturaContatori&) = delete;
@@ -284,14 +285,20 @@ protected:
 		bool bAltri;
 	};
 	using LetturaCodice = std::function<std::vector<UsoLetto>(const DataEnum&, const DataStr&)>;
-	void RinviaLettura(LetturaRinviata lettura, LetturaCodice perCodice);
+	// How many stored uses the reading would read: codes are read one by one while they are
+	// few against it.
+	using DimensioneLettura = std::function<long()>;
+	void RinviaLettura(LetturaRinviata lettura, LetturaCodice perCodice, DimensioneLettura dimensione = nullptr);
 	BOOL IsLetturaRinviata() const { return m_LetturaRinviata != nullptr; }
 	void EseguiLetturaRinviata() const;
 
 private:
 	LetturaRinviata m_LetturaRinviata;
 	LetturaCodice m_LetturaCodice;
+	DimensioneLettura m_DimensioneLettura;
+	mutable long m_nDimensioneLettura = -1;  // not asked yet
 	mutable std::map<std::string, std::vector<UsoLetto>> m_UsiLetti;
+	size_t CodiciPerCodice() const;
 	// A code's two counts from its stored uses while the reading waits (FALSE: read the year).
 	BOOL ContaPerCodice(const DataEnum& aTipoCodice, const DataStr& aCodice, long& nGenerale, long& nDettaglio) const;
 	void CostruisciIndice() const;

@@ -1144,7 +1144,30 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 		},
 		[this, esercizio, modello](const DataEnum& aTipo, const DataStr& aCodice) {
 			return LeggiUsiDelCodice(esercizio, modello, aTipo, aCodice);
-		});
+		},
+		[this, esercizio] { return ContaUsiDellEsercizio(esercizio); });
+}
+
+long Kvz_CDeRiclassificazioniDoc::ContaUsiDellEsercizio(const DataInt& esercizio)
+{
+	DataLng n;
+	try
+	{
+		Kvz_TContatoriDettaglio rec;
+		SqlTable table(&rec, GetReadOnlySqlSession(), this);
+		table.Open();
+		table.SelectSqlFun("COUNT(*)", n);
+		table.AddParam("p1", rec.f_Esercizio);
+		table.AddFilterColumn(rec.f_Esercizio);
+		table.SetParamValue("p1", esercizio);
+		table.Query();
+		table.Close();
+	}
+	catch (const SqlException& e)
+	{
+		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::ContaUsiDellEsercizio");
+	}
+	return n.GetValue();
 }
 
 std::vector<Kvz_CUtilizzaFormuleDoc::UsoLetto> Kvz_CDeRiclassificazioniDoc::LeggiUsiDelCodice(

@@ -291,6 +291,8 @@ private:
 	// model given; the details read last serve again unless bRileggi or the process wrote them.
 	void LeggiContatoriDaTabella(const DataInt& esercizio, const CString& modello, bool bRileggi,
 								 Kvz_MapContatori& mappa, Kvz_ArrayContatori& generali);
+	// The stored uses of the year, counted.
+	long ContaUsiDellEsercizio(const DataInt& esercizio);
 	// The stored uses of one code of the year, in key order, for the model given.
 	std::vector<UsoLetto> LeggiUsiDelCodice(const DataInt& esercizio, const CString& modello, const DataEnum& aTipo,
 											const DataStr& aCodice);

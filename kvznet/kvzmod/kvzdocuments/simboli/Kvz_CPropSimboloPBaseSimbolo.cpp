@@ -200,7 +200,8 @@ void Kvz_CPropSimboloPBaseDoc::RiempiListBoxContiAllApertura()
 
 void Kvz_CPropSimboloPBaseDoc::RiempiListBoxContiOra()
 {
-	const Kvz_CUtilizzaFormuleDoc::LetturaContatori lettura(GetDocUtilizzo());
+	// Every grouped account of the year: their counts from one reading of the year.
+	const Kvz_CUtilizzaFormuleDoc::LetturaContatori lettura(GetDocUtilizzo(), m_TipoOpeConto.GetItemValue() == 8);
 	m_nSelezionati = 0;
 	m_pDBTSelConti->RemoveAll(TRUE);
 	m_pDBTSelCdcComm->RemoveAll(TRUE);

@@ -966,6 +966,43 @@ TEST_F(Modelli, CountersLookedAtLateAreThoseLookedAtEarly)
 	ASSERT_TRUE(Form().Escape());
 }
 
+// Past the first codes asked one by one, more are read by code while they are few against the
+// year's stored uses: each with the counts the year's reading gives.
+TEST_F(Modelli, ManyCodesAskedOfALargeYearCountAsTheYearsReading)
+{
+	constexpr int kCodici = 200, kUsi = 5;
+	for (int i = 0; i < kCodici * kUsi; ++i)
+	{
+		Kvz_TContatoriDettaglio d;
+		d.f_Esercizio = kAnno;
+		d.f_TipoCodice = DataEnum(E_KVZ_TIPOSIMBOLO, 0);
+		d.f_Codice = CString::Formatted("C%03d", i / kUsi);
+		d.f_ModelloRiclassific = i % 3 ? "ALTRO" : kModello;
+		d.f_TipoCodCheUtilizza = DataEnum(E_KVZ_TIPOSIMBOLO, 3);
+		d.f_CodiceCheUtilizza = CString::Formatted("U%d", i % kUsi);
+		d.f_ContatoreUtilizzi = static_cast<long>(1 + i % 4);
+		InsertRow(d);
+	}
+	Apri();
+	CreaModello(kModello, {{"A", "Riga A", "1"}});
+	auto conti = [&] {
+		std::vector<std::pair<long, long>> n;
+		const DataEnum conto(E_KVZ_TIPOSIMBOLO, 0);
+		for (int i = 0; i < 120; ++i)
+		{
+			const DataStr codice(CString::Formatted("C%03d", i));
+			n.emplace_back(m_pDoc->GetContatoreGenerale(conto, codice).GetValue(),
+						   m_pDoc->GetContatoreDettaglio(conto, codice).GetValue());
+		}
+		return n;
+	};
+	ASSERT_TRUE(Form().Edit());
+	const auto perCodice = conti();
+	EXPECT_GT(m_pDoc->GetMapContatori().size(), 0u);  // the year read
+	EXPECT_EQ(conti(), perCodice);
+	ASSERT_TRUE(Form().Escape());
+}
+
 // A save writes the general counters of the codes it counts and of those it no longer counts:
 // another code's counter, changed by another session after the record was prepared, stays as that
 // session left it.
