@@ -130,18 +130,25 @@ bool GridRowOf(const FormDriver& form, const std::string& grid, const std::strin
 		why = form.NoControl(grid.c_str()).str();
 		return false;
 	}
-	if (!pGrid->GetColumn(CString(column)))
+	const auto* pColumn = pGrid->GetColumn(CString(column));
+	if (!pColumn)
 	{
 		why = pGrid->NoColumn(CString(column)).str();
 		return false;
 	}
+	// The grid and its column looked up once: a step that names many rows by key meets grids of
+	// a thousand rows.
+	int nColumn = 0;
+	while (nColumn < pGrid->GetColumnCount() && pGrid->GetColumn(nColumn) != pColumn)
+		++nColumn;
 	CString wanted(value);
 	wanted.Trim();
 	std::vector<int> found;
 	std::vector<CString> shown;
-	for (int i = 0; i < form.RowCount(grid.c_str()); ++i)
+	const int nRows = pGrid->GetDBT() ? pGrid->GetDBT()->GetSize() : 0;
+	for (int i = 0; i < nRows; ++i)
 	{
-		CString cell = form.Cell(grid.c_str(), i, column.c_str());
+		CString cell = pGrid->GetCellText(i, nColumn);
 		cell.Trim();
 		if (Utf8CompareNoCase(cell.str(), wanted.str()) == 0)
 			found.push_back(i);

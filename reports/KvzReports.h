@@ -96,6 +96,7 @@ struct PrintByCode
 	std::vector<CString> codes;         // the chosen codes in print order, as the document tells
 	std::vector<PrintedModel> models;
 	std::vector<ModelShape> shapes;     // by model
+	std::vector<bool> ratios;           // by code, once the shapes are read (else asked of them)
 	// The chosen codes: each has its column, zero or not. Without the document's list, up to
 	// the last described one or the last with a value.
 	size_t UsedCodes() const;

@@ -64,6 +64,8 @@ bool PrintByCode::IsRatio(size_t i) const
 {
 	if (i >= codes.size())
 		return false;
+	if (i < ratios.size())
+		return ratios[i];
 	for (const ModelShape& shape : shapes)
 		if (shape.IsRatio(codes[i]))
 			return true;
@@ -132,6 +134,9 @@ PrintByCode ReadPrintByCode(const CReportContext& ctx, size_t nCodes)
 	// The printed codes keep their short descriptions and leave the list: the next print
 	// takes the codes chosen next.
 	ctx.Member<bool>(kPrintByCodeExports[6]);
+	// Asked of every cell: a print of a thousand models would look at every model per cell.
+	for (size_t i = 0; i < out.codes.size(); ++i)
+		out.ratios.push_back(out.IsRatio(i));
 	return out;
 }
 
