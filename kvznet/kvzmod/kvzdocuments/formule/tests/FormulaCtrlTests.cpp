@@ -153,6 +153,9 @@ protected:
 	{
 		m_pForm.reset();
 		m_Manager.CloseAllDocuments();
+		// The documents go before the connection their sessions are on.
+		while (!m_Docs.GetDocuments().empty())
+			m_Docs.DestroyDocument(m_Docs.GetDocuments().back());
 		AfxGetBaseApp()->RemoveAllTemplates();
 		Calcolo::TearDown();
 	}
