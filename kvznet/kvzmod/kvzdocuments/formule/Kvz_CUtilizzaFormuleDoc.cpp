@@ -553,8 +553,40 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContatoriGenerali()
 		}
 }
 
-std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::UtilizziAltri(
-	const std::vector<const Kvz_ArrayDettaglioContatoriElem*>& codici)
+namespace {
+using Codici = std::vector<const Kvz_ArrayDettaglioContatoriElem*>;
+
+// The codes by kind, a hundred a block: each block one query, its codes bound in an IN list by
+// FiltraCodici, a range of the key (year, kind, code) per code.
+template <class F>
+void PerBlocchi(const Codici& codici, F f)
+{
+	std::map<DWORD, Codici> perTipo;
+	for (const Kvz_ArrayDettaglioContatoriElem* p : codici)
+		perTipo[p->m_TipoCodice.GetValue()].push_back(p);
+	constexpr size_t kCodiciPerQuery = 100;
+	for (const auto& [nTipo, elenco] : perTipo)
+		for (size_t nDa = 0; nDa < elenco.size(); nDa += kCodiciPerQuery)
+			f(Codici(elenco.begin() + static_cast<std::ptrdiff_t>(nDa),
+					 elenco.begin() + static_cast<std::ptrdiff_t>(std::min(elenco.size(), nDa + kCodiciPerQuery))));
+}
+
+// " AND <code column> IN (?, ...)" over the block's codes, bound.
+void FiltraCodici(SqlTable& t, const DataStr& colonna, const Codici& blocco)
+{
+	CString strCodici;
+	for (size_t k = 0; k < blocco.size(); ++k)
+	{
+		t.AddParam(CString::Formatted("c%zu", k), colonna);
+		strCodici += k == 0 ? "?" : ", ?";
+	}
+	t.m_strFilter += CString::Formatted(" AND %s IN (%s)", t.GetColumnName(colonna).GetString(), strCodici.GetString());
+	for (size_t k = 0; k < blocco.size(); ++k)
+		t.SetParamValue(CString::Formatted("c%zu", k), blocco[k]->m_Codice);
+}
+}  // namespace
+
+std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::UtilizziAltri(const Codici& codici)
 {
 	// A code's general counter is the sum of every stored use of it (each save writes it so):
 	// the others' uses are that less this document's own, which are few, where summing the
@@ -582,52 +614,36 @@ std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::UtilizziAltri(
 		t.Close();
 	}
 	std::unordered_map<std::string, long> altri;
-	std::map<DWORD, std::vector<const Kvz_ArrayDettaglioContatoriElem*>> perTipo;
-	for (const Kvz_ArrayDettaglioContatoriElem* p : codici)
-		perTipo[p->m_TipoCodice.GetValue()].push_back(p);
-	constexpr size_t kCodiciPerQuery = 100;
 	std::set<std::string> generali;
-	for (const auto& [nTipo, elenco] : perTipo)
-		for (size_t nDa = 0; nDa < elenco.size(); nDa += kCodiciPerQuery)
+	PerBlocchi(codici, [&](const Codici& blocco) {
+		Kvz_TContatoriCodici rec(FALSE);
+		SqlTable t(&rec, GetReadOnlySqlSession());
+		t.Open(FALSE, FALSE, TRUE);
+		t.Select(rec.f_TipoCodice);
+		t.Select(rec.f_Codice);
+		t.Select(rec.f_ContatoreUtilizzi);
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.AddParam("p2", rec.f_TipoCodice);
+		t.AddFilterColumn(rec.f_TipoCodice);
+		t.SetUnordered();
+		t.SetParamValue("p1", m_Esercizio);
+		t.SetParamValue("p2", blocco.front()->m_TipoCodice);
+		FiltraCodici(t, rec.f_Codice, blocco);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
 		{
-			const size_t nA = std::min(elenco.size(), nDa + kCodiciPerQuery);
-			Kvz_TContatoriCodici rec(FALSE);
-			SqlTable t(&rec, GetReadOnlySqlSession());
-			t.Open(FALSE, FALSE, TRUE);
-			t.Select(rec.f_TipoCodice);
-			t.Select(rec.f_Codice);
-			t.Select(rec.f_ContatoreUtilizzi);
-			t.AddParam("p1", rec.f_Esercizio);
-			t.AddFilterColumn(rec.f_Esercizio);
-			t.AddParam("p2", rec.f_TipoCodice);
-			t.AddFilterColumn(rec.f_TipoCodice);
-			CString strCodici;
-			for (size_t k = nDa; k < nA; ++k)
-			{
-				t.AddParam(CString::Formatted("c%zu", k - nDa), rec.f_Codice);
-				strCodici += k == nDa ? "?" : ", ?";
-			}
-			t.m_strFilter += CString::Formatted(" AND %s IN (%s)", t.GetColumnName(rec.f_Codice).GetString(),
-												strCodici.GetString());
-			t.SetUnordered();
-			t.SetParamValue("p1", m_Esercizio);
-			t.SetParamValue("p2", elenco[nDa]->m_TipoCodice);
-			for (size_t k = nDa; k < nA; ++k)
-				t.SetParamValue(CString::Formatted("c%zu", k - nDa), elenco[k]->m_Codice);
-			for (t.Query(); !t.IsEOF(); t.MoveNext())
-			{
-				const std::string chiave = ChiaveDb(rec.f_TipoCodice, rec.f_Codice);
-				const auto it = propri.find(chiave);
-				const long nAltri = rec.f_ContatoreUtilizzi.GetValue() - (it == propri.end() ? 0L : it->second);
-				// A counter below the document's own uses does not hold their sum: recounted.
-				if (nAltri >= 0 && generali.insert(chiave).second)
-					altri[chiave] = nAltri;
-			}
-			t.Close();
+			const std::string chiave = ChiaveDb(rec.f_TipoCodice, rec.f_Codice);
+			const auto it = propri.find(chiave);
+			const long nAltri = rec.f_ContatoreUtilizzi.GetValue() - (it == propri.end() ? 0L : it->second);
+			// A counter below the document's own uses does not hold their sum: recounted.
+			if (nAltri >= 0 && generali.insert(chiave).second)
+				altri[chiave] = nAltri;
 		}
+		t.Close();
+	});
 	// A code without a general counter (none used it, or it was lost) or with one that does not
 	// hold: its uses summed, a lookup by key that finds nothing for a code nobody uses.
-	std::vector<const Kvz_ArrayDettaglioContatoriElem*> daSommare;
+	Codici daSommare;
 	for (const Kvz_ArrayDettaglioContatoriElem* p : codici)
 		if (!generali.count(ChiaveDb(p->m_TipoCodice, p->m_Codice)))
 			daSommare.push_back(p);
@@ -637,58 +653,40 @@ std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::UtilizziAltri(
 	return altri;
 }
 
-std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::SommaUtilizziAltri(
-	const std::vector<const Kvz_ArrayDettaglioContatoriElem*>& codici)
+std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::SommaUtilizziAltri(const Codici& codici)
 {
 	std::unordered_map<std::string, long> altri;
-	std::map<DWORD, std::vector<const Kvz_ArrayDettaglioContatoriElem*>> perTipo;
-	for (const Kvz_ArrayDettaglioContatoriElem* p : codici)
-		perTipo[p->m_TipoCodice.GetValue()].push_back(p);
-	// Each query a range of the key (year, kind, code) per code.
-	constexpr size_t kCodiciPerQuery = 100;
-	for (const auto& [nTipo, elenco] : perTipo)
-		for (size_t nDa = 0; nDa < elenco.size(); nDa += kCodiciPerQuery)
-		{
-			const size_t nA = std::min(elenco.size(), nDa + kCodiciPerQuery);
-			Kvz_TContatoriDettaglio rec(FALSE);
-			SqlTable t(&rec, GetReadOnlySqlSession());
-			t.Open(FALSE, FALSE, TRUE);
-			DataEnum tipo(E_KVZ_TIPOSIMBOLO, 0);
-			DataStr codice;
-			DataLng somma;
-			t.SelectSqlFun(t.GetColumnName(rec.f_TipoCodice), tipo);
-			t.SelectSqlFun(t.GetColumnName(rec.f_Codice), codice);
-			t.SelectSqlFun(CString::Formatted("SUM(%s)", t.GetColumnName(rec.f_ContatoreUtilizzi).GetString()), somma);
-			t.AddParam("p1", rec.f_Esercizio);
-			t.AddFilterColumn(rec.f_Esercizio);
-			t.AddParam("p2", rec.f_TipoCodice);
-			t.AddFilterColumn(rec.f_TipoCodice);
-			t.AddParam("p3", rec.f_TipoCodCheUtilizza);
-			t.AddParam("p4", rec.f_TipoCodCheUtilizza);
-			t.AddParam("p5", rec.f_ModelloRiclassific);
-			const CString kind = t.GetColumnName(rec.f_TipoCodCheUtilizza);
-			t.m_strFilter += CString::Formatted(" AND (%s <> ? OR (%s = ? AND %s <> ?))", kind.GetString(),
-												kind.GetString(), t.GetColumnName(rec.f_ModelloRiclassific).GetString());
-			CString strCodici;
-			for (size_t k = nDa; k < nA; ++k)
-			{
-				t.AddParam(CString::Formatted("c%zu", k - nDa), rec.f_Codice);
-				strCodici += k == nDa ? "?" : ", ?";
-			}
-			t.m_strFilter += CString::Formatted(" AND %s IN (%s)", t.GetColumnName(rec.f_Codice).GetString(),
-												strCodici.GetString());
-			t.m_strGroupBy = t.GetColumnName(rec.f_TipoCodice) + ", " + t.GetColumnName(rec.f_Codice);
-			t.SetParamValue("p1", m_Esercizio);
-			t.SetParamValue("p2", elenco[nDa]->m_TipoCodice);
-			t.SetParamValue("p3", m_TipoCodCheUtilizza);
-			t.SetParamValue("p4", m_TipoCodCheUtilizza);
-			t.SetParamValue("p5", m_Modello);
-			for (size_t k = nDa; k < nA; ++k)
-				t.SetParamValue(CString::Formatted("c%zu", k - nDa), elenco[k]->m_Codice);
-			for (t.Query(); !t.IsEOF(); t.MoveNext())
-				altri[ChiaveDb(tipo, codice)] += somma.GetValue();
-			t.Close();
-		}
+	PerBlocchi(codici, [&](const Codici& blocco) {
+		Kvz_TContatoriDettaglio rec(FALSE);
+		SqlTable t(&rec, GetReadOnlySqlSession());
+		t.Open(FALSE, FALSE, TRUE);
+		DataEnum tipo(E_KVZ_TIPOSIMBOLO, 0);
+		DataStr codice;
+		DataLng somma;
+		t.SelectSqlFun(t.GetColumnName(rec.f_TipoCodice), tipo);
+		t.SelectSqlFun(t.GetColumnName(rec.f_Codice), codice);
+		t.SelectSqlFun(CString::Formatted("SUM(%s)", t.GetColumnName(rec.f_ContatoreUtilizzi).GetString()), somma);
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.AddParam("p2", rec.f_TipoCodice);
+		t.AddFilterColumn(rec.f_TipoCodice);
+		t.AddParam("p3", rec.f_TipoCodCheUtilizza);
+		t.AddParam("p4", rec.f_TipoCodCheUtilizza);
+		t.AddParam("p5", rec.f_ModelloRiclassific);
+		const CString kind = t.GetColumnName(rec.f_TipoCodCheUtilizza);
+		t.m_strFilter += CString::Formatted(" AND (%s <> ? OR (%s = ? AND %s <> ?))", kind.GetString(), kind.GetString(),
+											t.GetColumnName(rec.f_ModelloRiclassific).GetString());
+		t.m_strGroupBy = t.GetColumnName(rec.f_TipoCodice) + ", " + t.GetColumnName(rec.f_Codice);
+		t.SetParamValue("p1", m_Esercizio);
+		t.SetParamValue("p2", blocco.front()->m_TipoCodice);
+		t.SetParamValue("p3", m_TipoCodCheUtilizza);
+		t.SetParamValue("p4", m_TipoCodCheUtilizza);
+		t.SetParamValue("p5", m_Modello);
+		FiltraCodici(t, rec.f_Codice, blocco);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			altri[ChiaveDb(tipo, codice)] += somma.GetValue();
+		t.Close();
+	});
 	return altri;
 }
 
