@@ -111,12 +111,17 @@ function(kvz_server_twins)
         set_tests_properties(${t}@pg PROPERTIES ${p} "${v}")
       endif()
     endforeach()
-    # Files of the build folder are those of the twins' folder.
+    # Files of the build folder are those of the twins' folder. The leak checker's stop of a
+    # process that talked to the server crashes now and then at its exit on a loaded machine
+    # ("Tracer caught signal 11"), without a leak: the twins run without it, the originals keep it.
     get_test_property(${t} ENVIRONMENT v)
     if(v)
       string(REPLACE "${CMAKE_CURRENT_BINARY_DIR}/" "${ARG_DIR}/" v "${v}")
-      set_tests_properties(${t}@pg PROPERTIES ENVIRONMENT "${v}")
+    else()
+      set(v "")
     endif()
+    list(APPEND v "ASAN_OPTIONS=detect_leaks=0")
+    set_tests_properties(${t}@pg PROPERTIES ENVIRONMENT "${v}")
     foreach(p FIXTURES_SETUP FIXTURES_REQUIRED FIXTURES_CLEANUP RESOURCE_LOCK DEPENDS)
       get_test_property(${t} ${p} v)
       if(NOT v)

@@ -1072,8 +1072,8 @@ protected:
 			return db;
 		}
 		db->Begin();
-		// The key the batches of a server database lock ("kvz_batc").
-		db->Execute("SELECT pg_advisory_xact_lock(" + std::to_string(0x6b767a5f62617463LL) + ")");
+		// The key the batches of the company lock.
+		db->Execute("SELECT pg_advisory_xact_lock(" + std::to_string(plv::db::PostgresBatchLockKey(db->Path())) + ")");
 		for (const std::string& table : tables)
 			db->Execute("LOCK TABLE " + table + " IN EXCLUSIVE MODE");
 		return db;

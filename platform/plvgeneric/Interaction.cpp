@@ -209,6 +209,12 @@ std::vector<CString> ScriptedInteraction::ProgressTexts() const
 	return m_Progress;
 }
 
+CString ScriptedInteraction::LastProgressText() const
+{
+	std::lock_guard lock(m_Mutex);
+	return m_Progress.empty() ? CString() : m_Progress.back();
+}
+
 std::vector<CString> ScriptedInteraction::StoppedTexts() const
 {
 	std::lock_guard lock(m_Mutex);

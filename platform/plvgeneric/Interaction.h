@@ -97,6 +97,8 @@ public:
 
 	std::vector<ShownMessage> Messages() const;
 	std::vector<CString> ProgressTexts() const;
+	// The last progress text; empty when none was shown.
+	CString LastProgressText() const;
 	// What stopped runs said they kept, the oldest first.
 	std::vector<CString> StoppedTexts() const;
 	CString LastMessage() const;

@@ -1332,9 +1332,6 @@ void CPLVContext::KeepOutOtherWriters(const CString& table)
 }
 
 namespace {
-// The key of the one lock that batches of a server database take; advisory locks of one
-// bigint are a key space apart from the row locks' pairs of integers.
-constexpr std::int64_t kBatchLockKey = 0x6b767a5f62617463;  // "kvz_batc"
 constexpr int kBatchLockTimeoutMs = 30000;
 }  // namespace
 
@@ -1355,7 +1352,8 @@ BOOL CPLVContext::KeepOutOtherBatches()
 										"(SELECT pg_catalog.current_setting('lock_timeout') AS previous, "
 										"pg_catalog.set_config('lock_timeout', '%d', true) AS raised, "
 										"pg_catalog.pg_advisory_xact_lock(%lld) AS held OFFSET 0) w",
-										kBatchLockTimeoutMs, static_cast<long long>(kBatchLockKey))
+										kBatchLockTimeoutMs,
+										static_cast<long long>(plv::db::PostgresBatchLockKey(m_pConnection->GetDatabasePath().str())))
 						 .str());
 	}
 	catch (const plv::db::DbError& e)

@@ -304,7 +304,7 @@ public:
 	// transaction already holds the database's write lock: there it does nothing.
 	// SqlException when the table stays locked by another writer beyond the lock timeout.
 	void KeepOutOtherWriters(const CString& table);
-	// Within the transaction, keeps every other batch of the database waiting until it ends, as
+	// Within the transaction, keeps every other batch of the company waiting until it ends, as
 	// SQLite's write lock does: a batch reads and writes one state of the company, never a state
 	// that another batch's commit changes half-way. FALSE when another batch held the company
 	// for longer than a batch waits (half a minute; IsBusy then tells so) or the lock could not

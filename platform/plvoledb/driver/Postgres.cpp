@@ -1218,6 +1218,17 @@ bool IsPostgresTarget(std::string_view target) {
 
 const char* PostgresTextType() { return "citext COLLATE ucs_basic"; }
 
+std::int64_t PostgresBatchLockKey(const std::string& companyPath) {
+    // Advisory locks of one bigint are a key space apart from the row locks' pairs of integers.
+    constexpr std::uint64_t kKey = 0x6b767a5f62617463;  // "kvz_batc"
+    const size_t schema = companyPath.find("?schema=");
+    if (schema == std::string::npos) return static_cast<std::int64_t>(kKey);
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a of the schema's part
+    for (size_t i = schema; i < companyPath.size(); ++i)
+        hash = (hash ^ static_cast<unsigned char>(companyPath[i])) * 1099511628211ull;
+    return static_cast<std::int64_t>(hash ^ kKey);
+}
+
 std::string PostgresKeywordString(const std::vector<std::pair<std::string, std::string>>& pairs) {
     std::string out;
     for (const auto& [key, value] : pairs) {

@@ -2,6 +2,7 @@
 
 #include "platform/plvoledb/driver/Driver.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,12 @@ private:
 
 // The column type of case-insensitive text: "citext COLLATE ucs_basic".
 const char* PostgresTextType();
+
+// The key of the advisory lock (one bigint) that the batches of a company take, from the
+// company's address as its connection names it (Connection::Path()): the one key of a database,
+// and a key of its own for a company in a schema of a database, so that the companies of one
+// database keep out only their own batches, as companies of databases (and files) of their own do.
+std::int64_t PostgresBatchLockKey(const std::string& companyPath);
 
 // A libpq keyword string from key/value pairs, every value quoted and escaped as libpq reads
 // it (a value may hold blanks, quotes, backslashes, '=' or ';'). Empty values are left out.

@@ -127,7 +127,7 @@ TEST_F(AssegnaContoPatrim, LaterRowsWriteLastAndARowWithoutAccountClearsIt)
 	ASSERT_TRUE(form.RunBatch());
 	EXPECT_EQ(Patrimoniali(), "0101=OLD 010101=OLD 2001= 200101001=OLD 200101002=0101 2002=OLD 201=0101");
 	EXPECT_EQ(Collegato(2026), "");
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Aggiornati 4 conti.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Aggiornati 4 conti.");
 }
 
 // A row the database refuses after two accounts were linked, or a commit that fails: nothing
@@ -143,7 +143,7 @@ TEST_F(AssegnaContoPatrim, AWriteErrorOrAFailedCommitKeepsNothing)
 		EXPECT_FALSE(form.RunBatch());
 	}
 	EXPECT_TRUE(WasShown("conto rifiutato"));
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione annullata per errori: nessuna modifica registrata.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione annullata per errori: nessuna modifica registrata.");
 	EXPECT_EQ(Patrimoniali(), prima);
 	EXPECT_EQ(Collegato(2026), "");
 	EXPECT_FALSE(m_pConn->IsInTransaction());
@@ -157,7 +157,7 @@ TEST_F(AssegnaContoPatrim, AWriteErrorOrAFailedCommitKeepsNothing)
 		EXPECT_FALSE(form.RunBatch());
 	}
 	EXPECT_TRUE(WasShown(CommitFailure()));
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione non registrata: nessuna modifica salvata.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione non registrata: nessuna modifica salvata.");
 	EXPECT_EQ(Patrimoniali(), prima);
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 }

@@ -80,7 +80,7 @@ TEST_F(DuplicaContiEsercizio, OntoAnEmptyYearWithSplitsAndTheProposedYears)
 	EXPECT_EQ(Conti(2027), "2001|Acquisti|0101|1|B7 3001|Ricavi|0201|1|B7");
 	EXPECT_EQ(Centri(2027), "2001/C1/0/60 2001/C2/0/40 2001/J1/1/100");
 	EXPECT_EQ(Conti(2026), "2001|Acquisti|0101|1|B7 3001|Ricavi|0201|1|B7");  // the source stays
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione terminata. Inseriti 2 conti.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione terminata. Inseriti 2 conti.");
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 }
 
@@ -95,12 +95,12 @@ TEST_F(DuplicaContiEsercizio, OntoAFilledYearOverwritesAddsAndLeavesTheOthers)
 	const std::string atteso = "2001|Acquisti|0101|1|B7 3001|Ricavi|0201|1|B7 4001|Solo nel 2027||1|B7";
 	EXPECT_EQ(Conti(2027), atteso);
 	EXPECT_EQ(Centri(2027), "2001/C1/0/60 2001/C2/0/40 2001/C9/0/90 2001/J1/1/100");
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione terminata. Inseriti 2 conti.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione terminata. Inseriti 2 conti.");
 	// A second run gives the same rows: nothing doubled.
 	ASSERT_TRUE(Duplica(2026, 2027));
 	EXPECT_EQ(Conti(2027), atteso);
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CentriCommPianoConti WHERE Esercizio = 2027"), 4);
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione terminata. Inseriti 2 conti.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione terminata. Inseriti 2 conti.");
 }
 
 TEST_F(DuplicaContiEsercizio, SplitsOnlyWithTheCheckBoxAndOntoItselfNothingChanges)
@@ -113,7 +113,7 @@ TEST_F(DuplicaContiEsercizio, SplitsOnlyWithTheCheckBoxAndOntoItselfNothingChang
 	ASSERT_TRUE(Duplica(2026, 2026));
 	EXPECT_EQ(Conti(2026), "2001|Acquisti|0101|1|B7 3001|Ricavi|0201|1|B7");
 	EXPECT_EQ(Centri(2026), "2001/C1/0/60 2001/C2/0/40 2001/J1/1/100");
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione terminata. Inseriti 2 conti.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione terminata. Inseriti 2 conti.");
 }
 
 TEST_F(DuplicaContiEsercizio, AMissingOrWrongYearIsRefusedWithNoTransactionLeftOpen)
@@ -145,7 +145,7 @@ TEST_F(DuplicaContiEsercizio, AMissingOrWrongYearIsRefusedWithNoTransactionLeftO
 	// A year without accounts runs, and says there was nothing to copy.
 	EXPECT_TRUE(Duplica(2019, 2027));
 	EXPECT_TRUE(WasShown("Nessun conto raggruppato nell'esercizio 2019: nulla da duplicare."));
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione terminata. Inseriti 0 conti.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione terminata. Inseriti 0 conti.");
 }
 
 // A row the database refuses half-way, or a commit that fails: the new year gets nothing, the
@@ -156,7 +156,7 @@ TEST_F(DuplicaContiEsercizio, AWriteErrorOrAFailedCommitKeepsNothing)
 	RefusingTriggerWhen("KvzTestRifiuta", "BEFORE INSERT", "Kvz_AnagConti", "NEW.ContoKvz = '3001'", "conto rifiutato");
 	EXPECT_FALSE(Duplica(2026, 2027));
 	EXPECT_TRUE(WasShown("conto rifiutato"));
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione annullata per errori: nessuna modifica registrata.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione annullata per errori: nessuna modifica registrata.");
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_AnagConti WHERE Esercizio = 2027"), 0);
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CentriCommPianoConti WHERE Esercizio = 2027"), 0);
 	EXPECT_FALSE(m_pConn->IsInTransaction());
@@ -166,13 +166,13 @@ TEST_F(DuplicaContiEsercizio, AWriteErrorOrAFailedCommitKeepsNothing)
 	m_Ui.Clear();
 	EXPECT_FALSE(Duplica(2026, 2027));
 	EXPECT_TRUE(WasShown(CommitFailure()));
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione non registrata: nessuna modifica salvata.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione non registrata: nessuna modifica salvata.");
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_AnagConti WHERE Esercizio = 2027"), 0);
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 
 	DropTrigger("KvzTestBlocca", "Kvz_CentriCommPianoConti");
 	EXPECT_TRUE(Duplica(2026, 2027));
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione terminata. Inseriti 2 conti.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione terminata. Inseriti 2 conti.");
 }
 
 TEST_F(DuplicaContiEsercizio, AbortKeepsWhatWasCopiedAndSaysSo)
@@ -181,7 +181,7 @@ TEST_F(DuplicaContiEsercizio, AbortKeepsWhatWasCopiedAndSaysSo)
 	m_Ui.AbortAfterPolls(2);
 	EXPECT_TRUE(Duplica(2026, 2027));
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_AnagConti WHERE Esercizio = 2027"), 1);
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione interrotta su richiesta utente.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione interrotta su richiesta utente.");
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 }
 

@@ -127,7 +127,7 @@ TEST_F(EsplosioneSimboliConti, ListsEachAccountWithItsSignedValuesAtAccountLevel
 						   "costi|Conto economico| |2026CE",
 						   "NETTO|3001|-120.00|0.00|-3.00|-123.00|Ricavi vendite|Ricavi meno costi|Conto economico| |2026CE",
 					   }));
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione terminata.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione terminata.");
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 
 	// One month: only its rows count.
@@ -201,7 +201,7 @@ TEST_F(EsplosioneSimboliConti, AbortKeepsTheRowsListedSoFar)
 	m_Ui.AbortAfterPolls(2);
 	EXPECT_TRUE(Esplodi("CE", 1, 12));
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_TmpEsplosioneCodici"), 1);
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione interrotta su richiesta utente.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione interrotta su richiesta utente.");
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 }
 
@@ -224,7 +224,7 @@ TEST_F(EsplosioneSimboliConti, AListingOrCommitThatFailsKeepsTheEarlierRowsAndIs
 		EXPECT_FALSE(Esplodi("CE", 4, 4));
 		EXPECT_FALSE(m_pConn->IsInTransaction());
 		EXPECT_EQ(Righe(), prima);  // the emptying was undone too
-		EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione non registrata.");
+		EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione non registrata.");
 		EXPECT_TRUE(WasShown(bCommit ? CommitFailure() : "riga rifiutata"))
 			<< ::testing::PrintToString(Shown());
 		EXPECT_TRUE(WasShown("Elaborazione non registrata: l'elenco dei conti dei simboli non è stato salvato"));

@@ -181,7 +181,7 @@ TEST_F(ImpCodExtracont, ImportsHeadsAndMonthsAndClearsWithAnEmptyFormula)
 	EXPECT_EQ(Formule(2027, "MQ", 1), "260");
 	EXPECT_EQ(Formule(2026, "CITTÀ", 3), "_ORE/2");
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabili"), 4);
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Importazione terminata.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Importazione terminata.");
 	EXPECT_TRUE(WasShown("Righe lette: 6, importate: 6, scartate: 0."));
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 
@@ -291,7 +291,7 @@ TEST_F(ImpCodExtracont, AbortKeepsWhatWasImported)
 	m_Ui.AbortAfterPolls(4);
 	EXPECT_TRUE(Importa(File(lines)));
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi"), 3);
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione interrotta su richiesta utente.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione interrotta su richiesta utente.");
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 }
 
@@ -304,7 +304,7 @@ TEST_F(ImpCodExtracont, ACommitThatFailsKeepsNothingAndIsNotReportedAsDone)
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabili"), 0);
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi"), 0);
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Importazione non registrata.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Importazione non registrata.");
 	EXPECT_TRUE(WasShown(CommitFailure())) << ::testing::PrintToString(Shown());
 	EXPECT_TRUE(WasShown("Importazione non registrata: nessuna delle 2 righe lette è stata importata."));
 	EXPECT_FALSE(WasShown("Importazione terminata."));
@@ -327,7 +327,7 @@ TEST_F(ImpCodExtracont, ALineTheDatabaseRefusesKeepsNothing)
 	EXPECT_FALSE(Importa(path));
 	EXPECT_TRUE(WasShown("riga rifiutata"));
 	EXPECT_TRUE(WasShown("Riga 3 non importata."));
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Importazione annullata per errori: nessuna modifica registrata.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Importazione annullata per errori: nessuna modifica registrata.");
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabili"), 0);
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi"), 0);
 	EXPECT_FALSE(m_pConn->IsInTransaction());

@@ -309,7 +309,7 @@ TEST_F(ImportaSaldi, ACommitThatFailsKeepsNeitherTheBalancesNorTheStamp)
 	FormDriver form = Importazione(3, 2026);
 	EXPECT_FALSE(form.RunBatch());
 	EXPECT_EQ(form.Text("Stato elaborazione"), "Importazione non registrata: nessuna modifica salvata.");
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Importazione non registrata: nessuna modifica salvata.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Importazione non registrata: nessuna modifica salvata.");
 	EXPECT_TRUE(WasShown(CommitFailure()));
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_AnagConti"), conti);

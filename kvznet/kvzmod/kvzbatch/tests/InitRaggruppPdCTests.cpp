@@ -89,7 +89,7 @@ TEST_F(InitRaggruppPdC, AbortStopsTheLoopAndCreatesNoParameters)
 	EXPECT_TRUE(InitRaggruppamento());
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_RaggruppPdC"), 2);
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_Parametri"), 0);
-	EXPECT_EQ(m_Ui.ProgressTexts().back(), "Elaborazione interrotta su richiesta utente.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione interrotta su richiesta utente.");
 }
 
 }  // namespace
