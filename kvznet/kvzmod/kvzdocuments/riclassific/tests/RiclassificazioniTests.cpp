@@ -623,10 +623,9 @@ Totali ricontati()
 	return t;
 }
 
-TEST_F(Modelli, CountersAfterASaveMatchARecountFromScratch)
+// Five uses of the extra-accounting code X1 by another model, stored.
+Kvz_TContatoriDettaglio UsiDiX1DaAltro()
 {
-	Apri();
-	// Uses by another model and by an extra-accounting code, stored before.
 	Kvz_TContatoriDettaglio d;
 	d.f_Esercizio = kAnno;
 	d.f_TipoCodice = DataEnum(E_KVZ_TIPOSIMBOLO, 1);
@@ -635,6 +634,14 @@ TEST_F(Modelli, CountersAfterASaveMatchARecountFromScratch)
 	d.f_TipoCodCheUtilizza = DataEnum(E_KVZ_TIPOSIMBOLO, 3);
 	d.f_CodiceCheUtilizza = "K";
 	d.f_ContatoreUtilizzi = 5L;
+	return d;
+}
+
+TEST_F(Modelli, CountersAfterASaveMatchARecountFromScratch)
+{
+	Apri();
+	// Uses by another model and by an extra-accounting code, stored before.
+	Kvz_TContatoriDettaglio d = UsiDiX1DaAltro();
 	InsertRow(d);
 	Kvz_TContatoriCodici g;
 	g.f_Esercizio = kAnno;
@@ -677,14 +684,7 @@ TEST_F(Modelli, CountersAfterASaveMatchARecountFromScratch)
 TEST_F(Modelli, ASaveRecountsAGeneralCounterThatCannotHold)
 {
 	Apri();
-	Kvz_TContatoriDettaglio d;
-	d.f_Esercizio = kAnno;
-	d.f_TipoCodice = DataEnum(E_KVZ_TIPOSIMBOLO, 1);
-	d.f_Codice = "X1";
-	d.f_ModelloRiclassific = "ALTRO";
-	d.f_TipoCodCheUtilizza = DataEnum(E_KVZ_TIPOSIMBOLO, 3);
-	d.f_CodiceCheUtilizza = "K";
-	d.f_ContatoreUtilizzi = 5L;
+	Kvz_TContatoriDettaglio d = UsiDiX1DaAltro();
 	InsertRow(d);
 	CreaModello(kModello, {{"A", "Riga A", "_E+_E"}});
 	const auto x1 = std::make_pair(1, std::string("X1"));
