@@ -127,19 +127,8 @@ std::vector<DataLng> Kvz_TestePianoBase(SqlSession* pSession, CObject* pDoc, con
 	SqlTable t(&rec, pSession, pDoc);
 	t.Open(FALSE);
 	t.Select(rec.f_IDPianoBase);
-	t.AddParam("p1", rec.f_Esercizio);
-	t.AddFilterColumn(rec.f_Esercizio);
-	t.AddParam("p2", rec.f_ContoKvz);
-	t.AddFilterColumn(rec.f_ContoKvz);
-	t.AddParam("p3", rec.f_TipoCentroComm);
-	t.AddFilterColumn(rec.f_TipoCentroComm);
-	t.AddParam("p4", rec.f_CentroCommessa);
-	t.AddFilterColumn(rec.f_CentroCommessa);
+	Kvz_FiltraSplit(t, rec, aAnno, aConto, aTipo, aCentro);
 	t.AddSortColumn(rec.f_IDPianoBase);
-	t.SetParamValue("p1", aAnno);
-	t.SetParamValue("p2", aConto);
-	t.SetParamValue("p3", aTipo);
-	t.SetParamValue("p4", aCentro);
 	for (t.Query(); !t.IsEOF(); t.MoveNext())
 		teste.push_back(rec.f_IDPianoBase);
 	return teste;

@@ -7,6 +7,7 @@
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
 #include "platform/plvoledb/SqlConnection.h"
+#include "platform/plvoledb/SqlTable.h"
 
 // What a split holds. In use: any of it.
 struct Kvz_UsoCentro
@@ -35,6 +36,26 @@ private:
 	struct Tabelle;
 	std::unique_ptr<Tabelle> m_p;
 };
+
+// Only the rows of one split of a table keyed as the splits are (year, account, kind of centre,
+// centre): the filter added and bound as parameters p1..p4.
+template <class Rec>
+void Kvz_FiltraSplit(SqlTable& t, Rec& rec, const DataInt& aAnno, const DataStr& aConto, const DataEnum& aTipo,
+					 const DataStr& aCentro)
+{
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.f_ContoKvz);
+	t.AddFilterColumn(rec.f_ContoKvz);
+	t.AddParam("p3", rec.f_TipoCentroComm);
+	t.AddFilterColumn(rec.f_TipoCentroComm);
+	t.AddParam("p4", rec.f_CentroCommessa);
+	t.AddFilterColumn(rec.f_CentroCommessa);
+	t.SetParamValue("p1", aAnno);
+	t.SetParamValue("p2", aConto);
+	t.SetParamValue("p3", aTipo);
+	t.SetParamValue("p4", aCentro);
+}
 
 // The base-plan headers of an account's split (or of the account itself: no centre, kind 0), by id.
 std::vector<DataLng> Kvz_TestePianoBase(SqlSession* pSession, CObject* pDoc, const DataInt& aAnno, const DataStr& aConto,

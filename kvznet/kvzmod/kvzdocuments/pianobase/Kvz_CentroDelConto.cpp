@@ -98,19 +98,8 @@ CString Kvz_TogliCentroDalConto(CBaseDocument* pDoc, SqlSession* pSession, const
 		SqlTable t(&rec, pSession, pDoc);
 		t.Open(FALSE);
 		t.SelectAll();
-		t.AddParam("p1", rec.f_Esercizio);
-		t.AddFilterColumn(rec.f_Esercizio);
-		t.AddParam("p2", rec.f_ContoKvz);
-		t.AddFilterColumn(rec.f_ContoKvz);
-		t.AddParam("p3", rec.f_TipoCentroComm);
-		t.AddFilterColumn(rec.f_TipoCentroComm);
-		t.AddParam("p4", rec.f_CentroCommessa);
-		t.AddFilterColumn(rec.f_CentroCommessa);
+		Kvz_FiltraSplit(t, rec, anno, aConto.f_ContoKvz, tipo, aSplit.f_CentroCommessa);
 		t.AddSortColumn(rec.f_IDBudget);
-		t.SetParamValue("p1", anno);
-		t.SetParamValue("p2", aConto.f_ContoKvz);
-		t.SetParamValue("p3", tipo);
-		t.SetParamValue("p4", aSplit.f_CentroCommessa);
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
 			budget.push_back(rec);
 	}
