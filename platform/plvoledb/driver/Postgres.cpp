@@ -248,6 +248,10 @@ private:
     PendingCopy& copy_;  // the connection's: alive while it is
 };
 
+// Whether the server holds a statement compiled. A compilation queued in a pipeline is shared
+// with the queue, which reads its outcome, maybe after the statement has gone.
+enum class Compilation { No, Queued, Yes };
+
 class PgStatement final : public Statement {
 public:
     PgStatement(ConnectionCell conn, std::string name, std::string sql, std::string translated, int params)
@@ -300,11 +304,13 @@ public:
     }
     const std::string& Name() const { return name_; }
     const std::shared_ptr<const std::string>& SharedSql() const { return sql_; }
-    // The text as the server takes it, and whether the server holds it compiled under Name().
+    // The text as the server takes it, and whether the server holds it compiled under Name()
+    // (or will have, its compilation being queued ahead of whatever is sent next).
     const std::string& Translated() const { return translated_; }
     int ParamCount() const { return static_cast<int>(values_.size()); }
-    bool IsPrepared() const { return prepared_; }
-    void SetPrepared() { prepared_ = true; }
+    bool IsPrepared() const { return *compiled_ != Compilation::No; }
+    void SetPrepared() { *compiled_ = Compilation::Yes; }
+    const std::shared_ptr<Compilation>& SharedCompilation() const { return compiled_; }
     bool IsIdle() const { return state_ == State::Idle; }
     // Null once its connection has closed.
     const PgConnection* Connection() const { return *conn_; }
@@ -336,7 +342,7 @@ private:
     std::string name_;
     std::shared_ptr<const std::string> sql_;
     std::string translated_;
-    bool prepared_ = false;
+    std::shared_ptr<Compilation> compiled_ = std::make_shared<Compilation>(Compilation::No);
     std::vector<std::optional<std::string>> values_;
     Result result_;
     mutable Result description_;
@@ -572,7 +578,7 @@ public:
         PQexitPipelineMode(conn_);
         if (merge) {
             pipelining_ = false;
-            queued_.clear();
+            EndQueue();
         }
         if (queuedError) throw *queuedError;  // the transaction has failed
         if (begin && (!sent || beginError || PQstatus(conn_) != CONNECTION_OK)) {
@@ -615,7 +621,7 @@ public:
             // The queued statements and the COMMIT in one round trip.
             BeforeStatement("COMMIT");
             const bool sent = PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
-            if (sent) queued_.push_back(CommitText());
+            if (sent) queued_.push_back({CommitText(), nullptr, {}});
             try {
                 Drain(true);
                 if (!sent) throw ResultError(nullptr, conn_, "COMMIT");
@@ -794,23 +800,29 @@ public:
                 throw error;
             }
             beginPending_ = false;
-            queued_.push_back(BeginText());
+            queued_.push_back({BeginText(), nullptr, {}});
         }
         BeforeStatement(st.Sql());
         auto pointers = st.ParamPointers();
-        // One not compiled yet goes as its text, in the queue too: no round trip of its own to
-        // compile it (a text the server refuses then fails the transaction, as any queued error).
-        const bool sent = st.IsPrepared()
-                              ? PQsendQueryPrepared(conn_, st.Name().c_str(), static_cast<int>(pointers.size()),
-                                                    pointers.data(), nullptr, nullptr, 0)
-                              : PQsendQueryParams(conn_, st.Translated().c_str(), static_cast<int>(pointers.size()),
-                                                  nullptr, pointers.data(), nullptr, nullptr, 0);
+        // One not compiled yet is compiled in the queue too, ahead of its run: no round trip of
+        // its own, and the next sends of it (a statement sent row by row) are not parsed again.
+        // A text the server refuses then fails the transaction, as any queued error.
+        bool sent = true;
+        if (!st.IsPrepared()) {
+            sent = SendPrepare(st);
+            if (sent) {
+                *st.SharedCompilation() = Compilation::Queued;
+                queued_.push_back({st.SharedSql(), st.SharedCompilation(), st.Name()});
+            }
+        }
+        sent = sent && PQsendQueryPrepared(conn_, st.Name().c_str(), static_cast<int>(pointers.size()),
+                                           pointers.data(), nullptr, nullptr, 0);
         if (!sent) {
             DbError error = ResultError(nullptr, conn_, st.Sql());
             Drain(false);
             throw error;
         }
-        queued_.push_back(st.SharedSql());
+        queued_.push_back({st.SharedSql(), nullptr, {}});
         if (static_cast<int>(queued_.size()) >= options_.queueLimit) Sync();
         return true;
     }
@@ -960,7 +972,7 @@ private:
         PQexitPipelineMode(conn_);
         if (merge) {
             pipelining_ = false;
-            queued_.clear();
+            EndQueue();
         }
         if (queuedError) throw *queuedError;  // the transaction has failed: nothing to undo alone
         if (prepared >= 0 && sent && results[prepared] && !errors[prepared]) prepareFirst->SetPrepared();
@@ -982,9 +994,10 @@ private:
         for (size_t i = 0; read && i < queued_.size() && PQstatus(conn_) == CONNECTION_OK; ++i)
             while (PGresult* raw = NextResult(conn_)) {
                 Result r(raw);
+                if (PQresultStatus(r.get()) == PGRES_COMMAND_OK) Compiled(queued_[i]);
                 if (PQresultStatus(r.get()) != PGRES_FATAL_ERROR || queuedError) continue;
-                queuedError = ResultError(r.get(), conn_, *queued_[i]);
-                if (queued_[i] == BeginText()) failedBegin_ = *queuedError;
+                queuedError = ResultError(r.get(), conn_, *queued_[i].sql);
+                if (queued_[i].sql == BeginText()) failedBegin_ = *queuedError;
             }
         return queuedError;
     }
@@ -1107,20 +1120,43 @@ private:
                 ExecStatusType s = PQresultStatus(r.get());
                 if (s == PGRES_PIPELINE_SYNC) break;
                 // COMMIT of a transaction that an error aborted answers ROLLBACK, without an error.
-                if (s == PGRES_COMMAND_OK && !error && index < queued_.size() && queued_[index] == CommitText() &&
+                if (s == PGRES_COMMAND_OK && index < queued_.size()) Compiled(queued_[index]);
+                if (s == PGRES_COMMAND_OK && !error && index < queued_.size() && queued_[index].sql == CommitText() &&
                     std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
                     error = DbError("the transaction was rolled back: a statement in it had failed");
                 if (s == PGRES_FATAL_ERROR && !error) {
-                    error = ResultError(r.get(), conn_, index < queued_.size() ? *queued_[index] : "queued statement");
-                    if (index < queued_.size() && queued_[index] == BeginText()) failedBegin_ = *error;
+                    error = ResultError(r.get(), conn_, index < queued_.size() ? *queued_[index].sql : "queued statement");
+                    if (index < queued_.size() && queued_[index].sql == BeginText()) failedBegin_ = *error;
                 }
             }
         }
         if (!error && PQstatus(conn_) != CONNECTION_OK) error = ResultError(nullptr, conn_, "pipeline");
         PQexitPipelineMode(conn_);
         pipelining_ = false;
-        queued_.clear();
+        EndQueue();
         if (error && raise) throw *error;
+    }
+
+    // A statement sent without waiting for its outcome; a compilation carries its statement's.
+    struct Queued {
+        std::shared_ptr<const std::string> sql;
+        std::shared_ptr<Compilation> compiling;
+        std::string name;
+    };
+
+    // A queued compilation the server took; its statement gone, the name is dropped later.
+    void Compiled(Queued& q) {
+        if (!q.compiling || *q.compiling != Compilation::Queued) return;
+        *q.compiling = Compilation::Yes;
+        if (q.compiling.use_count() == 1) Forget(q.name);
+    }
+
+    // The queue's outcomes are read: a compilation none was read for did not happen (an earlier
+    // error aborted the pipeline, or the session ended).
+    void EndQueue() {
+        for (Queued& q : queued_)
+            if (q.compiling && *q.compiling == Compilation::Queued) *q.compiling = Compilation::No;
+        queued_.clear();
     }
 
     // In an aborted transaction DEALLOCATE would fail: the names wait for its end.
@@ -1142,7 +1178,7 @@ private:
     bool beginPending_ = false;  // Begin() was called: the BEGIN goes with the next statement
     // The BEGIN sent with a statement failed: the transaction fails whole until Rollback().
     std::optional<DbError> failedBegin_;
-    std::vector<std::shared_ptr<const std::string>> queued_;
+    std::vector<Queued> queued_;
     std::vector<std::string> dead_;
     static constexpr size_t kCopyChunk = size_t{1} << 20;  // bytes of rows sent in one COPY
     std::vector<std::unique_ptr<PendingCopy>> copies_;
@@ -1154,7 +1190,7 @@ void PgBulkInsert::Add(const std::vector<Value>& row) { Connected(conn_, "COPY")
 
 // A closed connection's session took its statements with it: nothing is left to drop.
 PgStatement::~PgStatement() {
-    if (prepared_ && *conn_) (*conn_)->Forget(name_);
+    if (*compiled_ == Compilation::Yes && *conn_) (*conn_)->Forget(name_);
 }
 
 bool PgStatement::Step() {

@@ -554,7 +554,7 @@ TEST_F(PostgresTest, SentStatementsAreQueuedInATransactionAndTheirErrorsSurface)
 // it sees their work, and a failing one fails the transaction there, the statement not run.
 TEST_F(PostgresTest, QueuedStatementsGoAheadOfTheNextStatementAndAFailingOneStopsIt) {
     auto other = OpenPostgres(schema_->Target());
-    // Never compiled before: queued as its text, compiled when it runs on its own.
+    // Never compiled before: compiled in the queue, ahead of its first run.
     auto insert = db_->PrepareForRun("INSERT INTO item(id, name) VALUES (?, ?)");
     auto send = [&](int64_t id, const char* name) {
         insert->Bind(1, id);
@@ -614,6 +614,65 @@ TEST_F(PostgresTest, QueuedStatementsGoAheadOfTheNextStatementAndAFailingOneStop
     EXPECT_THROW(db_->Commit(), DbError);
     EXPECT_FALSE(db_->InTransaction());
     EXPECT_EQ(Int(Scalar(*db_, "SELECT count(*) FROM item")), 5);
+}
+
+// A statement sent row by row is compiled once, in the queue; a compilation the queue never
+// made (a statement before it failed, or its text was refused) is made again at the next run,
+// and one whose statement went before the queue was read is dropped on the server all the same.
+TEST_F(PostgresTest, AStatementQueuedUncompiledIsCompiledOnceAndOnlyWhenTheServerTookIt) {
+    const auto compiled = [&](const std::string& like) {
+        return Int(Scalar(*db_, "SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE ?", {like}));
+    };
+    auto insert = db_->PrepareForRun("INSERT INTO item(id, name) VALUES (?, 'q')");
+    const auto send = [&](int64_t id) {
+        insert->Bind(1, id);
+        insert->Send();
+    };
+    db_->Begin();
+    for (int64_t id = 1; id <= 300; ++id) send(id);  // past one queue's worth
+    db_->Commit();
+    EXPECT_EQ(compiled("INSERT INTO item%'q')"), 1);
+    EXPECT_EQ(Int(Scalar(*db_, "SELECT count(*) FROM item")), 300);
+
+    // Behind a failing statement the queued compilation never happens: the next run makes it.
+    auto other = db_->PrepareForRun("UPDATE item SET price = ? WHERE id = 1");
+    db_->Begin();
+    send(1);  // a duplicate: fails the transaction
+    other->Bind(1, 2.5);
+    other->Send();
+    EXPECT_THROW(db_->Commit(), DbError);
+    EXPECT_EQ(compiled("UPDATE item SET price%"), 0);
+    db_->Begin();
+    other->Send();
+    db_->Commit();
+    EXPECT_EQ(std::get<double>(Scalar(*db_, "SELECT price FROM item WHERE id = 1")), 2.5);
+    EXPECT_EQ(compiled("UPDATE item SET price%"), 1);
+
+    // A refused text stays refused for what it is, not as a statement the server lacks.
+    auto wrong = db_->PrepareForRun("UPDATE item SET missing = ? WHERE id = 1");
+    for (int i = 0; i < 2; ++i) {
+        db_->Begin();
+        wrong->Bind(1, int64_t{0});
+        wrong->Send();
+        try {
+            db_->Commit();
+            ADD_FAILURE() << "committed a refused text";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.SqlState(), "42703") << e.what();
+        }
+    }
+
+    // Dropped while its compilation waits in the queue: compiled, then deallocated.
+    db_->Begin();
+    {
+        auto once = db_->PrepareForRun("DELETE FROM item WHERE id = ?");
+        once->Bind(1, int64_t{300});
+        once->Send();
+    }
+    db_->Commit();
+    EXPECT_EQ(Int(Scalar(*db_, "SELECT count(*) FROM item")), 299);
+    for (int i = 0; i < 40; ++i) db_->Prepare("SELECT 1")->Step();  // enough dropped to deallocate
+    EXPECT_EQ(compiled("DELETE FROM item%"), 0);
 }
 
 // Queries run together answer their own Step()s; one that fails is undone alone and fails again
