@@ -11,6 +11,8 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodRaggrupp.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificatoTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRaggrupp.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliOutputRiclass.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/RiclassificatoChiave.h"
 #include "platform/plvgeneric/Application.h"
@@ -355,6 +357,13 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 				apriCoda(0);
 			m_RigheRaggrupp.clear();
 			CancellazionePrimaDiSalvataggio(m_Raggrupp);
+			// On a server a row updated again and again in one transaction costs more each time
+			// (every version stays until the commit): the sums are written once, unless a model
+			// of the pass reads or writes the grouping's own results.
+			m_bRaggruppInMemoria = !RaggruppLettoDaiSimboli();
+			for (size_t i : quali)
+				if (Chiave(modelli[i].GetString()) == Chiave(m_Raggrupp.GetString()))
+					m_bRaggruppInMemoria = false;
 		}
 		bool bSalvato = false;
 		for (size_t i : quali)
@@ -403,6 +412,10 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 				nInCorso = modelli.size();
 			}
 		}
+		// The sums held in memory, before anything reads them.
+		if (PerRaggruppamento() && !IsAborted() && !m_bErroreDb)
+			ScriviRaggrupp();
+		m_bRaggruppInMemoria = false;
 		// The grouping's header once, after its last model: a stop undoes the grouping whole.
 		if (PerRaggruppamento() && bSalvato && !IsAborted() && !m_bErroreDb)
 		{
@@ -1335,6 +1348,15 @@ void Kvz_CRiclassificPianoBaseDoc::SommaInRaggruppamento(Kvz_TEnhRiclassificazio
 	if (r.f_SegnoDaApplicare.IsEmpty())
 		r.f_SegnoDaApplicare = e.f_SegnoDaApplicare;
 
+	riga.bDaScrivere = true;
+	if (!m_bRaggruppInMemoria)
+		ScriviRigaRaggrupp(riga);
+}
+
+void Kvz_CRiclassificPianoBaseDoc::ScriviRigaRaggrupp(RigaRaggrupp& riga)
+{
+	Kvz_TRiclassificato& r = *riga.pRec;
+	riga.bDaScrivere = false;
 	if (riga.bInTabella)
 	{
 		// What the sum changes, by the row's key, sent with the others (one round trip for many
@@ -1350,6 +1372,8 @@ void Kvz_CRiclassificPianoBaseDoc::SommaInRaggruppamento(Kvz_TEnhRiclassificazio
 						   "\"SegnoDaApplicare\" = ? WHERE \"ModelloRiclassific\" = ? AND \"Esercizio\" = ? AND "
 						   "\"TipoDatoPianoBase\" = ? AND \"CodRiclassificato\" = ? AND \"Mese\" = ?";
 		}();
+		auto valori = Valori(r);
+		auto totali = Totali(r);
 		std::vector<const DataObj*> parametri;
 		for (size_t s = 0; s < 14; ++s)
 		{
@@ -1367,6 +1391,59 @@ void Kvz_CRiclassificPianoBaseDoc::SommaInRaggruppamento(Kvz_TEnhRiclassificazio
 	*m_pRecScrittura = r;
 	ins.Update();
 	riga.bInTabella = true;
+}
+
+void Kvz_CRiclassificPianoBaseDoc::ScriviRaggrupp()
+{
+	try
+	{
+		for (auto& [chiave, riga] : m_RigheRaggrupp)
+			if (riga.bDaScrivere)
+				ScriviRigaRaggrupp(riga);
+	}
+	catch (const SqlException& e)
+	{
+		ShowSqlError(e, "Kvz_CRiclassificPianoBaseDoc::ScriviRaggrupp");
+	}
+}
+
+// A symbol of results or of reclassified codes naming the grouping's code, or taking its model
+// from another symbol (which may name it), may read the grouping during the pass.
+bool Kvz_CRiclassificPianoBaseDoc::RaggruppLettoDaiSimboli()
+{
+	const std::string raggrupp = Chiave(m_Raggrupp.GetString());
+	try
+	{
+		{
+			Kvz_TSimboliOutputRiclass rec;
+			SqlTable t(&rec, GetUpdatableSqlSession(), this);
+			t.Open(FALSE);
+			t.Select(rec.f_ValoreModello);
+			t.AddParam("p1", rec.f_Esercizio);
+			t.AddFilterColumn(rec.f_Esercizio);
+			t.SetParamValue("p1", m_Esercizio);
+			for (t.Query(); !t.IsEOF(); t.MoveNext())
+				if (Chiave(rec.f_ValoreModello.GetString()) == raggrupp)
+					return true;
+		}
+		Kvz_TSimboliCodiciRiclass rec;
+		SqlTable t(&rec, GetUpdatableSqlSession(), this);
+		t.Open(FALSE);
+		t.Select(rec.f_ValoreModello);
+		t.Select(rec.f_ValoreModelloSymb);
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.SetParamValue("p1", m_Esercizio);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			if (rec.f_ValoreModelloSymb || Chiave(rec.f_ValoreModello.GetString()) == raggrupp)
+				return true;
+	}
+	catch (const SqlException& e)
+	{
+		ShowSqlError(e, "Kvz_CRiclassificPianoBaseDoc::RaggruppLettoDaiSimboli");
+		return true;
+	}
+	return false;
 }
 
 // The grouping's rows were read whole (LeggiRaggrupp): a code none of them has is new, 0.

@@ -275,6 +275,10 @@ protected:
 	void ScriviTotali(Kvz_TEnhRiclassificazioneRighe& e, const DataStr& aModello);
 	void SommaInRaggruppamento(Kvz_TEnhRiclassificazioneRighe& e);
 	void LeggiRaggrupp();
+	// Whether a symbol of the year may read the grouping's results while the run writes them.
+	bool RaggruppLettoDaiSimboli();
+	// The grouping's rows summed in memory and not yet written, written now.
+	void ScriviRaggrupp();
 	// A formula of a model row that cannot be evaluated: its field stays 0, the run says so.
 	void FormulaNonValutata(const Kvz_TEnhRiclassificazioneRighe& riga, size_t nSlot, const CString& strFormula,
 							BOOL bMotivoDetto);
@@ -297,7 +301,9 @@ private:
 	{
 		std::unique_ptr<Kvz_TRiclassificato> pRec;
 		bool bInTabella = false;
+		bool bDaScrivere = false;  // summed since it was last written
 	};
+	void ScriviRigaRaggrupp(RigaRaggrupp& riga);
 	using ChiaveRaggrupp = std::pair<std::string, int>;  // code, month
 
 	DataBool m_RaggruppDaCancellare;
@@ -387,6 +393,9 @@ private:
 	std::unique_ptr<SqlMultiInsert> m_pRisultatiTenuti;
 	// The grouping's rows the table held when read (again after anything else wrote them).
 	bool m_bRaggruppLetto = false;
+	// The grouping's rows are written once at the end of a pass over its models, not at every
+	// model's sum: nothing reads them meanwhile.
+	bool m_bRaggruppInMemoria = false;
 	std::map<ChiaveRaggrupp, std::unique_ptr<Kvz_TRiclassificato>> m_RaggruppInTabella;
 	std::map<ChiaveRaggrupp, RigaRaggrupp> m_RigheRaggrupp;
 	std::map<std::string, int> m_PosizioniRaggrupp;

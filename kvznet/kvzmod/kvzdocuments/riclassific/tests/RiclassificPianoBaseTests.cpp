@@ -471,6 +471,45 @@ TEST_F(Run, GroupingAddsUpModelsAndKeepsTheFirstProgressiveCodes)
 			  "prova");
 }
 
+// The grouping's sums are written once at the end of the pass, but a model of the pass that reads
+// the grouping's results reads the sums of the models before it, as they are summed.
+TEST_F(Run, AModelReadingTheGroupingsResultsReadsThemAsTheRunSumsThem)
+{
+	for (bool bLetto : {false, true})
+	{
+		SCOPED_TRACE(bLetto ? "read by a symbol" : "read by none");
+		m_pForm.reset();  // a run of its own, from a new form
+		m_Docs.reset();
+		m_pConn->ExecuteSQL("DELETE FROM Kvz_Riclassificato");
+		Testa("M1", 1);
+		Testa("M2", 2);
+		Testa("G", 3);  // a model's header of the grouping's code: its results the symbol reads
+		RigaDi("M1", "X", 1, "7");
+		RigaDi("M1", "Y", 2, "1");
+		RigaDi("M2", "Y", 2, bLetto ? "_VX*2" : "14");
+		if (bLetto)
+			SimboloRisultato("M2", "X", "G");
+		Raggruppamento("G", {"M1", "M2"});
+		EXPECT_TRUE(Esegui(1, 2, [](FormDriver& f) {
+			EXPECT_TRUE(f.Press("RCL_PBASE_SEL_PER_RAGGRUPP"));
+			EXPECT_TRUE(f.Type("RCL_PBASE_RAGGRUPP", "G"));
+		}));
+		for (int mese : {1, 2})
+		{
+			EXPECT_EQ(Valore("M2", "Y", mese), 14.0) << mese;
+			EXPECT_EQ(Valore("G", "X", mese), 7.0) << mese;
+			EXPECT_EQ(Valore("G", "Y", mese), 15.0) << mese;
+		}
+		EXPECT_EQ(Stato(), "Riclassificazione terminata.");
+		const std::unique_ptr<SqlRecord> tabelle[] = {
+			std::make_unique<Kvz_TRiclassificazioneTesta>(), std::make_unique<RigaMod>(),
+			std::make_unique<Kvz_TAnagSimboli>(), std::make_unique<Kvz_TSimboliOutputRiclass>(),
+			std::make_unique<Kvz_TCodRaggrupp>(), std::make_unique<Kvz_TRiclassificazioneRaggrupp>()};
+		for (const auto& t : tabelle)
+			m_pConn->ExecuteSQL("DELETE FROM " + t->GetTableName());
+	}
+}
+
 // A stop at any point leaves each model either as the previous run left it or as this run
 // computed it, never in between, and says which models it kept.
 TEST_F(Run, AStopUndoesTheModelInProgressAndKeepsTheFinishedOnes)
