@@ -46,6 +46,7 @@ std::string ChiaveDb(const DataEnum& aTipoCodice, const DataStr& aCodice)
 // about what the reading spends on eight of its rows).
 constexpr size_t kCodiciPerCodice = 64;
 constexpr long kRighePerCodice = 8;
+constexpr size_t kCodiciPerQuery = 100;  // codes bound in one IN list
 
 CString ConPunti(const CString& strFormula)
 {
@@ -564,27 +565,34 @@ void PerBlocchi(const Codici& codici, F f)
 	std::map<DWORD, Codici> perTipo;
 	for (const Kvz_ArrayDettaglioContatoriElem* p : codici)
 		perTipo[p->m_TipoCodice.GetValue()].push_back(p);
-	constexpr size_t kCodiciPerQuery = 100;
 	for (const auto& [nTipo, elenco] : perTipo)
 		for (size_t nDa = 0; nDa < elenco.size(); nDa += kCodiciPerQuery)
 			f(Codici(elenco.begin() + static_cast<std::ptrdiff_t>(nDa),
-					 elenco.begin() + static_cast<std::ptrdiff_t>(std::min(elenco.size(), nDa + kCodiciPerQuery))));
+					 elenco.begin() + static_cast<std::ptrdiff_t>(
+										  std::min(elenco.size(), nDa + kCodiciPerQuery))));
 }
 
-// " AND <code column> IN (?, ...)" over the block's codes, bound.
 void FiltraCodici(SqlTable& t, const DataStr& colonna, const Codici& blocco)
 {
+	std::vector<const DataStr*> codici;
+	for (const Kvz_ArrayDettaglioContatoriElem* p : blocco)
+		codici.push_back(&p->m_Codice);
+	Kvz_FiltraCodici(t, colonna, codici);
+}
+}  // namespace
+
+void Kvz_FiltraCodici(SqlTable& t, const DataStr& colonna, const std::vector<const DataStr*>& codici)
+{
 	CString strCodici;
-	for (size_t k = 0; k < blocco.size(); ++k)
+	for (size_t k = 0; k < codici.size(); ++k)
 	{
 		t.AddParam(CString::Formatted("c%zu", k), colonna);
 		strCodici += k == 0 ? "?" : ", ?";
 	}
 	t.m_strFilter += CString::Formatted(" AND %s IN (%s)", t.GetColumnName(colonna).GetString(), strCodici.GetString());
-	for (size_t k = 0; k < blocco.size(); ++k)
-		t.SetParamValue(CString::Formatted("c%zu", k), blocco[k]->m_Codice);
+	for (size_t k = 0; k < codici.size(); ++k)
+		t.SetParamValue(CString::Formatted("c%zu", k), *codici[k]);
 }
-}  // namespace
 
 std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::UtilizziAltri(const Codici& codici)
 {
@@ -1004,13 +1012,40 @@ void Kvz_CUtilizzaFormuleDoc::SvuotaMapContatori()
 		AnnullaLetturaRinviata();
 }
 
-size_t Kvz_CUtilizzaFormuleDoc::CodiciPerCodice() const
+size_t Kvz_CUtilizzaFormuleDoc::CodiciPerCodice(size_t nLetti) const
 {
-	if (m_UsiLetti.size() < kCodiciPerCodice)
+	if (nLetti < kCodiciPerCodice)
 		return kCodiciPerCodice;
 	if (m_nDimensioneLettura < 0)
 		m_nDimensioneLettura = m_DimensioneLettura ? std::max(0L, m_DimensioneLettura()) : 0L;
 	return std::max(kCodiciPerCodice, static_cast<size_t>(m_nDimensioneLettura / kRighePerCodice));
+}
+
+void Kvz_CUtilizzaFormuleDoc::LeggiCodici(const DataEnum& aTipoCodice, const std::vector<DataStr>& codici) const
+{
+	if (!m_LetturaRinviata || !m_LetturaCodice)
+		return;
+	std::vector<const DataStr*> daLeggere;
+	std::set<std::string> chiavi;
+	for (const DataStr& codice : codici)
+	{
+		const std::string chiave = ChiaveContatore(aTipoCodice, codice);
+		if (!m_UsiLetti.count(chiave) && chiavi.insert(chiave).second)
+			daLeggere.push_back(&codice);
+	}
+	// As many as the counts would read by code; more are the year's reading's.
+	const size_t nLetti = m_UsiLetti.size() + daLeggere.size();
+	if (daLeggere.empty() || nLetti > CodiciPerCodice(nLetti))
+		return;
+	for (size_t nDa = 0; nDa < daLeggere.size(); nDa += kCodiciPerQuery)
+	{
+		const std::vector<const DataStr*> blocco(
+			daLeggere.begin() + static_cast<std::ptrdiff_t>(nDa),
+			daLeggere.begin() + static_cast<std::ptrdiff_t>(std::min(daLeggere.size(), nDa + kCodiciPerQuery)));
+		UsiPerCodice usi = m_LetturaCodice(aTipoCodice, blocco);
+		for (const DataStr* p : blocco)
+			m_UsiLetti.emplace(ChiaveContatore(aTipoCodice, *p), std::move(usi[p->GetString().str()]));
+	}
 }
 
 BOOL Kvz_CUtilizzaFormuleDoc::ContaPerCodice(const DataEnum& aTipoCodice, const DataStr& aCodice, long& nGenerale,
@@ -1023,9 +1058,10 @@ BOOL Kvz_CUtilizzaFormuleDoc::ContaPerCodice(const DataEnum& aTipoCodice, const 
 	if (letti == m_UsiLetti.end())
 	{
 		// Past a few codes the reading of the year serves better.
-		if (m_UsiLetti.size() >= CodiciPerCodice())
+		if (m_UsiLetti.size() >= CodiciPerCodice(m_UsiLetti.size()))
 			return FALSE;
-		letti = m_UsiLetti.emplace(chiave, m_LetturaCodice(aTipoCodice, aCodice)).first;
+		UsiPerCodice usi = m_LetturaCodice(aTipoCodice, {&aCodice});
+		letti = m_UsiLetti.emplace(chiave, std::move(usi[aCodice.GetString().str()])).first;
 	}
 	// As the reading would have left the counters, then what was counted since laid over it:
 	// the read uses of the code are the elements of the code's own array (in key order), its

@@ -139,6 +139,9 @@ struct Kvz_SimboloNonSalvato
 std::vector<Kvz_SimboloNonSalvato> Kvz_SimboliDelModello(SqlSession* pSession, const DataInt& aEsercizio,
 														  const DataStr& aModello);
 
+// " AND <code column> IN (?, ...)" over the codes, bound: a hundred at most a query.
+void Kvz_FiltraCodici(SqlTable& t, const DataStr& colonna, const std::vector<const DataStr*>& codici);
+
 class Kvz_CUtilizzaFormuleDoc : public CAbstractFormDoc
 {
 	DECLARE_DYNCREATE(Kvz_CUtilizzaFormuleDoc, CAbstractFormDoc)
@@ -218,6 +221,10 @@ public:
 	DataLng GetContatoreGenerale(const DataEnum& aTipoCodice, const DataStr& aCodice) const;
 	// A code's uses by this document, over every using code and position.
 	DataLng GetContatoreDettaglio(const DataEnum& aTipoCodice, const DataStr& aCodice) const;
+	// The counts of these codes are about to be asked (a grid's rows): their stored uses are read
+	// together, a query per hundred codes, where one by one each would be a query (a round trip
+	// on a server).
+	void LeggiCodici(const DataEnum& aTipoCodice, const std::vector<DataStr>& codici) const;
 
 	// While one lives, the two counts above are read from an index of every counter made once:
 	// a symbol document asks them for each account of the year while it fills its grids, and
@@ -284,7 +291,9 @@ protected:
 		long nUtilizzi;
 		bool bAltri;
 	};
-	using LetturaCodice = std::function<std::vector<UsoLetto>(const DataEnum&, const DataStr&)>;
+	// The uses of a few codes of a kind (a hundred at most), by the code as given.
+	using UsiPerCodice = std::map<std::string, std::vector<UsoLetto>>;
+	using LetturaCodice = std::function<UsiPerCodice(const DataEnum&, const std::vector<const DataStr*>&)>;
 	// How many stored uses the reading would read: codes are read one by one while they are
 	// few against it.
 	using DimensioneLettura = std::function<long()>;
@@ -298,7 +307,8 @@ private:
 	DimensioneLettura m_DimensioneLettura;
 	mutable long m_nDimensioneLettura = -1;  // not asked yet
 	mutable std::map<std::string, std::vector<UsoLetto>> m_UsiLetti;
-	size_t CodiciPerCodice() const;
+	// How many codes are read by code, nLetti of them being read.
+	size_t CodiciPerCodice(size_t nLetti) const;
 	// A code's two counts from its stored uses while the reading waits (FALSE: read the year).
 	BOOL ContaPerCodice(const DataEnum& aTipoCodice, const DataStr& aCodice, long& nGenerale, long& nDettaglio) const;
 	void CostruisciIndice() const;

@@ -1142,8 +1142,8 @@ void Kvz_CDeRiclassificazioniDoc::InizializzaContatoriDaTabella(BOOL bRileggi)
 		[this, esercizio, modello, bRileggiOra](Kvz_MapContatori& mappa, Kvz_ArrayContatori& generali) {
 			LeggiContatoriDaTabella(esercizio, modello, bRileggiOra, mappa, generali);
 		},
-		[this, esercizio, modello](const DataEnum& aTipo, const DataStr& aCodice) {
-			return LeggiUsiDelCodice(esercizio, modello, aTipo, aCodice);
+		[this, esercizio, modello](const DataEnum& aTipo, const std::vector<const DataStr*>& codici) {
+			return LeggiUsiDeiCodici(esercizio, modello, aTipo, codici);
 		},
 		[this, esercizio] { return ContaUsiDellEsercizio(esercizio); });
 }
@@ -1170,10 +1170,13 @@ long Kvz_CDeRiclassificazioniDoc::ContaUsiDellEsercizio(const DataInt& esercizio
 	return n.GetValue();
 }
 
-std::vector<Kvz_CUtilizzaFormuleDoc::UsoLetto> Kvz_CDeRiclassificazioniDoc::LeggiUsiDelCodice(
-	const DataInt& esercizio, const CString& modello, const DataEnum& aTipo, const DataStr& aCodice)
+Kvz_CUtilizzaFormuleDoc::UsiPerCodice Kvz_CDeRiclassificazioniDoc::LeggiUsiDeiCodici(
+	const DataInt& esercizio, const CString& modello, const DataEnum& aTipo, const std::vector<const DataStr*>& codici)
 {
-	std::vector<UsoLetto> usi;
+	UsiPerCodice usi;
+	std::set<std::string> chiesti;
+	for (const DataStr* p : codici)
+		chiesti.insert(p->GetString().str());
 	try
 	{
 		Kvz_TContatoriDettaglio rec;
@@ -1184,24 +1187,22 @@ std::vector<Kvz_CUtilizzaFormuleDoc::UsoLetto> Kvz_CDeRiclassificazioniDoc::Legg
 		table.AddFilterColumn(rec.f_Esercizio);
 		table.AddParam("p2", rec.f_TipoCodice);
 		table.AddFilterColumn(rec.f_TipoCodice);
-		table.AddParam("p3", rec.f_Codice);
-		table.AddFilterColumn(rec.f_Codice);
 		for (const CString& k : rec.GetPrimaryKey())
 			table.AddSortColumn(k);
 		table.SetParamValue("p1", esercizio);
 		table.SetParamValue("p2", aTipo);
-		table.SetParamValue("p3", aCodice);
-		// The database finds the code whatever its case; the counters tell them apart.
+		Kvz_FiltraCodici(table, rec.f_Codice, codici);
+		// The database finds a code whatever its case; the counters tell them apart.
 		for (table.Query(); !table.IsEOF(); table.MoveNext())
-			if (rec.f_Codice.GetString() == aCodice.GetString())
-				usi.push_back({rec.f_FormulaCheUtilizza.GetValue(), static_cast<long>(rec.f_ContatoreUtilizzi),
+			if (chiesti.count(rec.f_Codice.GetString().str()))
+				usi[rec.f_Codice.GetString().str()].push_back({rec.f_FormulaCheUtilizza.GetValue(), static_cast<long>(rec.f_ContatoreUtilizzi),
 							   rec.f_ModelloRiclassific.GetString().CompareNoCase(modello) != 0 ||
 								   rec.f_TipoCodCheUtilizza.GetItemValue() != kTipoCodiceRiclassificato});
 		table.Close();
 	}
 	catch (const SqlException& e)
 	{
-		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::LeggiUsiDelCodice");
+		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::LeggiUsiDeiCodici");
 	}
 	return usi;
 }

@@ -293,9 +293,9 @@ private:
 								 Kvz_MapContatori& mappa, Kvz_ArrayContatori& generali);
 	// The stored uses of the year, counted.
 	long ContaUsiDellEsercizio(const DataInt& esercizio);
-	// The stored uses of one code of the year, in key order, for the model given.
-	std::vector<UsoLetto> LeggiUsiDelCodice(const DataInt& esercizio, const CString& modello, const DataEnum& aTipo,
-											const DataStr& aCodice);
+	// The stored uses of a few codes of the year, each code's in key order, for the model given.
+	UsiPerCodice LeggiUsiDeiCodici(const DataInt& esercizio, const CString& modello, const DataEnum& aTipo,
+								   const std::vector<const DataStr*>& codici);
 	// The model's results and the counters its rows' uses make.
 	BOOL CancellaRisultatiEContatori();
 	// Ends a copy in progress: the form no longer holds one to write.

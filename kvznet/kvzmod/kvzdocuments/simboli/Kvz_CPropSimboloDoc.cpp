@@ -73,6 +73,12 @@ DataLng Kvz_CPropSimboloDoc::ContatoreDettaglio(const DataEnum& aTipoCodice, con
 	return pDoc ? pDoc->GetContatoreDettaglio(aTipoCodice, aCodice) : DataLng(0);
 }
 
+void Kvz_CPropSimboloDoc::LeggiContatori(const DataEnum& aTipoCodice, const std::vector<DataStr>& codici) const
+{
+	if (Kvz_CUtilizzaFormuleDoc* pDoc = GetDocUtilizzo())
+		pDoc->LeggiCodici(aTipoCodice, codici);
+}
+
 DataLng Kvz_CPropSimboloDoc::ContatoreGenerale(const DataEnum& aTipoCodice, const DataStr& aCodice) const
 {
 	Kvz_CUtilizzaFormuleDoc* pDoc = GetDocUtilizzo();

@@ -68,6 +68,8 @@ public:
 	// Usage counters of a code in the formula-holding document: 0 without one.
 	DataLng ContatoreDettaglio(const DataEnum& aTipoCodice, const DataStr& aCodice) const;
 	DataLng ContatoreGenerale(const DataEnum& aTipoCodice, const DataStr& aCodice) const;
+	// The counters of a grid's codes are asked next: read together.
+	void LeggiContatori(const DataEnum& aTipoCodice, const std::vector<DataStr>& codici) const;
 
 	// Whether the symbol reads another company's database.
 	BOOL IsAziendaEsterna() const { return m_UsaAziendaEsterna == TRUE && m_AziendaCorrente != TRUE; }

@@ -581,6 +581,15 @@ void Kvz_CPropSimboloPBaseDoc::RiempiListBoxContiDelCdcComm(Kvz_ViewCdcCommesse*
 					nPrimoSel = m_pDBTSelConti->GetUpperBound();
 			}
 			AggiornaContoDelCdcComm(pRiga, pCdcComm);
+		}
+		// The accounts' counts, read together.
+		std::vector<DataStr> codici;
+		for (int i = 0; i < m_pDBTSelConti->GetSize(); ++i)
+			codici.push_back(static_cast<Kvz_TEnhAnagContiKvz*>(m_pDBTSelConti->GetRow(i))->f_ContoKvz);
+		LeggiContatori(kContatoreConto, codici);
+		for (int i = 0; i < m_pDBTSelConti->GetSize(); ++i)
+		{
+			auto* pRiga = static_cast<Kvz_TEnhAnagContiKvz*>(m_pDBTSelConti->GetRow(i));
 			pRiga->l_ContatoreDettaglio = ContatoreDettaglio(kContatoreConto, pRiga->f_ContoKvz);
 			pRiga->l_ContatoreGenerale = ContatoreGenerale(kContatoreConto, pRiga->f_ContoKvz);
 		}

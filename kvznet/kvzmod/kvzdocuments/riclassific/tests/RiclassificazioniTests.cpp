@@ -1003,6 +1003,54 @@ TEST_F(Modelli, ManyCodesAskedOfALargeYearCountAsTheYearsReading)
 	ASSERT_TRUE(Form().Escape());
 }
 
+// A grid's codes read together (a query per hundred) count as read one by one: a code differing
+// in case only, one nobody uses, a code asked twice.
+TEST_F(Modelli, CodesReadTogetherCountAsReadOneByOne)
+{
+	constexpr int kCodici = 1000, kUsi = 2;
+	m_pConn->BeginTransaction();
+	for (int i = 0; i < kCodici * kUsi; ++i)
+	{
+		Kvz_TContatoriDettaglio d;
+		d.f_Esercizio = kAnno;
+		d.f_TipoCodice = DataEnum(E_KVZ_TIPOSIMBOLO, 0);
+		d.f_Codice = CString::Formatted(i == 7 ? "c%03d" : "C%03d", i / kUsi);
+		d.f_ModelloRiclassific = i % 3 ? "ALTRO" : kModello;
+		d.f_TipoCodCheUtilizza = DataEnum(E_KVZ_TIPOSIMBOLO, 3);
+		d.f_CodiceCheUtilizza = CString::Formatted("U%d", i % kUsi);
+		d.f_ContatoreUtilizzi = static_cast<long>(1 + i % 4);
+		InsertRow(d);
+	}
+	m_pConn->CommitTransaction();
+	Apri();
+	CreaModello(kModello, {{"A", "Riga A", "1"}});
+	std::vector<DataStr> codici;
+	for (int i = 0; i < 150; ++i)
+		codici.emplace_back(CString::Formatted("C%03d", i));
+	codici.emplace_back("c003");
+	codici.emplace_back("NESSUNO");
+	codici.emplace_back("C001");
+	const DataEnum conto(E_KVZ_TIPOSIMBOLO, 0);
+	auto conti = [&] {
+		std::vector<std::pair<long, long>> n;
+		for (const DataStr& codice : codici)
+			n.emplace_back(m_pDoc->GetContatoreGenerale(conto, codice).GetValue(),
+						   m_pDoc->GetContatoreDettaglio(conto, codice).GetValue());
+		return n;
+	};
+	ASSERT_TRUE(Form().Edit());
+	const auto unoPerUno = conti();
+	ASSERT_TRUE(Form().Escape());
+	ASSERT_TRUE(Form().Edit());
+	m_pDoc->LeggiCodici(conto, codici);
+	// Read then: what the table holds afterwards is not asked again.
+	m_pConn->ExecuteSQL("DELETE FROM " + Kvz_TContatoriDettaglio().GetTableName());
+	EXPECT_EQ(conti(), unoPerUno);
+	EXPECT_EQ(m_pDoc->GetMapContatori().count("U0"), 0u);  // the year not read
+	EXPECT_NE(unoPerUno[3], unoPerUno[150]);  // C003 and c003 told apart
+	ASSERT_TRUE(Form().Escape());
+}
+
 // A save writes the general counters of the codes it counts and of those it no longer counts:
 // another code's counter, changed by another session after the record was prepared, stays as that
 // session left it.
