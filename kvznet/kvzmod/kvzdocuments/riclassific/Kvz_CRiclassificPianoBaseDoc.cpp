@@ -1412,38 +1412,34 @@ void Kvz_CRiclassificPianoBaseDoc::ScriviRaggrupp()
 bool Kvz_CRiclassificPianoBaseDoc::RaggruppLettoDaiSimboli()
 {
 	const std::string raggrupp = Chiave(m_Raggrupp.GetString());
-	try
-	{
-		{
-			Kvz_TSimboliOutputRiclass rec;
-			SqlTable t(&rec, GetUpdatableSqlSession(), this);
-			t.Open(FALSE);
-			t.Select(rec.f_ValoreModello);
-			t.AddParam("p1", rec.f_Esercizio);
-			t.AddFilterColumn(rec.f_Esercizio);
-			t.SetParamValue("p1", m_Esercizio);
-			for (t.Query(); !t.IsEOF(); t.MoveNext())
-				if (Chiave(rec.f_ValoreModello.GetString()) == raggrupp)
-					return true;
-		}
-		Kvz_TSimboliCodiciRiclass rec;
+	// Whether one of the year's symbols of a kind reads it.
+	auto unoLegge = [&](auto& rec, auto legge) {
 		SqlTable t(&rec, GetUpdatableSqlSession(), this);
 		t.Open(FALSE);
-		t.Select(rec.f_ValoreModello);
-		t.Select(rec.f_ValoreModelloSymb);
+		t.SelectAll();
 		t.AddParam("p1", rec.f_Esercizio);
 		t.AddFilterColumn(rec.f_Esercizio);
 		t.SetParamValue("p1", m_Esercizio);
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			if (rec.f_ValoreModelloSymb || Chiave(rec.f_ValoreModello.GetString()) == raggrupp)
+			if (legge(rec))
 				return true;
+		return false;
+	};
+	try
+	{
+		Kvz_TSimboliOutputRiclass risultato;
+		Kvz_TSimboliCodiciRiclass codice;
+		return unoLegge(risultato,
+						[&](const auto& r) { return Chiave(r.f_ValoreModello.GetString()) == raggrupp; }) ||
+			   unoLegge(codice, [&](const auto& r) {
+				   return r.f_ValoreModelloSymb || Chiave(r.f_ValoreModello.GetString()) == raggrupp;
+			   });
 	}
 	catch (const SqlException& e)
 	{
 		ShowSqlError(e, "Kvz_CRiclassificPianoBaseDoc::RaggruppLettoDaiSimboli");
 		return true;
 	}
-	return false;
 }
 
 // The grouping's rows were read whole (LeggiRaggrupp): a code none of them has is new, 0.
