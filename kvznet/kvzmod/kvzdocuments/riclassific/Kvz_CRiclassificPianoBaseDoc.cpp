@@ -617,19 +617,12 @@ const Kvz_TRiclassificazioneTesta* Kvz_CRiclassificPianoBaseDoc::Testa(const Dat
 	{
 		m_Teste.clear();
 		Kvz_TRiclassificazioneTesta rec;
-		SqlTable t(&rec, GetReadOnlySqlSession(), this);
-		t.Open(FALSE);
-		t.SelectAll();
-		t.AddParam("p1", rec.f_Esercizio);
-		t.AddFilterColumn(rec.f_Esercizio);
-		t.SetParamValue("p1", m_Esercizio);
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
-		{
+		PerRigaDellEsercizio(rec, rec.f_Esercizio, [&] {
 			auto p = std::make_unique<Kvz_TRiclassificazioneTesta>();
 			*p = rec;
 			m_Teste[Chiave(rec.f_ModelloRiclassific.GetString())] = std::move(p);
-		}
-		t.Close();
+			return false;
+		});
 		m_bTesteLette = true;
 	}
 	auto it = m_Teste.find(Chiave(aModello.GetString()));
@@ -1407,32 +1400,35 @@ void Kvz_CRiclassificPianoBaseDoc::ScriviRaggrupp()
 	}
 }
 
+bool Kvz_CRiclassificPianoBaseDoc::PerRigaDellEsercizio(SqlRecord& rec, DataObj& esercizio,
+														const std::function<bool()>& f)
+{
+	SqlTable t(&rec, GetReadOnlySqlSession(), this);
+	t.Open(FALSE);
+	t.SelectAll();
+	t.AddParam("p1", esercizio);
+	t.AddFilterColumn(esercizio);
+	t.SetParamValue("p1", m_Esercizio);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		if (f())
+			return true;
+	t.Close();
+	return false;
+}
+
 // A symbol of results or of reclassified codes naming the grouping's code, or taking its model
 // from another symbol (which may name it), may read the grouping during the pass.
 bool Kvz_CRiclassificPianoBaseDoc::RaggruppLettoDaiSimboli()
 {
 	const std::string raggrupp = Chiave(m_Raggrupp.GetString());
-	// Whether one of the year's symbols of a kind reads it.
-	auto unoLegge = [&](auto& rec, auto legge) {
-		SqlTable t(&rec, GetUpdatableSqlSession(), this);
-		t.Open(FALSE);
-		t.SelectAll();
-		t.AddParam("p1", rec.f_Esercizio);
-		t.AddFilterColumn(rec.f_Esercizio);
-		t.SetParamValue("p1", m_Esercizio);
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			if (legge(rec))
-				return true;
-		return false;
-	};
 	try
 	{
 		Kvz_TSimboliOutputRiclass risultato;
 		Kvz_TSimboliCodiciRiclass codice;
-		return unoLegge(risultato,
-						[&](const auto& r) { return Chiave(r.f_ValoreModello.GetString()) == raggrupp; }) ||
-			   unoLegge(codice, [&](const auto& r) {
-				   return r.f_ValoreModelloSymb || Chiave(r.f_ValoreModello.GetString()) == raggrupp;
+		return PerRigaDellEsercizio(risultato, risultato.f_Esercizio,
+									[&] { return Chiave(risultato.f_ValoreModello.GetString()) == raggrupp; }) ||
+			   PerRigaDellEsercizio(codice, codice.f_Esercizio, [&] {
+				   return codice.f_ValoreModelloSymb || Chiave(codice.f_ValoreModello.GetString()) == raggrupp;
 			   });
 	}
 	catch (const SqlException& e)

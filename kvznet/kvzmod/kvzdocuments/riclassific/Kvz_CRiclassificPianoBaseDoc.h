@@ -277,6 +277,9 @@ protected:
 	void LeggiRaggrupp();
 	// Whether a symbol of the year may read the grouping's results while the run writes them.
 	bool RaggruppLettoDaiSimboli();
+	// Each of the year's rows of a table, read whole into rec (esercizio its year column): f after
+	// each, until it says true; whether one did.
+	bool PerRigaDellEsercizio(SqlRecord& rec, DataObj& esercizio, const std::function<bool()>& f);
 	// The grouping's rows summed in memory and not yet written, written now.
 	void ScriviRaggrupp();
 	// A formula of a model row that cannot be evaluated: its field stays 0, the run says so.

@@ -738,15 +738,10 @@ std::vector<std::set<std::string>> Kvz_CRiclassificPianoBaseDoc::RisultatiRaggiu
 	std::map<std::string, std::vector<std::pair<std::string, std::string>>> codiciLetti;
 	const int nEsercizio = m_Esercizio.GetValue();
 	auto leggi = [&](auto& rec, auto&& lettura) {
-		SqlTable t(&rec, GetReadOnlySqlSession(), this);
-		t.Open(FALSE);
-		t.SelectAll();
-		t.AddParam("p1", rec.f_Esercizio);
-		t.AddFilterColumn(rec.f_Esercizio);
-		t.SetParamValue("p1", m_Esercizio);
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
+		PerRigaDellEsercizio(rec, rec.f_Esercizio, [&] {
 			lettura(Chiave(rec.f_ModelloRiclassific));
-		t.Close();
+			return false;
+		});
 	};
 	{
 		Kvz_TSimboliCodiciRiclass rec;
