@@ -48,6 +48,15 @@ constexpr size_t kCodiciPerCodice = 64;
 constexpr long kRighePerCodice = 8;
 constexpr size_t kCodiciPerQuery = 100;  // codes bound in one IN list
 
+// A list a hundred at a time, each block one query.
+template <class T, class F>
+void PerCento(const std::vector<T>& elenco, F f)
+{
+	for (size_t nDa = 0; nDa < elenco.size(); nDa += kCodiciPerQuery)
+		f(std::vector<T>(elenco.begin() + static_cast<std::ptrdiff_t>(nDa),
+						 elenco.begin() + static_cast<std::ptrdiff_t>(std::min(elenco.size(), nDa + kCodiciPerQuery))));
+}
+
 CString ConPunti(const CString& strFormula)
 {
 	CString s = strFormula;
@@ -566,10 +575,7 @@ void PerBlocchi(const Codici& codici, F f)
 	for (const Kvz_ArrayDettaglioContatoriElem* p : codici)
 		perTipo[p->m_TipoCodice.GetValue()].push_back(p);
 	for (const auto& [nTipo, elenco] : perTipo)
-		for (size_t nDa = 0; nDa < elenco.size(); nDa += kCodiciPerQuery)
-			f(Codici(elenco.begin() + static_cast<std::ptrdiff_t>(nDa),
-					 elenco.begin() + static_cast<std::ptrdiff_t>(
-										  std::min(elenco.size(), nDa + kCodiciPerQuery))));
+		PerCento(elenco, f);
 }
 
 void FiltraCodici(SqlTable& t, const DataStr& colonna, const Codici& blocco)
@@ -1033,19 +1039,21 @@ void Kvz_CUtilizzaFormuleDoc::LeggiCodici(const DataEnum& aTipoCodice, const std
 		if (!m_UsiLetti.count(chiave) && chiavi.insert(chiave).second)
 			daLeggere.push_back(&codice);
 	}
-	// As many as the counts would read by code; more are the year's reading's.
-	const size_t nLetti = m_UsiLetti.size() + daLeggere.size();
-	if (daLeggere.empty() || nLetti > CodiciPerCodice(nLetti))
+	if (daLeggere.empty())
 		return;
-	for (size_t nDa = 0; nDa < daLeggere.size(); nDa += kCodiciPerQuery)
+	// More than the counts read by code: the year's reading, at once rather than after as many
+	// codes read by code as it allows.
+	const size_t nLetti = m_UsiLetti.size() + daLeggere.size();
+	if (nLetti > CodiciPerCodice(nLetti))
 	{
-		const std::vector<const DataStr*> blocco(
-			daLeggere.begin() + static_cast<std::ptrdiff_t>(nDa),
-			daLeggere.begin() + static_cast<std::ptrdiff_t>(std::min(daLeggere.size(), nDa + kCodiciPerQuery)));
+		EseguiLetturaRinviata();
+		return;
+	}
+	PerCento(daLeggere, [&](const std::vector<const DataStr*>& blocco) {
 		UsiPerCodice usi = m_LetturaCodice(aTipoCodice, blocco);
 		for (const DataStr* p : blocco)
 			m_UsiLetti.emplace(ChiaveContatore(aTipoCodice, *p), std::move(usi[p->GetString().str()]));
-	}
+	});
 }
 
 BOOL Kvz_CUtilizzaFormuleDoc::ContaPerCodice(const DataEnum& aTipoCodice, const DataStr& aCodice, long& nGenerale,

@@ -223,7 +223,7 @@ public:
 	DataLng GetContatoreDettaglio(const DataEnum& aTipoCodice, const DataStr& aCodice) const;
 	// The counts of these codes are about to be asked (a grid's rows): their stored uses are read
 	// together, a query per hundred codes, where one by one each would be a query (a round trip
-	// on a server).
+	// on a server); more codes than are read by code, the year's uses at once.
 	void LeggiCodici(const DataEnum& aTipoCodice, const std::vector<DataStr>& codici) const;
 
 	// While one lives, the two counts above are read from an index of every counter made once:

@@ -1004,24 +1004,30 @@ TEST_F(Modelli, ManyCodesAskedOfALargeYearCountAsTheYearsReading)
 }
 
 // A grid's codes read together (a query per hundred) count as read one by one: a code differing
-// in case only, one nobody uses, a code asked twice.
+// in case only, one nobody uses, a code asked twice; more codes than are read by code count as
+// the year's reading, made at once.
 TEST_F(Modelli, CodesReadTogetherCountAsReadOneByOne)
 {
 	constexpr int kCodici = 1000, kUsi = 2;
-	m_pConn->BeginTransaction();
-	for (int i = 0; i < kCodici * kUsi; ++i)
-	{
-		Kvz_TContatoriDettaglio d;
-		d.f_Esercizio = kAnno;
-		d.f_TipoCodice = DataEnum(E_KVZ_TIPOSIMBOLO, 0);
-		d.f_Codice = CString::Formatted(i == 7 ? "c%03d" : "C%03d", i / kUsi);
-		d.f_ModelloRiclassific = i % 3 ? "ALTRO" : kModello;
-		d.f_TipoCodCheUtilizza = DataEnum(E_KVZ_TIPOSIMBOLO, 3);
-		d.f_CodiceCheUtilizza = CString::Formatted("U%d", i % kUsi);
-		d.f_ContatoreUtilizzi = static_cast<long>(1 + i % 4);
-		InsertRow(d);
-	}
-	m_pConn->CommitTransaction();
+	const CString strDettaglio = Kvz_TContatoriDettaglio().GetTableName();
+	auto usi = [&] {
+		m_pConn->ExecuteSQL("DELETE FROM " + strDettaglio);
+		m_pConn->BeginTransaction();
+		for (int i = 0; i < kCodici * kUsi; ++i)
+		{
+			Kvz_TContatoriDettaglio d;
+			d.f_Esercizio = kAnno;
+			d.f_TipoCodice = DataEnum(E_KVZ_TIPOSIMBOLO, 0);
+			d.f_Codice = CString::Formatted(i == 7 ? "c%03d" : "C%03d", i / kUsi);
+			d.f_ModelloRiclassific = i % 3 ? "ALTRO" : kModello;
+			d.f_TipoCodCheUtilizza = DataEnum(E_KVZ_TIPOSIMBOLO, 3);
+			d.f_CodiceCheUtilizza = CString::Formatted("U%d", i % kUsi);
+			d.f_ContatoreUtilizzi = static_cast<long>(1 + i % 4);
+			InsertRow(d);
+		}
+		m_pConn->CommitTransaction();
+	};
+	usi();
 	Apri();
 	CreaModello(kModello, {{"A", "Riga A", "1"}});
 	std::vector<DataStr> codici;
@@ -1041,12 +1047,21 @@ TEST_F(Modelli, CodesReadTogetherCountAsReadOneByOne)
 	ASSERT_TRUE(Form().Edit());
 	const auto unoPerUno = conti();
 	ASSERT_TRUE(Form().Escape());
+	// More codes than are read by code (a year of 2,000 uses: 250): the year's reading, at once.
+	std::vector<DataStr> tutti;
+	for (int i = 0; i < kCodici; ++i)
+		tutti.emplace_back(CString::Formatted("C%03d", i));
+	// Each reading happens at LeggiCodici: what the table holds afterwards is not asked again.
+	ASSERT_TRUE(Form().Edit());
+	m_pDoc->LeggiCodici(conto, tutti);
+	m_pConn->ExecuteSQL("DELETE FROM " + strDettaglio);
+	EXPECT_EQ(conti(), unoPerUno);
+	ASSERT_TRUE(Form().Escape());
+	usi();
 	ASSERT_TRUE(Form().Edit());
 	m_pDoc->LeggiCodici(conto, codici);
-	// Read then: what the table holds afterwards is not asked again.
-	m_pConn->ExecuteSQL("DELETE FROM " + Kvz_TContatoriDettaglio().GetTableName());
+	m_pConn->ExecuteSQL("DELETE FROM " + strDettaglio);
 	EXPECT_EQ(conti(), unoPerUno);
-	EXPECT_EQ(m_pDoc->GetMapContatori().count("U0"), 0u);  // the year not read
 	EXPECT_NE(unoPerUno[3], unoPerUno[150]);  // C003 and c003 told apart
 	ASSERT_TRUE(Form().Escape());
 }
