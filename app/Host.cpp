@@ -27,6 +27,31 @@ ADMObj* QueryADM(CBaseDocument* pDocument, LPCTSTR lpszInterface)
 	const LPCTSTR* pName = pADM ? pADM->GetADMClass() : nullptr;
 	return pName && *pName && lpszInterface && std::strcmp(*pName, lpszInterface) == 0 ? pADM : nullptr;
 }
+// A SQLite file of another program: tables, none of them the platform's release table, which
+// every company's database has from its first opening. Its first tables' names, or empty.
+std::string ForeignTables(SqlConnection& connection)
+{
+	if (connection.IsServer())
+		return {};
+	auto st = connection.Db().Prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+									  "'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+	std::string names;
+	int count = 0;
+	while (st->Step())
+	{
+		const plv::db::Value v = st->Column(0);
+		const std::string* name = std::get_if<std::string>(&v);
+		if (!name)
+			continue;
+		if (*name == "Plv_DatabaseRelease")
+			return {};
+		if (++count <= 3)
+			names += (count > 1 ? ", " : "") + *name;
+	}
+	if (count > 3)
+		names += " ...";
+	return names;
+}
 }  // namespace
 
 KvzHost::KvzHost()
@@ -125,6 +150,15 @@ bool KvzHost::OpenCompany(const std::string& path, bool bCreate)
 		// A connection string, well formed or not, may hold a password.
 		std::fprintf(stderr, "kvz: cannot open the company database %s: %s\n", plv::db::RedactAddress(path).c_str(),
 					 plv::db::RedactSecrets(e.what(), path).c_str());
+		return false;
+	}
+	if (const std::string foreign = ForeignTables(*m_pConnection); !foreign.empty())
+	{
+		std::fprintf(stderr,
+					 "kvz: %s is not a company database: it holds another program's tables (%s), and none of a "
+					 "company's. It was left as it was.\n",
+					 path.c_str(), foreign.c_str());
+		m_pConnection.reset();
 		return false;
 	}
 	AfxSetDefaultSqlConnection(m_pConnection.get());

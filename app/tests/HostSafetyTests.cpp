@@ -364,6 +364,37 @@ TEST_F(HostSafety, AFileThatIsNoDatabaseIsOpenedOnlyToInitIt)
 	ASSERT_EQ(o.status, 0) << o.output;
 	o = RunKvz({"--db", empty, "tables"});
 	EXPECT_EQ(o.status, 0) << o.output;
+
+	// A SQLite database of another program is no company either: nothing is written into it.
+	const std::string foreign = (m_Dir / "agenda.db").string();
+	plv::db::OpenSqlite(foreign, plv::db::OpenMode::CreateIfMissing)->Execute("CREATE TABLE Appuntamenti (Giorno TEXT)");
+	for (const std::vector<std::string>& args : {std::vector<std::string>{"--db", foreign, "tables"},
+												 std::vector<std::string>{"init", foreign}})
+	{
+		o = RunKvz(args);
+		EXPECT_EQ(o.status, 1) << o.output;
+		EXPECT_NE(o.output.find("holds another program's tables (Appuntamenti)"), std::string::npos) << o.output;
+	}
+	auto st = plv::db::OpenSqlite(foreign, plv::db::OpenMode::OpenExisting)->Prepare("SELECT count(*) FROM sqlite_master");
+	ASSERT_TRUE(st->Step());
+	EXPECT_EQ(std::get<int64_t>(st->Column(0)), 1);
+}
+
+// A text shaped as a server address that libpq cannot read is refused as one: never a SQLite
+// file named after it, never printed with its password.
+TEST_F(HostSafety, AnAddressThatCannotBeReadIsNeverMadeAFile)
+{
+	for (const char* address : {"host=127.0.0.1 port=5432 user=kvz password='QZE1SECRET dbname=nodb",
+								"user=kvz password=QZE3SECRET dbname=nodb junk"})
+	{
+		const auto before = std::distance(fs::directory_iterator(fs::current_path()), fs::directory_iterator());
+		const Outcome o = RunKvz({"init", address});
+		EXPECT_EQ(o.status, 1) << o.output;
+		EXPECT_NE(o.output.find("the PostgreSQL address cannot be read"), std::string::npos) << o.output;
+		EXPECT_EQ(o.output.find("SECRET"), std::string::npos) << o.output;
+		EXPECT_FALSE(fs::exists(address));
+		EXPECT_EQ(std::distance(fs::directory_iterator(fs::current_path()), fs::directory_iterator()), before);
+	}
 }
 
 // A settings folder that cannot be written is said once a process (a new grouped account keeps

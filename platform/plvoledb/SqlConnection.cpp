@@ -229,6 +229,10 @@ std::unique_ptr<SqlConnection> SqlConnection::Open(const CString& target, OpenMo
 			plv::db::PostgresOpening opening(target.str());
 			return Open(opening, target);
 		}
+		// Never a file named after an address that would hold its password.
+		if (plv::db::HasPostgresAddressShape(target.str()))
+			throw plv::db::DbError("the PostgreSQL address cannot be read: a quote left open or a word that is no "
+								   "keyword=value");
 		auto db = plv::db::OpenSqlite(target.str(), mode == CREATE_IF_MISSING ? plv::db::OpenMode::CreateIfMissing
 																				: plv::db::OpenMode::OpenExisting);
 		return std::make_unique<SqlConnection>(std::move(db));

@@ -1252,6 +1252,35 @@ bool IsPostgresTarget(std::string_view target) {
     return true;
 }
 
+bool HasPostgresAddressShape(std::string_view target) {
+    if (IsPostgresTarget(target)) return true;
+    while (!target.empty() && IsBlank(target.front())) target.remove_prefix(1);
+    if (target.empty() || target.front() == '/' || target.front() == '.') return false;
+    // libpq's keywords (its connection parameters): one of them and "=" at the start or after a
+    // blank make "user=kvz password='x" an address libpq cannot read, never a file's name.
+    static constexpr std::string_view kKeywords[] = {
+        "host", "hostaddr", "port", "dbname", "user", "password", "passfile", "channel_binding",
+        "connect_timeout", "client_encoding", "options", "application_name", "fallback_application_name",
+        "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout",
+        "sslmode", "sslcompression", "sslcert", "sslkey", "sslpassword", "sslrootcert", "sslcrl", "sslcrldir",
+        "sslsni", "requirepeer", "ssl_min_protocol_version", "ssl_max_protocol_version", "gssencmode",
+        "krbsrvname", "gsslib", "gssdelegation", "service", "target_session_attrs", "load_balance_hosts",
+        "require_auth", "sslcertmode"};
+    for (size_t at = 0; at < target.size(); ++at) {
+        if (at > 0 && !IsBlank(target[at - 1])) continue;
+        for (std::string_view key : kKeywords) {
+            if (target.size() - at < key.size()) continue;
+            bool same = true;
+            for (size_t i = 0; i < key.size() && same; ++i) same = AsciiLower(target[at + i]) == key[i];
+            if (!same) continue;
+            size_t after = at + key.size();
+            while (after < target.size() && IsBlank(target[after])) ++after;
+            if (after < target.size() && target[after] == '=') return true;
+        }
+    }
+    return false;
+}
+
 const char* PostgresTextType() { return "citext COLLATE ucs_basic"; }
 
 std::int64_t PostgresBatchLockKey(const std::string& companyPath) {

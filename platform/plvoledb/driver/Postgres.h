@@ -20,6 +20,10 @@ struct PostgresOptions {
 // keyword string ("host=srv dbname=az01"). A path starting with '/' or '.' is never one.
 bool IsPostgresTarget(std::string_view target);
 
+// True for a target IsPostgresTarget takes, and for one written as a keyword string that libpq
+// cannot read (an unterminated quote, a stray word): such a text is refused, never a file's name.
+bool HasPostgresAddressShape(std::string_view target);
+
 // Connects with libpq (connection target as libpq takes it). The database must exist: it is
 // never created. The session is set up as the module expects: UTF-8, ISO dates, the lock wait
 // bounded by options.lockTimeoutMs (then DbErrorKind::Busy), notices silenced.

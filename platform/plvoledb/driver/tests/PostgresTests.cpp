@@ -86,6 +86,7 @@ TEST(PostgresSql, TargetsAreUrisOrKeywordStringsNeverPaths) {
     const struct {
         const char* target;
         bool postgres;
+        bool shaped = false;
     } cases[] = {
         {"postgresql://kvz@db.example/az01", true},
         {"POSTGRES://localhost", true},
@@ -96,8 +97,16 @@ TEST(PostgresSql, TargetsAreUrisOrKeywordStringsNeverPaths) {
         {"az01.db", false},
         {"az=01.db", false},  // not a libpq keyword
         {"", false},
+        // Shaped as addresses, not read by libpq: refused, never a file's name.
+        {"user=kvz password='x dbname=nodb", false, true},
+        {"user=kvz password=x dbname=nodb junk", false, true},
+        {"note PORT = 5 .db", false, true},
+        {"xhost=a.db", false, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsPostgresTarget(c.target), c.postgres) << c.target;
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsPostgresTarget(c.target), c.postgres) << c.target;
+        EXPECT_EQ(HasPostgresAddressShape(c.target), c.postgres || c.shaped) << c.target;
+    }
 }
 
 // ---- on the server ---------------------------------------------------------------------------
