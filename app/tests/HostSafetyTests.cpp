@@ -537,6 +537,9 @@ TEST_F(HostSafety, ValuesTheirColumnsDoNotTakeAreRefusedAndNothingIsSaved)
 		 "Codice: il codice supera la lunghezza massima di 26 caratteri."},
 		{{extra, "--new", "--set", "CodExtracont=ORE\x1b[31m", "--save"},
 		 "Codice: il codice contiene caratteri di controllo."},
+		// An invisible character: the code would show as ADDETTI beside the real one.
+		{{extra, "--new", "--set", "CodExtracont=ADD\xE2\x80\x8B" "ETTI", "--save"},
+		 "Codice: il codice contiene caratteri di controllo."},
 		{{extra, "--new", "--set", "CodExtracont=ORE", "--set", "Descrizione=" + std::string(65, 'd'), "--save"},
 		 "Descrizione: il testo supera la lunghezza massima di 64 caratteri."},
 		{{modelli, "--new", "--set", "Esercizio=99999", "--set", "ModelloRiclassific=ZZ", "--save"},

@@ -292,14 +292,16 @@ bool HasControlChars(std::string_view s, bool textBreaks)
 				 static_cast<unsigned char>(s[i + 1]) >= 0x80)
 			return true;
 		// Outside a text, the marks that turn the direction of what follows (U+061C, U+200E,
-		// U+200F, U+202A..U+202E, U+2066..U+2069): a code holding one shows as another.
+		// U+200F, U+202A..U+202E, U+2066..U+2069) and the invisible ones (U+00AD, U+200B..U+200D,
+		// U+2060, U+FEFF): a code holding one shows as another.
 		else if (!textBreaks && i + 1 < s.size())
 		{
 			const unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
 			const unsigned char c2 = i + 2 < s.size() ? static_cast<unsigned char>(s[i + 2]) : 0;
-			if ((c == 0xD8 && c1 == 0x9C) ||
-				(c == 0xE2 && c1 == 0x80 && (c2 == 0x8E || c2 == 0x8F || (c2 >= 0xAA && c2 <= 0xAE))) ||
-				(c == 0xE2 && c1 == 0x81 && c2 >= 0xA6 && c2 <= 0xA9))
+			if ((c == 0xD8 && c1 == 0x9C) || (c == 0xC2 && c1 == 0xAD) ||
+				(c == 0xE2 && c1 == 0x80 && ((c2 >= 0x8B && c2 <= 0x8F) || (c2 >= 0xAA && c2 <= 0xAE))) ||
+				(c == 0xE2 && c1 == 0x81 && (c2 == 0xA0 || (c2 >= 0xA6 && c2 <= 0xA9))) ||
+				(c == 0xEF && c1 == 0xBB && c2 == 0xBF))
 				return true;
 		}
 	}

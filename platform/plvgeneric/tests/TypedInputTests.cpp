@@ -114,6 +114,9 @@ TEST(TypedInput, ControlAndDirectionCharactersInCodesAndTexts)
 		{"AB\xE2\x81\xA6" "C", true, false},         // U+2066
 		{"\xE2\x80\x8F" "AB", true, false},          // U+200F
 		{"A\xD8\x9C" "B", true, false},               // U+061C
+		{"ADD\xE2\x80\x8B" "ETTI", true, false},       // U+200B
+		{"\xEF\xBB\xBF" "ADDETTI", true, false},        // U+FEFF
+		{"A\xE2\x81\xA0" "B", true, false},           // U+2060
 		{"caff\xC3\xA8 \xE2\x80\x94 ok", false, false},  // è and a dash are text
 	};
 	for (const auto& c : cases)

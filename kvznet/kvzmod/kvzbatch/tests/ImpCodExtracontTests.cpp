@@ -124,6 +124,7 @@ TEST(RigaCodExtracont, FieldsByCharactersAndEveryRefusal)
 		{Riga("2026", "ORE", "", "01", "1", "-1"), "colonna della formula -1 fuori dall'intervallo 0..10", 0, 0, ""},
 		{Riga("2026", "ORE", "", "01", "1", "x"), "colonna della formula \"x\" non numerica", 0, 0, ""},
 		{Riga("2026", "O\x1bRE", "", "01", "1"), "codice con caratteri di controllo", 0, 0, ""},
+		{Riga("2026", "ADD\xE2\x80\x8B" "ETTI", "", "01", "1"), "codice con caratteri di controllo", 0, 0, ""},
 		{Riga("2026", "ORE", "Ore\x07", "01", "1"), "descrizione con caratteri di controllo", 0, 0, ""},
 		{Riga("2026", "ORE", "", "01", "1\x7f"), "formula con caratteri di controllo", 0, 0, ""},
 	};
