@@ -477,6 +477,11 @@ TEST_F(HostSafety, BadInputIsRefusedByNameAndValue)
 		{{"--date", "01/01/2147483647", "--db", m_Db, "tables"}, "kvz: --date: \"01/01/2147483647\" is not a date", 2},
 		{NewAccount({}, {"--set", "Conto movimentabile=forse"}), "Conto movimentabile: \"forse\" is not yes or no", 1},
 		{{"--db", "host=db password=s3cret dbname", "tables"}, "not shown", 1},
+		// The code's layout: seven segments at most, no length below 0.
+		{{"--db", m_Db, "open", "DParametri", "--new", "--set", "Numero segmenti=9", "--save"},
+		 "Numero segmenti: 9 non valido (da 0 a 7).", 1},
+		{{"--db", m_Db, "open", "DParametri", "--new", "--set", "Lunghezza segmento 2=-4", "--save"},
+		 "Lunghezza segmento 2: -4 non valida (0 o piu').", 1},
 	};
 	for (const auto& c : cases)
 	{

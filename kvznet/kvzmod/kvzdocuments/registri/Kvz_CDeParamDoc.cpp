@@ -52,6 +52,30 @@ BOOL Kvz_CDeParamDoc::OnPrepareAuxData()
 	return TRUE;
 }
 
+BOOL Kvz_CDeParamDoc::OnOkTransaction()
+{
+	const Kvz_TParametri* pRec = GetParametri();
+	CString why;
+	const int nSegmenti = pRec->f_NrSegmenti.GetValue();
+	if (nSegmenti < 0 || nSegmenti > 7)
+		why = CString::Formatted(AfxLoadSourceString(_TB("Numero segmenti: %d non valido (da 0 a 7)."), kSource),
+								 nSegmenti);
+	else if (pRec->f_LenMastro.GetValue() < 0)
+		why = CString::Formatted(AfxLoadSourceString(_TB("Lunghezza del mastro: %d non valida (0 o piu')."), kSource),
+								 pRec->f_LenMastro.GetValue());
+	const DataInt* lunghezze[] = {&pRec->f_LenSeg1, &pRec->f_LenSeg2, &pRec->f_LenSeg3, &pRec->f_LenSeg4,
+								  &pRec->f_LenSeg5, &pRec->f_LenSeg6, &pRec->f_LenSeg7};
+	for (int i = 0; i < 7 && why.IsEmpty(); ++i)
+		if (lunghezze[i]->GetValue() < 0)
+			why = CString::Formatted(
+				AfxLoadSourceString(_TB("Lunghezza segmento %d: %d non valida (0 o piu')."), kSource), i + 1,
+				lunghezze[i]->GetValue());
+	if (why.IsEmpty())
+		return TRUE;
+	AfxMessageBox(why, MB_OK);
+	return FALSE;
+}
+
 void Kvz_CDeParamDoc::OnBaseDiLetturaChanged()
 {
 	static_cast<Kvz_DBTParametri*>(GetMaster())

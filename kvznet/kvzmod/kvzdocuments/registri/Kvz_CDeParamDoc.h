@@ -50,6 +50,8 @@ protected:
 	// A new row counts as a change before anything is typed: it is there to be saved.
 	BOOL OnPrepareAuxData() override;
 	BOOL CanDoDeleteRecord() override { return FALSE; }
+	// The code has seven segments at most, and no length below 0.
+	BOOL OnOkTransaction() override;
 	// The fields not to import apply to the grouped accounts only.
 	void OnBaseDiLetturaChanged();
 };
