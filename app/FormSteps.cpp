@@ -605,6 +605,14 @@ int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std:
 				print(form, step, why);
 			return 1;
 		}
+		// A step whose work gave way to Ctrl-C is not done, though it may have kept part of it:
+		// the closing line says what.
+		if (CliInteraction::InterruptHeeded())
+		{
+			ui.ReleaseHeld();
+			std::fprintf(stderr, "kvz: %s: stopped by Ctrl-C\n", step.c_str());
+			return 1;
+		}
 		ui.ReleaseHeld();
 		std::fprintf(stderr, "%s: done.\n", step.c_str());
 		follow();

@@ -76,4 +76,40 @@ interrupted_at_each_point adjustment_run "kvz: interrupted. Elaborazione interro
   "${assest[@]}" --run
 interrupted_at_each_point monthly_formulas "" open $docs.BDInsExtracontMensili --set Mese=3 \
   "--cell=Codici extracontabili:1:Formula=12" --press "&Salva"
+# A batch interrupted at each point of its writing: one that ends whole is done (status 0, all
+# kept); one that gave way to the Ctrl-C never says its step is done.
+batch_interrupted_at_each_point() {
+  local name=$1 prepare=$2 query=$3
+  shift 3
+  restore
+  q "$prepare" >/dev/null
+  k "$@" >"$name.log" 2>&1 || fail "$name: the batch without an interrupt failed: $(tail -n 5 "$name.log")"
+  local after n=1 kept=0 stopped=0 status last log
+  after=$(q "$query")
+  while :; do
+    restore
+    q "$prepare" >/dev/null
+    log=$name-int-$n.log
+    KVZ_INTERRUPT_AT=$n k "$@" >"$log" 2>&1
+    status=$?
+    last=$(tail -n 1 "$log")
+    ((status == 0)) && [[ $last != "kvz: interrupted"* ]] && break  # fewer points than n
+    if ((status == 0)); then
+      [[ $last == "$whole" ]] || fail "$name, interrupted at point $n: status 0 with the last line: $last"
+      [[ $(q "$query") == "$after" ]] || fail "$name, interrupted at point $n: status 0 but not all of it kept"
+      kept=$((kept + 1))
+    elif ((status == 130)); then
+      ! grep -q -- "--run: done" "$log" || fail "$name, interrupted at point $n: stopped (130) yet said done"
+      stopped=$((stopped + 1))
+    else
+      fail "$name, interrupted at point $n: status $status; the last line: $last"
+    fi
+    n=$((n + 1))
+  done
+  ((kept > 0 && stopped > 0)) || fail "$name: $stopped points stopped, $kept kept whole: not both"
+  echo "$name: interrupted at $((n - 1)) points: $stopped stopped, $kept done whole and said so"
+}
+# The grouping of the accounts not grouped yet (a few dozen points).
+batch_interrupted_at_each_point grouping "DELETE FROM Kvz_RaggruppPdC WHERE Conto LIKE '01%'" \
+  "SELECT Conto FROM Kvz_RaggruppPdC ORDER BY Conto" open KvzNet.KvzMod.KvzBatch.InitRaggrupPdc --run
 echo "every interrupted save was undone or kept, as its status and last line said"

@@ -171,7 +171,7 @@ void BDCopiaDrivers::OnBatchExecute()
 		Stato(_T("Elaborazione non registrata: nessuna modifica salvata."));
 	}
 	else
-		Stato(GetScheduler()->IsAborted() ? _T("Elaborazione interrotta su richiesta utente.")
+		Stato(GetScheduler()->WasAborted() ? _T("Elaborazione interrotta su richiesta utente.")
 										  : _T("Elaborazione terminata."));
 	if (m_bErrore)
 		m_bBatchNotStarted = true;	// a run that failed is no success

@@ -180,7 +180,7 @@ void Kvz_AssegnaContoPatrimDoc::OnBatchExecute()
 		m_StatoElab = kAnnullata;
 	}
 	else
-		m_StatoElab = GetScheduler()->IsAborted() ? CString(_T("Elaborazione interrotta su richiesta utente."))
+		m_StatoElab = GetScheduler()->WasAborted() ? CString(_T("Elaborazione interrotta su richiesta utente."))
 												  : CString::Formatted("Aggiornati %d conti.", nAggiornati);
 	GetMessages()->Show();
 	const bool bRegistrata = nAggiornati >= 0 && Kvz_ConfermaTransazione(GetContext());

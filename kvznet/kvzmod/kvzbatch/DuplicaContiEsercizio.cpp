@@ -72,7 +72,7 @@ void Kvz_CDuplicaContiEsercizioDoc::OnBatchExecute()
 	BeginWaitCursor();
 	// A run that met an error would leave the new year with part of its accounts: it keeps nothing.
 	const BOOL bRiuscita = DuplicaPdc();
-	const BOOL bAborted = GetScheduler()->IsAborted();
+	const BOOL bAborted = GetScheduler()->WasAborted();
 	if (!bRiuscita)
 	{
 		GetContext()->Rollback();

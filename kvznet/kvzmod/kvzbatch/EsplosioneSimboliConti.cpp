@@ -107,9 +107,9 @@ void BDEsplosioneSimboliConti::OnBatchExecute()
 	{
 		// Also after an abort: the report shows what was listed so far.
 		EseguiReport();
-		m_StatoElab = GetScheduler()->IsAborted() ? CString(_T("Elaborazione interrotta su richiesta utente."))
+		m_StatoElab = GetScheduler()->WasAborted() ? CString(_T("Elaborazione interrotta su richiesta utente."))
 												  : CString(_T("Elaborazione terminata."));
-		if (m_nRighe == 0 && !GetScheduler()->IsAborted())
+		if (m_nRighe == 0 && !GetScheduler()->WasAborted())
 			GetMessages()->Add(
 				CString::Formatted("Nessun conto nei simboli del piano base del modello %s nell'esercizio %d.",
 								   m_Modello.GetString().GetString(), int(m_Esercizio)),

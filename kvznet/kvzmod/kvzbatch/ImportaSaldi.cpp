@@ -196,7 +196,7 @@ void Kvz_CImportaSaldiDoc::OnBatchExecute()
 		InitAnagContiKvz();
 	ImportazioneSaldi();
 
-	const BOOL bAborted = GetScheduler()->IsAborted();
+	const BOOL bAborted = GetScheduler()->WasAborted();
 	if (!bAborted && IsImportazione())
 	{
 		CancellaCdcCommAssentiInTabella();

@@ -67,7 +67,7 @@ void Kvz_CInitRaggruppPdCDoc::OnBatchExecute()
 	m_nInizializzati = 0;
 	m_bErrore = false;
 	InitRaggruppPdC();
-	const BOOL bAborted = GetScheduler()->IsAborted();
+	const BOOL bAborted = GetScheduler()->WasAborted();
 	if (!bAborted && !m_bErrore)
 		CreaParametri();
 	// A run that met an error would leave the grouping half initialised: it keeps nothing.

@@ -226,7 +226,7 @@ void Kvz_CRicostruzAssestamentoDoc::OnBatchExecute()
 		GetContext()->Rollback();
 		Stato(_T("Elaborazione non registrata: nessuna modifica salvata."));
 	}
-	else if (Interrotto())
+	else if (GetScheduler()->WasAborted())
 	{
 		// What it wrote stays: the user is told where it stopped.
 		const CString strTenuto = CString::Formatted(

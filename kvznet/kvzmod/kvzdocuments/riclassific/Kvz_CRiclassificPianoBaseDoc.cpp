@@ -495,7 +495,8 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 	}
 	ChiudiTabelle();
 
-	BOOL bAborted = IsAborted();
+	// Whether the work gave way to a stop: a stop that came once it was all done stops nothing.
+	BOOL bAborted = GetScheduler()->WasAborted();
 	// The cost drivers share out what the models computed: not after a stop or an error.
 	if (m_CalcolaDrivers && !bAborted && !m_bErroreDb && !bErroreCiclo)
 	{
@@ -505,7 +506,7 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 			nPrimoNonTenuto = modelli.size();
 		}
 		FasiDrivers();
-		bAborted = IsAborted();
+		bAborted = GetScheduler()->WasAborted();
 		// The models that read what the phases wrote (a target's shares and rows of kind 9, read
 		// through a symbol) read it as this run leaves it: computed again, in the run's order.
 		if (!bAborted && !m_bErroreDb)
@@ -514,7 +515,7 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 				calcolaModelli(quali, true);
 			});
 		ChiudiTabelle();
-		bAborted = IsAborted();
+		bAborted = GetScheduler()->WasAborted();
 	}
 
 	// A database error leaves a model half written (its rows deleted, not yet saved again):
