@@ -294,9 +294,34 @@ case_row_mistyped() {
     AND FormulaCheUtilizza = 0" 0
 }
 
+# A budget code the accounts name, and a company symbols read, go only when the user agrees: with
+# nobody to answer nothing is removed; told yes, the accounts name no code.
+case_codes_in_use() {
+  fresh
+  q "INSERT INTO Kvz_CodiciBudget (CodiceBudget, Descrizione) VALUES ('BC1', 'Prova');
+     UPDATE Kvz_AnagConti SET CodiceBudget = 'BC1' WHERE Esercizio = 2026 AND ContoKvz IN ('3001001', '3001002')" >/dev/null
+  try open $docs.DCodBudget --find --set "Codice budget=BC1" --save --delete
+  [[ $rc == 1 && $out == *"Lo usano i conti 3001001 (2026), 3001002 (2026)"* ]] || fail "BC1 unanswered: exit $rc"
+  stored "SELECT COUNT(*) FROM Kvz_CodiciBudget WHERE CodiceBudget = 'BC1'" 1
+  try --yes open $docs.DCodBudget --find --set "Codice budget=BC1" --save --delete
+  checked "the delete of BC1"
+  stored "SELECT (SELECT COUNT(*) FROM Kvz_CodiciBudget WHERE CodiceBudget = 'BC1') || ':' ||
+    (SELECT COUNT(*) FROM Kvz_AnagConti WHERE CodiceBudget = 'BC1')" "0:0"
+  # The symbol's row alone: enough for the question.
+  q "INSERT INTO Kvz_Aziende (Azienda, Descrizione, DataSource, Server, UserID) VALUES ('AZ2', 'Consociata', 'az2', 'srv', 'kvz');
+     INSERT INTO Kvz_AnagSimboli (Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo, UsaAziendaEsterna, Azienda)
+     VALUES (2026, 'CE', 'XAZ', 0, 1, 'AZ2')" >/dev/null
+  try open $docs.DAziende --find --set Azienda=AZ2 --save --delete
+  [[ $rc == 1 && $out == *"La leggono i simboli XAZ (CE 2026)"* ]] || fail "AZ2 unanswered: exit $rc"
+  stored "SELECT COUNT(*) FROM Kvz_Aziende WHERE Azienda = 'AZ2'" 1
+  try --yes open $docs.DAziende --find --set Azienda=AZ2 --save --delete
+  [[ $rc == 0 ]] || fail "AZ2 confirmed: exit $rc"
+  stored "SELECT COUNT(*) FROM Kvz_Aziende WHERE Azienda = 'AZ2'" 0
+}
+
 cases=("$@")
 ((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers budget_parent_delete account_delete
-  centre_remove extra_code_delete row_mistyped)
+  centre_remove extra_code_delete row_mistyped codes_in_use)
 for case in "${cases[@]}"; do
   "case_$case"
 done

@@ -1,13 +1,17 @@
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_CDeAziendeDoc.h"
 
 #include <new>
+#include <set>
 #include <string>
 #include <utility>
 
+#include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
 #include "kvznet/kvzmod/kvzdbl/KvzDblLunghezze.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
+#include "platform/plvoledb/SqlException.h"
+#include "platform/plvoledb/SqlTable.h"
 
 namespace {
 const char* const kSource = "Kvz_CDeAziendeDoc";
@@ -74,6 +78,39 @@ BOOL Kvz_CDeAziendeDoc::OnOkTransaction()
 		return TRUE;
 	AfxMessageBox(AfxLoadSourceString(szMissing, kSource), MB_OK);
 	return FALSE;
+}
+
+BOOL Kvz_CDeAziendeDoc::CanDoDeleteRecord()
+{
+	const DataStr azienda = GetAziende()->f_Azienda;
+	std::set<CString> simboli;
+	try
+	{
+		Kvz_TAnagSimboli rec;
+		SqlTable t(&rec, GetReadOnlySqlSession(), this);
+		t.Open(FALSE, FALSE, TRUE);
+		t.SelectAll();
+		t.AddParam(_T("p1"), rec.f_Azienda);
+		t.AddFilterColumn(rec.f_Azienda);
+		t.SetParamValue(_T("p1"), azienda);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			if (rec.f_UsaAziendaEsterna)
+				simboli.insert(CString::Formatted("%s (%s %d)", rec.f_NomeSimbolo.GetString().GetString(),
+												  rec.f_ModelloRiclassific.GetString().GetString(),
+												  rec.f_Esercizio.GetValue()));
+		t.Close();
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError();
+		return FALSE;
+	}
+	return simboli.empty() ||
+		   Kvz_ConfermaCancellazioneInUso(CString::Formatted(
+			   AfxLoadSourceString(_TB("Cancellare l'azienda %s? La leggono i simboli %s: daranno errore a ogni "
+									   "riclassificazione."),
+								   kSource),
+			   azienda.GetString().GetString(), Kvz_ElencoUtilizzatori(simboli).GetString()));
 }
 
 CString Kvz_CDeAziendeDoc::DataSourceOf(const CString& strConnect)

@@ -43,6 +43,8 @@ protected:
 	BOOL OnAttachData() override;
 	// The database, the server and the user are needed to connect.
 	BOOL OnOkTransaction() override;
+	// A company the symbols read is deleted only when the user agrees.
+	BOOL CanDoDeleteRecord() override;
 	BOOL OnPrepareAuxData() override;
 	BOOL CanDoRadar() override { return FALSE; }
 

@@ -26,6 +26,9 @@ public:
 
 protected:
 	BOOL OnAttachData() override;
+	// A code the accounts name is deleted only when the user agrees; they then name none.
+	BOOL CanDoDeleteRecord() override;
+	BOOL OnDeleteTransaction() override;
 };
 
 class Kvz_CDeCodBudgetView : public CMasterFormView

@@ -1,4 +1,5 @@
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_CDeCodExtracontDoc.h"
+#include "kvznet/kvzmod/kvzdocuments/registri/Kvz_DBTCodeList.h"
 
 #include <set>
 #include <vector>
@@ -431,15 +432,11 @@ BOOL Kvz_CDeCodExtracontDoc::CanDoDeleteRecord()
 		e.ShowError();
 		return FALSE;
 	}
-	if (lettori.empty())
-		return TRUE;
-	CString elenco;
-	for (const CString& l : lettori)
-		elenco += (elenco.IsEmpty() ? "" : ", ") + l;
-	return AfxMessageBox(CString::Formatted(Testo(_T("Cancellare il codice extracontabile %s dell'esercizio %d? Lo ")
-												  _T("leggono i simboli %s: daranno errore a ogni riclassificazione.")),
-											codice.GetString().GetString(), esercizio.GetValue(), elenco.GetString()),
-						 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+	return lettori.empty() ||
+		   Kvz_ConfermaCancellazioneInUso(CString::Formatted(
+			   Testo(_T("Cancellare il codice extracontabile %s dell'esercizio %d? Lo leggono i simboli %s: daranno ")
+					 _T("errore a ogni riclassificazione.")),
+			   codice.GetString().GetString(), esercizio.GetValue(), Kvz_ElencoUtilizzatori(lettori).GetString()));
 }
 
 void Kvz_CDeCodExtracontDoc::OnGoInBrowseMode()

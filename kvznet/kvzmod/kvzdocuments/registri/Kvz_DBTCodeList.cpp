@@ -1,6 +1,7 @@
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_DBTCodeList.h"
 
 #include "platform/plvgeneric/Application.h"
+#include "platform/plvgeneric/Interaction.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
 
 namespace {
@@ -65,4 +66,25 @@ BOOL Kvz_DBTCodeList::OnCheckPrimaryKey()
 		if (Column(check.column).IsEmpty() && SetError(AfxLoadSourceString(check.missing, kSource)))
 			return FALSE;
 	return TRUE;
+}
+
+CString Kvz_ElencoUtilizzatori(const std::set<CString>& utilizzatori)
+{
+	constexpr size_t kMostrati = 10;
+	CString elenco;
+	size_t n = 0;
+	for (const CString& u : utilizzatori)
+	{
+		if (n++ == kMostrati)
+			break;
+		elenco += (elenco.IsEmpty() ? "" : ", ") + u;
+	}
+	if (utilizzatori.size() > kMostrati)
+		elenco += CString::Formatted(" e altri %zu", utilizzatori.size() - kMostrati);
+	return elenco;
+}
+
+BOOL Kvz_ConfermaCancellazioneInUso(const CString& domanda)
+{
+	return AfxMessageBox(domanda, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
