@@ -319,9 +319,33 @@ case_codes_in_use() {
   stored "SELECT COUNT(*) FROM Kvz_Aziende WHERE Azienda = 'AZ2'" 0
 }
 
+# A base plan that holds amounts goes only when the user agrees; told yes, its amounts go off the
+# levels above, a centre's plan takes its split off the account, and a month taken away stays empty.
+case_plan_delete() {
+  fresh
+  local plan=(open $docs.DPianoBase --find --set Esercizio=2026 --set "Conto raggruppato=2004001" --save)
+  try "${plan[@]}" --delete
+  [[ $rc == 1 && $out == *"Ha saldi contabili: saranno tolti anche dai livelli superiori"* ]] ||
+    fail "2004001's plan unanswered: exit $rc"
+  stored "SELECT COUNT(*) FROM Kvz_PianoBaseT WHERE Esercizio = 2026 AND ContoKvz = '2004001'" 1
+  try --yes "${plan[@]}" --edit --delete-row "Righe piano base:Mese=12" --save
+  checked "December taken off 2004001's plan"
+  stored "SELECT COUNT(*) || ':' || SUM(CASE WHEN r.SaldoContabile <> 0 THEN 1 ELSE 0 END) FROM Kvz_PianoBaseR r JOIN Kvz_PianoBaseT t
+    ON t.IDPianoBase = r.IDPianoBase WHERE t.Esercizio = 2026 AND t.ContoKvz IN ('2004', '2004001')
+    AND t.CentroCommessa = '' AND r.Mese = 12" "2:0"
+  try --yes "${plan[@]}" --delete
+  checked "the delete of 2004001's plan"
+  try --yes open $docs.DPianoBase --find --set Esercizio=2026 --set "Conto raggruppato=2001001" \
+    --set "Centro/commessa=MAN" --save --delete
+  [[ $out == *"MAN ha un piano base con importi"* ]] || fail "MAN's plan: no question naming what it holds"
+  checked "the delete of MAN's plan on 2001001"
+  stored "SELECT COUNT(*) FROM Kvz_CentriCommPianoConti WHERE Esercizio = 2026 AND ContoKvz = '2001001'
+    AND CentroCommessa = 'MAN'" 0
+}
+
 cases=("$@")
 ((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers budget_parent_delete account_delete
-  centre_remove extra_code_delete row_mistyped codes_in_use)
+  centre_remove extra_code_delete row_mistyped codes_in_use plan_delete)
 for case in "${cases[@]}"; do
   "case_$case"
 done

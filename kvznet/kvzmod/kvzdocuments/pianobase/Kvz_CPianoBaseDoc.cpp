@@ -1,10 +1,17 @@
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CPianoBaseDoc.h"
 
+#include <map>
 #include <set>
 
 #include "kvznet/kvzmod/kvzcomponents/GestIds.h"
+#include "kvznet/kvzmod/kvzcomponents/Kvz_CentriInUso.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRigaDett.h"
+#include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CentroDelConto.h"
+#include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_ContoPadre.h"
 #include "platform/plvgeneric/Application.h"
+#include "platform/plvgeneric/Interaction.h"
+#include "platform/plvoledb/SqlException.h"
+#include "platform/plvoledb/SqlTable.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
 
 namespace {
@@ -328,18 +335,196 @@ BOOL Kvz_CPianoBaseDoc::OnOkTransaction()
 	Kvz_TAnagContiKvz conto;
 	if (!ControllaTesta(conto))
 		return FALSE;
-	CompletaRighe(conto);
-	// A month taken away takes its adjustment's detail lines with it.
-	if (GetFormMode() == EDIT)
+	const std::set<int> tolti = GetFormMode() == EDIT ? MesiTolti() : std::set<int>();
+	if (!tolti.empty())
+	{
+		if (!ConfermaMesiTolti(tolti))
+			return FALSE;
+		// A month taken away takes its amounts off the levels above (or a centre's adjustments
+		// carried into its account off there) and its adjustment's detail lines with it.
+		Kvz_TCentriCommesseContiKvz split;
+		if (!LeggiSplit(split))
+			Kvz_TogliPianoDaiLivelli(GetUpdatableSqlSession(), this, conto, Parametri(), &tolti);
+		else if (DataPerc().IsZero(split.f_PercRipartizione))
+		{
+			std::map<int, double> ratei;
+			for (int i = 0; i < m_pDBTPianoBaseRighe->GetOldSize(); ++i)
+			{
+				const auto* pVecchia = static_cast<Kvz_TPianoBaseRighe*>(m_pDBTPianoBaseRighe->GetOldRow(i));
+				if (tolti.count(pVecchia->f_Mese))
+					ratei[pVecchia->f_Mese] = double(pVecchia->f_ImportoRateo);
+			}
+			Kvz_TogliAssestamentiCentro(GetUpdatableSqlSession(), this, conto, ratei, Parametri());
+		}
 		CancellaDettagliMesiTolti();
+		// A plan keeps its twelve months: one taken away stays, emptied.
+		for (int nMese : tolti)
+			static_cast<Kvz_TPianoBaseRighe*>(m_pDBTPianoBaseRighe->AddRecord())->f_Mese = nMese;
+	}
+	CompletaRighe(conto);
 	return TRUE;
+}
+
+std::set<int> Kvz_CPianoBaseDoc::MesiTolti() const
+{
+	std::set<int> restano, tolti;
+	for (int i = 0; i < m_pDBTPianoBaseRighe->GetSize(); ++i)
+		restano.insert(m_pDBTPianoBaseRighe->GetPianoBaseRiga(i)->f_Mese);
+	for (int i = 0; i < m_pDBTPianoBaseRighe->GetOldSize(); ++i)
+	{
+		const int nMese = static_cast<Kvz_TPianoBaseRighe*>(m_pDBTPianoBaseRighe->GetOldRow(i))->f_Mese;
+		if (!restano.count(nMese))
+			tolti.insert(nMese);
+	}
+	return tolti;
+}
+
+BOOL Kvz_CPianoBaseDoc::ConfermaMesiTolti(const std::set<int>& aMesi)
+{
+	const CString contenuto = Contenuto(&aMesi);
+	if (contenuto.IsEmpty())
+		return TRUE;
+	CString mesi;
+	for (int m : aMesi)
+		mesi += CString::Formatted(mesi.IsEmpty() ? "%d" : ", %d", m);
+	const Kvz_TPianoBaseTesta* pTesta = GetPianoBaseTesta();
+	return AfxMessageBox(CString::Formatted(Testo(_T("Togliere %s %s dal piano base del conto %s%s%s? %s %s: ")
+												  _T("resta vuoto, anche nei livelli superiori.")),
+											aMesi.size() == 1 ? "il mese" : "i mesi", mesi.GetString(), pTesta->f_ContoKvz.GetString().GetString(),
+											pTesta->f_CentroCommessa.IsEmpty() ? "" : " ",
+											pTesta->f_CentroCommessa.GetString().GetString(), aMesi.size() == 1 ? "Ha" : "Hanno",
+											contenuto.GetString()),
+						 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+CString Kvz_CPianoBaseDoc::Contenuto(const std::set<int>* pMesi)
+{
+	const DataLng& id = GetPianoBaseTesta()->f_IDPianoBase;
+	bool bSaldi = false, bAssestamenti = false;
+	long nDettagli = 0;
+	const DataMon zero;
+	Kvz_TPianoBaseRighe riga;
+	SqlTable righe(&riga, GetReadOnlySqlSession(), this);
+	righe.Open(FALSE, FALSE, TRUE);
+	righe.SelectAll();
+	righe.AddParam("p1", riga.f_IDPianoBase);
+	righe.AddFilterColumn(riga.f_IDPianoBase);
+	righe.SetParamValue("p1", id);
+	for (righe.Query(); !righe.IsEOF(); righe.MoveNext())
+		if (!pMesi || pMesi->count(riga.f_Mese))
+		{
+			bSaldi = bSaldi || !zero.IsZero(riga.f_SaldoContabile);
+			bAssestamenti = bAssestamenti || !zero.IsZero(riga.f_ImportoRateo);
+		}
+	righe.Close();
+	Kvz_TPianoBaseRigaDett dett;
+	SqlTable dettagli(&dett, GetReadOnlySqlSession(), this);
+	dettagli.Open(FALSE, FALSE, TRUE);
+	dettagli.SelectAll();
+	dettagli.AddParam("p1", dett.f_IDPianoBase);
+	dettagli.AddFilterColumn(dett.f_IDPianoBase);
+	dettagli.SetParamValue("p1", id);
+	for (dettagli.Query(); !dettagli.IsEOF(); dettagli.MoveNext())
+		nDettagli += !pMesi || pMesi->count(dett.f_Mese) ? 1 : 0;
+	dettagli.Close();
+	std::vector<CString> parti;
+	if (bSaldi)
+		parti.push_back(Testo(_T("saldi contabili")));
+	if (bAssestamenti)
+		parti.push_back(Testo(_T("assestamenti")));
+	if (nDettagli > 0)
+		parti.push_back(CString::Formatted(Testo(_T("%ld righe di dettaglio degli assestamenti")), nDettagli));
+	CString testo;
+	for (size_t i = 0; i < parti.size(); ++i)
+		testo += (i == 0 ? _T("") : i + 1 == parti.size() ? _T(" e ") : _T(", ")) + parti[i];
+	return testo;
+}
+
+BOOL Kvz_CPianoBaseDoc::LeggiSplit(Kvz_TCentriCommesseContiKvz& aSplit)
+{
+	const Kvz_TPianoBaseTesta* pTesta = GetPianoBaseTesta();
+	if (pTesta->f_CentroCommessa.IsEmpty())
+		return FALSE;
+	SqlTable t(&aSplit, GetReadOnlySqlSession(), this);
+	t.Open(FALSE, FALSE, TRUE);
+	t.SelectAll();
+	t.AddParam("p1", aSplit.f_Esercizio);
+	t.AddFilterColumn(aSplit.f_Esercizio);
+	t.AddParam("p2", aSplit.f_ContoKvz);
+	t.AddFilterColumn(aSplit.f_ContoKvz);
+	t.AddParam("p3", aSplit.f_CentroCommessa);
+	t.AddFilterColumn(aSplit.f_CentroCommessa);
+	t.SetParamValue("p1", pTesta->f_Esercizio);
+	t.SetParamValue("p2", pTesta->f_ContoKvz);
+	t.SetParamValue("p3", pTesta->f_CentroCommessa);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		if (aSplit.f_Tipo.GetItemValue() == pTesta->f_TipoCentroComm.GetItemValue())
+			return TRUE;
+	return FALSE;
+}
+
+Kvz_TParametri Kvz_CPianoBaseDoc::Parametri()
+{
+	Kvz_TRParametri lettore(this);
+	lettore.SetSqlSession(GetUpdatableSqlSession());
+	return lettore.FindRecord() == TableReader::FOUND ? *lettore.GetRecord() : Kvz_TParametri();
+}
+
+BOOL Kvz_CPianoBaseDoc::CanDoDeleteRecord()
+{
+	const Kvz_TPianoBaseTesta* pTesta = GetPianoBaseTesta();
+	CString domanda;
+	try
+	{
+		Kvz_TCentriCommesseContiKvz split;
+		if (LeggiSplit(split))
+		{
+			// Its split would be left without a plan: it goes off the account, with its budgets.
+			const CString uso = Kvz_CentriInUso(GetReadOnlySqlSession(), this).Uso(split, pTesta->f_IDPianoBase).Descrizione();
+			const CString centro = pTesta->f_CentroCommessa.GetString();
+			domanda = CString::Formatted(
+				Testo(_T("Cancellare il piano base di %s sul conto %s dell'esercizio %d? %s%s senza piano base e' ")
+					  _T("tolto anche dal conto, con i suoi budget.")),
+				centro.GetString(), pTesta->f_ContoKvz.GetString().GetString(), int(pTesta->f_Esercizio),
+				uso.IsEmpty() ? "" : CString::Formatted("%s ha %s; ", centro.GetString(), uso.GetString()).GetString(),
+				centro.GetString());
+		}
+		else if (const CString contenuto = Contenuto(nullptr); !contenuto.IsEmpty())
+			domanda = CString::Formatted(
+				Testo(_T("Cancellare il piano base del conto %s dell'esercizio %d? Ha %s: saranno tolti anche dai ")
+					  _T("livelli superiori. La prossima importazione dei saldi riscrive i saldi contabili, non gli ")
+					  _T("assestamenti.")),
+				pTesta->f_ContoKvz.GetString().GetString(), int(pTesta->f_Esercizio), contenuto.GetString());
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError();
+		return FALSE;
+	}
+	return domanda.IsEmpty() || AfxMessageBox(domanda, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 BOOL Kvz_CPianoBaseDoc::OnDeleteTransaction()
 {
-	GetUpdatableSqlSession()->ExecuteSQL(
-		CString::Formatted("DELETE FROM %s WHERE IDPianoBase=?", Kvz_TPianoBaseRigaDett::GetStaticName()),
-		{&GetPianoBaseTesta()->f_IDPianoBase});
+	const Kvz_TPianoBaseTesta* pTesta = GetPianoBaseTesta();
+	SqlSession* pSession = GetUpdatableSqlSession();
+	Kvz_TRAnagContiKvz conti(this);
+	conti.SetSqlSession(pSession);
+	const BOOL bConto = conti.FindRecord(pTesta->f_Esercizio, pTesta->f_ContoKvz) == TableReader::FOUND;
+	Kvz_TCentriCommesseContiKvz split;
+	if (bConto && LeggiSplit(split))
+	{
+		const CString rifiuto = Kvz_TogliCentroDalConto(this, pSession, *conti.GetRecord(), split, Parametri(), true);
+		if (!rifiuto.IsEmpty())
+		{
+			AfxMessageBox(rifiuto, MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
+	}
+	else if (bConto)
+		Kvz_TogliPianoDaiLivelli(pSession, this, *conti.GetRecord(), Parametri());
+	pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE IDPianoBase=?", Kvz_TPianoBaseRigaDett::GetStaticName()),
+						 {&pTesta->f_IDPianoBase});
 	return TRUE;
 }
 

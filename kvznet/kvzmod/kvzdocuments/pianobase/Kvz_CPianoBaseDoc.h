@@ -1,9 +1,11 @@
 #pragma once
+#include <set>
 // The base plan of a grouped account (optionally one cost centre or job) and year, kept by hand:
 // a header with a new identifier and number, and one row per month with the month's book
 // balance. Template "DPianoBase".
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TParametri.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseTesta.h"
 #include "platform/plvges/FormViews.h"
@@ -80,7 +82,10 @@ protected:
 	BOOL OnOkTransaction() override;
 	BOOL OnAttachData() override;
 	BOOL OnPrepareAuxData() override;
-	// The detail lines of the plan's adjustments go with it.
+	// A plan that holds amounts, and a centre's or job's plan, go only when the user agrees.
+	BOOL CanDoDeleteRecord() override;
+	// The detail lines of the plan's adjustments go with it; an account's amounts go off the
+	// levels above; a centre's or job's split goes off the account with its plan.
 	BOOL OnDeleteTransaction() override;
 
 	void OnContoKvzChanged();
@@ -93,6 +98,14 @@ private:
 	BOOL ControllaTesta(Kvz_TAnagContiKvz& aConto);
 	void CompletaRighe(const Kvz_TAnagContiKvz& aConto);
 	void CancellaDettagliMesiTolti();
+	// The months of the stored plan no longer in the form, and whether the user lets them go.
+	std::set<int> MesiTolti() const;
+	BOOL ConfermaMesiTolti(const std::set<int>& aMesi);
+	// What the stored plan holds in those months (all when none given), for a question; empty when nothing.
+	CString Contenuto(const std::set<int>* pMesi);
+	// The split of a centre's or job's plan, as stored; FALSE for an account's own plan.
+	BOOL LeggiSplit(Kvz_TCentriCommesseContiKvz& aSplit);
+	Kvz_TParametri Parametri();
 	BOOL Rifiuta(const CString& strMessaggio, UINT nFocus);
 };
 

@@ -277,3 +277,21 @@ void Kvz_TogliDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagCo
 					carica(e, nuova, 1.0);
 		}
 }
+
+void Kvz_TogliPianoDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
+							  const Kvz_TParametri& aParametri, const std::set<int>* pMesi)
+{
+	const DataInt& anno = aConto.f_Esercizio;
+	if (!Kvz_ContiSotto(pSessione, pDoc, anno, aConto.f_ContoKvz, aParametri).empty())
+		return;
+	std::map<int, std::pair<double, double>> mesi = Mesi(pSessione, pDoc, anno, aConto.f_ContoKvz);
+	if (pMesi)
+		std::erase_if(mesi, [&](const auto& m) { return !pMesi->count(m.first); });
+	std::map<int, std::pair<double, double>> meno;
+	for (const auto& [nMese, importi] : mesi)
+		meno[nMese] = {-importi.first, -importi.second};
+	for (DataStr p = Kvz_CalcolaContoPadre(aConto.f_ContoKvz, aParametri); !p.IsEmpty();
+		 p = Kvz_CalcolaContoPadre(p, aParametri))
+		Cambia(pSessione, pDoc, anno, p, meno);
+	TogliDalCollegato(pSessione, pDoc, aConto, mesi, aParametri);
+}

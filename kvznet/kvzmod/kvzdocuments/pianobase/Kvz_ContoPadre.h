@@ -2,6 +2,7 @@
 // The levels of the grouped accounts: a code's parent, the accounts a link feeds, and a
 // lowest-level account's base plan taken off the levels above it.
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -45,3 +46,10 @@ void Kvz_TogliDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagCo
 // save carried them there.
 void Kvz_TogliAssestamentiCentro(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
 								 const std::map<int, double>& aRatei, const Kvz_TParametri& aParametri);
+
+// An account's own base plan, or some of its months (pMesi), about to go while the account
+// stays: their book balances and adjustments are taken off the levels above it, and an economic
+// account's adjustments from January off the balance-sheet accounts its link feeds. An upper
+// level's plan is its children's sum: nothing is taken.
+void Kvz_TogliPianoDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
+							  const Kvz_TParametri& aParametri, const std::set<int>* pMesi = nullptr);

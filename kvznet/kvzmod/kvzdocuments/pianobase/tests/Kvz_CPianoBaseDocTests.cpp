@@ -277,8 +277,13 @@ TEST_F(PianoBaseDoc, EditingKeepsAdjustmentsAndAMonthOrPlanRemovedTakesItsDetail
 	EXPECT_EQ(form.Text("Ultima modifica"), "20/04/2026");
 	ASSERT_TRUE(form.TypeCell(kRighe, 0, "SaldoContabile", "150"));
 	ASSERT_TRUE(form.DeleteRow(kRighe, 2));
+	// A month that holds amounts goes only when the user agrees; it stays, emptied.
+	FormDriver::Answer(IDYES);
 	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage();
+	EXPECT_NE(m_Ui.LastMessage().str().find("Togliere il mese 3 dal piano base del conto 4001 PRD?"), std::string::npos)
+		<< m_Ui.LastMessage();
 	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE Mese = 1 AND ImportoRateo = 5 AND TotaleAssestato = 155"), 1);
+	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE Mese = 3 AND SaldoContabile = 0 AND ImportoRateo = 0"), 1);
 	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseRDett WHERE Mese = 2"), 1);
 	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseRDett WHERE Mese = 3"), 0);
 	EXPECT_EQ(Numero("SELECT COUNT(*) FROM Kvz_PianoBaseT WHERE DataUltModifica = '2026-04-20' AND "
