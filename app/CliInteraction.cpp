@@ -369,27 +369,48 @@ CString CliInteraction::Compacted(const CString& text) const
 	for (std::string line; std::getline(in, line);)
 		lines.push_back(line);
 	// Lines of one kind say the same words; what differs between them are codes, names and numbers
-	// (a model, a row, an account, months), which hold capitals, digits or signs. The kind is the
-	// line's words of small letters alone; a line with fewer than two is a kind of its own.
-	auto kindOf = [](const std::string& line) {
-		std::string kind;
-		int words = 0;
+	// (a model, a row, an account, months), which hold capitals, digits or signs, and descriptions
+	// (an account's), whose words are each in few lines. The kind is the line's words of small
+	// letters that many lines say; a line with fewer than two is a kind of its own.
+	auto plainWords = [](const std::string& line) {
+		std::vector<std::string> words;
 		std::istringstream w(line);
 		for (std::string word; w >> word;)
 		{
 			while (!word.empty() && std::ispunct(static_cast<unsigned char>(word.back())))
 				word.pop_back();
-			const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-				const auto u = static_cast<unsigned char>(c);
-				return std::islower(u) || u >= 0x80 || c == '\'';
-			});
-			if (plain)
-			{
-				kind += word + " ";
-				++words;
-			}
+			if (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+					const auto u = static_cast<unsigned char>(c);
+					return std::islower(u) || u >= 0x80 || c == '\'';
+				}))
+				words.push_back(word);
 		}
-		return words >= 2 ? kind : line;
+		return words;
+	};
+	std::map<std::string, size_t> linesSaying;
+	for (auto& line : lines)
+	{
+		std::vector<std::string> words = plainWords(line);
+		std::sort(words.begin(), words.end());
+		words.erase(std::unique(words.begin(), words.end()), words.end());
+		for (auto& word : words)
+			++linesSaying[word];
+	}
+	// A sentence's fixed words open and close it; what it names (and a description's small words:
+	// "di", "e") stands between them.
+	auto kindOf = [&](const std::string& line) {
+		std::vector<std::string> fixed;
+		for (auto& word : plainWords(line))
+			if (linesSaying[word] > kKept + 2)
+				fixed.push_back(word);
+		if (fixed.size() < 2)
+			return line;
+		constexpr size_t kOpen = 2, kClose = 3;
+		std::string kind;
+		for (size_t i = 0; i < fixed.size(); ++i)
+			if (i < kOpen || i + kClose >= fixed.size())
+				kind += fixed[i] + " ";
+		return kind;
 	};
 	std::map<std::string, size_t> count;
 	for (auto& line : lines)

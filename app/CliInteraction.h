@@ -73,9 +73,12 @@ public:
 	void SetFileAnswer(const std::string& path) { m_FileAnswer = path; }
 	BOOL ChooseFile(const CString& title, const CString& proposed, CString& chosen) override;
 
+	// A long message with many lines of one kind: the first few of each kind, how many more, and
+	// the whole message in the message log.
+	CString Compacted(const CString& text) const;
+
 private:
 	int Decide(const CString& text, UINT nType);
-	CString Compacted(const CString& text) const;
 	// A reply typed on the terminal; 0 at end of input or on Ctrl-C.
 	static int AskTerminal(UINT nType);
 	// A line typed on the terminal; false at end of input or on Ctrl-C.

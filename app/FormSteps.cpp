@@ -596,7 +596,7 @@ int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std:
 			ui.DropHeld(why);
 			why += MoreAboutRefusal(form, s, why);
 			// The reason once, with the step; its further lines under it.
-			std::string said = Shown(why, true);
+			std::string said = Shown(ui.Compacted(CString(why)).str(), true);
 			for (size_t at = said.find('\n'); at != std::string::npos; at = said.find('\n', at + 3))
 				said.replace(at, 1, "\n  ");
 			std::fprintf(stderr, "kvz: %s: %s\n", step.c_str(), said.c_str());

@@ -31,5 +31,14 @@ else
   models=$(grep "Divisione per zero" "$KVZ_LOG" | sed 's/,.*//' | sort -u | wc -l)
   ((models > 1)) || { echo "FAIL: the lines come from $models model"; fail=1; }
 fi
+# The ledger import's accounts without a balance-sheet account, each with its own description:
+# one kind, three lines shown and one counting the rest.
+"$(dirname "$(realpath "$0")")/CopyCompany.sh" "$demo" x.db || exit 1
+out=$("$kvzbin" --db x.db --date 31/12/2026 open KvzNet.KvzMod.KvzBatch.ImportaSaldi \
+  --set "Importazione saldi fino al mese:=12" --set "anno:=2026" --run 2>&1 </dev/null)
+shown=$(grep -c "non risulta associato ad un conto patrimoniale" <<<"$out")
+counted=$(grep -cE "$re" <<<"$out")
+[[ $shown == 3 && $counted == 1 ]] ||
+  { echo "FAIL: the import shows $shown accounts not linked and $counted lines counting the rest, not 3 and 1"; fail=1; }
 ((fail)) && exit 1
 echo "warnings: counted over the step"
