@@ -163,9 +163,9 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            {std::string("2001001"), std::string("MAN")}},
           {adjust, {7.0, 7.0, std::string("2001001"), std::string("MAN"), int64_t{6}}}},
          "split-share", "2001001", "MAN", 6},
-        {"a parent's budget that is not its children's sum",
-         Join({Budget(9001, "20", "", 0, {{1, 100.0}}), Budget(9002, "2001", "", 0, {{1, 90.0}})}),
-         "budget-parent-sum", "20", "", 1},
+        {"a child's budget whose parent has none",
+         Budget(9002, "2001", "", 0, {{1, 90.0}}),
+         "budget-parent", "20", "", -1},
         {"a centre's budget that is not its share of the account's",
          Join({Budget(9001, "2001001", "", 0, {{2, 100.0}}), Budget(9002, "2001001", "MAN", 0, {{2, 30.0}}),
                {{"UPDATE Kvz_CentriCommPianoConti SET PercRipartizioneBudget = 25 WHERE Esercizio = 2026 AND ContoKvz = ? "
