@@ -105,7 +105,9 @@ void OrphanDriver(const Company& c, Faults& faults) {
 }
 
 // The code that measures a driver is a row of each target model of this company; the codes that
-// receive a cost line's shares are rows of a drivers kind there, and not the measuring row.
+// receive a cost line's shares are rows of a drivers kind there, and not the measuring row. The
+// driver's save holds it; a model's row removed since breaks it, and the next run with the drivers
+// fails naming the driver, so it holds after a run with the drivers that succeeded.
 void DriverCodes(const Company& c, Faults& faults) {
     DriverIndex index(c);
     for (const DriverHead& h : c.driverHeads)
@@ -372,8 +374,9 @@ void DriverFloorAreas(const Company& c, Faults& faults) {
 }  // namespace
 
 std::vector<Rule> DriverRules(const Options& options) {
-    std::vector<Rule> rules = {{"orphan-driver", OrphanDriver}, {"driver-codes", DriverCodes}, {"driver-floor-areas", DriverFloorAreas}};
-    if (options.results) {
+    std::vector<Rule> rules = {{"orphan-driver", OrphanDriver}, {"driver-floor-areas", DriverFloorAreas}};
+    if (options.results && options.drivers) {
+        rules.push_back({"driver-codes", DriverCodes});
         rules.push_back({"driver-measures", [options](const Company& c, Faults& f) { DriverMeasures(c, options, f); }});
         rules.push_back({"driver-shares", [options](const Company& c, Faults& f) { DriverShares(c, options, f); }});
     }

@@ -13,7 +13,7 @@ source "$here/DemoCopySteps.sh"
 demo_company kvz_planted_$$
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 export KVZ_SETTINGS_DIR=$work/settings
-check() { out=$("$checkbin" "$company" --year 2026 --results all "$@" 2>&1); rc=$?; }
+check() { out=$("$checkbin" "$company" --year 2026 --results all --drivers "$@" 2>&1); rc=$?; }
 
 # RULE, the first words of the line that names the fault ("RULE: year 2026, CODE, CENTRE, month M"),
 # what is planted, then the statements.

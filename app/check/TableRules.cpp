@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
 
 namespace kvzcheck {
@@ -13,10 +14,17 @@ namespace {
 
 std::string Or(const std::string& text) { return text.empty() ? "-" : text; }
 
-// Months 1 to 12, each once, against the months an owner's rows hold.
+// Months 1 to 12, each once, against the months an owner's rows hold (fromJanuary: the months
+// from January to the last one held).
 template <class Fault>
-void TwelveMonths(const std::map<int, int>& held, Fault fault) {
-    for (int m = 1; m <= 12; ++m) {
+void TwelveMonths(const std::map<int, int>& held, bool fromJanuary, Fault fault) {
+    int last = 12;
+    if (fromJanuary) {
+        last = 1;
+        for (const auto& [m, n] : held)
+            if (m <= 12) last = std::max(last, m);
+    }
+    for (int m = 1; m <= last; ++m) {
         auto it = held.find(m);
         int n = it == held.end() ? 0 : it->second;
         if (n != 1) fault(m, n == 0 ? std::string("no row") : fmt::format("{} rows", n));
@@ -25,13 +33,14 @@ void TwelveMonths(const std::map<int, int>& held, Fault fault) {
         if (m < 1 || m > 12) fault(m, fmt::format("{} rows", n));
 }
 
-// A base plan is a header and its twelve month rows: the account's save, the import and the
-// rebuild make them all, and a month row deleted is a month the statements lose.
+// A base plan is a header and its month rows from January: the account's save makes all twelve,
+// an import up to a month makes a new plan's months up to it, and the later imports the rest. A
+// month row missing before the last one held is a month the statements lose.
 void BasePlanMonths(const Company& c, Faults& faults) {
     std::map<int64_t, std::map<int, int>> held;
     for (const PlanRow& r : c.planRows) ++held[r.id][r.month];
     for (const PlanHeader& h : c.planHeaders)
-        TwelveMonths(held[h.id], [&](int m, const std::string& got) {
+        TwelveMonths(held[h.id], true, [&](int m, const std::string& got) {
             faults.push_back({"base-plan-months", h.year, h.account, Or(h.centre), m, got, "one row",
                               fmt::format("month rows of base-plan header {}", h.id)});
         });
@@ -42,7 +51,7 @@ void BudgetMonths(const Company& c, Faults& faults) {
     std::map<int64_t, std::map<int, int>> held;
     for (const BudgetRow& r : c.budgetRows) ++held[r.id][r.month];
     for (const BudgetHeader& b : c.budgets)
-        TwelveMonths(held[b.id], [&](int m, const std::string& got) {
+        TwelveMonths(held[b.id], false, [&](int m, const std::string& got) {
             faults.push_back({"budget-months", b.year, b.account, Or(b.centre), m, got, "one row",
                               fmt::format("month rows of budget {}", b.id)});
         });
@@ -53,7 +62,7 @@ void ExtraMonths(const Company& c, Faults& faults) {
     std::map<std::tuple<int, std::string>, std::map<int, int>> held;
     for (const auto& [year, code, month, formulas] : c.extraMonths) ++held[{year, Key(code)}][month];
     for (const auto& [year, code] : c.extraCodes)
-        TwelveMonths(held[{year, code}], [&](int m, const std::string& got) {
+        TwelveMonths(held[{year, code}], false, [&](int m, const std::string& got) {
             faults.push_back({"extra-months", year, code, "-", m, got, "one row", "month formulas of the code"});
         });
 }

@@ -85,6 +85,7 @@ std::string Lines(const std::vector<kvzcheck::Fault>& faults) {
 TEST_F(CheckerTest, DemoCompanyIsClean) {
     kvzcheck::Options options;
     options.results = true;
+    options.drivers = true;
     auto faults = kvzcheck::CheckCompany(demo_->Db(), options);
     EXPECT_TRUE(faults.empty()) << Lines(faults);
 }
@@ -297,6 +298,7 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
     // Rolled back, the company is clean again, and so after a run over part of the year that
     // kept the other months.
     options.results = true;
+    options.drivers = true;
     options.months.reset();
     options.before.clear();
     EXPECT_TRUE(kvzcheck::CheckCompany(demo_->Db(), options).empty());
