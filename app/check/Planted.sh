@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Faults planted in copies of the demo job's company, each on a fresh copy and each named by
-# kvz_check with its rule; the finished company, and one with a symbol reading the months up to
-# May, are clean.
+# kvz_check with its rule; the finished company, one with a symbol reading the months up to May
+# and one with a parent's own budget saved before its child's are clean.
 # Usage: Planted.sh KVZ KVZ_CHECK DEMO WORKDIR
 # DEMO: the demo job's file, or pg:DATABASE:DIR, the database the demo job left on the test run's
 # PostgreSQL server (KVZ_TEST_PG) and the job's folder, copied by the server.
@@ -83,7 +83,8 @@ plant orphan-budget-code "2001001" "an account naming a budget code that does no
 plant orphan-company "ACQUISTI" "a symbol reading a company that is not registered" \
   "UPDATE Kvz_AnagSimboli SET UsaAziendaEsterna = 1, Azienda = 'ALTRA' WHERE Esercizio = 2026 AND NomeSimbolo = 'ACQUISTI'"
 
-# Clean: the finished company, and one with a symbol of the months up to May read by a model run.
+# Clean: the finished company; then, on it, a symbol of the months up to May read by a model run,
+# and a parent's own budget saved before its child's (the child's carried up onto it).
 case="the finished demo company"
 fresh
 check
@@ -104,5 +105,13 @@ expect_rc 0
 stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'ESPM' AND Mese > 5 AND Valore <> 0" 0
 check
 [[ $rc == 0 ]] || fail "kvz_check exit status $rc"
+case="a parent's own budget saved before its child's"
+try open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=2001" "--cell=Righe budget:Mese=3:Importo=150" --save
+expect_rc 0
+try open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=2001001" "--cell=Righe budget:Mese=3:Importo=50" --save
+expect_rc 0
+stored "SELECT CAST(ROUND(r.ImportoMese * 100) AS BIGINT) FROM Kvz_BudgetT t JOIN Kvz_BudgetR r ON r.IDBudget = t.IDBudget
+  WHERE t.ContoKvz = '2001' AND t.CentroCommessa = '' AND r.Mese = 3" 20000
+out=$("$checkbin" "$company" --year 2026 2>&1) || fail "kvz_check found faults"  # the results read budgets of before
 ((failed)) && exit 1
 echo "every planted fault was named, and the clean companies passed"
