@@ -9,11 +9,12 @@ set -uo pipefail
 here=$(realpath "$(dirname "$0")/..")  # the app folder, with the demo copy steps
 kvzbin=$(realpath "$1") checkbin=$(realpath "$2") demo=$3 work=$4
 docs=KvzNet.KvzMod.KvzDocuments righe="Righe riclassificazioni"
+# shellcheck source=../DemoCopySteps.sh
 source "$here/DemoCopySteps.sh"
 demo_company kvz_planted_$$
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 export KVZ_SETTINGS_DIR=$work/settings
-check() { out=$("$checkbin" "$company" --year 2026 --results all --drivers "$@" 2>&1); rc=$?; }
+check() { out=$("$checkbin" "$company" --year 2026 --results all --drivers 2>&1); rc=$?; }
 
 # RULE, the first words of the line that names the fault ("RULE: year 2026, CODE, CENTRE, month M"),
 # what is planted, then the statements.
