@@ -108,8 +108,6 @@ SymbolMonths MonthsRead(const Row& d) {
             }
             s.feed[static_cast<size_t>(m - 1)][static_cast<size_t>(k - 1)] = in;
         }
-    s.single = own && (op == 0 || (op == 6 && to == v));
-    s.gathers = !own && op >= 1 && op <= 5;
     return s;
 }
 

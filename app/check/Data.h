@@ -253,8 +253,6 @@ std::string Money(double value);
 // "<>" all but the month), while "=" and a range keep each month's own rows.
 struct SymbolMonths {
     std::array<std::array<bool, 12>, 12> feed{};  // [month of the calculation][month of the rows]
-    bool single = false;                          // one month stands for every month
-    bool gathers = false;                         // some month reads rows of other months
 };
 SymbolMonths MonthsRead(const Row& definition);
 

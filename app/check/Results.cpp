@@ -347,11 +347,10 @@ private:
         int defBudgetType = d.E(7), aggregate = d.E(8);
         int year = d.B(11) ? static_cast<int>(d.I(13)) : ctx.year;
         const SymbolMonths months = MonthsRead(d);
-        auto read = [&](int month) {  // a month whose rows some month of the calculation reads
-            for (const auto& feed : months.feed)
-                if (month >= 1 && month <= 12 && feed[static_cast<size_t>(month - 1)]) return true;
-            return false;
-        };
+        std::array<bool, 12> anyReads{};  // the months whose rows some month of the calculation reads
+        for (const auto& feed : months.feed)
+            for (size_t k = 0; k < 12; ++k) anyReads[k] = anyReads[k] || feed[k];
+        auto read = [&](int month) { return month >= 1 && month <= 12 && anyReads[static_cast<size_t>(month - 1)]; };
         bool whereConto = d.B(25), whereCdc = d.B(26), selContoVuoto = d.B(27);
         int op = d.E(28);
         std::string from = d.S(29), to = d.S(30);
