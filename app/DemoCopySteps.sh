@@ -16,3 +16,37 @@ said() { grep -qF -- "$1" <<<"$out" || fail "not said: $1"; }
 not_said() { ! grep -qF -- "$1" <<<"$out" || fail "said: $1"; }
 # The stored rows, as QUERY prints them, against what is expected.
 stored() { local got; got=$(q "$1"); [[ $got == "$2" ]] || fail "stored \"$got\", expected \"$2\" ($1)"; }
+# The company the steps work on, in $company: x.db, a copy of the demo job's file $demo, or, with
+# demo=pg:DATABASE:DIR (the database the demo job left on the test run's PostgreSQL server,
+# KVZ_TEST_PG, and the job's folder), a database NAME the server copies from it, dropped at the
+# exit. Without a server it exits 77 (1 under CI=true). Call it before changing directory.
+demo_company() {
+  local name=$1
+  if [[ $demo != pg:* ]]; then
+    demo=$(realpath "$demo")
+    [[ -f $demo ]] || { echo "the demo job's company $demo is missing" >&2; exit 1; }
+    company=x.db
+    return
+  fi
+  if [[ -z ${KVZ_TEST_PG:-} ]]; then
+    echo "KVZ_TEST_PG is not set: no server to work on"
+    [[ ${CI:-} == true ]] && exit 1
+    exit 77
+  fi
+  local demodir base
+  IFS=: read -r _ template demodir <<<"$demo"
+  demo=$(realpath "$demodir")/demo.db  # its settings are beside it
+  base=${KVZ_TEST_PG%%\?*}
+  server=${base%/*}
+  copy=$name
+  company=$server/$copy
+  sql() { PGOPTIONS="-c client_min_messages=warning" psql "$1" -XqtA -v ON_ERROR_STOP=1 -F ' ' -c "$2"; }
+  trap 'sql "$server/postgres" "DROP DATABASE IF EXISTS $copy WITH (FORCE)" >/dev/null 2>&1 || true' EXIT
+  kvz() { "$kvzbin" --db "$company" --date 31/12/2026 "$@" </dev/null; }
+  q() { sql "$company" "$1"; }
+  fresh() {
+    sql "$server/postgres" "DROP DATABASE IF EXISTS $copy WITH (FORCE)" >/dev/null
+    sql "$server/postgres" "CREATE DATABASE $copy TEMPLATE $template" >/dev/null
+    rm -rf settings && cp -r "$(dirname "$demo")/demo-settings" settings
+  }
+}

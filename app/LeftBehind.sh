@@ -8,38 +8,11 @@ set -uo pipefail
 here=$(dirname "$(realpath "$0")")
 kvzbin=$(realpath "$1") checkbin=$(realpath "$2") demo=$3 work=$4
 shift 4
-if [[ $demo == pg:* ]]; then
-  if [[ -z ${KVZ_TEST_PG:-} ]]; then
-    echo "KVZ_TEST_PG is not set: no server to delete on"
-    [[ ${CI:-} == true ]] && exit 1
-    exit 77
-  fi
-  IFS=: read -r _ template demodir <<<"$demo"
-  demo=$(realpath "$demodir")/demo.db  # its settings are beside it
-  base=${KVZ_TEST_PG%%\?*}
-  server=${base%/*}
-  copy=kvz_left_behind_$$
-  company=$server/$copy
-else
-  demo=$(realpath "$demo")
-  [[ -f $demo ]] || { echo "left-behind: the demo job's company $demo is missing" >&2; exit 1; }
-  company=x.db
-fi
-rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-export KVZ_SETTINGS_DIR=$work/settings
 docs=KvzNet.KvzMod.KvzDocuments righe="Righe riclassificazioni"
 source "$here/DemoCopySteps.sh"
-if [[ $company != x.db ]]; then
-  sql() { PGOPTIONS="-c client_min_messages=warning" psql "$1" -XqtA -v ON_ERROR_STOP=1 -F ' ' -c "$2"; }
-  trap 'sql "$server/postgres" "DROP DATABASE IF EXISTS $copy WITH (FORCE)" >/dev/null 2>&1 || true' EXIT
-  kvz() { "$kvzbin" --db "$company" --date 31/12/2026 "$@" </dev/null; }
-  q() { sql "$company" "$1"; }
-  fresh() {
-    sql "$server/postgres" "DROP DATABASE IF EXISTS $copy WITH (FORCE)" >/dev/null
-    sql "$server/postgres" "CREATE DATABASE $copy TEMPLATE $template" >/dev/null
-    rm -rf settings && cp -r "$(dirname "$demo")/demo-settings" settings
-  }
-fi
+demo_company kvz_left_behind_$$
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+export KVZ_SETTINGS_DIR=$work/settings
 # The step's exit status, then the invariants of what it left.
 checked() {
   local what=$1 expected=${2:-0} faults

@@ -22,6 +22,8 @@ std::vector<Rule> Rules(const Options& options) {
     std::vector<Rule> rules = PlanRules();
     for (auto* more : {&CounterRules, &OrphanRules})
         for (Rule& rule : (*more)()) rules.push_back(std::move(rule));
+    for (auto* more : {&TableRules, &DriverRules})
+        for (Rule& rule : (*more)(options)) rules.push_back(std::move(rule));
     if (options.results)
         for (Rule& rule : ResultRules(options)) rules.push_back(std::move(rule));
     return rules;

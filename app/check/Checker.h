@@ -43,6 +43,9 @@ struct Options {
     // The company as it was before that run (a file path or a postgresql:// address): with the
     // months, every result of the other months must be as it was there.
     std::string before;
+    // The last run computed the cost drivers: their measures, percentages and shares, and the
+    // rows computed again after them, then hold for the models asked.
+    bool drivers = false;
 };
 
 // The names of the rules that CheckCompany applies with these options, in the order it applies them.

@@ -252,11 +252,20 @@ void OrphanBasePlan(const Company& c, Faults& faults) {
                               "no such month row", "adjustment detail line against its month row"});
 }
 
+// A split belongs to its account, and has the centre's or job's base plan on the account that
+// the account's save makes with it (the other way, a base plan without its split, is
+// orphan-base-plan's).
 void OrphanSplit(const Company& c, Faults& faults) {
+    std::set<std::tuple<int, std::string, std::string, int>> plans;
+    for (const PlanHeader& h : c.planHeaders)
+        if (!h.centre.empty()) plans.emplace(h.year, Key(h.account), Key(h.centre), h.kind);
     for (const Split& s : c.splits)
         if (!c.accountByCode.count({s.year, Key(s.account)}))
             faults.push_back({"orphan-split", s.year, s.account, s.centre, 0, "centre/job split", "no such account",
                               "split against its account"});
+        else if (!plans.count({s.year, Key(s.account), Key(s.centre), s.kind}))
+            faults.push_back({"orphan-split", s.year, s.account, s.centre, 0, "centre/job split", "no base plan",
+                              "split against the centre's or job's base plan on the account"});
 }
 
 void OrphanBudget(const Company& c, Faults& faults) {

@@ -76,6 +76,46 @@ std::string Money(double value) {
     return fmt::format("{:.2f}", value);
 }
 
+SymbolMonths MonthsRead(const Row& d) {
+    // WhereMese (17) is not read: the month operator and bounds decide alone, as in the run.
+    const int op = d.E(18);
+    const bool own = d.B(19);
+    const int v = static_cast<int>(d.I(21));
+    const int to = d.B(22) && d.I(24) != 0 ? static_cast<int>(d.I(24)) : 12;
+    SymbolMonths s;
+    for (int m = 1; m <= 12; ++m)
+        for (int k = 1; k <= 12; ++k) {
+            bool in = false;
+            if (!own) {
+                switch (op) {
+                case 1: in = k <= m; break;
+                case 2: in = k >= m; break;
+                case 3: in = k < m; break;
+                case 4: in = k > m; break;
+                case 5: in = k != m; break;
+                default: in = k == m && m <= to; break;
+                }
+            } else {
+                switch (op) {
+                case 0: in = k == v; break;
+                case 1: in = k == m && m <= v; break;
+                case 2: in = k == m && m >= v; break;
+                case 3: in = k == m && m < v; break;
+                case 4: in = k == m && m > v; break;
+                case 5: in = k == m && m != v; break;
+                default: in = (to == v ? k == v : k == m) && k >= v && k <= to; break;
+                }
+            }
+            s.feed[static_cast<size_t>(m - 1)][static_cast<size_t>(k - 1)] = in;
+        }
+    return s;
+}
+
+bool ThisCompany(const std::string& company) {
+    const auto first = company.find_first_not_of(' ');
+    return first == std::string::npos || company.substr(first, company.find_last_not_of(' ') + 1 - first) == ".";
+}
+
 std::string ParentCode(const Company& company, const std::string& code) {
     const auto& c = company.levelEnds;
     int n = static_cast<int>(code.size());
@@ -86,6 +126,76 @@ std::string ParentCode(const Company& company, const std::string& code) {
 }
 
 namespace {
+
+std::array<double, 12> Twelve(const Row& row, size_t first) {
+    std::array<double, 12> months{};
+    for (size_t i = 0; i < 12; ++i) months[i] = row.D(first + i);
+    return months;
+}
+
+// The twelve month columns PREFIX + the Italian month names, for a SELECT.
+std::string MonthColumns(const std::string& prefix) {
+    static const char* names[] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
+                                  "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
+    std::string text;
+    for (const char* n : names) text += (text.empty() ? "" : ", ") + prefix + n;
+    return text;
+}
+
+void LoadDrivers(plv::db::Connection& db, std::optional<int> year, Company& company) {
+    auto inYear = [&](int64_t y) { return !year || *year == y; };
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloDrivers, TipoCalcolo, RiclassificazioneDrivers, CodMagazzino, "
+                                  "Disattivo FROM KvzDriversTesta"))
+        if (inYear(r.I(0)))
+            company.driverHeads.push_back({static_cast<int>(r.I(0)), r.S(1), r.E(2), r.S(3), r.S(4), r.B(5)});
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloDrivers, Ditta, EsercizioRiclassific, ModelloRiclassific, " +
+                                      MonthColumns("ValOrig") + ", " + MonthColumns("Val") + ", " + MonthColumns("Perc") +
+                                      " FROM KvzDriversModelli"))
+        if (inYear(r.I(0)))
+            company.driverTargets.push_back({static_cast<int>(r.I(0)), r.S(1), r.S(2), static_cast<int>(r.I(3)), r.S(4),
+                                             Twelve(r, 5), Twelve(r, 17), Twelve(r, 29)});
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloDrivers, CodRiclassificCosto, Formula, CodRiclRibaldamento, "
+                                  "CodRiclRibaldamentoStd, " + MonthColumns("CostoStandard") + " FROM KvzDriversCosti"))
+        if (inYear(r.I(0)))
+            company.driverCosts.push_back(
+                {static_cast<int>(r.I(0)), r.S(1), r.S(2), r.S(3), r.S(4), r.S(5), Twelve(r, 6)});
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloDrivers, Ditta, ModelloRiclassificInter, CodRiclassificCosto, " +
+                                      MonthColumns("Incr") + " FROM KvzDriversIncrementi"))
+        if (inYear(r.I(0)))
+            company.driverIncrements.push_back({static_cast<int>(r.I(0)), r.S(1), r.S(2), r.S(3), r.S(4), Twelve(r, 5)});
+    for (const Row& r : Query(db, "SELECT CodMagazzino FROM KvzDriversMagazzini")) company.warehouses.insert(Key(r.S(0)));
+    for (const Row& r : Query(db, "SELECT Esercizio, CodMagazzino, Mese, CodiceDrivers, TotaleMetriQuadri FROM KvzMetriQuadriTesta"))
+        if (inYear(r.I(0)))
+            company.floorHeads.push_back({static_cast<int>(r.I(0)), r.S(1), static_cast<int>(r.I(2)), r.S(3), r.D(4)});
+    for (const Row& r : Query(db, "SELECT Esercizio, CodMagazzino, Mese, Anno, Ditta, ModelloRiclassific, MetriQuadri "
+                                  "FROM KvzMetriQuadriMesi"))
+        if (inYear(r.I(0)))
+            company.floorRows.push_back({static_cast<int>(r.I(0)), r.S(1), static_cast<int>(r.I(2)), static_cast<int>(r.I(3)),
+                                         r.S(4), r.S(5), r.D(6)});
+}
+
+// The budget codes and companies of the registers, and what names them.
+void LoadRegisters(plv::db::Connection& db, std::optional<int> year, Company& company) {
+    auto inYear = [&](int64_t y) { return !year || *year == y; };
+    for (const Row& r : Query(db, "SELECT Azienda FROM Kvz_Aziende")) company.companies.insert(Key(r.S(0)));
+    for (const Row& r : Query(db, "SELECT CodiceBudget FROM Kvz_CodiciBudget")) company.budgetCodes.insert(Key(r.S(0)));
+    for (const Row& r : Query(db, "SELECT Esercizio, ContoKvz, CodiceBudget FROM Kvz_AnagConti WHERE CodiceBudget <> ''"))
+        if (inYear(r.I(0))) company.budgetCodeUses.emplace_back("account", static_cast<int>(r.I(0)), r.S(1), r.S(2));
+    for (const Row& r : Query(db, "SELECT Conto, CodiceBudget FROM Kvz_RaggruppPdC WHERE CodiceBudget <> ''"))
+        company.budgetCodeUses.emplace_back("ledger account", 0, r.S(0), r.S(1));
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, NomeSimbolo, Azienda FROM Kvz_AnagSimboli "
+                                  "WHERE UsaAziendaEsterna <> 0"))
+        if (inYear(r.I(0)))
+            company.companyUses.emplace_back("symbol of " + r.S(1), static_cast<int>(r.I(0)), r.S(2), r.S(3));
+    for (const DriverTarget& t : company.driverTargets)
+        if (!ThisCompany(t.company)) company.companyUses.emplace_back("target of driver " + t.driver, t.year, t.model, t.company);
+    for (const DriverIncrement& i : company.driverIncrements)
+        if (!ThisCompany(i.company))
+            company.companyUses.emplace_back("increment of driver " + i.driver, i.year, i.model, i.company);
+    for (const FloorRow& f : company.floorRows)
+        if (!ThisCompany(f.company))
+            company.companyUses.emplace_back("floor area of warehouse " + f.warehouse, f.year, f.model, f.company);
+}
 
 std::array<std::string, 11> Formulas(const Row& row, size_t first) {
     std::array<std::string, 11> formulas;
@@ -253,6 +363,8 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
     for (Row& r : Query(db, "SELECT Esercizio, TipoCodice, Codice, ModelloRiclassific, TipoCodCheUtilizza, "
                             "CodiceCheUtilizza, FormulaCheUtilizza, ContatoreUtilizzi FROM Kvz_ContatoriDettaglio"))
         if (inYear(r.I(0))) company.detailCounters.push_back(std::move(r));
+    LoadDrivers(db, year, company);
+    LoadRegisters(db, year, company);
     return company;
 }
 

@@ -122,6 +122,53 @@ struct Result {
     std::array<double, 3> budget{};
 };
 
+// The cost drivers' tables: a driver's head, its targets, cost lines and increments, the floor
+// areas of its warehouse.
+struct DriverHead {
+    int year = 0;
+    std::string code;
+    int kind = 0;         // TipoCalcolo item
+    std::string measure;  // RiclassificazioneDrivers: the code that measures it in each target
+    std::string warehouse;
+    bool off = false;
+};
+
+struct DriverTarget {
+    int year = 0;
+    std::string driver, company;  // company: empty or "." this one
+    int modelYear = 0;
+    std::string model;
+    std::array<double, 12> valOrig{}, val{}, perc{};
+};
+
+struct DriverCost {
+    int year = 0;
+    std::string driver, code, formula, realloc, reallocStd;
+    std::array<double, 12> standard{};
+};
+
+struct DriverIncrement {
+    int year = 0;
+    std::string driver, company, model, cost;
+    std::array<double, 12> incr{};
+};
+
+struct FloorHead {
+    int year = 0;
+    std::string warehouse;
+    int month = 0;
+    std::string code;  // CodiceDrivers
+    double total = 0;
+};
+
+struct FloorRow {
+    int year = 0;
+    std::string warehouse;
+    int month = 0, modelYear = 0;
+    std::string company, model;
+    double area = 0;
+};
+
 struct BasePlanSymbol {
     Row row;  // Kvz_SimboliPianoBase, its columns as the checker selects them
 };
@@ -164,6 +211,19 @@ struct Company {
     std::vector<Row> symbolLists;  // Kvz_ElencoContiSimboloPBase
     std::map<std::tuple<int, std::string, std::string>, std::string> macros;  // -> text
 
+    std::vector<DriverHead> driverHeads;
+    std::vector<DriverTarget> driverTargets;
+    std::vector<DriverCost> driverCosts;
+    std::vector<DriverIncrement> driverIncrements;
+    std::set<std::string> warehouses;  // KEY(CodMagazzino)
+    std::vector<FloorHead> floorHeads;
+    std::vector<FloorRow> floorRows;
+
+    std::set<std::string> companies;    // KEY(Azienda) of the register
+    std::set<std::string> budgetCodes;  // KEY(CodiceBudget)
+    // What names a budget code or a company: kind of owner, year (0: none), owner, the code named
+    std::vector<std::tuple<std::string, int, std::string, std::string>> budgetCodeUses, companyUses;
+
     std::vector<Row> generalCounters;  // Esercizio, TipoCodice, Codice, ContatoreUtilizzi
     std::vector<Row> detailCounters;   // the eight columns
 
@@ -184,5 +244,19 @@ bool Like(const std::string& text, const std::string& pattern);
 std::string ParentCode(const Company& company, const std::string& code);
 
 std::string Money(double value);
+
+// The months of base-plan rows that give a base-plan symbol its value in each month of the
+// calculation, by its month operator (the definition as Load selects it). Against a month of its
+// own the operator picks the months that keep their own rows ("<=" 5: January to May, each its
+// own; "=" 5: May's rows in every month); against the month of the calculation it gathers rows
+// of other months ("<=" the year to date, "<" the months before, ">=" and ">" the months after,
+// "<>" all but the month), while "=" and a range keep each month's own rows.
+struct SymbolMonths {
+    std::array<std::array<bool, 12>, 12> feed{};  // [month of the calculation][month of the rows]
+};
+SymbolMonths MonthsRead(const Row& definition);
+
+// Whether a company code names this company ("" or ".").
+bool ThisCompany(const std::string& company);
 
 }  // namespace kvzcheck

@@ -209,33 +209,24 @@ struct BudgetIndex {
     }
 };
 
-// A parent account's budget is the sum of its children's: every budget saved carries its change
-// to the budget of the account's parent and up, making it when there is none, and a budget's
-// delete takes its amounts off there and removes the budgets below it. Only parents whose
-// children have budgets; a parent of the register without one counts 0.
-void BudgetParentSum(const Company& c, Faults& faults) {
+// A budget saved carries its change to the budget of the account's parent and up, making it when
+// there is none, and a budget's delete removes the budgets below it: a parent account of the
+// register has a budget of the type wherever one of its children has. Its amounts are its own as
+// typed on it plus the changes carried up from below, in whatever order they were saved (a parent
+// of 150 of its own and a child of 50 holds 200), so they are not its children's sum, and the
+// tables do not keep which part is its own.
+void BudgetParent(const Company& c, Faults& faults) {
     BudgetIndex index(c);
-    // year, parent, type -> the children's budgets
-    std::map<std::tuple<int, std::string, int64_t>, std::vector<const BudgetHeader*>> children;
     for (const BudgetHeader& b : c.budgets) {
         if (!b.centre.empty()) continue;
         auto a = c.accountByCode.find({b.year, Key(b.account)});
         if (a == c.accountByCode.end() || a->second->parent.empty()) continue;
-        if (!c.accountByCode.count({b.year, Key(a->second->parent)})) continue;
-        children[{b.year, Key(a->second->parent), b.type}].push_back(&b);
-    }
-    for (const auto& [k, childBudgets] : children) {
-        const auto& [year, parent, type] = k;
-        auto own = index.headers.find({year, parent, std::string(), 0, type});
-        const BudgetHeader* p = own == index.headers.end() ? nullptr : own->second;
-        for (int m = 1; m <= 12; ++m) {
-            double sum = 0;
-            for (const BudgetHeader* b : childBudgets) sum += index.Month(b->id, m);
-            double got = p ? index.Month(p->id, m) : 0;
-            if (!SameMoney(got, sum))
-                faults.push_back({"budget-parent-sum", year, p ? p->account : c.accountByCode.at({year, parent})->code, "-", m,
-                                  p ? Money(got) : "no budget", Money(sum), "budget against the sum of its children's budgets"});
-        }
+        auto parent = c.accountByCode.find({b.year, Key(a->second->parent)});
+        if (parent == c.accountByCode.end()) continue;
+        if (!index.headers.count({b.year, Key(parent->second->code), std::string(), 0, b.type}))
+            faults.push_back({"budget-parent", b.year, parent->second->code, "-", 0, "no budget",
+                              fmt::format("a budget, as its child {} has", b.account),
+                              "a parent account's budget against its children's"});
     }
 }
 
@@ -331,7 +322,7 @@ void FinancialBudget(const Company& c, Faults& faults) {
 std::vector<Rule> PlanRules() {
     return {{"base-plan-total", BasePlanTotal},     {"base-plan-parent-sum", BasePlanParentSum},
             {"base-plan-linked", BasePlanLinked},   {"split-share", SplitShare},
-            {"budget-parent-sum", BudgetParentSum}, {"budget-share", BudgetShare},
+            {"budget-parent", BudgetParent}, {"budget-share", BudgetShare},
             {"financial-budget", FinancialBudget}};
 }
 

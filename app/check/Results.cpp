@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace kvzcheck {
@@ -345,8 +346,11 @@ private:
         bool selSaldo = d.B(3), selRateo = d.B(4), selTot = d.B(5), selBudget = d.B(6);
         int defBudgetType = d.E(7), aggregate = d.E(8);
         int year = d.B(11) ? static_cast<int>(d.I(13)) : ctx.year;
-        int first = d.B(19) && d.I(21) > 0 ? static_cast<int>(d.I(21)) : 1;
-        int last = d.B(22) && d.I(24) > 0 ? static_cast<int>(d.I(24)) : 12;
+        const SymbolMonths months = MonthsRead(d);
+        std::array<bool, 12> anyReads{};  // the months whose rows some month of the calculation reads
+        for (const auto& feed : months.feed)
+            for (size_t k = 0; k < 12; ++k) anyReads[k] = anyReads[k] || feed[k];
+        auto read = [&](int month) { return month >= 1 && month <= 12 && anyReads[static_cast<size_t>(month - 1)]; };
         bool whereConto = d.B(25), whereCdc = d.B(26), selContoVuoto = d.B(27);
         int op = d.E(28);
         std::string from = d.S(29), to = d.S(30);
@@ -355,7 +359,6 @@ private:
         bool byRow = op == 8 || aggregate == 5;
         if (aggregate == 5 || aggregate > 5) return Unknown();  // single rows: the order of rows decides
         if (!budget && ctx.mode == 0 && !selSaldo && !selRateo && !selTot) return Unknown();
-        if (first > last) return Constant(0);
 
         auto accountIn = [&](const std::string& account) {
             if (op <= 6) return Compare(op, Key(account), Key(from), Key(to));
@@ -378,28 +381,31 @@ private:
         };
 
         if (!byRow) {
-            // Grouped by month: month m gets its group; a month without rows gets whichever group
-            // the database returns first.
+            // Grouped by month: each month of the calculation aggregates the rows of the months it
+            // reads (its own, one month of the definition's, or a run of months), 0 without rows.
             std::array<std::vector<std::array<double, 3>>, 12> groups;
             if (budget) {
                 for (const BudgetRow* p : BudgetRows(year, "")) {
                     const BudgetRow& r = *p;
-                    if (r.type == budgetType && r.month >= first && r.month <= last && accountIn(r.account))
+                    if (r.type == budgetType && read(r.month) && accountIn(r.account))
                         groups[static_cast<size_t>(r.month - 1)].push_back({r.amount, r.amount, r.amount});
                 }
             } else {
                 for (const PlanRow* p : PlanRows(year, "")) {
                     const PlanRow& r = *p;
-                    if (r.month >= first && r.month <= last && accountIn(r.account) && amountIn(r))
+                    if (read(r.month) && accountIn(r.account) && amountIn(r))
                         groups[static_cast<size_t>(r.month - 1)].push_back({r.saldo, r.rateo, r.totale});
                 }
             }
-            std::array<std::optional<double>, 12> groupValue;
-            int filled = 0;
+            Months result;
             for (size_t m = 0; m < 12; ++m) {
-                const auto& g = groups[m];
-                if (g.empty()) continue;
-                ++filled;
+                std::vector<std::array<double, 3>> g;
+                for (size_t k = 0; k < 12; ++k)
+                    if (months.feed[m][k]) g.insert(g.end(), groups[k].begin(), groups[k].end());
+                if (g.empty()) {
+                    result[m] = 0.0;
+                    continue;
+                }
                 std::array<double, 3> v{};
                 for (size_t k = 0; k < 3; ++k) {
                     double sum = 0, lo = g[0][k], hi = g[0][k];
@@ -412,32 +418,26 @@ private:
                                               : aggregate == 2 ? static_cast<double>(g.size())
                                               : aggregate == 3 ? hi : lo;
                 }
-                groupValue[m] = budget ? std::optional<double>(v[0]) : pick(v[0], v[1], v[2]);
-            }
-            Months result;
-            for (size_t m = 0; m < 12; ++m) {
-                if (groupValue[m]) result[m] = groupValue[m];
-                else if (filled == 0) result[m] = 0.0;
-                else if (filled == 1)
-                    for (const auto& g : groupValue)
-                        if (g) result[m] = g;
+                result[m] = budget ? std::optional<double>(v[0]) : pick(v[0], v[1], v[2]);
             }
             return result;
         }
 
-        // The account list: each entry's rows added (or taken away) in their month.
-        if (first == last && (d.B(19) || d.B(22))) {
-            // One month: the first row read goes to every month, the others to that month alone.
-            Months result;
-            Months sum = ListSum(d, ctx, year, first, last, budget, budgetType, whereConto, whereCdc, selContoVuoto, pick, amountIn);
-            result[static_cast<size_t>(first - 1)] = sum[static_cast<size_t>(first - 1)];
-            return result;
-        }
-        return ListSum(d, ctx, year, first, last, budget, budgetType, whereConto, whereCdc, selContoVuoto, pick, amountIn);
+        // The account list: each entry's rows added (or taken away) in their month, each month of
+        // the calculation the sum of the months it reads.
+        Months sums = ListSum(d, ctx, year, budget, budgetType, whereConto, whereCdc, selContoVuoto, pick, amountIn);
+        Months result = Constant(0);
+        for (size_t m = 0; m < 12; ++m)
+            for (size_t k = 0; k < 12; ++k) {
+                if (!months.feed[m][k]) continue;
+                if (!sums[k] || !result[m]) result[m].reset();
+                else *result[m] += *sums[k];
+            }
+        return result;
     }
 
     template <typename Pick, typename AmountIn>
-    Months ListSum(const Row& d, const Context& ctx, int year, int first, int last, bool budget, int budgetType,
+    Months ListSum(const Row& d, const Context& ctx, int year, bool budget, int budgetType,
                    bool whereConto, bool whereCdc, bool selContoVuoto, const Pick& pick, const AmountIn& amountIn) {
         Months result = Constant(0);
         for (const Row& e : c_.symbolLists) {
@@ -449,7 +449,7 @@ private:
             if (budget) {
                 for (const BudgetRow* p : BudgetRows(year, centre)) {
                     const BudgetRow& r = *p;
-                    if (r.type == budgetType && r.month >= first && r.month <= last && r.kind == kind &&
+                    if (r.type == budgetType && r.month >= 1 && r.month <= 12 && r.kind == kind &&
                         (anyAccount || Key(r.account) == Key(account)))
                         *result[static_cast<size_t>(r.month - 1)] += sign * r.amount;
                 }
@@ -457,7 +457,7 @@ private:
             }
             for (const PlanRow* p : PlanRows(year, centre)) {
                 const PlanRow& r = *p;
-                if (r.month < first || r.month > last || r.kind != kind || !(anyAccount || Key(r.account) == Key(account)) ||
+                if (r.month < 1 || r.month > 12 || r.kind != kind || !(anyAccount || Key(r.account) == Key(account)) ||
                     !amountIn(r))
                     continue;
                 auto v = pick(r.saldo, r.rateo, r.totale);
@@ -705,6 +705,13 @@ void ResultsMonthsKept(const Company& c, const Options& options, Faults& faults)
     }
     for (const auto& [key, now] : after)
         fault(*now, Money(now->value), "no result", "a result the run added in a month it did not compute");
+}
+
+FormulaValues FormulaValuer(const Company& company) {
+    auto evaluator = std::make_shared<Evaluator>(company);
+    return [evaluator](const std::string& formula, int year, const std::string& model, int dataKind) {
+        return evaluator->Formula(formula, Context{year, model, false, 0, dataKind});
+    };
 }
 
 std::vector<Rule> ResultRules(const Options& options) {

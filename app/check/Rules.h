@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,23 @@ std::vector<Rule> OrphanRules();
 // every model), and the months a run did not compute against the company before it.
 std::vector<Rule> ResultRules(const Options& options);
 
+// The cost drivers' tables and the figures their phases store.
+std::vector<Rule> DriverRules(const Options& options);
+// Every month present where twelve are kept, symbols' figures within their ranges, and the budget
+// codes and companies that accounts and symbols name.
+std::vector<Rule> TableRules(const Options& options);
+
+// Whether the rules on results were asked for the model (no model named: every one).
+bool ModelAsked(const Options& options, const std::string& model);
+
 bool SameMoney(double a, double b);
+
+// A formula's value in each month (empty: a month the checker cannot tell), as the engine gives it
+// in a model (or a cost driver) of a year, for a data kind. One valuer per company read: it keeps
+// what it valued.
+using MonthValues = std::array<std::optional<double>, 12>;
+using FormulaValues = std::function<MonthValues(const std::string& formula, int year, const std::string& model, int dataKind)>;
+FormulaValues FormulaValuer(const Company& company);
 
 // A company named as kvz names it, opened to be read.
 std::unique_ptr<plv::db::Connection> OpenToRead(const std::string& target);

@@ -1,4 +1,4 @@
-// kvz_check DB [--results all|MODEL[,MODEL...]] [--year YEAR] [--months FROM-TO [--before DB]]:
+// kvz_check DB [--results all|MODEL[,MODEL...] [--drivers]] [--year YEAR] [--months FROM-TO [--before DB]]:
 // the company's invariants, each broken one named with the rows that break it. Exit 0 clean, 1 with faults, 2 when the
 // database cannot be read or an argument is wrong.
 
@@ -18,7 +18,7 @@ namespace {
 
 int Usage(const std::string& why) {
     fmt::print(stderr,
-               "kvz_check: {} (usage: kvz_check DB [--results all|MODEL[,MODEL...]] [--year YEAR] [--months FROM-TO "
+               "kvz_check: {} (usage: kvz_check DB [--results all|MODEL[,MODEL...] [--drivers]] [--year YEAR] [--months FROM-TO "
                "[--before DB]])\n",
                why);
     return 2;
@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
                 if (used != value.size() || year < 1900 || year > 9999) return Usage("--year wants a year, not " + value);
                 options.year = year;
             }
+        } else if (arg == "--drivers") {
+            options.drivers = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             return Usage("unknown option " + arg);
         } else if (target.empty()) {
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
     }
     if (target.empty()) return Usage("no database");
     if (options.months && !options.results) return Usage("--months is for --results");
+    if (options.drivers && !options.results) return Usage("--drivers is for --results");
     if (!options.before.empty() && !options.months) return Usage("--before needs --months");
 
     std::vector<kvzcheck::Fault> faults;

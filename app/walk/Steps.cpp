@@ -43,6 +43,9 @@ const std::vector<StepKind>& StepKinds()
         {"row-add", 6, nullptr},
         {"row-edit", 5, nullptr},
         {"row-delete", 3, nullptr},
+        {"row-delete-driver-code", 1,
+         "a model row that a cost driver measures by or shares onto is removed without a word; the next run with "
+         "the drivers shares to nobody and says done"},
         {"row-mistyped", 3, nullptr},
         {"row-extra-symbol", 3, nullptr},
         {"row-result-symbol", 3, nullptr},
@@ -287,7 +290,8 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         a.push_back("--save");
         return true;
     }
-    if (kind == "row-add" || kind == "row-edit" || kind == "row-delete" || kind == "row-mistyped" ||
+    if (kind == "row-add" || kind == "row-edit" || kind == "row-delete" || kind == "row-delete-driver-code" ||
+        kind == "row-mistyped" ||
         kind == "row-extra-symbol" || kind == "row-result-symbol" || kind == "row-result-symbol-drivers" ||
         kind == "row-reads-drivers-row" || kind == "row-code-clash") {
         auto ms = models("AND TipoModello % 65536 = 0");
@@ -309,10 +313,25 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
                 return false;
             const auto& [code, position] = OneOf(formulaRows);
             a.push_back(RowCell(code, "Formula", Formula(company, model, kind == "row-mistyped", position)));
-        } else if (kind == "row-delete") {
-            if (rows.empty())
+        } else if (kind == "row-delete" || kind == "row-delete-driver-code") {
+            // The codes the cost drivers of the year name in this model.
+            auto named = Column(company.Query(
+                "SELECT h.RiclassificazioneDrivers FROM KvzDriversTesta h JOIN KvzDriversModelli t ON t.Esercizio = h.Esercizio "
+                "AND t.ModelloDrivers = h.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ? "
+                "UNION SELECT c.CodRiclRibaldamento FROM KvzDriversCosti c JOIN KvzDriversModelli t ON t.Esercizio = c.Esercizio "
+                "AND t.ModelloDrivers = c.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ? "
+                "UNION SELECT c.CodRiclRibaldamentoStd FROM KvzDriversCosti c JOIN KvzDriversModelli t ON t.Esercizio = "
+                "c.Esercizio AND t.ModelloDrivers = c.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ?",
+                {year, model, year, model, year, model}));
+            std::vector<std::string> codes;
+            for (const auto& r : rows) {
+                bool byDriver = std::find(named.begin(), named.end(), Text(r[0])) != named.end();
+                if (byDriver == (kind == "row-delete-driver-code"))
+                    codes.push_back(Text(r[0]));
+            }
+            if (codes.empty())
                 return false;
-            a.push_back(fmt::format("--delete-row={}:Codice={}", kRows, Text(OneOf(rows)[0])));
+            a.push_back(fmt::format("--delete-row={}:Codice={}", kRows, OneOf(codes)));
         } else if (kind == "row-extra-symbol") {
             auto codes = Column(company.Query("SELECT CodExtracont FROM Kvz_CodExtracontabili WHERE Esercizio = ? ORDER BY CodExtracont", {year}));
             if (codes.empty())
@@ -560,7 +579,8 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
                                "RCL_PBASE_MODELLO=" + m1, "--set", "RCL_PBASE_MODELLO_A=" + m2});
             step.results = m1 + ".." + m2;
         }
-        if (kind == "run-drivers" || Chance(15))
+        step.drivers = kind == "run-drivers" || Chance(15);
+        if (step.drivers)
             a.insert(a.end(), {"--set", "CALCOLA_DRIVERS=Si"});
         a.push_back("--run");
         return true;

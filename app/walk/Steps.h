@@ -26,6 +26,8 @@ struct Step {
     // Its months, first and last: the checker reads those of the models it computed, and the
     // other months of every model must be as they were before the run.
     int runFrom = 1, runTo = 12;
+    // It computed the cost drivers too: the checker then holds their figures to it.
+    bool drivers = false;
     // A print of a model by code over months printFrom..printTo, its CSV compared with the results.
     std::string printModel;
     int printFrom = 0, printTo = 0;

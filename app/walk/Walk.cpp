@@ -216,6 +216,8 @@ std::optional<Failure> Walker::Check(Context& c, const std::string& results, int
     if (!results.empty()) {
         argv.push_back("--results");
         argv.push_back(results);
+        if (run && run->drivers)
+            argv.push_back("--drivers");
         if (run && (run->runFrom != 1 || run->runTo != 12)) {
             argv.insert(argv.end(), {"--months", fmt::format("{}-{}", run->runFrom, run->runTo)});
             if (!before.empty())
@@ -405,7 +407,7 @@ std::string Walker::Reproduction(const std::vector<Step>& steps) const
         const Step& last = steps.back();
         std::string results, partial;
         if (!last.results.empty()) {
-            results = " --results MODELS  # the models the run computed";
+            results = std::string(last.drivers ? " --drivers" : "") + " --results MODELS  # the models the run computed";
             if (last.runFrom != 1 || last.runTo != 12) {
                 partial = fmt::format(" --months {}-{} --before BEFORE", last.runFrom, last.runTo);
                 results += ", BEFORE a copy of the company made before the run";

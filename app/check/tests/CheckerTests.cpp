@@ -85,6 +85,7 @@ std::string Lines(const std::vector<kvzcheck::Fault>& faults) {
 TEST_F(CheckerTest, DemoCompanyIsClean) {
     kvzcheck::Options options;
     options.results = true;
+    options.drivers = true;
     auto faults = kvzcheck::CheckCompany(demo_->Db(), options);
     EXPECT_TRUE(faults.empty()) << Lines(faults);
 }
@@ -163,9 +164,9 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            {std::string("2001001"), std::string("MAN")}},
           {adjust, {7.0, 7.0, std::string("2001001"), std::string("MAN"), int64_t{6}}}},
          "split-share", "2001001", "MAN", 6},
-        {"a parent's budget that is not its children's sum",
-         Join({Budget(9001, "20", "", 0, {{1, 100.0}}), Budget(9002, "2001", "", 0, {{1, 90.0}})}),
-         "budget-parent-sum", "20", "", 1},
+        {"a child's budget whose parent has none",
+         Budget(9002, "2001", "", 0, {{1, 90.0}}),
+         "budget-parent", "20", "", -1},
         {"a centre's budget that is not its share of the account's",
          Join({Budget(9001, "2001001", "", 0, {{2, 100.0}}), Budget(9002, "2001001", "MAN", 0, {{2, 30.0}}),
                {{"UPDATE Kvz_CentriCommPianoConti SET PercRipartizioneBudget = 25 WHERE Esercizio = 2026 AND ContoKvz = ? "
@@ -297,6 +298,7 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
     // Rolled back, the company is clean again, and so after a run over part of the year that
     // kept the other months.
     options.results = true;
+    options.drivers = true;
     options.months.reset();
     options.before.clear();
     EXPECT_TRUE(kvzcheck::CheckCompany(demo_->Db(), options).empty());
@@ -415,6 +417,52 @@ TEST(CheckerReport, RowsPerRuleThenTheCount) {
         << text;
     EXPECT_EQ(text.find("month 11"), std::string::npos) << text;
     EXPECT_EQ(kvzcheck::Report({}, 18), "kvz_check: 18 rules, no fault\n");
+}
+
+// The months of rows a base-plan symbol reads in each month of the calculation, by its month
+// operator: against a month of its own each month keeps its own rows ("=" one month for all),
+// against the month of the calculation the operator gathers the months it names.
+TEST(CheckerSymbolMonths, TheOperatorWithItsBound) {
+    enum { Eq, Le, Ge, Lt, Gt, Ne, Between };
+    struct Case {
+        const char* what;
+        int op;
+        int own;  // the definition's month, 0: the month of the calculation
+        int to;   // a range's last month, 0: open
+        int month;                  // of the calculation
+        std::vector<int> read;      // the months of rows it reads
+    } cases[] = {
+        {"up to May, in March", Le, 5, 0, 3, {3}},
+        {"up to May, in June", Le, 5, 0, 6, {}},
+        {"May, in March", Eq, 5, 0, 3, {5}},
+        {"after May, in August", Gt, 5, 0, 8, {8}},
+        {"all but May, in May", Ne, 5, 0, 5, {}},
+        {"March to May, in April", Between, 3, 5, 4, {4}},
+        {"May to May, in January", Between, 5, 5, 1, {5}},
+        {"the calculation's month", Eq, 0, 0, 4, {4}},
+        {"the year to date", Le, 0, 0, 3, {1, 2, 3}},
+        {"the months before", Lt, 0, 0, 3, {1, 2}},
+        {"the months from", Ge, 0, 0, 11, {11, 12}},
+        {"the months after", Gt, 0, 0, 11, {12}},
+        {"all but the month", Ne, 0, 0, 2, {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"up to the range's end", Between, 0, 6, 7, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvzcheck::Row d;
+        d.v.assign(45, Value(int64_t{0}));
+        d.v[17] = Value(int64_t{1});                    // WhereMese
+        d.v[18] = Value(Enum(0x3AA4, c.op));            // TipoOpeMese
+        d.v[19] = Value(int64_t{c.own != 0});           // ValDaMeseConst
+        d.v[21] = Value(int64_t{c.own});                // ValDaMese
+        d.v[22] = Value(int64_t{1});                    // ValAMeseConst
+        d.v[24] = Value(int64_t{c.to});                 // ValAMese
+        const auto months = kvzcheck::MonthsRead(d);
+        std::vector<int> read;
+        for (int k = 1; k <= 12; ++k)
+            if (months.feed[static_cast<size_t>(c.month - 1)][static_cast<size_t>(k - 1)]) read.push_back(k);
+        EXPECT_EQ(read, c.read);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Faults planted in copies of the demo job's company, each on a fresh copy and each named by
+# kvz_check with its rule; the finished company, one with a symbol reading the months up to May
+# and one with a parent's own budget saved before its child's are clean.
+# Usage: Planted.sh KVZ KVZ_CHECK DEMO WORKDIR
+# DEMO: the demo job's file, or pg:DATABASE:DIR, the database the demo job left on the test run's
+# PostgreSQL server (KVZ_TEST_PG) and the job's folder, copied by the server.
+set -uo pipefail
+here=$(realpath "$(dirname "$0")/..")  # the app folder, with the demo copy steps
+kvzbin=$(realpath "$1") checkbin=$(realpath "$2") demo=$3 work=$4
+docs=KvzNet.KvzMod.KvzDocuments righe="Righe riclassificazioni"
+# shellcheck source=../DemoCopySteps.sh
+source "$here/DemoCopySteps.sh"
+demo_company kvz_planted_$$
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+export KVZ_SETTINGS_DIR=$work/settings
+check() { out=$("$checkbin" "$company" --year 2026 --results all --drivers 2>&1); rc=$?; }
+
+# RULE, the first words of the line that names the fault ("RULE: year 2026, CODE, CENTRE, month M"),
+# what is planted, then the statements.
+plant() {
+  local rule=$1 line=$2
+  case=$3
+  shift 3
+  fresh
+  for s in "$@"; do q "$s" >/dev/null || fail "planting: $s"; done
+  check
+  [[ $rc == 1 ]] || fail "kvz_check exit status $rc, expected 1"
+  grep -q "^$rule: year 2026, $line" <<<"$out" || fail "$rule not named on $line"
+}
+ron="UPDATE Kvz_Riclassificato SET Valore = Valore + 1 WHERE Esercizio = 2026"
+plan="FROM Kvz_PianoBaseT WHERE Esercizio = 2026 AND ContoKvz = '2001001' AND CentroCommessa"
+plant driver-shares "RIB, REPA, month 3" "a target's share of the rent off" \
+  "$ron AND ModelloRiclassific = 'REPA' AND CodRiclassificato = 'RIB' AND Mese = 3"
+plant driver-shares "RIB, REPB, month 1" "a share left where no driver writes (the driver deleted)" \
+  "DELETE FROM KvzDriversCosti WHERE ModelloDrivers = 'AFFITTO'" "DELETE FROM KvzDriversModelli WHERE ModelloDrivers = 'AFFITTO'" \
+  "DELETE FROM KvzDriversTesta WHERE ModelloDrivers = 'AFFITTO'"
+plant driver-measures "REPA, AFFITTO, month 3" "a target's percentage off" \
+  "UPDATE KvzDriversModelli SET PercMarzo = 0.3 WHERE ModelloRiclassific = 'REPA'"
+plant driver-measures "REPB, AFFITTO, month 5" "an increment not in the target's measure" \
+  "INSERT INTO KvzDriversIncrementi (Esercizio, ModelloDrivers, Ditta, ModelloRiclassificInter, CodRiclassificCosto, IncrMaggio)
+   VALUES (2026, 'AFFITTO', '.', 'REPB', 'AFF', -10)"
+plant driver-measures "REPA, AFFITTO, month 7" "a measure that is not the target's result" \
+  "UPDATE KvzDriversModelli SET ValOrigLuglio = 99, ValLuglio = 99 WHERE ModelloRiclassific = 'REPA'"
+plant orphan-driver "X, NOPE" "a cost line of a driver that does not exist" \
+  "INSERT INTO KvzDriversCosti (Esercizio, ModelloDrivers, CodRiclassificCosto, Formula, CodRiclRibaldamento)
+   VALUES (2026, 'NOPE', 'X', '1', 'RIB')"
+plant orphan-driver "REPC, AFFITTO" "a target that is no model of its year" \
+  "INSERT INTO KvzDriversModelli (Esercizio, ModelloDrivers, Ditta, EsercizioRiclassific, ModelloRiclassific)
+   VALUES (2026, 'AFFITTO', '.', 2026, 'REPC')"
+plant driver-codes "MQ, REPA" "a share written on the measuring row" \
+  "UPDATE KvzDriversCosti SET CodRiclRibaldamento = 'MQ' WHERE ModelloDrivers = 'AFFITTO'"
+plant driver-codes "MQX, REPB" "a measuring code the targets do not have" \
+  "UPDATE KvzDriversTesta SET RiclassificazioneDrivers = 'MQX' WHERE ModelloDrivers = 'AFFITTO'"
+plant driver-shares "NT, REPA, month 5" "a row of kind 9 of a target not its formula after the shares" \
+  "INSERT INTO Kvz_RiclassificazioneRighe (Esercizio, ModelloRiclassific, CodRiclassificato, Posizione, Formula, TipoRiga)
+   VALUES (2026, 'REPA', 'NT', 3, '40', $((0x3AA8 * 65536 + 9)))" \
+  "INSERT INTO Kvz_Riclassificato (Esercizio, Mese, ModelloRiclassific, CodRiclassificato, TipoDatoPianoBase, Posizione,
+   TipoRiga, Valore) SELECT Esercizio, Mese, ModelloRiclassific, 'NT', TipoDatoPianoBase, 3, $((0x3AA8 * 65536 + 9)),
+   CASE WHEN Mese = 5 THEN 41 ELSE 40 END FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'REPA' AND CodRiclassificato = 'RIB'"
+plant driver-floor-areas "MAG1, -, month 3" "floor areas that do not add up to their total" \
+  "INSERT INTO KvzMetriQuadriTesta (Esercizio, CodMagazzino, Mese, CodiceDrivers, TotaleMetriQuadri) VALUES (2026, 'MAG1', 3, 'MQ', 400)" \
+  "INSERT INTO KvzMetriQuadriMesi (Esercizio, CodMagazzino, Mese, Anno, Ditta, ModelloRiclassific, MetriQuadri)
+   VALUES (2026, 'MAG1', 3, 2026, '.', 'REPA', 100), (2026, 'MAG1', 3, 2026, '.', 'REPB', 350)"
+plant driver-floor-areas "MQ, REPB, month 3" "a floor area saved that the model's results do not hold" \
+  "INSERT INTO KvzMetriQuadriTesta (Esercizio, CodMagazzino, Mese, CodiceDrivers, TotaleMetriQuadri) VALUES (2026, 'MAG1', 3, 'MQ', 450)" \
+  "INSERT INTO KvzMetriQuadriMesi (Esercizio, CodMagazzino, Mese, Anno, Ditta, ModelloRiclassific, MetriQuadri)
+   VALUES (2026, 'MAG1', 3, 2026, '.', 'REPA', 100), (2026, 'MAG1', 3, 2026, '.', 'REPB', 350)"
+plant orphan-split "2001001, MAN" "a centre's base plan gone, its split kept" \
+  "DELETE FROM Kvz_PianoBaseR WHERE IDPianoBase IN (SELECT IDPianoBase $plan = 'MAN')" "DELETE $plan = 'MAN'"
+plant orphan-base-plan "2001001, MAN" "a centre's split gone, its base plan kept" \
+  "DELETE FROM Kvz_CentriCommPianoConti WHERE Esercizio = 2026 AND ContoKvz = '2001001' AND CentroCommessa = 'MAN'"
+plant base-plan-months "2001001, MAG, month 7" "a month row of a centre's base plan deleted" \
+  "DELETE FROM Kvz_PianoBaseR WHERE IDPianoBase IN (SELECT IDPianoBase $plan = 'MAG') AND Mese = 7"
+plant extra-months "ADDETTI, -, month 4" "an extra-accounting month row deleted" \
+  "DELETE FROM Kvz_CodExtracontabiliMesi WHERE Esercizio = 2026 AND CodExtracont = 'ADDETTI' AND Mese = 4"
+plant results-months "-, SIN, month 12" "a model's last month of results deleted" \
+  "DELETE FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'SIN' AND Mese = 12"
+plant symbol-range "ACQUISTI, CE" "a month beyond a \"Compreso tra\" range's end" \
+  "UPDATE Kvz_SimboliPianoBase SET WhereMese = 1, TipoOpeMese = $((0x3AA4 * 65536 + 6)), ValDaMeseConst = 1, ValDaMese = 3,
+   ValAMeseConst = 1, ValAMese = 14 WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND NomeSimbolo = 'ACQUISTI'"
+plant orphan-budget-code "2001001" "an account naming a budget code that does not exist" \
+  "UPDATE Kvz_AnagConti SET CodiceBudget = 'NOPE' WHERE Esercizio = 2026 AND ContoKvz = '2001001'"
+plant orphan-company "ACQUISTI" "a symbol reading a company that is not registered" \
+  "UPDATE Kvz_AnagSimboli SET UsaAziendaEsterna = 1, Azienda = 'ALTRA' WHERE Esercizio = 2026 AND NomeSimbolo = 'ACQUISTI'"
+
+# Clean: the finished company; then, on it, a symbol of the months up to May read by a model run,
+# and a parent's own budget saved before its child's (the child's carried up onto it).
+case="the finished demo company"
+fresh
+check
+[[ $rc == 0 ]] || fail "kvz_check exit status $rc"
+case="a symbol of the months up to May"
+try open $docs.DModelliRiclassific --new --set ModelloRiclassific=ESPM "--set=Descrizione=Mesi" --add-row "$righe" \
+  "--cell=$righe:1:Codice=V" "--cell=$righe:1:Formula=1" --save
+expect_rc 0
+try open $docs.BDPropSimboloPBase --set PB_SYMB_MODELLO=ESPM --set PB_SYMB_NOME_SIMBOLO=FINO5 --press PB_SYMB_SEL_SALDO \
+  "--set=PB_SYMB_OPE_CONTO==" --set PB_SYMB_CONTO_DA=2001001 "--set=PB_SYMB_OPE_MESE=<=" \
+  --press PB_SYMB_WHERE_MESE_CONST_DA --set PB_SYMB_MESE_DA=5 --save
+expect_rc 0
+try open $docs.DModelliRiclassific --find --set ModelloRiclassific=ESPM --save --edit "--cell=$righe:Codice=V:Formula=_FINO5" --save
+expect_rc 0
+try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+  "--set=Dal modello=ESPM" "--set=Al modello=ESPM" --run
+expect_rc 0
+stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'ESPM' AND Mese > 5 AND Valore <> 0" 0
+check
+[[ $rc == 0 ]] || fail "kvz_check exit status $rc"
+case="a parent's own budget saved before its child's"
+try open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=2001" "--cell=Righe budget:Mese=3:Importo=150" --save
+expect_rc 0
+try open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=2001001" "--cell=Righe budget:Mese=3:Importo=50" --save
+expect_rc 0
+stored "SELECT CAST(ROUND(r.ImportoMese * 100) AS BIGINT) FROM Kvz_BudgetT t JOIN Kvz_BudgetR r ON r.IDBudget = t.IDBudget
+  WHERE t.ContoKvz = '2001' AND t.CentroCommessa = '' AND r.Mese = 3" 20000
+out=$("$checkbin" "$company" --year 2026 2>&1) || fail "kvz_check found faults"  # the results read budgets of before
+((failed)) && exit 1
+echo "every planted fault was named, and the clean companies passed"
