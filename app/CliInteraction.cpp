@@ -327,7 +327,8 @@ int CliInteraction::Decide(const CString& text, UINT nType)
 			return answer;
 	// Nobody answered: doing nothing is the only safe reply.
 	if (!Heeded())
-		std::fprintf(stderr, "kvz: no answer, the question is cancelled (answer it with --yes, --no or --answer)\n");
+		std::fprintf(stderr, "kvz: no answer, the question is cancelled (answer it with --yes, --no or --answer%s)\n",
+					 ::isatty(STDIN_FILENO) ? "" : "; what comes on stdin is not read");
 	return CancelAnswer(nType);
 }
 

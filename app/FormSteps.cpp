@@ -507,7 +507,8 @@ bool DriveStep(FormDriver& form, const FormStep& step, std::string& why)
 int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std::string& view,
 			const std::vector<FormStep>& steps, bool json, int maxRows)
 {
-	ui.SetMessagesToStderr(json);
+	// stdout carries one document of its own: the --json one, or a report with --report-dir -.
+	ui.SetMessagesToStderr(json || host.ReportToStdout());
 	host.SetReportsOnStderr(json);
 	// A terminal's width bounds the lines; a file or a pipe takes them whole.
 	winsize size{};

@@ -2,9 +2,12 @@
 
 #include "CliInteraction.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 
 #include "ModuleLibraries.h"
 #include "platform/erp/erpbasedbl/CompanyInfo.h"
@@ -73,7 +76,19 @@ bool KvzHost::SetReportOutput(const std::string& format, const std::string& fold
 		return false;
 	}
 	std::filesystem::path dir = folder;
-	if (dir.empty())
+	m_bReportToStdout = folder == "-";
+	if (m_bReportToStdout)
+	{
+		char pattern[] = "/tmp/kvz-report-XXXXXX";
+		if (!::mkdtemp(pattern))
+		{
+			std::fprintf(stderr, "kvz: --report-dir -: no temporary folder for the report: %s\n", std::strerror(errno));
+			return false;
+		}
+		m_ReportTemp = dir = pattern;
+		m_bReportsOnStderr = true;
+	}
+	else if (dir.empty())
 	{
 		// A server database has no folder: the working folder takes its reports.
 		const std::filesystem::path db = SqlConnection::IsServerTarget(database) ? std::filesystem::path("kvz") : std::filesystem::path(database);
@@ -90,6 +105,23 @@ bool KvzHost::SetReportOutput(const std::string& format, const std::string& fold
 	pRenderer->SetFolder(dir);
 	pRenderer->SetListener([this](const std::filesystem::path& file) {
 		CliInteraction::ClearProgress();
+		if (m_bReportToStdout)
+		{
+			// A report written in parts (a CSV's months in blocks) comes whole, one part after
+			// the other; a part's own byte-order mark only opens the first.
+			std::ifstream in(file, std::ios::binary);
+			std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+			in.close();
+			if (m_Streamed++ > 0 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+				bytes.erase(0, 3);
+			std::fflush(stdout);
+			std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+			std::fflush(stdout);
+			std::error_code ec;
+			std::filesystem::remove(file, ec);
+			std::fprintf(stderr, "Report written: - (%s)\n", file.filename().c_str());
+			return;
+		}
 		m_Reports.push_back(file.string());
 		FILE* out = m_bReportsOnStderr ? stderr : stdout;
 		std::fprintf(out, "Report written: %s\n", file.c_str());
@@ -100,6 +132,11 @@ bool KvzHost::SetReportOutput(const std::string& format, const std::string& fold
 
 KvzHost::~KvzHost()
 {
+	if (!m_ReportTemp.empty())
+	{
+		std::error_code ec;
+		std::filesystem::remove(m_ReportTemp, ec);
+	}
 	AfxGetReportRenderer()->SetCompanyName(nullptr);
 	m_Libraries.Unload();
 	AfxSetClientDocAttacher(nullptr);

@@ -44,7 +44,9 @@ public:
 	// The paths written since the last call, in their order; printed on stderr instead of stdout
 	// with `onStderr` (stdout then carries a document of its own).
 	std::vector<std::string> TakeReportsWritten() { return std::exchange(m_Reports, {}); }
-	void SetReportsOnStderr(bool onStderr) { m_bReportsOnStderr = onStderr; }
+	void SetReportsOnStderr(bool onStderr) { m_bReportsOnStderr = onStderr || m_bReportToStdout; }
+	// Folder "-": the reports written go to stdout, and messages to stderr.
+	bool ReportToStdout() const { return m_bReportToStdout; }
 
 	SqlConnection& Connection() { return *m_pConnection; }
 	// The company database as messages name it: a file's path, a server database's identity
@@ -65,5 +67,8 @@ private:
 	std::string m_strName;
 	std::vector<std::string> m_Reports;
 	bool m_bReportsOnStderr = false;
+	bool m_bReportToStdout = false;
+	int m_Streamed = 0;
+	std::filesystem::path m_ReportTemp;  // where a report for stdout is written first
 	CAddOnLibraries m_Libraries;  // goes first: closes the documents, then unloads
 };

@@ -412,7 +412,9 @@ int main(int argc, char** argv)
 		->type_name("FILE");
 	app.add_option("--date", opt.date, "The application date (dd/mm/yyyy or yyyy-mm-dd)")->type_name("DATE");
 	app.add_option("--user", opt.user, "The operator's name")->type_name("NAME");
-	auto* yes = app.add_flag("--yes", opt.yes, "Answer yes (ok) to every question");
+	auto* yes = app.add_flag("--yes", opt.yes,
+							 "Answer yes (ok) to every question (questions are read from a terminal only: a script "
+							 "answers with --yes, --no or --answer, never on stdin)");
 	app.add_flag("--no", opt.no, "Answer no (cancel) to every question")->excludes(yes);
 	app.add_option("--answer", opt.answers,
 				   "Answer the questions whose text contains TEXT with REPLY (yes, no, ok, cancel), "
@@ -430,7 +432,8 @@ int main(int argc, char** argv)
 				   "The form of the reports written: pdf, xlsx or csv (default: the report's own, else pdf)")
 		->type_name("FORMAT");
 	app.add_option("--report-dir", opt.reportDir,
-				   "The folder the reports are written to (default: NAME-report beside the database NAME.db)")
+				   "The folder the reports are written to (default: NAME-report beside the database NAME.db); "
+				   "- writes the report to stdout, its parts one after the other (messages then go to stderr)")
 		->type_name("DIR");
 	app.add_option("--dialog", opt.dialog,
 				   "Fill the next dialog a document shows, then press OK: TEXT=VALUE types into a control, TEXT "
