@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "kvznet/kvzmod/kvzcomponents/general.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_Percentuale.h"
 #include "kvznet/kvzmod/kvzcomponents/Kvz_NuovoPianoBase.h"
 #include "platform/plvgeneric/Application.h"
@@ -137,6 +138,7 @@ void Kvz_CInsSaldiMensiliDoc::RiempiDBTConti()
 	m_pDBTCentri->RemoveAll(TRUE);
 	m_pDBTConti->RemoveAll(TRUE);
 	m_Cache.clear();
+	LeggiLivelli();
 	Kvz_TEnhAnagContiKvz rec;
 	SqlTable t(&rec, GetReadOnlySqlSession(), this);
 	try
@@ -204,6 +206,56 @@ void Kvz_CInsSaldiMensiliDoc::RiempiDBTConti()
 	CalcolaTotaliConti();
 	EndWaitCursor();
 	UpdateDataView();
+}
+
+// Codes compare without regard to case, as the database compares them.
+static std::string ChiaveConto(const DataStr& conto)
+{
+	CString c = conto.GetString();
+	c.MakeUpper();
+	return c.str();
+}
+
+void Kvz_CInsSaldiMensiliDoc::LeggiLivelli()
+{
+	m_ContiSuperiori.clear();
+	Kvz_TRParametri lettore(this);
+	lettore.SetSqlSession(GetReadOnlySqlSession());
+	m_Parametri = lettore.FindRecord() == TableReader::FOUND ? *lettore.GetRecord() : Kvz_TParametri();
+	Kvz_TAnagContiKvz rec;
+	SqlTable t(&rec, GetReadOnlySqlSession(), this);
+	try
+	{
+		t.Open(FALSE);
+		t.Select(rec.f_ContoKvz);
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.SetParamValue("p1", m_Anno);
+		std::vector<DataStr> conti;
+		std::set<std::string> anno;
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+		{
+			conti.push_back(rec.f_ContoKvz);
+			anno.insert(ChiaveConto(rec.f_ContoKvz));
+		}
+		t.Close();
+		for (const DataStr& c : conti)
+			for (DataStr p = Kvz_CalcolaContoPadre(c, m_Parametri); !p.IsEmpty(); p = Kvz_CalcolaContoPadre(p, m_Parametri))
+				if (anno.count(ChiaveConto(p)))
+					m_ContiSuperiori.insert(ChiaveConto(p));
+	}
+	catch (const SqlException& e)
+	{
+		ASSERT_RELEASE_TRACE(e.IsKindOf(RUNTIME_CLASS(SqlException)), "Kvz_CInsSaldiMensiliDoc::LeggiLivelli", kSource);
+		if (t.IsOpen())
+			t.Close();
+		e.ShowError();
+	}
+}
+
+BOOL Kvz_CInsSaldiMensiliDoc::IsContoSuperiore(const DataStr& conto) const
+{
+	return m_ContiSuperiori.count(ChiaveConto(conto)) > 0;
 }
 
 void Kvz_CInsSaldiMensiliDoc::RiempiDBTCentriComm()
@@ -364,6 +416,19 @@ void Kvz_CInsSaldiMensiliDoc::OnSaldoContoChanged()
 	if (nConto < 0)
 		return;
 	Kvz_TEnhAnagContiKvz* pConto = m_pDBTConti->GetConto(nConto);
+	// An upper level's balance is the sum of the accounts below it: it moves with them.
+	if (IsContoSuperiore(pConto->f_ContoKvz))
+	{
+		if (const DataObj* pOld = AfxGetOldCtrlData())
+			pConto->l_SaldoDelMese.Assign(*pOld);
+		AfxMessageBox(CString::Formatted(_T("Il conto %s ha conti di livello inferiore: il suo saldo e' la somma dei "
+											 "loro. Indicare il saldo sui conti di ultimo livello."),
+										 pConto->f_ContoKvz.GetString().GetString()),
+					  MB_OK | MB_ICONWARNING);
+		AfxNoteRefusal();
+		UpdateDataView();
+		return;
+	}
 	pConto->l_Modified = TRUE;
 	const DataPerc perc;
 	for (int i = 0; i < m_pDBTCentri->GetSize(); ++i)
@@ -622,7 +687,7 @@ long Kvz_CInsSaldiMensiliDoc::CercaTestaSalvata(const DataStr& conto, const Data
 }
 
 BOOL Kvz_CInsSaldiMensiliDoc::AggiornaPianoBase(const Kvz_TEnhAnagContiKvz& conto, Kvz_TEnhCentriCommesseContiKvz* pCdc,
-												DataLng& idPBase, const DataMon& saldo)
+												DataLng& idPBase, const DataMon& saldo, double* pDelta)
 {
 	const DataStr cdc = pCdc ? pCdc->f_CentroCommessa : DataStr();
 	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, pCdc ? pCdc->f_Tipo.GetItemValue() : 0);
@@ -663,14 +728,16 @@ BOOL Kvz_CInsSaldiMensiliDoc::AggiornaPianoBase(const Kvz_TEnhAnagContiKvz& cont
 		}
 		idPBase = id;
 	}
-	AggiornaRigaPianoBase(id, saldo, conto, cdc, tipo);
+	const double dDelta = AggiornaRigaPianoBase(id, saldo, conto, cdc, tipo);
+	if (pDelta)
+		*pDelta = dDelta;
 	RiempiBuchiDelPianoBase(id, bNuova);
 	return TRUE;
 }
 
-void Kvz_CInsSaldiMensiliDoc::AggiornaRigaPianoBase(const DataLng& id, const DataMon& saldo,
-													const Kvz_TEnhAnagContiKvz& conto, const DataStr& cdc,
-													const DataEnum& tipo)
+double Kvz_CInsSaldiMensiliDoc::AggiornaRigaPianoBase(const DataLng& id, const DataMon& saldo,
+													  const Kvz_TEnhAnagContiKvz& conto, const DataStr& cdc,
+													  const DataEnum& tipo)
 {
 	SqlTable& t = *m_pTblRighe;
 	Kvz_TEnhPianoBaseRighe& riga = m_RecPBaseRighe;
@@ -685,11 +752,45 @@ void Kvz_CInsSaldiMensiliDoc::AggiornaRigaPianoBase(const DataLng& id, const Dat
 	}
 	else
 		t.Edit();
+	const double dPrima = riga.f_SaldoContabile;
 	riga.f_SaldoContabile = saldo;
 	if (riga.f_ImportoRateo.IsEmpty() && LeggiTesta(id))
 		CalcolaRateoMese(*m_TRPianoBaseTesta.GetRecord(), riga);
 	riga.f_TotaleAssestato = RoundDecimals(riga.f_SaldoContabile + riga.f_ImportoRateo, 2);
 	t.Update();
+	return RoundDecimals(static_cast<double>(saldo) - dPrima, 2);
+}
+
+void Kvz_CInsSaldiMensiliDoc::RiportaAiLivelliSuperiori(const Kvz_TEnhAnagContiKvz& conto, double dDelta)
+{
+	const DataStr nessuno;
+	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, 0);
+	SqlTable& t = *m_pTblRighe;
+	Kvz_TEnhPianoBaseRighe& riga = m_RecPBaseRighe;
+	for (DataStr p = Kvz_CalcolaContoPadre(conto.f_ContoKvz, m_Parametri); !p.IsEmpty();
+		 p = Kvz_CalcolaContoPadre(p, m_Parametri))
+	{
+		const DataLng id(CercaTestaSalvata(p, nessuno, tipo));
+		if (static_cast<long>(id) <= 0)
+			continue;
+		t.SetParamValue("p9", id);
+		t.SetParamValue("p10", m_MeseSalvato);
+		t.Query();
+		const BOOL bNuova = t.IsEOF();
+		if (bNuova)
+		{
+			t.AddNew();
+			Kvz_PreparaRigaPianoBase(riga, id, m_MeseSalvato, m_AnnoSalvato, p, nessuno, tipo, conto.f_TipoMastro);
+		}
+		else
+			t.Edit();
+		riga.f_SaldoContabile = RoundDecimals(riga.f_SaldoContabile + dDelta, 2);
+		riga.f_TotaleAssestato = RoundDecimals(riga.f_SaldoContabile + riga.f_ImportoRateo, 2);
+		t.Update();
+		if (bNuova)
+			RiempiBuchiDelPianoBase(id, FALSE);
+		m_Riportati.emplace_back(ChiaveConto(p), dDelta);
+	}
 }
 
 void Kvz_CInsSaldiMensiliDoc::RiempiBuchiDelPianoBase(const DataLng& id, BOOL bNuova)
@@ -758,6 +859,7 @@ BOOL Kvz_CInsSaldiMensiliDoc::SalvaSaldi()
 	m_TRPianoBaseTesta.SetSqlSession(pSession);
 	m_nNonScritti = 0;
 	m_TesteCercate.clear();
+	m_Riportati.clear();
 
 	// What the save changes in the grids, kept apart until the commit.
 	struct Scritto
@@ -809,7 +911,7 @@ BOOL Kvz_CInsSaldiMensiliDoc::SalvaSaldi()
 			for (int i = 0; i < nConti; ++i)
 			{
 				const Kvz_TEnhAnagContiKvz* pConto = m_pDBTConti->GetConto(i);
-				if (pConto->l_Modified || m_Forzatura)
+				if (!IsContoSuperiore(pConto->f_ContoKvz) && (pConto->l_Modified || m_Forzatura))
 					conta(*pConto, nullptr, pConto->l_IDPianoBase);
 				for (auto& pCdc : m_Cache[static_cast<size_t>(i)])
 					if (pCdc->l_Modified || m_Forzatura)
@@ -825,11 +927,17 @@ BOOL Kvz_CInsSaldiMensiliDoc::SalvaSaldi()
 			Kvz_TEnhAnagContiKvz* pConto = m_pDBTConti->GetConto(i);
 			if (i % 100 == 0)
 				SetProgressText(CString::Formatted("Salvataggio saldi: conto %d di %d ...", i + 1, nConti));
-			if (pConto->l_Modified || m_Forzatura)
+			// An upper level is not written from the grid: it takes its leaves' changes.
+			if (IsContoSuperiore(pConto->f_ContoKvz))
+				scritti.push_back({&pConto->l_IDPianoBase, pConto->l_IDPianoBase, &pConto->l_Modified, TRUE});
+			else if (pConto->l_Modified || m_Forzatura)
 			{
 				const long prima = pConto->l_IDPianoBase;
-				const BOOL b = AggiornaPianoBase(*pConto, nullptr, pConto->l_IDPianoBase, pConto->l_SaldoDelMese);
+				double dDelta = 0;
+				const BOOL b = AggiornaPianoBase(*pConto, nullptr, pConto->l_IDPianoBase, pConto->l_SaldoDelMese, &dDelta);
 				scritti.push_back({&pConto->l_IDPianoBase, prima, &pConto->l_Modified, b});
+				if (b && !DataMon().IsZero(dDelta))
+					RiportaAiLivelliSuperiori(*pConto, dDelta);
 			}
 			for (auto& pCdc : m_Cache[static_cast<size_t>(i)])
 				if (pCdc->l_Modified || m_Forzatura)
@@ -875,6 +983,14 @@ BOOL Kvz_CInsSaldiMensiliDoc::SalvaSaldi()
 				++nScritti;
 			}
 		m_Modificato = m_nNonScritti > 0;
+		// The levels above in the grid show what their leaves' changes made of them.
+		for (const auto& [conto, dDelta] : m_Riportati)
+			for (int i = 0; i < m_pDBTConti->GetSize(); ++i)
+				if (ChiaveConto(m_pDBTConti->GetConto(i)->f_ContoKvz) == conto)
+				{
+					DataMon& saldo = m_pDBTConti->GetConto(i)->l_SaldoDelMese;
+					saldo = RoundDecimals(saldo + dDelta, 2);
+				}
 		SetProgressText(CString::Formatted("Salvataggio saldi terminato: %zu saldi scritti%s.", nScritti,
 										   m_nNonScritti > 0 ? CString::Formatted(", %d da salvare ancora", m_nNonScritti).GetString() : ""));
 	}

@@ -478,6 +478,28 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 			return FALSE;
 		}
 	}
+	// Together they are shares of one whole: the centres' of each kind of share at most all of
+	// it, and the jobs' likewise (the two split the account each on its own).
+	for (const bool bBudget : {false, true})
+		for (const bool bCommesse : {false, true})
+		{
+			double dTotale = 0;
+			for (int i = 0; i < m_pDBTCentriCommesse->GetSize(); ++i)
+			{
+				const Kvz_TCentriCommesseContiKvz* pRiga = m_pDBTCentriCommesse->GetCentroCommessa(i);
+				if (static_cast<bool>(IsCommessa(pRiga->f_Tipo)) == bCommesse)
+					dTotale += bBudget ? pRiga->f_PercRipartizioneBudget : pRiga->f_PercRipartizione;
+			}
+			if (dTotale <= 100.0 + DataPerc::GetStaticEpsilon())
+				continue;
+			AfxMessageBox(CString::Formatted(
+							  AfxLoadSourceString(_T("Conto %s: le %s %s sommano %s, oltre il 100%%."), kSource),
+							  GetAnagConti()->f_ContoKvz.GetString().GetString(),
+							  bBudget ? "% ripartizione budget" : "% ripartizione",
+							  bCommesse ? "delle commesse" : "dei centri di costo", DataPerc(dTotale).FormatData().GetString()),
+						  MB_OK | MB_ICONERROR);
+			return FALSE;
+		}
 	// A new account whose code its year already has: refused with the reason before the
 	// alignment or the base plan writes anything, or a counter is taken.
 	if (GetFormMode() == NEW)
@@ -530,6 +552,18 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 	}
 	if (!CreaPianoBase())
 		return FALSE;
+	if (GetFormMode() == EDIT)
+	{
+		std::vector<Kvz_TCentriCommesseContiKvz> split;
+		for (int i = 0; i < m_pDBTCentriCommesse->GetSize(); ++i)
+			split.push_back(*m_pDBTCentriCommesse->GetCentroCommessa(i));
+		const CString rifiuto = Kvz_QuoteCambiate(this, GetUpdatableSqlSession(), *GetAnagConti(), split);
+		if (!rifiuto.IsEmpty())
+		{
+			AfxMessageBox(rifiuto, MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
+	}
 	if (GetFormMode() == NEW)
 		SalvaDatiPrecedenti();
 	return TRUE;
