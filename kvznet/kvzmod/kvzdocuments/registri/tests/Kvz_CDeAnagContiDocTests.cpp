@@ -221,9 +221,14 @@ TEST_F(AnagContiDoc, SharesAddUpAndTakeEffectWhenGiven)
 			EXPECT_EQ(m_Ui.LastMessage().str(), c.rifiuto);
 		}
 	}
-	EXPECT_EQ(Text("SELECT group_concat(CentroCommessa || '=' || PercRipartizione, ' ') FROM (SELECT * FROM "
-				   "Kvz_CentriCommPianoConti WHERE ContoKvz = 'C1' ORDER BY CentroCommessa)"),
-			  "J1=30.0 J2=70.0 MAG=40.0 PRD=60.0");
+	// Each code's figure as stored, in cents.
+	auto centesimi = [&](const char* tabella, const char* colonna, const char* codice, const char* filtro) {
+		return Long(std::string("SELECT CAST(ROUND(") + colonna + " * 100) AS BIGINT) FROM " + tabella +
+					" WHERE ContoKvz = 'C1' AND CentroCommessa = '" + codice + "'" + filtro);
+	};
+	const long percentuali[] = {6000, 4000, 3000, 7000};
+	for (size_t k = 0; k < 4; ++k)
+		EXPECT_EQ(centesimi("Kvz_CentriCommPianoConti", "PercRipartizione", codici[k], ""), percentuali[k]) << codici[k];
 
 	// The account's adjustment came first: a share given, or changed, afterwards takes its part
 	// at once, as a share given first takes it at the adjustment's save.
@@ -235,10 +240,12 @@ TEST_F(AnagContiDoc, SharesAddUpAndTakeEffectWhenGiven)
 	ASSERT_TRUE(form.TypeCell(kGriglia, riga("PRD"), "Ripartizione", "20"));
 	ASSERT_TRUE(form.TypeCell(kGriglia, riga("MAG"), "Ripartizione", "80"));
 	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
-	EXPECT_EQ(Text("SELECT group_concat(CentroCommessa || '=' || ImportoRateo || '/' || TotaleAssestato, ' ') FROM "
-				   "(SELECT * FROM Kvz_PianoBaseR WHERE ContoKvz = 'C1' AND CentroCommessa <> '' AND Mese = 3 "
-				   "ORDER BY CentroCommessa)"),
-			  "J1=0.0/0.0 J2=0.0/0.0 MAG=200.0/200.0 PRD=50.0/50.0");  // the jobs' shares did not change
+	const long ratei[] = {5000, 20000, 0, 0};  // the jobs' shares did not change
+	for (size_t k = 0; k < 4; ++k)
+	{
+		EXPECT_EQ(centesimi("Kvz_PianoBaseR", "ImportoRateo", codici[k], " AND Mese = 3"), ratei[k]) << codici[k];
+		EXPECT_EQ(centesimi("Kvz_PianoBaseR", "TotaleAssestato", codici[k], " AND Mese = 3"), ratei[k]) << codici[k];
+	}
 
 	// A budget share taken away takes away the budget it gave: none left at its last share.
 	ASSERT_TRUE(form.Edit());
@@ -252,7 +259,8 @@ TEST_F(AnagContiDoc, SharesAddUpAndTakeEffectWhenGiven)
 	ASSERT_TRUE(form.Edit());
 	ASSERT_TRUE(form.TypeCell(kGriglia, riga("PRD"), "RipartizioneBudget", "0"));
 	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
-	EXPECT_EQ(Text("SELECT group_concat(IDBudget, ' ') FROM (SELECT IDBudget FROM Kvz_BudgetT ORDER BY 1)"), "70");
+	EXPECT_EQ(Long("SELECT COUNT(*) FROM Kvz_BudgetT WHERE IDBudget <> 70"), 0);
+	EXPECT_EQ(Long("SELECT COUNT(*) FROM Kvz_BudgetT WHERE IDBudget = 70"), 1);
 	EXPECT_EQ(Long("SELECT COUNT(*) FROM Kvz_BudgetR WHERE IDBudget = 71"), 0);
 }
 
