@@ -820,6 +820,59 @@ void Kvz_CInsSaldiMensiliDoc::RiempiBuchiDelPianoBase(const DataLng& id, BOOL bN
 	}
 }
 
+void Kvz_CInsSaldiMensiliDoc::ApriCursoriSalvataggio()
+{
+	m_pTblTesta->Open(TRUE);
+	m_pTblRighe->Open(TRUE);
+	m_pTblRighe->SelectAll();
+	m_pTblRighe->AddParam("p9", m_RecPBaseRighe.f_IDPianoBase);
+	m_pTblRighe->AddFilterColumn(m_RecPBaseRighe.f_IDPianoBase);
+	m_pTblRighe->AddParam("p10", m_RecPBaseRighe.f_Mese);
+	m_pTblRighe->AddFilterColumn(m_RecPBaseRighe.f_Mese);
+	m_pTblCerca->Open(FALSE);
+	m_pTblCerca->Select(m_RecCerca.f_IDPianoBase);
+	m_pTblCerca->AddParam("p8", m_RecCerca.f_Esercizio);
+	m_pTblCerca->AddFilterColumn(m_RecCerca.f_Esercizio);
+	m_pTblCerca->AddParam("p3", m_RecCerca.f_ContoKvz);
+	m_pTblCerca->AddFilterColumn(m_RecCerca.f_ContoKvz);
+	m_pTblCerca->AddParam("p7", m_RecCerca.f_CentroCommessa);
+	m_pTblCerca->AddFilterColumn(m_RecCerca.f_CentroCommessa);
+	m_pTblCerca->AddParam("p11", m_RecCerca.f_TipoCentroComm);
+	m_pTblCerca->AddFilterColumn(m_RecCerca.f_TipoCentroComm);
+	// Among duplicate heads the lowest id, the one the grid shows.
+	m_pTblCerca->AddSortColumn(m_RecCerca.f_IDPianoBase);
+	m_pTblMesi->Open(TRUE);
+	m_pTblMesi->Select(m_RecMese.f_Mese);
+	m_pTblMesi->AddParam("p9", m_RecMese.f_IDPianoBase);
+	m_pTblMesi->AddFilterColumn(m_RecMese.f_IDPianoBase);
+}
+
+// The heads the save will make, counted first so that their ids and numbers are taken in one step
+// of each counter.
+void Kvz_CInsSaldiMensiliDoc::PrenotaTesteNuove()
+{
+	std::set<std::tuple<std::string, std::string, WORD>> nuove;
+	auto conta = [&](const Kvz_TEnhAnagContiKvz& conto, const Kvz_TEnhCentriCommesseContiKvz* pCdc, long id) {
+		const DataStr cdc = pCdc ? pCdc->f_CentroCommessa : DataStr();
+		const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, pCdc ? pCdc->f_Tipo.GetItemValue() : 0);
+		if (id <= 0 && CercaTestaSalvata(conto.f_ContoKvz, cdc, tipo) <= 0)
+			nuove.insert({conto.f_ContoKvz.GetString().str(), cdc.GetString().str(), tipo.GetItemValue()});
+	};
+	for (int i = 0; i < m_pDBTConti->GetSize(); ++i)
+	{
+		const Kvz_TEnhAnagContiKvz* pConto = m_pDBTConti->GetConto(i);
+		if (!IsContoSuperiore(pConto->f_ContoKvz) && (pConto->l_Modified || m_Forzatura))
+			conta(*pConto, nullptr, pConto->l_IDPianoBase);
+		for (auto& pCdc : m_Cache[static_cast<size_t>(i)])
+			if (pCdc->l_Modified || m_Forzatura)
+				conta(*pConto, pCdc.get(), pCdc->l_IDPianoBase);
+	}
+	m_pNumeri = std::make_unique<Kvz_NumeriPianoBase>(*m_pIdMng, *m_pNumMng);
+	// When they cannot be taken at once, each head tries alone and says why it has none.
+	if (!m_pNumeri->Prenota(static_cast<long>(nuove.size()), AfxGetApplicationDate()))
+		m_pNumeri.reset();
+}
+
 BOOL Kvz_CInsSaldiMensiliDoc::SalvaSaldi()
 {
 	if (!m_Modificato && !m_Forzatura)
@@ -873,55 +926,9 @@ BOOL Kvz_CInsSaldiMensiliDoc::SalvaSaldi()
 	BOOL bOk = TRUE;
 	try
 	{
-		m_pTblTesta->Open(TRUE);
-		m_pTblRighe->Open(TRUE);
-		m_pTblRighe->SelectAll();
-		m_pTblRighe->AddParam("p9", m_RecPBaseRighe.f_IDPianoBase);
-		m_pTblRighe->AddFilterColumn(m_RecPBaseRighe.f_IDPianoBase);
-		m_pTblRighe->AddParam("p10", m_RecPBaseRighe.f_Mese);
-		m_pTblRighe->AddFilterColumn(m_RecPBaseRighe.f_Mese);
-		m_pTblCerca->Open(FALSE);
-		m_pTblCerca->Select(m_RecCerca.f_IDPianoBase);
-		m_pTblCerca->AddParam("p8", m_RecCerca.f_Esercizio);
-		m_pTblCerca->AddFilterColumn(m_RecCerca.f_Esercizio);
-		m_pTblCerca->AddParam("p3", m_RecCerca.f_ContoKvz);
-		m_pTblCerca->AddFilterColumn(m_RecCerca.f_ContoKvz);
-		m_pTblCerca->AddParam("p7", m_RecCerca.f_CentroCommessa);
-		m_pTblCerca->AddFilterColumn(m_RecCerca.f_CentroCommessa);
-		m_pTblCerca->AddParam("p11", m_RecCerca.f_TipoCentroComm);
-		m_pTblCerca->AddFilterColumn(m_RecCerca.f_TipoCentroComm);
-		// Among duplicate heads the lowest id, the one the grid shows.
-		m_pTblCerca->AddSortColumn(m_RecCerca.f_IDPianoBase);
-		m_pTblMesi->Open(TRUE);
-		m_pTblMesi->Select(m_RecMese.f_Mese);
-		m_pTblMesi->AddParam("p9", m_RecMese.f_IDPianoBase);
-		m_pTblMesi->AddFilterColumn(m_RecMese.f_IDPianoBase);
-
+		ApriCursoriSalvataggio();
+		PrenotaTesteNuove();
 		const int nConti = m_pDBTConti->GetSize();
-		{
-			// The heads the save will make, counted first so that their ids and numbers are taken
-			// in one step of each counter.
-			std::set<std::tuple<std::string, std::string, WORD>> nuove;
-			auto conta = [&](const Kvz_TEnhAnagContiKvz& conto, const Kvz_TEnhCentriCommesseContiKvz* pCdc, long id) {
-				const DataStr cdc = pCdc ? pCdc->f_CentroCommessa : DataStr();
-				const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, pCdc ? pCdc->f_Tipo.GetItemValue() : 0);
-				if (id <= 0 && CercaTestaSalvata(conto.f_ContoKvz, cdc, tipo) <= 0)
-					nuove.insert({conto.f_ContoKvz.GetString().str(), cdc.GetString().str(), tipo.GetItemValue()});
-			};
-			for (int i = 0; i < nConti; ++i)
-			{
-				const Kvz_TEnhAnagContiKvz* pConto = m_pDBTConti->GetConto(i);
-				if (!IsContoSuperiore(pConto->f_ContoKvz) && (pConto->l_Modified || m_Forzatura))
-					conta(*pConto, nullptr, pConto->l_IDPianoBase);
-				for (auto& pCdc : m_Cache[static_cast<size_t>(i)])
-					if (pCdc->l_Modified || m_Forzatura)
-						conta(*pConto, pCdc.get(), pCdc->l_IDPianoBase);
-			}
-			m_pNumeri = std::make_unique<Kvz_NumeriPianoBase>(*m_pIdMng, *m_pNumMng);
-			// When they cannot be taken at once, each head tries alone and says why it has none.
-			if (!m_pNumeri->Prenota(static_cast<long>(nuove.size()), AfxGetApplicationDate()))
-				m_pNumeri.reset();
-		}
 		for (int i = 0; i < nConti; ++i)
 		{
 			Kvz_TEnhAnagContiKvz* pConto = m_pDBTConti->GetConto(i);

@@ -183,6 +183,9 @@ private:
 	BOOL IsContoSuperiore(const DataStr& conto) const;
 	std::set<std::string> m_ContiSuperiori;
 	Kvz_TParametri m_Parametri;
+	// The save's cursors on its transaction's session.
+	void ApriCursoriSalvataggio();
+	void PrenotaTesteNuove();
 	// During a save: the changes carried to each level above, by code.
 	std::vector<std::pair<std::string, double>> m_Riportati;
 	// bNuova: the head was just made, with the saved month only.
