@@ -332,6 +332,11 @@ case_split_shares() {
   checked "MAN's share given after the adjustments"
   stored "SELECT CAST(ROUND(SUM(ImportoRateo)) AS BIGINT) FROM Kvz_PianoBaseR WHERE ContoKvz = '2001001'
     AND CentroCommessa = 'MAN'" 450
+  # Typed in the selection, a share past the whole is refused there too.
+  try open $docs.BDSelezAssestamento --row "Conti:Conto Kvz=2001001" \
+    --cell "Centri commesse:CentroCommessa=PRD:Ripartizione=80"
+  expect_rc 1
+  said "Conto 2001001: le % ripartizione dei centri di costo sommano 105.00, oltre il 100%."
   try "${anag[@]}" "--cell=Centri/Commesse:Codice=PRD:RipartizioneBudget=40" --save
   checked "PRD's budget share"
   try "${budget[@]}" --cell "Righe budget:Mese=1:Importo=1200" --save

@@ -461,6 +461,17 @@ void Kvz_CInsSaldiMensiliDoc::AggiornaCentro(BOOL bPerc)
 	Kvz_TEnhCentriCommesseContiKvz* pCdc = m_pDBTCentri->GetCdcComm(nRiga);
 	if (!pCdc || (bPerc && !Kvz_PercentualeDigitata(pCdc->f_PercRipartizione, _T("% ripartizione"))))
 		return;
+	if (bPerc)
+	{
+		// The account's other centres (or jobs) share the same whole.
+		double dAltre = 0;
+		for (int i = 0; i < m_pDBTCentri->GetSize(); ++i)
+			if (i != nRiga && m_pDBTCentri->GetCdcComm(i)->f_Tipo.GetItemValue() == pCdc->f_Tipo.GetItemValue())
+				dAltre += m_pDBTCentri->GetCdcComm(i)->f_PercRipartizione;
+		if (!Kvz_QuotaDigitata(pCdc->f_PercRipartizione, _T("% ripartizione"), pCdc->f_ContoKvz,
+							   pCdc->f_Tipo.GetItemValue() == 1, dAltre))
+			return;
+	}
 	try
 	{
 		Kvz_TUCentriCommesseContiKvz upd(this, GetMessages());

@@ -31,3 +31,30 @@ inline BOOL Kvz_PercentualeDigitata(DataPerc& aPerc, LPCTSTR szCampo)
 	AfxNoteRefusal();
 	return FALSE;
 }
+
+// The shares of one kind (the split or the budget's) of an account's centres, or of its jobs, are
+// parts of one whole: why their total is refused, naming the account and the total; empty when
+// it is at most 100.
+inline CString Kvz_QuoteOltreIlTutto(const DataStr& aConto, LPCTSTR szCampo, bool bCommesse, double dTotale)
+{
+	if (dTotale <= 100.0 + DataPerc::GetStaticEpsilon())
+		return CString();
+	return CString::Formatted("Conto %s: le %s %s sommano %s, oltre il 100%%.", aConto.GetString().GetString(), szCampo,
+							  bCommesse ? "delle commesse" : "dei centri di costo", DataPerc(dTotale).FormatData().GetString());
+}
+
+// A share just typed that takes its kind past the whole (dAltre: the other shares of that kind)
+// is put back as it was, the user told why and the typing refused (FALSE).
+inline BOOL Kvz_QuotaDigitata(DataPerc& aPerc, LPCTSTR szCampo, const DataStr& aConto, bool bCommesse, double dAltre)
+{
+	const CString strErrore = Kvz_QuoteOltreIlTutto(aConto, szCampo, bCommesse, dAltre + aPerc.GetValue());
+	if (strErrore.IsEmpty())
+		return TRUE;
+	if (const DataObj* pOld = AfxGetOldCtrlData())
+		aPerc.Assign(*pOld);
+	else
+		aPerc = 0.0;
+	AfxMessageBox(strErrore, MB_OK | MB_ICONERROR);
+	AfxNoteRefusal();
+	return FALSE;
+}

@@ -402,6 +402,13 @@ TEST_F(InsSaldiMensili, APercentageOrNoteIsWrittenAtOnce)
 	EXPECT_EQ(Scalar("SELECT Nota FROM Kvz_CentriCommPianoConti WHERE CentroCommessa = 'CC1'"),
 			  std::optional<plv::db::Value>(std::string("rivista")));
 	EXPECT_FALSE(Doc(form)->m_Modificato);
+	// The centres share one whole, the jobs another: past it the percentage is put back.
+	EXPECT_FALSE(form.TypeCell(kCentri, 1, "Ripartizione", "60,01"));
+	EXPECT_EQ(m_Ui.LastMessage(), "Conto C1: le % ripartizione dei centri di costo sommano 100.01, oltre il 100%.");
+	EXPECT_EQ(Number("SELECT PercRipartizione FROM Kvz_CentriCommPianoConti WHERE CentroCommessa = 'CC2'"), 50.0);
+	EXPECT_EQ(form.Cell(kCentri, 1, "Ripartizione"), "50.00");
+	ASSERT_TRUE(form.TypeCell(kCentri, 2, "Ripartizione", "100")) << form.GetLastError();
+	ASSERT_TRUE(form.TypeCell(kCentri, 2, "Ripartizione", "0")) << form.GetLastError();
 	// The next balance of the account uses it.
 	ASSERT_TRUE(form.TypeCell(kConti, 0, "SaldoContabile", "10"));
 	EXPECT_EQ(Centri(form), (std::vector<std::string>{"CC1=4.00", "CC2=5.00", "J1=0.00"}));

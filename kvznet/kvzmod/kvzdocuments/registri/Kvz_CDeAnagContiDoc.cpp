@@ -490,14 +490,12 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 				if (static_cast<bool>(IsCommessa(pRiga->f_Tipo)) == bCommesse)
 					dTotale += bBudget ? pRiga->f_PercRipartizioneBudget : pRiga->f_PercRipartizione;
 			}
-			if (dTotale <= 100.0 + DataPerc::GetStaticEpsilon())
+			const CString strErrore = Kvz_QuoteOltreIlTutto(GetAnagConti()->f_ContoKvz,
+															bBudget ? _T("% ripartizione budget") : _T("% ripartizione"),
+															bCommesse, dTotale);
+			if (strErrore.IsEmpty())
 				continue;
-			AfxMessageBox(CString::Formatted(
-							  AfxLoadSourceString(_T("Conto %s: le %s %s sommano %s, oltre il 100%%."), kSource),
-							  GetAnagConti()->f_ContoKvz.GetString().GetString(),
-							  bBudget ? "% ripartizione budget" : "% ripartizione",
-							  bCommesse ? "delle commesse" : "dei centri di costo", DataPerc(dTotale).FormatData().GetString()),
-						  MB_OK | MB_ICONERROR);
+			AfxMessageBox(strErrore, MB_OK | MB_ICONERROR);
 			return FALSE;
 		}
 	// A new account whose code its year already has: refused with the reason before the
