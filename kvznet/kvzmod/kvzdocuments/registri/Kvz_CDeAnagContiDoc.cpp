@@ -537,6 +537,20 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 	}
 	if (GetFormMode() == EDIT && !TogliCentriRimossi())
 		return FALSE;
+	// A share given or changed takes its part at once, whichever came first, the share or the
+	// account's figures.
+	auto quoteCambiate = [this] {
+		if (GetFormMode() != EDIT)
+			return TRUE;
+		std::vector<Kvz_TCentriCommesseContiKvz> split;
+		for (int i = 0; i < m_pDBTCentriCommesse->GetSize(); ++i)
+			split.push_back(*m_pDBTCentriCommesse->GetCentroCommessa(i));
+		const CString rifiuto = Kvz_QuoteCambiate(this, GetUpdatableSqlSession(), *GetAnagConti(), split);
+		if (rifiuto.IsEmpty())
+			return TRUE;
+		AfxMessageBox(rifiuto, MB_OK | MB_ICONWARNING);
+		return FALSE;
+	};
 	if (GetAnagConti()->f_AggiungiCdcCommAuto)
 	{
 		switch (AfxMessageBox(AfxLoadSourceString(_T("Allineare i centri e le commesse su tutti i conti con il flag?"),
@@ -544,24 +558,12 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 							  MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3))
 		{
 		case IDYES: AllineaCdcComm(); break;
-		case IDNO: return TRUE;
+		case IDNO: return quoteCambiate();
 		default: return FALSE;
 		}
 	}
-	if (!CreaPianoBase())
+	if (!CreaPianoBase() || !quoteCambiate())
 		return FALSE;
-	if (GetFormMode() == EDIT)
-	{
-		std::vector<Kvz_TCentriCommesseContiKvz> split;
-		for (int i = 0; i < m_pDBTCentriCommesse->GetSize(); ++i)
-			split.push_back(*m_pDBTCentriCommesse->GetCentroCommessa(i));
-		const CString rifiuto = Kvz_QuoteCambiate(this, GetUpdatableSqlSession(), *GetAnagConti(), split);
-		if (!rifiuto.IsEmpty())
-		{
-			AfxMessageBox(rifiuto, MB_OK | MB_ICONWARNING);
-			return FALSE;
-		}
-	}
 	if (GetFormMode() == NEW)
 		SalvaDatiPrecedenti();
 	return TRUE;
