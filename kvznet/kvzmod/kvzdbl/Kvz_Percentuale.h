@@ -16,11 +16,10 @@ inline CString Kvz_PercentualeFuoriDominio(const DataPerc& aPerc, LPCTSTR szCamp
 	return CString::Formatted("%s: %s è fuori dall'intervallo da 0 a 100.", szCampo, aPerc.FormatData().GetString());
 }
 
-// A percentage just typed: one out of its range is put back as it was, the user told why and
-// the typing refused (FALSE).
-inline BOOL Kvz_PercentualeDigitata(DataPerc& aPerc, LPCTSTR szCampo)
+// A percentage just typed and refused for strErrore (none: accepted, TRUE): put back as it was,
+// the user told why and the typing refused (FALSE).
+inline BOOL Kvz_PercentualeAccettata(DataPerc& aPerc, const CString& strErrore)
 {
-	const CString strErrore = Kvz_PercentualeFuoriDominio(aPerc, szCampo);
 	if (strErrore.IsEmpty())
 		return TRUE;
 	if (const DataObj* pOld = AfxGetOldCtrlData())
@@ -30,6 +29,12 @@ inline BOOL Kvz_PercentualeDigitata(DataPerc& aPerc, LPCTSTR szCampo)
 	AfxMessageBox(strErrore, MB_OK | MB_ICONERROR);
 	AfxNoteRefusal();
 	return FALSE;
+}
+
+// A percentage just typed: one out of its range is refused.
+inline BOOL Kvz_PercentualeDigitata(DataPerc& aPerc, LPCTSTR szCampo)
+{
+	return Kvz_PercentualeAccettata(aPerc, Kvz_PercentualeFuoriDominio(aPerc, szCampo));
 }
 
 // The shares of one kind (the split or the budget's) of an account's centres, or of its jobs, are
@@ -44,17 +49,8 @@ inline CString Kvz_QuoteOltreIlTutto(const DataStr& aConto, LPCTSTR szCampo, boo
 }
 
 // A share just typed that takes its kind past the whole (dAltre: the other shares of that kind)
-// is put back as it was, the user told why and the typing refused (FALSE).
+// is refused.
 inline BOOL Kvz_QuotaDigitata(DataPerc& aPerc, LPCTSTR szCampo, const DataStr& aConto, bool bCommesse, double dAltre)
 {
-	const CString strErrore = Kvz_QuoteOltreIlTutto(aConto, szCampo, bCommesse, dAltre + aPerc.GetValue());
-	if (strErrore.IsEmpty())
-		return TRUE;
-	if (const DataObj* pOld = AfxGetOldCtrlData())
-		aPerc.Assign(*pOld);
-	else
-		aPerc = 0.0;
-	AfxMessageBox(strErrore, MB_OK | MB_ICONERROR);
-	AfxNoteRefusal();
-	return FALSE;
+	return Kvz_PercentualeAccettata(aPerc, Kvz_QuoteOltreIlTutto(aConto, szCampo, bCommesse, dAltre + aPerc.GetValue()));
 }
