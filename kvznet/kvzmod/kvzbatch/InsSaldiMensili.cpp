@@ -219,13 +219,15 @@ static std::string ChiaveConto(const DataStr& conto)
 void Kvz_CInsSaldiMensiliDoc::LeggiLivelli()
 {
 	m_ContiSuperiori.clear();
-	Kvz_TRParametri lettore(this);
-	lettore.SetSqlSession(GetReadOnlySqlSession());
-	m_Parametri = lettore.FindRecord() == TableReader::FOUND ? *lettore.GetRecord() : Kvz_TParametri();
+	m_Parametri = Kvz_TParametri();
 	Kvz_TAnagContiKvz rec;
 	SqlTable t(&rec, GetReadOnlySqlSession(), this);
 	try
 	{
+		Kvz_TRParametri lettore(this);
+		lettore.SetSqlSession(GetReadOnlySqlSession());
+		if (lettore.FindRecord() == TableReader::FOUND)
+			m_Parametri = *lettore.GetRecord();
 		t.Open(FALSE);
 		t.Select(rec.f_ContoKvz);
 		t.AddParam("p1", rec.f_Esercizio);
