@@ -316,9 +316,63 @@ case_plan_delete() {
     AND CentroCommessa = 'MAN'" 0
 }
 
+# A balance typed on a lowest-level account moves every level above it in the save; one typed on
+# an upper level is refused.
+case_monthly_balances() {
+  local livelli="SELECT ContoKvz || ':' || CAST(ROUND(SaldoContabile * 100) AS BIGINT) FROM Kvz_PianoBaseR
+    WHERE ContoKvz IN ('30', '3001', '3001001') AND CentroCommessa = '' AND Mese = 3 ORDER BY ContoKvz"
+  local prima dopo=""
+  fresh
+  prima=$(q "$livelli")
+  while IFS=: read -r conto centesimi; do dopo+="${dopo:+$'\n'}$conto:$((centesimi + 100000))"; done <<<"$prima"
+  try open KvzNet.KvzMod.KvzBatch.InsSaldiMensili --set INS_SAL_MESE=3 --press "&Interroga" \
+    --cell "Conti:Conto Kvz=3001001:SaldoContabile=$(q "SELECT SaldoContabile + 1000 FROM Kvz_PianoBaseR
+      WHERE ContoKvz = '3001001' AND CentroCommessa = '' AND Mese = 3")" --press "&Salva"
+  checked "the balance of 3001001 in March"
+  stored "$livelli" "$dopo"
+  try open KvzNet.KvzMod.KvzBatch.InsSaldiMensili --set INS_SAL_MESE=3 --press "&Interroga" \
+    --cell "Conti:Conto Kvz=3001:SaldoContabile=1" --press "&Salva"
+  expect_rc 1
+  said "Il conto 3001 ha conti di livello inferiore: il suo saldo e' la somma dei loro."
+  stored "$livelli" "$dopo"
+}
+
+# The shares of an account: more than the whole refused; a share given after the account's
+# adjustment takes its part of it; a budget share taken away takes its budget away.
+case_split_shares() {
+  local anag=(open $docs.DAnagConti --find --set ContoKvz=2001001 --save --edit)
+  local budget=(open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=2001001")
+  fresh
+  try "${anag[@]}" "--cell=Centri/Commesse:Codice=MAN:RipartizioneBudget=80" \
+    "--cell=Centri/Commesse:Codice=PRD:RipartizioneBudget=80" --save
+  expect_rc 1
+  said "Conto 2001001: le % ripartizione budget dei centri di costo sommano 160.00, oltre il 100%."
+  try --answer "Le salvo?=yes" --answer "cancellarli?=yes" open $docs.BDSelezAssestamento \
+    --dblclick "Conti:Conto Kvz=2001001" "--set=Importo totale=1800" --press "&Ripartizione" --close
+  checked "the adjustments of 2001001"
+  try "${anag[@]}" "--cell=Centri/Commesse:Codice=MAN:Ripartizione=25" --save
+  checked "MAN's share given after the adjustments"
+  stored "SELECT CAST(ROUND(SUM(ImportoRateo)) AS BIGINT) FROM Kvz_PianoBaseR WHERE ContoKvz = '2001001'
+    AND CentroCommessa = 'MAN'" 450
+  # Typed in the selection, a share past the whole is refused there too.
+  try open $docs.BDSelezAssestamento --row "Conti:Conto Kvz=2001001" \
+    --cell "Centri commesse:CentroCommessa=PRD:Ripartizione=80"
+  expect_rc 1
+  said "Conto 2001001: le % ripartizione dei centri di costo sommano 105.00, oltre il 100%."
+  try "${anag[@]}" "--cell=Centri/Commesse:Codice=PRD:RipartizioneBudget=40" --save
+  checked "PRD's budget share"
+  try "${budget[@]}" --cell "Righe budget:Mese=1:Importo=1200" --save
+  checked "the budget of 2001001"
+  try "${anag[@]}" "--cell=Centri/Commesse:Codice=PRD:RipartizioneBudget=0" --save
+  checked "PRD's budget share taken away"
+  try "${budget[@]}" --cell "Righe budget:Mese=1:Importo=2400" --save
+  checked "the budget of 2001001 doubled"
+  stored "SELECT COUNT(*) FROM Kvz_BudgetT WHERE ContoKvz = '2001001' AND CentroCommessa = 'PRD'" 0
+}
+
 cases=("$@")
 ((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers budget_parent_delete account_delete
-  centre_remove extra_code_delete row_mistyped codes_in_use plan_delete)
+  centre_remove extra_code_delete row_mistyped codes_in_use plan_delete monthly_balances split_shares)
 for case in "${cases[@]}"; do
   "case_$case"
 done

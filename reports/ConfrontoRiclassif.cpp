@@ -25,7 +25,7 @@ public:
 		if (!in("DescriColonnaUsata").IsEmpty())
 			s += ", " + in("DescriColonnaUsata");
 		if (!in("DescriProiezione").IsEmpty())
-			s += ", proiezione " + in("DescriProiezione");
+			s += ", proiezione " + in("DescriProiezione") + " (saldi del primo o dell'ultimo mese non proiettati)";
 		return s + ", dati " + DataKindText(in("TipoDatoPianoBase"));
 	}
 

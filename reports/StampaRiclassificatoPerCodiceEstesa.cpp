@@ -1,5 +1,5 @@
 // Reclassified statements by code, more than nine codes (up to 110): a line per model and
-// code, so that any number of codes reads down the page, then each code over the models.
+// code, so that any number of codes reads down the page.
 #include "KvzReports.h"
 
 namespace kvzreports {
@@ -26,21 +26,12 @@ public:
 																	   {"N.", ColumnKind::Integer, 0.4},
 																	   {"Codice", ColumnKind::Text, 1.6},
 																	   {"Valore", ColumnKind::Balance, 1}});
-		std::vector<double> sums(used, 0.0);
+		// Equal codes of different models are different figures (a tax of one statement, an
+		// asset of another): each stays on its model's line, none is added over the models.
 		for (size_t m = 0; m < data.models.size(); ++m)
 			for (size_t i = 0; i < used; ++i)
-			{
 				t.AddRow({data.models[m].model, data.models[m].description, static_cast<int>(i + 1), data.Heading(i),
 						  data.Cell(m, i)});
-				sums[i] += data.models[m].cells[i];
-			}
-		// Each code over the models (parts of a whole: the centres, the jobs); a quotient is no
-		// amount to add up.
-		if (data.models.size() > 1)
-			for (size_t i = 0; i < used; ++i)
-				t.AddRow({"Totale", CString(), static_cast<int>(i + 1), data.Heading(i),
-						  data.IsRatio(i) ? ReportCell() : ReportCell(sums[i])},
-						 true);
 	}
 };
 

@@ -1,6 +1,8 @@
 // The module's report definitions: one for every report the documents run, each reading only
 // functions that the module's libraries export.
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,6 +134,13 @@ bool FakeCodici1(HWND, CObject*, BSTR model, D*... values)
 	int k = 0;
 	((*values = ++k <= 3 ? m * k * 1000.5 : 0), ...);
 	return true;
+}
+
+// The same stand-in with N cells, as each export of the codes beyond the first 35 has.
+template <std::size_t... I>
+void* FakeCelle(std::index_sequence<I...>)
+{
+	return reinterpret_cast<void*>(&FakeCodici1<decltype(static_cast<double>(I))...>);
 }
 
 // A stand-in for the explosion's exports, as the model document gives its rows: a symbol over
@@ -276,6 +285,34 @@ TEST_F(ReportDefinitions, ThePrintByCodeReadsModelsAndCellsThroughTheExportsByNa
 						 "M1;Conto economico società;1000,50;2001,00;3001,50;0,00;0,00\r\n"
 						 "M3;Budget;3001,50;6003,00;9004,50;0,00;0,00\r\n"
 						 "Totale;;4002,00;8004,00;12006,00;0,00;0,00\r\n");
+
+	// The extended print: a line per model and code, and no line that adds a code over the
+	// models (equal codes of two models are two different figures).
+	const std::pair<const char*, void*> oltre[] = {
+		{"__BDStampaRiclassificatoDoc_Kvz_GetNextCodiciPerStampa_2", FakeCelle(std::make_index_sequence<35>())},
+		{"__BDStampaRiclassificatoDoc_Kvz_GetNextCodiciPerStampa_3", FakeCelle(std::make_index_sequence<29>())},
+		{"__BDStampaRiclassificatoDoc_Kvz_GetNextCodiciPerStampa_4", FakeCelle(std::make_index_sequence<11>())},
+	};
+	for (auto [name, fn] : oltre)
+		AfxRegisterExportedFunction(name, fn);
+	const auto estesa = renderer.Render("KvzNet.KvzMod.StampaRiclassificatoPerCodiceEstesa", info, &context, nullptr);
+	ASSERT_EQ(estesa.size(), 1u);
+	std::ifstream is3(estesa[0], std::ios::binary);
+	std::stringstream ss3;
+	ss3 << is3.rdbuf();
+	EXPECT_EQ(ss3.str(), "\xEF\xBB\xBFModello;Descrizione modello;N.;Codice;Valore\r\n"
+						 "M1;Conto economico società;1;Ricavi;1000,50\r\n"
+						 "M1;Conto economico società;2;Costi variabili;2001,00\r\n"
+						 "M1;Conto economico società;3;Margine di contribuzione;3001,50\r\n"
+						 "M1;Conto economico società;4;PER;0,00\r\n"
+						 "M1;Conto economico società;5;AMM;0,00\r\n"
+						 "M3;Budget;1;Ricavi;3001,50\r\n"
+						 "M3;Budget;2;Costi variabili;6003,00\r\n"
+						 "M3;Budget;3;Margine di contribuzione;9004,50\r\n"
+						 "M3;Budget;4;PER;0,00\r\n"
+						 "M3;Budget;5;AMM;0,00\r\n");
+	for (auto [name, fn] : oltre)
+		AfxRegisterExportedFunction(name, nullptr);
 
 	renderer.SetFolder({});
 	renderer.SetFormat(std::nullopt);

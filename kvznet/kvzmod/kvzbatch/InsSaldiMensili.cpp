@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "kvznet/kvzmod/kvzcomponents/general.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_Percentuale.h"
 #include "kvznet/kvzmod/kvzcomponents/Kvz_NuovoPianoBase.h"
 #include "platform/plvgeneric/Application.h"
@@ -137,6 +138,7 @@ void Kvz_CInsSaldiMensiliDoc::RiempiDBTConti()
 	m_pDBTCentri->RemoveAll(TRUE);
 	m_pDBTConti->RemoveAll(TRUE);
 	m_Cache.clear();
+	LeggiLivelli();
 	Kvz_TEnhAnagContiKvz rec;
 	SqlTable t(&rec, GetReadOnlySqlSession(), this);
 	try
@@ -204,6 +206,58 @@ void Kvz_CInsSaldiMensiliDoc::RiempiDBTConti()
 	CalcolaTotaliConti();
 	EndWaitCursor();
 	UpdateDataView();
+}
+
+// Codes compare without regard to case, as the database compares them.
+static std::string ChiaveConto(const DataStr& conto)
+{
+	CString c = conto.GetString();
+	c.MakeUpper();
+	return c.str();
+}
+
+void Kvz_CInsSaldiMensiliDoc::LeggiLivelli()
+{
+	m_ContiSuperiori.clear();
+	m_Parametri = Kvz_TParametri();
+	Kvz_TAnagContiKvz rec;
+	SqlTable t(&rec, GetReadOnlySqlSession(), this);
+	try
+	{
+		Kvz_TRParametri lettore(this);
+		lettore.SetSqlSession(GetReadOnlySqlSession());
+		if (lettore.FindRecord() == TableReader::FOUND)
+			m_Parametri = *lettore.GetRecord();
+		t.Open(FALSE);
+		t.Select(rec.f_ContoKvz);
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.SetParamValue("p1", m_Anno);
+		std::vector<DataStr> conti;
+		std::set<std::string> anno;
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+		{
+			conti.push_back(rec.f_ContoKvz);
+			anno.insert(ChiaveConto(rec.f_ContoKvz));
+		}
+		t.Close();
+		for (const DataStr& c : conti)
+			for (DataStr p = Kvz_CalcolaContoPadre(c, m_Parametri); !p.IsEmpty(); p = Kvz_CalcolaContoPadre(p, m_Parametri))
+				if (anno.count(ChiaveConto(p)))
+					m_ContiSuperiori.insert(ChiaveConto(p));
+	}
+	catch (const SqlException& e)
+	{
+		ASSERT_RELEASE_TRACE(e.IsKindOf(RUNTIME_CLASS(SqlException)), "Kvz_CInsSaldiMensiliDoc::LeggiLivelli", kSource);
+		if (t.IsOpen())
+			t.Close();
+		e.ShowError();
+	}
+}
+
+BOOL Kvz_CInsSaldiMensiliDoc::IsContoSuperiore(const DataStr& conto) const
+{
+	return m_ContiSuperiori.count(ChiaveConto(conto)) > 0;
 }
 
 void Kvz_CInsSaldiMensiliDoc::RiempiDBTCentriComm()
@@ -364,6 +418,19 @@ void Kvz_CInsSaldiMensiliDoc::OnSaldoContoChanged()
 	if (nConto < 0)
 		return;
 	Kvz_TEnhAnagContiKvz* pConto = m_pDBTConti->GetConto(nConto);
+	// An upper level's balance is the sum of the accounts below it: it moves with them.
+	if (IsContoSuperiore(pConto->f_ContoKvz))
+	{
+		if (const DataObj* pOld = AfxGetOldCtrlData())
+			pConto->l_SaldoDelMese.Assign(*pOld);
+		AfxMessageBox(CString::Formatted(_T("Il conto %s ha conti di livello inferiore: il suo saldo e' la somma dei "
+											 "loro. Indicare il saldo sui conti di ultimo livello."),
+										 pConto->f_ContoKvz.GetString().GetString()),
+					  MB_OK | MB_ICONWARNING);
+		AfxNoteRefusal();
+		UpdateDataView();
+		return;
+	}
 	pConto->l_Modified = TRUE;
 	const DataPerc perc;
 	for (int i = 0; i < m_pDBTCentri->GetSize(); ++i)
@@ -396,6 +463,17 @@ void Kvz_CInsSaldiMensiliDoc::AggiornaCentro(BOOL bPerc)
 	Kvz_TEnhCentriCommesseContiKvz* pCdc = m_pDBTCentri->GetCdcComm(nRiga);
 	if (!pCdc || (bPerc && !Kvz_PercentualeDigitata(pCdc->f_PercRipartizione, _T("% ripartizione"))))
 		return;
+	if (bPerc)
+	{
+		// The account's other centres (or jobs) share the same whole.
+		double dAltre = 0;
+		for (int i = 0; i < m_pDBTCentri->GetSize(); ++i)
+			if (i != nRiga && m_pDBTCentri->GetCdcComm(i)->f_Tipo.GetItemValue() == pCdc->f_Tipo.GetItemValue())
+				dAltre += m_pDBTCentri->GetCdcComm(i)->f_PercRipartizione;
+		if (!Kvz_QuotaDigitata(pCdc->f_PercRipartizione, _T("% ripartizione"), pCdc->f_ContoKvz,
+							   pCdc->f_Tipo.GetItemValue() == 1, dAltre))
+			return;
+	}
 	try
 	{
 		Kvz_TUCentriCommesseContiKvz upd(this, GetMessages());
@@ -622,7 +700,7 @@ long Kvz_CInsSaldiMensiliDoc::CercaTestaSalvata(const DataStr& conto, const Data
 }
 
 BOOL Kvz_CInsSaldiMensiliDoc::AggiornaPianoBase(const Kvz_TEnhAnagContiKvz& conto, Kvz_TEnhCentriCommesseContiKvz* pCdc,
-												DataLng& idPBase, const DataMon& saldo)
+												DataLng& idPBase, const DataMon& saldo, double* pDelta)
 {
 	const DataStr cdc = pCdc ? pCdc->f_CentroCommessa : DataStr();
 	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, pCdc ? pCdc->f_Tipo.GetItemValue() : 0);
@@ -663,14 +741,16 @@ BOOL Kvz_CInsSaldiMensiliDoc::AggiornaPianoBase(const Kvz_TEnhAnagContiKvz& cont
 		}
 		idPBase = id;
 	}
-	AggiornaRigaPianoBase(id, saldo, conto, cdc, tipo);
+	const double dDelta = AggiornaRigaPianoBase(id, saldo, conto, cdc, tipo);
+	if (pDelta)
+		*pDelta = dDelta;
 	RiempiBuchiDelPianoBase(id, bNuova);
 	return TRUE;
 }
 
-void Kvz_CInsSaldiMensiliDoc::AggiornaRigaPianoBase(const DataLng& id, const DataMon& saldo,
-													const Kvz_TEnhAnagContiKvz& conto, const DataStr& cdc,
-													const DataEnum& tipo)
+double Kvz_CInsSaldiMensiliDoc::AggiornaRigaPianoBase(const DataLng& id, const DataMon& saldo,
+													  const Kvz_TEnhAnagContiKvz& conto, const DataStr& cdc,
+													  const DataEnum& tipo)
 {
 	SqlTable& t = *m_pTblRighe;
 	Kvz_TEnhPianoBaseRighe& riga = m_RecPBaseRighe;
@@ -685,11 +765,45 @@ void Kvz_CInsSaldiMensiliDoc::AggiornaRigaPianoBase(const DataLng& id, const Dat
 	}
 	else
 		t.Edit();
+	const double dPrima = riga.f_SaldoContabile;
 	riga.f_SaldoContabile = saldo;
 	if (riga.f_ImportoRateo.IsEmpty() && LeggiTesta(id))
 		CalcolaRateoMese(*m_TRPianoBaseTesta.GetRecord(), riga);
 	riga.f_TotaleAssestato = RoundDecimals(riga.f_SaldoContabile + riga.f_ImportoRateo, 2);
 	t.Update();
+	return RoundDecimals(static_cast<double>(saldo) - dPrima, 2);
+}
+
+void Kvz_CInsSaldiMensiliDoc::RiportaAiLivelliSuperiori(const Kvz_TEnhAnagContiKvz& conto, double dDelta)
+{
+	const DataStr nessuno;
+	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, 0);
+	SqlTable& t = *m_pTblRighe;
+	Kvz_TEnhPianoBaseRighe& riga = m_RecPBaseRighe;
+	for (DataStr p = Kvz_CalcolaContoPadre(conto.f_ContoKvz, m_Parametri); !p.IsEmpty();
+		 p = Kvz_CalcolaContoPadre(p, m_Parametri))
+	{
+		const DataLng id(CercaTestaSalvata(p, nessuno, tipo));
+		if (static_cast<long>(id) <= 0)
+			continue;
+		t.SetParamValue("p9", id);
+		t.SetParamValue("p10", m_MeseSalvato);
+		t.Query();
+		const BOOL bNuova = t.IsEOF();
+		if (bNuova)
+		{
+			t.AddNew();
+			Kvz_PreparaRigaPianoBase(riga, id, m_MeseSalvato, m_AnnoSalvato, p, nessuno, tipo, conto.f_TipoMastro);
+		}
+		else
+			t.Edit();
+		riga.f_SaldoContabile = RoundDecimals(riga.f_SaldoContabile + dDelta, 2);
+		riga.f_TotaleAssestato = RoundDecimals(riga.f_SaldoContabile + riga.f_ImportoRateo, 2);
+		t.Update();
+		if (bNuova)
+			RiempiBuchiDelPianoBase(id, FALSE);
+		m_Riportati.emplace_back(ChiaveConto(p), dDelta);
+	}
 }
 
 void Kvz_CInsSaldiMensiliDoc::RiempiBuchiDelPianoBase(const DataLng& id, BOOL bNuova)
@@ -717,6 +831,59 @@ void Kvz_CInsSaldiMensiliDoc::RiempiBuchiDelPianoBase(const DataLng& id, BOOL bN
 		t.AddNew(FALSE);
 		t.Update();
 	}
+}
+
+void Kvz_CInsSaldiMensiliDoc::ApriCursoriSalvataggio()
+{
+	m_pTblTesta->Open(TRUE);
+	m_pTblRighe->Open(TRUE);
+	m_pTblRighe->SelectAll();
+	m_pTblRighe->AddParam("p9", m_RecPBaseRighe.f_IDPianoBase);
+	m_pTblRighe->AddFilterColumn(m_RecPBaseRighe.f_IDPianoBase);
+	m_pTblRighe->AddParam("p10", m_RecPBaseRighe.f_Mese);
+	m_pTblRighe->AddFilterColumn(m_RecPBaseRighe.f_Mese);
+	m_pTblCerca->Open(FALSE);
+	m_pTblCerca->Select(m_RecCerca.f_IDPianoBase);
+	m_pTblCerca->AddParam("p8", m_RecCerca.f_Esercizio);
+	m_pTblCerca->AddFilterColumn(m_RecCerca.f_Esercizio);
+	m_pTblCerca->AddParam("p3", m_RecCerca.f_ContoKvz);
+	m_pTblCerca->AddFilterColumn(m_RecCerca.f_ContoKvz);
+	m_pTblCerca->AddParam("p7", m_RecCerca.f_CentroCommessa);
+	m_pTblCerca->AddFilterColumn(m_RecCerca.f_CentroCommessa);
+	m_pTblCerca->AddParam("p11", m_RecCerca.f_TipoCentroComm);
+	m_pTblCerca->AddFilterColumn(m_RecCerca.f_TipoCentroComm);
+	// Among duplicate heads the lowest id, the one the grid shows.
+	m_pTblCerca->AddSortColumn(m_RecCerca.f_IDPianoBase);
+	m_pTblMesi->Open(TRUE);
+	m_pTblMesi->Select(m_RecMese.f_Mese);
+	m_pTblMesi->AddParam("p9", m_RecMese.f_IDPianoBase);
+	m_pTblMesi->AddFilterColumn(m_RecMese.f_IDPianoBase);
+}
+
+// The heads the save will make, counted first so that their ids and numbers are taken in one step
+// of each counter.
+void Kvz_CInsSaldiMensiliDoc::PrenotaTesteNuove()
+{
+	std::set<std::tuple<std::string, std::string, WORD>> nuove;
+	auto conta = [&](const Kvz_TEnhAnagContiKvz& conto, const Kvz_TEnhCentriCommesseContiKvz* pCdc, long id) {
+		const DataStr cdc = pCdc ? pCdc->f_CentroCommessa : DataStr();
+		const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, pCdc ? pCdc->f_Tipo.GetItemValue() : 0);
+		if (id <= 0 && CercaTestaSalvata(conto.f_ContoKvz, cdc, tipo) <= 0)
+			nuove.insert({conto.f_ContoKvz.GetString().str(), cdc.GetString().str(), tipo.GetItemValue()});
+	};
+	for (int i = 0; i < m_pDBTConti->GetSize(); ++i)
+	{
+		const Kvz_TEnhAnagContiKvz* pConto = m_pDBTConti->GetConto(i);
+		if (!IsContoSuperiore(pConto->f_ContoKvz) && (pConto->l_Modified || m_Forzatura))
+			conta(*pConto, nullptr, pConto->l_IDPianoBase);
+		for (auto& pCdc : m_Cache[static_cast<size_t>(i)])
+			if (pCdc->l_Modified || m_Forzatura)
+				conta(*pConto, pCdc.get(), pCdc->l_IDPianoBase);
+	}
+	m_pNumeri = std::make_unique<Kvz_NumeriPianoBase>(*m_pIdMng, *m_pNumMng);
+	// When they cannot be taken at once, each head tries alone and says why it has none.
+	if (!m_pNumeri->Prenota(static_cast<long>(nuove.size()), AfxGetApplicationDate()))
+		m_pNumeri.reset();
 }
 
 BOOL Kvz_CInsSaldiMensiliDoc::SalvaSaldi()
@@ -758,6 +925,7 @@ BOOL Kvz_CInsSaldiMensiliDoc::SalvaSaldi()
 	m_TRPianoBaseTesta.SetSqlSession(pSession);
 	m_nNonScritti = 0;
 	m_TesteCercate.clear();
+	m_Riportati.clear();
 
 	// What the save changes in the grids, kept apart until the commit.
 	struct Scritto
@@ -771,65 +939,25 @@ BOOL Kvz_CInsSaldiMensiliDoc::SalvaSaldi()
 	BOOL bOk = TRUE;
 	try
 	{
-		m_pTblTesta->Open(TRUE);
-		m_pTblRighe->Open(TRUE);
-		m_pTblRighe->SelectAll();
-		m_pTblRighe->AddParam("p9", m_RecPBaseRighe.f_IDPianoBase);
-		m_pTblRighe->AddFilterColumn(m_RecPBaseRighe.f_IDPianoBase);
-		m_pTblRighe->AddParam("p10", m_RecPBaseRighe.f_Mese);
-		m_pTblRighe->AddFilterColumn(m_RecPBaseRighe.f_Mese);
-		m_pTblCerca->Open(FALSE);
-		m_pTblCerca->Select(m_RecCerca.f_IDPianoBase);
-		m_pTblCerca->AddParam("p8", m_RecCerca.f_Esercizio);
-		m_pTblCerca->AddFilterColumn(m_RecCerca.f_Esercizio);
-		m_pTblCerca->AddParam("p3", m_RecCerca.f_ContoKvz);
-		m_pTblCerca->AddFilterColumn(m_RecCerca.f_ContoKvz);
-		m_pTblCerca->AddParam("p7", m_RecCerca.f_CentroCommessa);
-		m_pTblCerca->AddFilterColumn(m_RecCerca.f_CentroCommessa);
-		m_pTblCerca->AddParam("p11", m_RecCerca.f_TipoCentroComm);
-		m_pTblCerca->AddFilterColumn(m_RecCerca.f_TipoCentroComm);
-		// Among duplicate heads the lowest id, the one the grid shows.
-		m_pTblCerca->AddSortColumn(m_RecCerca.f_IDPianoBase);
-		m_pTblMesi->Open(TRUE);
-		m_pTblMesi->Select(m_RecMese.f_Mese);
-		m_pTblMesi->AddParam("p9", m_RecMese.f_IDPianoBase);
-		m_pTblMesi->AddFilterColumn(m_RecMese.f_IDPianoBase);
-
+		ApriCursoriSalvataggio();
+		PrenotaTesteNuove();
 		const int nConti = m_pDBTConti->GetSize();
-		{
-			// The heads the save will make, counted first so that their ids and numbers are taken
-			// in one step of each counter.
-			std::set<std::tuple<std::string, std::string, WORD>> nuove;
-			auto conta = [&](const Kvz_TEnhAnagContiKvz& conto, const Kvz_TEnhCentriCommesseContiKvz* pCdc, long id) {
-				const DataStr cdc = pCdc ? pCdc->f_CentroCommessa : DataStr();
-				const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, pCdc ? pCdc->f_Tipo.GetItemValue() : 0);
-				if (id <= 0 && CercaTestaSalvata(conto.f_ContoKvz, cdc, tipo) <= 0)
-					nuove.insert({conto.f_ContoKvz.GetString().str(), cdc.GetString().str(), tipo.GetItemValue()});
-			};
-			for (int i = 0; i < nConti; ++i)
-			{
-				const Kvz_TEnhAnagContiKvz* pConto = m_pDBTConti->GetConto(i);
-				if (pConto->l_Modified || m_Forzatura)
-					conta(*pConto, nullptr, pConto->l_IDPianoBase);
-				for (auto& pCdc : m_Cache[static_cast<size_t>(i)])
-					if (pCdc->l_Modified || m_Forzatura)
-						conta(*pConto, pCdc.get(), pCdc->l_IDPianoBase);
-			}
-			m_pNumeri = std::make_unique<Kvz_NumeriPianoBase>(*m_pIdMng, *m_pNumMng);
-			// When they cannot be taken at once, each head tries alone and says why it has none.
-			if (!m_pNumeri->Prenota(static_cast<long>(nuove.size()), AfxGetApplicationDate()))
-				m_pNumeri.reset();
-		}
 		for (int i = 0; i < nConti; ++i)
 		{
 			Kvz_TEnhAnagContiKvz* pConto = m_pDBTConti->GetConto(i);
 			if (i % 100 == 0)
 				SetProgressText(CString::Formatted("Salvataggio saldi: conto %d di %d ...", i + 1, nConti));
-			if (pConto->l_Modified || m_Forzatura)
+			// An upper level is not written from the grid: it takes its leaves' changes.
+			if (IsContoSuperiore(pConto->f_ContoKvz))
+				scritti.push_back({&pConto->l_IDPianoBase, pConto->l_IDPianoBase, &pConto->l_Modified, TRUE});
+			else if (pConto->l_Modified || m_Forzatura)
 			{
 				const long prima = pConto->l_IDPianoBase;
-				const BOOL b = AggiornaPianoBase(*pConto, nullptr, pConto->l_IDPianoBase, pConto->l_SaldoDelMese);
+				double dDelta = 0;
+				const BOOL b = AggiornaPianoBase(*pConto, nullptr, pConto->l_IDPianoBase, pConto->l_SaldoDelMese, &dDelta);
 				scritti.push_back({&pConto->l_IDPianoBase, prima, &pConto->l_Modified, b});
+				if (b && !DataMon().IsZero(dDelta))
+					RiportaAiLivelliSuperiori(*pConto, dDelta);
 			}
 			for (auto& pCdc : m_Cache[static_cast<size_t>(i)])
 				if (pCdc->l_Modified || m_Forzatura)
@@ -875,6 +1003,14 @@ BOOL Kvz_CInsSaldiMensiliDoc::SalvaSaldi()
 				++nScritti;
 			}
 		m_Modificato = m_nNonScritti > 0;
+		// The levels above in the grid show what their leaves' changes made of them.
+		for (const auto& [conto, dDelta] : m_Riportati)
+			for (int i = 0; i < m_pDBTConti->GetSize(); ++i)
+				if (ChiaveConto(m_pDBTConti->GetConto(i)->f_ContoKvz) == conto)
+				{
+					DataMon& saldo = m_pDBTConti->GetConto(i)->l_SaldoDelMese;
+					saldo = RoundDecimals(saldo + dDelta, 2);
+				}
 		SetProgressText(CString::Formatted("Salvataggio saldi terminato: %zu saldi scritti%s.", nScritti,
 										   m_nNonScritti > 0 ? CString::Formatted(", %d da salvare ancora", m_nNonScritti).GetString() : ""));
 	}

@@ -4,6 +4,7 @@
 // plan (heads and their twelve months, with the accruals of each month). No batch procedure:
 // the work happens in the form's handlers.
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -12,6 +13,7 @@
 #include "kvznet/kvzmod/kvzcomponents/GestIds.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TParametri.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseTesta.h"
 #include "platform/plvges/FormViews.h"
@@ -168,10 +170,24 @@ private:
 
 	// One account (pCdc null) or one of its centres/jobs into the saved period: its head (made
 	// when missing), its month row, then the months it lacks. FALSE when it was not written.
+	// pDelta: the change of the month's balance from the stored one.
 	BOOL AggiornaPianoBase(const Kvz_TEnhAnagContiKvz& conto, Kvz_TEnhCentriCommesseContiKvz* pCdc, DataLng& idPBase,
-						   const DataMon& saldo);
-	void AggiornaRigaPianoBase(const DataLng& id, const DataMon& saldo, const Kvz_TEnhAnagContiKvz& conto,
-							   const DataStr& cdc, const DataEnum& tipo);
+						   const DataMon& saldo, double* pDelta = nullptr);
+	double AggiornaRigaPianoBase(const DataLng& id, const DataMon& saldo, const Kvz_TEnhAnagContiKvz& conto,
+								 const DataStr& cdc, const DataEnum& tipo);
+	// A lowest-level account's change of the month carried to each level above it that has a
+	// plan (a level missing from the year is passed over); the levels in the grid show it.
+	void RiportaAiLivelliSuperiori(const Kvz_TEnhAnagContiKvz& conto, double dDelta);
+	// The accounts of the year that have accounts below them: their balance is their leaves'.
+	void LeggiLivelli();
+	BOOL IsContoSuperiore(const DataStr& conto) const;
+	std::set<std::string> m_ContiSuperiori;
+	Kvz_TParametri m_Parametri;
+	// The save's cursors on its transaction's session.
+	void ApriCursoriSalvataggio();
+	void PrenotaTesteNuove();
+	// During a save: the changes carried to each level above, by code.
+	std::vector<std::pair<std::string, double>> m_Riportati;
 	// bNuova: the head was just made, with the saved month only.
 	void RiempiBuchiDelPianoBase(const DataLng& id, BOOL bNuova);
 	// The head of the saved year, account, centre and kind (the lowest id, as the grid takes it);

@@ -20,6 +20,11 @@ enum : WORD
 // restarts the running sum at 0.
 int Kvz_LivelloConto(const DataStr& aCodice, const Kvz_TParametri& aParametri);
 
+// The parent of a grouped-account code: the code cut back to the end of its previous segment,
+// by the segment lengths of the module parameters; a segment of length 0 adds no level. Empty for
+// a ledger code, and for every code when the parameters give no ledger length.
+DataStr Kvz_CalcolaContoPadre(const DataStr& aConto, const Kvz_TParametri& aParametri);
+
 // The level of a code with the layout of the parameters row on the default session; an empty
 // code (or none) reads nothing.
 DataInt Kvz_GetNrLivelloConto(DataStr* pCodice);

@@ -402,6 +402,13 @@ TEST_F(InsSaldiMensili, APercentageOrNoteIsWrittenAtOnce)
 	EXPECT_EQ(Scalar("SELECT Nota FROM Kvz_CentriCommPianoConti WHERE CentroCommessa = 'CC1'"),
 			  std::optional<plv::db::Value>(std::string("rivista")));
 	EXPECT_FALSE(Doc(form)->m_Modificato);
+	// The centres share one whole, the jobs another: past it the percentage is put back.
+	EXPECT_FALSE(form.TypeCell(kCentri, 1, "Ripartizione", "60,01"));
+	EXPECT_EQ(m_Ui.LastMessage(), "Conto C1: le % ripartizione dei centri di costo sommano 100.01, oltre il 100%.");
+	EXPECT_EQ(Number("SELECT PercRipartizione FROM Kvz_CentriCommPianoConti WHERE CentroCommessa = 'CC2'"), 50.0);
+	EXPECT_EQ(form.Cell(kCentri, 1, "Ripartizione"), "50.00");
+	ASSERT_TRUE(form.TypeCell(kCentri, 2, "Ripartizione", "100")) << form.GetLastError();
+	ASSERT_TRUE(form.TypeCell(kCentri, 2, "Ripartizione", "0")) << form.GetLastError();
 	// The next balance of the account uses it.
 	ASSERT_TRUE(form.TypeCell(kConti, 0, "SaldoContabile", "10"));
 	EXPECT_EQ(Centri(form), (std::vector<std::string>{"CC1=4.00", "CC2=5.00", "J1=0.00"}));
@@ -501,3 +508,52 @@ TEST_F(InsSaldiMensili, TheTotalsCountEachAmountOnceAtTheLowestLevelShown)
 }
 
 }  // namespace
+
+// An upper level's balance is the sum of the leaves below it: a leaf's balance saved moves every
+// level above it (a level missing from the year passed over), and one typed on a level is refused.
+TEST_F(InsSaldiMensili, ALeafsBalanceMovesTheLevelsAboveIt)
+{
+	Kvz_TParametri par;
+	par.f_IDParam = 1;
+	par.f_LenMastro = 2;
+	par.f_LenSeg1 = 2;
+	par.f_LenSeg2 = 1;
+	par.f_LenSeg3 = 2;
+	Insert(par);
+	// 30 > 3001 > (30010, missing) > 3001001, 3001002, and 3001003 without a plan yet.
+	Conto(2026, "30", 0, 4, "Ricavi");
+	Conto(2026, "3001", 0, 4, "Vendite", "30");
+	Conto(2026, "3001001", 0, 4, "Prodotti", "3001");
+	Conto(2026, "3001002", 0, 4, "Servizi", "3001");
+	Conto(2026, "3001003", 0, 4, "Altro", "3001");
+	long id = 910;
+	for (auto [conto, saldo] : {std::pair{"30", 150.0}, {"3001", 150.0}, {"3001001", 100.0}, {"3001002", 50.0}})
+	{
+		Testa(id, 2026, conto, "", 0);
+		Riga(id++, 4, conto, "", 0, 4, saldo, 5);
+	}
+	auto livelli = [&] {
+		return Importo(Piano("SaldoContabile", "30", 4)) + " " + Importo(Piano("SaldoContabile", "3001", 4)) + " " +
+			   Importo(Piano("TotaleAssestato", "3001", 4));
+	};
+	FormDriver form = Apri();
+	ASSERT_EQ(Conti(form)[2], "3001001=100.00");
+	// The default saves every row shown: the levels are not written over with what the grid showed.
+	ASSERT_TRUE(form.TypeCell(kConti, 2, "SaldoContabile", "130")) << form.GetLastError();
+	ASSERT_TRUE(form.TypeCell(kConti, 4, "SaldoContabile", "-20")) << form.GetLastError();
+	ASSERT_TRUE(form.Press("&Salva"));
+	EXPECT_EQ(livelli(), "160.00 160.00 165.00");
+	EXPECT_EQ(Piano("SaldoContabile", "3001002", 4), 50.0);
+	EXPECT_EQ(Piano("SaldoContabile", "3001003", 4), -20.0);
+	EXPECT_EQ(Teste("30010"), 0);
+	// The grid shows the levels as saved; an upper level does not take a balance of its own.
+	EXPECT_EQ(Conti(form)[1], "3001=160.00");
+	m_Ui.Clear();
+	EXPECT_FALSE(form.TypeCell(kConti, 1, "SaldoContabile", "999"));
+	EXPECT_EQ(m_Ui.LastMessage(), "Il conto 3001 ha conti di livello inferiore: il suo saldo e' la somma dei loro. "
+								  "Indicare il saldo sui conti di ultimo livello.");
+	EXPECT_EQ(Conti(form)[1], "3001=160.00");
+	// A second save of the same figures changes nothing.
+	ASSERT_TRUE(form.Press("&Salva"));
+	EXPECT_EQ(livelli(), "160.00 160.00 165.00");
+}

@@ -52,20 +52,24 @@ void Kvz_CAssestamentoDoc::RicalcolaTotali(int nRigaCorrente)
 	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
 	{
 		Kvz_TEnhPianoBaseRighe* pRiga = m_pDBTRighe->GetRiga(i);
-		s += pRiga->f_SaldoContabile;
-		// A balance sheet's adjusted figures are running balances already.
+		// A balance sheet's figures (its budget and the prior year's too) are balances at the
+		// month's end: to date they are the month's own, never a sum of months.
 		if (m_bPatrimoniale)
 		{
+			s = pRiga->f_SaldoContabile;
 			a = pRiga->f_ImportoRateo;
 			t = pRiga->f_TotaleAssestato;
+			p = pRiga->l_ConsuntAnnoPrec;
+			b = pRiga->l_BudgetAnnoCorr;
 		}
 		else
 		{
+			s += pRiga->f_SaldoContabile;
 			a += pRiga->f_ImportoRateo;
 			t += pRiga->f_TotaleAssestato;
+			p += pRiga->l_ConsuntAnnoPrec;
+			b += pRiga->l_BudgetAnnoCorr;
 		}
-		p += pRiga->l_ConsuntAnnoPrec;
-		b += pRiga->l_BudgetAnnoCorr;
 		pRiga->l_ProgSaldoContabile = s;
 		pRiga->l_ProgImportoRateo = a;
 		pRiga->l_ProgTotaleAssestato = t;
@@ -89,7 +93,9 @@ void Kvz_CAssestamentoDoc::RicalcolaTotali(int nRigaCorrente)
 		// The months elapsed are the row's month: a plan may lack some months.
 		const int nMese = pRiga->f_Mese;
 		const double n = nMese >= 1 && nMese <= 12 ? nMese : nRigaCorrente + 1;
-		auto proietta = [n](double v) { return Round2(v / n * 12.0); };
+		// A balance is not a flow: the year's projection of a balance sheet is its balance.
+		const bool bProietta = !m_bPatrimoniale;
+		auto proietta = [n, bProietta](double v) { return bProietta ? Round2(v / n * 12.0) : v; };
 		m_Proiezione.Precedente = proietta(m_Progressivi.Precedente);
 		m_Proiezione.Budget = proietta(m_Progressivi.Budget);
 		m_Proiezione.Inserito = proietta(m_Progressivi.Inserito);

@@ -297,6 +297,17 @@ void Kvz_CSelezBudgetDoc::OnPercChanged()
 	Kvz_TCentriCommesseContiKvz* pCentro = GetRigaCentroCorrente();
 	if (!pCentro || !Kvz_PercentualeDigitata(pCentro->f_PercRipartizioneBudget, _T("% ripartizione")))
 		return;
+	// The account's other centres (or jobs) share the same budget.
+	double dAltre = 0;
+	for (int i = 0; i < m_pDBTCentri->GetSize(); ++i)
+	{
+		const auto* pAltro = static_cast<const Kvz_TCentriCommesseContiKvz*>(m_pDBTCentri->GetRow(i));
+		if (i != m_pDBTCentri->GetCurrentRowIdx() && pAltro->f_Tipo.GetItemValue() == pCentro->f_Tipo.GetItemValue())
+			dAltre += pAltro->f_PercRipartizioneBudget;
+	}
+	if (!Kvz_QuotaDigitata(pCentro->f_PercRipartizioneBudget, _T("% ripartizione budget"), pCentro->f_ContoKvz,
+						   pCentro->f_Tipo.GetItemValue() == 1, dAltre))
+		return;
 	try
 	{
 		// Kept at once: the budget amounts of the centre are recomputed from the account's.

@@ -39,15 +39,15 @@ std::map<int, double> Ratei(SqlSession* pSession, CObject* pDoc, const DataLng& 
 	return ratei;
 }
 
-// The account's splits with a percentage: each month's adjustment their share of the account's,
+// Each month's adjustment of the splits given (a percentage each) their share of the account's,
 // as the adjustments' save writes it.
 void RipartisciAiCentri(SqlSession* pSession, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
-						const Kvz_TCentriCommesseContiKvz& aTolto)
+						const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit)
 {
 	const DataInt& anno = aConto.f_Esercizio;
 	const std::vector<DataLng> proprie =
 		Kvz_TestePianoBase(pSession, pDoc, anno, aConto.f_ContoKvz, DataEnum(E_KVZ_TIPOCENTROCOMM, 0), DataStr());
-	if (proprie.empty())
+	if (proprie.empty() || aSplit.empty())
 		return;
 	const std::map<int, double> conto = Ratei(pSession, pDoc, proprie.front());
 	Kvz_TPianoBaseRighe rec;
@@ -56,11 +56,8 @@ void RipartisciAiCentri(SqlSession* pSession, CObject* pDoc, const Kvz_TAnagCont
 	t.SelectAll();
 	t.AddParam("p1", rec.f_IDPianoBase);
 	t.AddFilterColumn(rec.f_IDPianoBase);
-	for (const Kvz_TCentriCommesseContiKvz& c : Kvz_CentriDelConto(pSession, pDoc, anno, aConto.f_ContoKvz))
+	for (const Kvz_TCentriCommesseContiKvz& c : aSplit)
 	{
-		if (!ConPercentuale(c.f_PercRipartizione) ||
-			(c.f_CentroCommessa == aTolto.f_CentroCommessa && c.f_Tipo == aTolto.f_Tipo))
-			continue;
 		const double perc = c.f_PercRipartizione;
 		const DataLng id =
 			Kvz_IDPianoBase(pSession, pDoc, anno, aConto.f_ContoKvz, DataEnum(E_KVZ_TIPOCENTROCOMM, c.f_Tipo.GetItemValue()),
@@ -78,32 +75,39 @@ void RipartisciAiCentri(SqlSession* pSession, CObject* pDoc, const Kvz_TAnagCont
 		}
 	}
 }
-}  // namespace
 
-// ---- removal -----------------------------------------------------------------------------------
-
-CString Kvz_TogliCentroDalConto(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_TAnagContiKvz& aConto,
-								const Kvz_TCentriCommesseContiKvz& aSplit, const Kvz_TParametri& aParametri, bool bRiga)
+// The account's splits with a percentage but the one taken off.
+void RipartisciAiCentri(SqlSession* pSession, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
+						const Kvz_TCentriCommesseContiKvz& aTolto)
 {
-	const DataInt& anno = aConto.f_Esercizio;
-	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, aSplit.f_Tipo.GetItemValue());
-	auto cancella = [pSession](LPCTSTR szTabella, LPCTSTR szColonna, const DataLng& aId) {
-		pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE %s = ?", szTabella, szColonna), {&aId});
-	};
+	std::vector<Kvz_TCentriCommesseContiKvz> altri;
+	for (const Kvz_TCentriCommesseContiKvz& c : Kvz_CentriDelConto(pSession, pDoc, aConto.f_Esercizio, aConto.f_ContoKvz))
+		if (ConPercentuale(c.f_PercRipartizione) &&
+			!(c.f_CentroCommessa == aTolto.f_CentroCommessa && c.f_Tipo == aTolto.f_Tipo))
+			altri.push_back(c);
+	RipartisciAiCentri(pSession, pDoc, aConto, altri);
+}
 
-	// Its budgets: one carried into the account's is taken off there first.
+// A split's budgets of every type, with their financial budgets, deleted; one that is no budget
+// share was carried into the account's and goes off there and the levels above first.
+CString CancellaBudgetCentro(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_TAnagContiKvz& aConto,
+							 const Kvz_TCentriCommesseContiKvz& aSplit, bool bQuotaBudget)
+{
+	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, aSplit.f_Tipo.GetItemValue());
 	std::vector<Kvz_TBudgetTesta> budget;
 	{
 		Kvz_TBudgetTesta rec;
 		SqlTable t(&rec, pSession, pDoc);
 		t.Open(FALSE);
 		t.SelectAll();
-		Kvz_FiltraSplit(t, rec, anno, aConto.f_ContoKvz, tipo, aSplit.f_CentroCommessa);
+		Kvz_FiltraSplit(t, rec, aConto.f_Esercizio, aConto.f_ContoKvz, tipo, aSplit.f_CentroCommessa);
 		t.AddSortColumn(rec.f_IDBudget);
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
 			budget.push_back(rec);
 	}
-	const bool bQuotaBudget = !aSplit.f_PercRipartizioneBudget.IsEmpty();
+	auto cancella = [pSession](LPCTSTR szTabella, LPCTSTR szColonna, const DataLng& aId) {
+		pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE %s = ?", szTabella, szColonna), {&aId});
+	};
 	for (const Kvz_TBudgetTesta& b : budget)
 	{
 		if (!bQuotaBudget)
@@ -120,6 +124,50 @@ CString Kvz_TogliCentroDalConto(CBaseDocument* pDoc, SqlSession* pSession, const
 		cancella(Kvz_TBudgetRighe::GetStaticName(), _T("IDBudget"), b.f_IDBudget);
 		cancella(Kvz_TBudgetTesta::GetStaticName(), _T("IDBudget"), b.f_IDBudget);
 	}
+	return CString();
+}
+}  // namespace
+
+CString Kvz_QuoteCambiate(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_TAnagContiKvz& aConto,
+						  const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit)
+{
+	std::vector<Kvz_TCentriCommesseContiKvz> assestamenti;
+	const std::vector<Kvz_TCentriCommesseContiKvz> prima =
+		Kvz_CentriDelConto(pSession, pDoc, aConto.f_Esercizio, aConto.f_ContoKvz);
+	for (const Kvz_TCentriCommesseContiKvz& c : aSplit)
+	{
+		const Kvz_TCentriCommesseContiKvz* pPrima = nullptr;
+		for (const Kvz_TCentriCommesseContiKvz& p : prima)
+			if (p.f_Tipo.GetItemValue() == c.f_Tipo.GetItemValue() &&
+				p.f_CentroCommessa.GetString().CompareNoCase(c.f_CentroCommessa.GetString()) == 0)
+				pPrima = &p;
+		const double percPrima = pPrima ? static_cast<double>(pPrima->f_PercRipartizione) : 0.0;
+		if (ConPercentuale(c.f_PercRipartizione) && !DataPerc().IsZero(c.f_PercRipartizione - percPrima))
+			assestamenti.push_back(c);
+		// A budget share taken away is a share of nothing: the budget it gave goes.
+		if (pPrima && ConPercentuale(pPrima->f_PercRipartizioneBudget) && !ConPercentuale(c.f_PercRipartizioneBudget))
+		{
+			const CString rifiuto = CancellaBudgetCentro(pDoc, pSession, aConto, c, true);
+			if (!rifiuto.IsEmpty())
+				return rifiuto;
+		}
+	}
+	RipartisciAiCentri(pSession, pDoc, aConto, assestamenti);
+	return CString();
+}
+
+// ---- removal -----------------------------------------------------------------------------------
+
+CString Kvz_TogliCentroDalConto(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_TAnagContiKvz& aConto,
+								const Kvz_TCentriCommesseContiKvz& aSplit, const Kvz_TParametri& aParametri, bool bRiga)
+{
+	const DataInt& anno = aConto.f_Esercizio;
+	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, aSplit.f_Tipo.GetItemValue());
+
+	// Its budgets: one carried into the account's is taken off there first.
+	const CString rifiuto = CancellaBudgetCentro(pDoc, pSession, aConto, aSplit, !aSplit.f_PercRipartizioneBudget.IsEmpty());
+	if (!rifiuto.IsEmpty())
+		return rifiuto;
 
 	// Its base plan: adjustments carried into the account are taken off there first.
 	const std::vector<DataLng> teste =

@@ -6,14 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "kvznet/kvzmod/kvzcomponents/general.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TParametri.h"
 #include "platform/plvoledb/SqlConnection.h"
 
-// The parent of a grouped-account code: the code cut back to the end of its previous segment,
-// by the segment lengths of the module parameters; a segment of length 0 adds no level. Empty for
-// a ledger code, and for every code when the parameters give no ledger length.
-DataStr Kvz_CalcolaContoPadre(const DataStr& aConto, const Kvz_TParametri& aParametri);
 
 // The base-plan id of an account, centre or job of the year (the lowest, as the selection takes
 // it); -1 for none. A database error is thrown: a level must not be skipped silently.

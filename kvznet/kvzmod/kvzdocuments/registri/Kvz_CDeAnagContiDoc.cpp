@@ -478,6 +478,26 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 			return FALSE;
 		}
 	}
+	// Together they are shares of one whole: the centres' of each kind of share at most all of
+	// it, and the jobs' likewise (the two split the account each on its own).
+	for (const bool bBudget : {false, true})
+		for (const bool bCommesse : {false, true})
+		{
+			double dTotale = 0;
+			for (int i = 0; i < m_pDBTCentriCommesse->GetSize(); ++i)
+			{
+				const Kvz_TCentriCommesseContiKvz* pRiga = m_pDBTCentriCommesse->GetCentroCommessa(i);
+				if (static_cast<bool>(IsCommessa(pRiga->f_Tipo)) == bCommesse)
+					dTotale += bBudget ? pRiga->f_PercRipartizioneBudget : pRiga->f_PercRipartizione;
+			}
+			const CString strErrore = Kvz_QuoteOltreIlTutto(GetAnagConti()->f_ContoKvz,
+															bBudget ? _T("% ripartizione budget") : _T("% ripartizione"),
+															bCommesse, dTotale);
+			if (strErrore.IsEmpty())
+				continue;
+			AfxMessageBox(strErrore, MB_OK | MB_ICONERROR);
+			return FALSE;
+		}
 	// A new account whose code its year already has: refused with the reason before the
 	// alignment or the base plan writes anything, or a counter is taken.
 	if (GetFormMode() == NEW)
@@ -517,6 +537,20 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 	}
 	if (GetFormMode() == EDIT && !TogliCentriRimossi())
 		return FALSE;
+	// A share given or changed takes its part at once, whichever came first, the share or the
+	// account's figures.
+	auto quoteCambiate = [this] {
+		if (GetFormMode() != EDIT)
+			return TRUE;
+		std::vector<Kvz_TCentriCommesseContiKvz> split;
+		for (int i = 0; i < m_pDBTCentriCommesse->GetSize(); ++i)
+			split.push_back(*m_pDBTCentriCommesse->GetCentroCommessa(i));
+		const CString rifiuto = Kvz_QuoteCambiate(this, GetUpdatableSqlSession(), *GetAnagConti(), split);
+		if (rifiuto.IsEmpty())
+			return TRUE;
+		AfxMessageBox(rifiuto, MB_OK | MB_ICONWARNING);
+		return FALSE;
+	};
 	if (GetAnagConti()->f_AggiungiCdcCommAuto)
 	{
 		switch (AfxMessageBox(AfxLoadSourceString(_T("Allineare i centri e le commesse su tutti i conti con il flag?"),
@@ -524,11 +558,11 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 							  MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3))
 		{
 		case IDYES: AllineaCdcComm(); break;
-		case IDNO: return TRUE;
+		case IDNO: return quoteCambiate();
 		default: return FALSE;
 		}
 	}
-	if (!CreaPianoBase())
+	if (!CreaPianoBase() || !quoteCambiate())
 		return FALSE;
 	if (GetFormMode() == NEW)
 		SalvaDatiPrecedenti();

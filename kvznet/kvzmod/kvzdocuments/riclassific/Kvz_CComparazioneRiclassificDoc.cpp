@@ -619,13 +619,15 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 		return it == tipi.end() ? WORD(0) : it->second.GetItemValue();
 	};
 	// A term's value of a code over its months as the comparison shows it: kinds 2 and 3 the
-	// first or the last month alone, projected when the term is.
-	auto valoreMesi = [](const Kvz_TermineConfronto& t, WORD tipo, const Mesi& mesi) {
+	// first or the last month alone, a balance that no projection multiplies; the others
+	// projected when the term is.
+	auto unMese = [](WORD tipo) { return tipo == kTipoRigaPrimoMese || tipo == kTipoRigaUltimoMese; };
+	auto valoreMesi = [&unMese](const Kvz_TermineConfronto& t, WORD tipo, const Mesi& mesi) {
 		double v = 0;
 		for (const auto& [mese, m] : mesi)
 			if ((tipo != kTipoRigaPrimoMese || mese == t.MeseDa) && (tipo != kTipoRigaUltimoMese || mese == t.MeseA))
 				v += m.valore;
-		return t.Proietta(v);
+		return unMese(tipo) ? v : t.Proietta(v);
 	};
 	std::unique_ptr<kvzdocuments::ProgressiviCalcolati> calcolo[2];
 	for (int n = 0; n < 2; ++n)
@@ -661,12 +663,12 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 		r.Chiave = Kvz_ChiaveConfronto(strCodice);
 		r.Descrizione = CString(descrizione.c_str());
 		r.Posizione = posizione;
-		if (t1.ProiezMesi > 0)
+		if (t1.ProiezMesi > 0 && !unMese(tipoDi(0, codice)))
 		{
 			rip1 = t1.Proietta(rip1);
 			r.Proiettato1 = v1;
 		}
-		if (t2.ProiezMesi > 0)
+		if (t2.ProiezMesi > 0 && !unMese(tipoDi(1, codice)))
 		{
 			rip2 = t2.Proietta(rip2);
 			r.Proiettato2 = v2;

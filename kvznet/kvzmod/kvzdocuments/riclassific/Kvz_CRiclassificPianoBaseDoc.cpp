@@ -1687,6 +1687,16 @@ void Kvz_CRiclassificPianoBaseDoc::InizializzaArrayCommesse()
 				pCommessa->Mesi.Add(pMese);
 			}
 		}
+		// A month without a job at work gives its split rows to no one: said, not left silent.
+		CString strMesi;
+		for (int m = std::max(1, m_DalMese.GetValue()); m <= m_Mese && m_MapCommesse.GetCount() > 0; ++m)
+			if (ContaCommesseAttive(m - 1) == 0)
+				strMesi += CString::Formatted("%s%d", strMesi.IsEmpty() ? "" : ", ", m);
+		if (!strMesi.IsEmpty())
+			GetMessages()->Add(CString::Formatted("Raggruppamento %s: nessuna commessa attiva nei mesi %s; le righe "
+												  "ripartite sulle commesse non vi assegnano il valore a nessuna.",
+												  m_Raggrupp.GetString().GetString(), strMesi.GetString()),
+							   CMessages::MSG_WARNING);
 	}
 	catch (const SqlException& e)
 	{
@@ -1754,9 +1764,10 @@ void Kvz_CRiclassificPianoBaseDoc::RipartisciSuCommessa(const DataEnum& aTipoCal
 	{
 	case 1:
 	{
+		// The jobs at work in the month share the whole; one not at work has no part of it.
 		const int n = ContaCommesseAttive(nIdx);
-		if (n > 0)
-			aValore = FormatHelpers::RoundDecimals(aValore.GetValue() / n, 2);
+		aValore = n > 0 && pCommessa->Mesi.GetAt(nIdx)->Attiva ? FormatHelpers::RoundDecimals(aValore.GetValue() / n, 2)
+															  : 0.0;
 		break;
 	}
 	case 2:

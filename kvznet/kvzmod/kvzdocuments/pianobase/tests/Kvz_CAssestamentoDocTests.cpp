@@ -325,6 +325,37 @@ TEST_F(Assestamento, AnAdjustmentIsEnteredWithItsTotalsAndComparisonThenTheSaveQ
 	EXPECT_TRUE(pSel->GetMasterFrame()->IsWindowEnabled());
 }
 
+// A balance sheet's figures are balances at the month's end: to date and for the year they are
+// the month's own, set against the prior year's and the budget's of that month, never summed or
+// projected.
+TEST_F(Assestamento, ABalanceSheetAccountComparesBalancesMonthWithMonth)
+{
+	Conto(2025, "0401", 1);
+	Conto(2026, "0401", 1);
+	Piano(1, 2025, "0401", {{1, 900, 0}, {2, 950, 0}, {3, 1000, 0}});
+	Piano(2, 2026, "0401", {{1, 1200, 0}, {2, 1100, 0}, {3, 1001, 0}});
+	Budget(7, 2026, "0401", 0, 1000);
+	Kvz_CSelezAssestamentoDoc* pSel = Selezione();
+	FormDriver sel(pSel);
+	ASSERT_TRUE(sel.Press("Patrim.")) << sel.GetLastError();
+	ASSERT_TRUE(sel.Press("&Interroga")) << sel.GetLastError();
+	Kvz_CAssestamentoDoc* pDoc = Apri(pSel, 0);
+	ASSERT_NE(pDoc, nullptr);
+	FormDriver form(pDoc);
+	ASSERT_TRUE(form.SelectRow(kRighe, 2)) << form.GetLastError();
+	for (const char* riga : {"MESE", "PROG", "PROIEZ"})
+	{
+		SCOPED_TRACE(riga);
+		auto testo = [&](const char* colonna) { return form.Text(CString(colonna) + riga).str(); };
+		EXPECT_EQ(testo("ASS_CONS_AP_"), "1000.00");
+		EXPECT_EQ(testo("ASS_BUDGET_"), "1000.00");
+		EXPECT_EQ(testo("ASS_INSERITO_"), "1001.00");
+		EXPECT_EQ(testo("ASS_DELTA_BDG_"), "1.00");
+		EXPECT_EQ(testo("ASS_DELTA_BDG_PERC_"), "0.10");
+		EXPECT_EQ(testo("ASS_DELTA_AP_PERC_"), "0.10");
+	}
+}
+
 TEST_F(Assestamento, EvenSplitsAreRoundedAndALossQuarterIsLeftAlone)
 {
 	Conto(2026, "4001");

@@ -173,6 +173,97 @@ TEST_F(AnagContiDoc, ANewAccountsSplitsGetTheirBasePlanOnceAndDeletedMonthsComeB
 	EXPECT_EQ(Teste("C2"), 0);
 }
 
+// The shares of an account are parts of one whole, each kind apart, and they take effect when
+// they are given: the figure does not depend on whether the account or the share came first.
+TEST_F(AnagContiDoc, SharesAddUpAndTakeEffectWhenGiven)
+{
+	Sql("INSERT INTO Erp_CostCenters (CostCenter, Description) VALUES ('MAG', 'Magazzino')");
+	Sql("INSERT INTO Erp_Jobs (Job, Description) VALUES ('J2', 'Commessa due')");
+	FormDriver form = Apri();
+	Nuovo(form, "c1", {"PRD", "MAG", "J1", "J2"});
+	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
+	const char* const codici[] = {"PRD", "MAG", "J1", "J2"};
+	const struct
+	{
+		const char* perc[4];
+		const char* budget[4];
+		const char* rifiuto;  // empty: saved
+	} casi[] = {
+		{{"80", "30", "0", "0"}, {"0", "0", "0", "0"},
+		 "Conto C1: le % ripartizione dei centri di costo sommano 110.00, oltre il 100%."},
+		{{"0", "0", "0", "0"}, {"60", "50", "0", "0"},
+		 "Conto C1: le % ripartizione budget dei centri di costo sommano 110.00, oltre il 100%."},
+		{{"0", "0", "0", "0"}, {"0", "0", "50", "50,5"},
+		 "Conto C1: le % ripartizione budget delle commesse sommano 100.50, oltre il 100%."},
+		{{"60", "40", "30", "70"}, {"0", "0", "0", "0"}, ""},  // the jobs split the account on their own
+	};
+	// The grid's row of a code.
+	auto riga = [&](const char* codice) {
+		for (int i = 0; i < form.RowCount(kGriglia); ++i)
+			if (form.Cell(kGriglia, i, "Codice") == codice)
+				return i;
+		ADD_FAILURE() << codice;
+		return 0;
+	};
+	ASSERT_TRUE(form.Edit());
+	for (const auto& c : casi)
+	{
+		SCOPED_TRACE(c.rifiuto);
+		m_Ui.Clear();
+		for (size_t k = 0; k < 4; ++k)
+		{
+			ASSERT_TRUE(form.TypeCell(kGriglia, riga(codici[k]), "Ripartizione", c.perc[k]));
+			ASSERT_TRUE(form.TypeCell(kGriglia, riga(codici[k]), "RipartizioneBudget", c.budget[k]));
+		}
+		EXPECT_EQ(bool(form.Save()), !*c.rifiuto);
+		if (*c.rifiuto)
+		{
+			EXPECT_EQ(m_Ui.LastMessage().str(), c.rifiuto);
+		}
+	}
+	// Each code's figure as stored, in cents.
+	auto centesimi = [&](const char* tabella, const char* colonna, const char* codice, const char* filtro) {
+		return Long(std::string("SELECT CAST(ROUND(") + colonna + " * 100) AS BIGINT) FROM " + tabella +
+					" WHERE ContoKvz = 'C1' AND CentroCommessa = '" + codice + "'" + filtro);
+	};
+	const long percentuali[] = {6000, 4000, 3000, 7000};
+	for (size_t k = 0; k < 4; ++k)
+		EXPECT_EQ(centesimi("Kvz_CentriCommPianoConti", "PercRipartizione", codici[k], ""), percentuali[k]) << codici[k];
+
+	// The account's adjustment came first: a share given, or changed, afterwards takes its part
+	// at once, as a share given first takes it at the adjustment's save.
+	Sql("INSERT INTO Kvz_PianoBaseT (IDPianoBase, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm) VALUES "
+		"(900, 2026, 'C1', '', 15009 * 65536)");
+	Sql("INSERT INTO Kvz_PianoBaseR (IDPianoBase, Mese, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm, "
+		"SaldoContabile, ImportoRateo, TotaleAssestato) VALUES (900, 3, 2026, 'C1', '', 15009 * 65536, 0, 250, 250)");
+	ASSERT_TRUE(form.Edit());
+	ASSERT_TRUE(form.TypeCell(kGriglia, riga("PRD"), "Ripartizione", "20"));
+	ASSERT_TRUE(form.TypeCell(kGriglia, riga("MAG"), "Ripartizione", "80"));
+	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
+	const long ratei[] = {5000, 20000, 0, 0};  // the jobs' shares did not change
+	for (size_t k = 0; k < 4; ++k)
+	{
+		EXPECT_EQ(centesimi("Kvz_PianoBaseR", "ImportoRateo", codici[k], " AND Mese = 3"), ratei[k]) << codici[k];
+		EXPECT_EQ(centesimi("Kvz_PianoBaseR", "TotaleAssestato", codici[k], " AND Mese = 3"), ratei[k]) << codici[k];
+	}
+
+	// A budget share taken away takes away the budget it gave: none left at its last share.
+	ASSERT_TRUE(form.Edit());
+	ASSERT_TRUE(form.TypeCell(kGriglia, riga("PRD"), "RipartizioneBudget", "40"));
+	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
+	Sql("INSERT INTO Kvz_BudgetT (IDBudget, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm, TipoBudget, TotBudget) "
+		"VALUES (70, 2026, 'C1', '', 15009 * 65536, 15004 * 65536, 1200), "
+		"(71, 2026, 'C1', 'PRD', 15009 * 65536, 15004 * 65536, 480)");
+	Sql("INSERT INTO Kvz_BudgetR (IDBudget, Mese, Esercizio, ContoKvz, TipoBudget, ImportoMese) VALUES "
+		"(70, 1, 2026, 'C1', 15004 * 65536, 1200), (71, 1, 2026, 'C1', 15004 * 65536, 480)");
+	ASSERT_TRUE(form.Edit());
+	ASSERT_TRUE(form.TypeCell(kGriglia, riga("PRD"), "RipartizioneBudget", "0"));
+	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
+	EXPECT_EQ(Long("SELECT COUNT(*) FROM Kvz_BudgetT WHERE IDBudget <> 70"), 0);
+	EXPECT_EQ(Long("SELECT COUNT(*) FROM Kvz_BudgetT WHERE IDBudget = 70"), 1);
+	EXPECT_EQ(Long("SELECT COUNT(*) FROM Kvz_BudgetR WHERE IDBudget = 71"), 0);
+}
+
 TEST_F(AnagContiDoc, TheAlignmentQuestionCancelsSavesOnlyOrAlignsAndCreates)
 {
 	// A flagged account holding DIR already, as the user entered it.

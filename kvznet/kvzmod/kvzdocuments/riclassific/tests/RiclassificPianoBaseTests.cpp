@@ -797,7 +797,9 @@ TEST_F(Run, JobSplitOverTheGroupingsJobs)
 	};
 	const Caso casi[] = {
 		{0, "J2", 6, 10.0, 10.0},         // not split
-		{1, "J2", 6, 10.0, 3.33},         // over the three jobs of June, whether or not active
+		{1, "J2", 6, 10.0, 3.33},         // over the three jobs at work in June
+		{1, "J4", 6, 10.0, 0.0},          // not at work in June: no part of it
+		{1, "J2", 2, 10.0, 0.0},
 		{1, "J2", 6, -0.05, -0.02},       // -0.0166 rounded
 		{1, "J1", 2, 0.05, 0.03},         // two jobs in February: half-way away from zero
 		{1, "J1", 2, -0.05, -0.03},
@@ -815,16 +817,35 @@ TEST_F(Run, JobSplitOverTheGroupingsJobs)
 		EXPECT_NEAR(v.GetValue(), c.atteso, 1e-9);
 	}
 
-	// A month in which no job is active: item 1 unchanged, item 2 to zero.
+	// Whatever the split, the jobs of every month share the whole between them.
+	for (WORD tipo : {1, 2})
+		for (int mese = 1; mese <= 12; ++mese)
+		{
+			double somma = 0;
+			for (const char* modello : {"J1", "J2", "J3", "J4"})
+			{
+				DataMon v(100.0);
+				pDoc->RipartisciSuCommessa(DataEnum(E_KVZ_TIPOCALCOLO, tipo), DataStr(modello), mese, v, 0.0);
+				somma += v.GetValue();
+			}
+			EXPECT_NEAR(somma, 100.0, 0.02) << tipo << " " << mese;
+		}
+
+	// A month in which no job is at work: nobody gets the value, and the run says which months.
 	m_pConn->ExecuteSQL("DELETE FROM Kvz_RiclassificazioneRaggrupp WHERE ModelloRiclassific <> 'J2'");
 	pDoc->SvuotaMapCommesse();
+	pDoc->GetMessages()->Clear();
 	pDoc->InizializzaArrayCommesse();
-	for (auto [tipo, atteso] : {std::pair{1, 10.0}, std::pair{2, 0.0}})
+	for (WORD tipo : {1, 2})
 	{
 		DataMon v(10.0);
-		pDoc->RipartisciSuCommessa(DataEnum(E_KVZ_TIPOCALCOLO, static_cast<WORD>(tipo)), DataStr("J2"), 3, v, 0.0);
-		EXPECT_EQ(v.GetValue(), atteso) << tipo;
+		pDoc->RipartisciSuCommessa(DataEnum(E_KVZ_TIPOCALCOLO, tipo), DataStr("J2"), 3, v, 0.0);
+		EXPECT_EQ(v.GetValue(), 0.0) << tipo;
 	}
+	ASSERT_EQ(pDoc->GetMessages()->GetMessages().size(), 1u);
+	EXPECT_EQ(pDoc->GetMessages()->GetMessages()[0].text,
+			  "Raggruppamento G: nessuna commessa attiva nei mesi 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12; le righe ripartite "
+			  "sulle commesse non vi assegnano il valore a nessuna.");
 	// Selecting by code never splits.
 	pDoc->m_SelPerRaggrupp = FALSE;
 	DataMon v(10.0);

@@ -756,6 +756,19 @@ TEST_F(Comparazione, TwoPlansCodeByCodeWithSingleMonthKindsAndCodesOfTheSecondOn
 	EXPECT_DOUBLE_EQ(Di("P1")->Percentuale.GetValue(), -87.5);
 	EXPECT_EQ(m_pDoc->m_Termine[0].DescriProiezione.GetString(), "3 su 12");
 	EXPECT_EQ(RigheTemp(), 0);
+	// Balances (kinds 2 and 3) are not flows: no projection multiplies them.
+	const struct
+	{
+		const char* codice;
+		double valore, riportato;
+	} saldi[] = {{"K2", 10, 6}, {"K3", 30, 0}};
+	for (const auto& c : saldi)
+	{
+		SCOPED_TRACE(c.codice);
+		EXPECT_DOUBLE_EQ(Di(c.codice)->Valore1.GetValue(), c.valore);
+		EXPECT_DOUBLE_EQ(Di(c.codice)->Proiettato1.GetValue(), 0);
+		EXPECT_DOUBLE_EQ(Di(c.codice)->Riportato1.GetValue(), c.riportato);
+	}
 }
 
 TEST_F(Comparazione, AGroupingTakesTheMonthsItsResultsKindsSay)
