@@ -21,6 +21,24 @@ protected:
 		t.f_Esercizio = 2026;
 		t.f_ModelloRiclassific = modello;
 		Inserisci(t);
+		Kvz_TRiclassificazioneRighe r;
+		RigheDelDriver(r, modello);
+	}
+	// The rows the drivers here read and write in a target: the measuring code MQ, and the
+	// reallocation codes, of the drivers' kind.
+	template <class Righe>
+	static void RigheDelDriver(Righe& r, const char* modello)
+	{
+		int n = 0;
+		for (const char* codice : {"MQ", "RIB", "RIBS", "RIB2"})
+		{
+			r.f_Esercizio = 2026;
+			r.f_ModelloRiclassific = modello;
+			r.f_CodRiclassificato = codice;
+			r.f_Posizione = ++n;
+			r.f_TipoRiga = static_cast<decltype(r.f_TipoRiga.GetValue())>(DataEnum(E_KVZ_TIPORIGA, n == 1 ? 8 : 6).GetValue());
+			Inserisci(r);
+		}
 	}
 	// A results row of a model's code in a month.
 	template <class Rec>
@@ -111,6 +129,10 @@ TEST_F(DriversDocs, TwoCompaniesTwoCostLinesSavedReopenedAndResetOnRemoval)
 	AfxSetApplicationDate(DataDate(15, 6, 2026));
 	Azienda("AZ02", "az02");
 	auto altra = AltraAzienda("az02.db");
+	{
+		Kvz_TModRiclassRighe_Ext righe(altra.get());
+		RigheDelDriver(righe, "CE2");
+	}
 	Risultato("CE", "RIB", 1, 100);
 	Risultato("CE", "RIB", 2, 80);
 	Risultato("CE", "RIBS", 1, 30);
@@ -154,16 +176,15 @@ TEST_F(DriversDocs, TwoCompaniesTwoCostLinesSavedReopenedAndResetOnRemoval)
 	m_Ui.PushAnswer(IDYES);
 	ASSERT_TRUE(again.DeleteRow(kModelli, 0)) << again.GetLastError();
 	EXPECT_TRUE(Detto("Si vuole azzerare tutti gli eventuali ribaltamenti calcolati su questo modello?"));
-	EXPECT_EQ(Valori(*m_pConn, "CE"), "ALTRO|1|7|3.5|9;RIB|1|0|0|9;RIB|2|0|0|9;RIBS|1|0|0|9");
-	EXPECT_EQ(Valori(*altra, "CE"), "RIB|3|60|30|9");
-	EXPECT_EQ(Valori(*altra, "CE2"), "RIB|3|200|100|9");
-
-	// The other company's model, in its own database.
+	// The other company's model, in its own database. Nothing is zeroed before the save.
 	m_Ui.PushAnswer(IDYES);
 	ASSERT_TRUE(again.DeleteRow(kModelli, 0)) << again.GetLastError();
+	EXPECT_EQ(Valori(*m_pConn, "CE"), "ALTRO|1|7|3.5|9;RIB|1|100|50|9;RIB|2|80|40|9;RIBS|1|30|15|9");
+	EXPECT_EQ(Valori(*altra, "CE2"), "RIB|3|200|100|9");
+	ASSERT_TRUE(again.Save()) << m_Ui.LastMessage().GetString();
+	EXPECT_EQ(Valori(*m_pConn, "CE"), "ALTRO|1|7|3.5|9;RIB|1|0|0|9;RIB|2|0|0|9;RIBS|1|0|0|9");
 	EXPECT_EQ(Valori(*altra, "CE2"), "RIB|3|0|0|9");
 	EXPECT_EQ(Valori(*altra, "CE"), "RIB|3|60|30|9");
-	ASSERT_TRUE(again.Save()) << m_Ui.LastMessage().GetString();
 	EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversModelli"), "0");
 	EXPECT_FALSE(Detto("non censita"));
 	EXPECT_FALSE(Detto("fallita"));
@@ -209,23 +230,26 @@ TEST_F(DriversDocs, RemovalAsksOnlyForASavedDriverAndResetsOnlyOnYes)
 	EXPECT_EQ(Domande(), 1);
 	EXPECT_EQ(form.RowCount(kModelli), 1);
 	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|100|50|9;RIBS|1|40|20|9");
-	// A company not in the register has no results to reset: said so once, and its row goes.
+	// Yes, then the edit abandoned: nothing is zeroed, the rows stay.
 	m_Ui.PushAnswer(IDYES);
 	ASSERT_TRUE(form.DeleteRow(kModelli, 0)) << form.GetLastError().GetString();
-	EXPECT_TRUE(Detto("Azienda NESSUNA non censita: nessuna quota da azzerare."));
 	EXPECT_EQ(form.RowCount(kModelli), 0);
-	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|100|50|9;RIBS|1|40|20|9");
 	ASSERT_TRUE(form.Escape());
+	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|100|50|9;RIBS|1|40|20|9");
+	EXPECT_EQ(form.RowCount(kModelli), 2);
 
-	// A cost line without a standard code resets the main code only.
+	// A cost line without a standard code resets the main code only, when saved.
 	ASSERT_TRUE(form.Edit());
 	m_Ui.PushAnswer(IDYES);
 	ASSERT_TRUE(form.DeleteRow(kModelli, 0));
-	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|0|0|9;RIBS|1|40|20|9");
-	// The row of the company not in the register goes too: the save would refuse it.
+	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|100|50|9;RIBS|1|40|20|9");
+	// The row of the company not in the register goes too (the save would refuse it): it has no
+	// results to reset, said so once.
 	m_Ui.PushAnswer(IDYES);
 	ASSERT_TRUE(form.DeleteRow(kModelli, 0));
 	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
+	EXPECT_TRUE(Detto("Azienda NESSUNA non censita: nessuna quota da azzerare."));
+	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|0|0|9;RIBS|1|40|20|9");
 
 	// A driver without cost lines asks, and resets nothing.
 	Nuovo(form, "D2");
@@ -248,6 +272,10 @@ TEST_F(DriversDocs, AFailedConnectLeavesNoConnection)
 	Azienda("ROTTA", "manca");
 	Azienda("QUI", "azienda");  // this company's own database, through the register
 	auto altra = AltraAzienda("az02.db");
+	{
+		Kvz_TModRiclassRighe_Ext righe(altra.get());
+		RigheDelDriver(righe, "CE2");
+	}
 	Risultato("CE", "RIB", 1, 100);
 	{
 		Kvz_TRiclassificato_Ext r(altra.get());
@@ -317,6 +345,10 @@ TEST_F(DriversDocs, TheIncrementsTabOffersTheModelsAndCostsOfTheForm)
 	AfxSetApplicationDate(DataDate(15, 6, 2026));
 	Azienda("AZ02", "az02");
 	auto altra = AltraAzienda("az02.db");
+	{
+		Kvz_TModRiclassRighe_Ext righe(altra.get());
+		RigheDelDriver(righe, "CE2");
+	}
 	FormDriver form = ApriDrivers();
 	Nuovo(form, "D3");
 	Modello(form, "", "CE");

@@ -28,6 +28,7 @@ protected:
 			r.f_CodRiclassificato = "MQ";
 			r.f_Posizione = 5;
 			r.f_Descrizione = "Metri quadri A";
+			r.f_TipoRiga = DataEnum(E_KVZ_TIPORIGA, 8);
 			Inserisci(r);
 			Kvz_TModRiclassRighe_Ext e(m_pAltra.get());
 			e.f_Esercizio = 2026;
@@ -35,6 +36,7 @@ protected:
 			e.f_CodRiclassificato = "MQ";
 			e.f_Posizione = 3;
 			e.f_Descrizione = "Metri quadri B";
+			e.f_TipoRiga = static_cast<long>(DataEnum(E_KVZ_TIPORIGA, 8).GetValue());
 			Inserisci(e);
 		}
 		TKvzDriversMagazzini m;

@@ -338,7 +338,7 @@ TEST_F(Drivers, AStopLeavesEveryTargetWithTheSharesItHad)
 	{
 		Testa(m, 2);
 		RigaDi(m, "MIS", 1, "", [](RigaMod& r) { r.f_TipoRiga = DataEnum(E_KVZ_TIPORIGA, 8); });
-		RigaDi(m, "RIB", 2, "");  // an ordinary row: the run itself writes it again
+		RigaDi(m, "RIB", 2, "", [](RigaMod& r) { r.f_TipoRiga = DataEnum(E_KVZ_TIPORIGA, 6); });
 	}
 	for (int mese = 1; mese <= 3; ++mese)
 	{
