@@ -458,3 +458,90 @@ TEST_F(Magazzini, ACodeIsRequiredAndKeptInEditMode)
 }
 
 }  // namespace
+
+namespace {
+// The save of a driver whose codes a target cannot take, or whose decrease takes more than the
+// whole: refused with the target and the code, nothing stored.
+TEST_F(DriversDocs, TheSaveRefusesCodesATargetCannotTakeAndADecreaseOfMoreThanTheWhole)
+{
+	ModelloDellAnno("CE");
+	{
+		Kvz_TRiclassificazioneRighe r;
+		r.f_Esercizio = 2026;
+		r.f_ModelloRiclassific = "CE";
+		r.f_CodRiclassificato = "FOR";
+		r.f_Posizione = 9;
+		r.f_Formula = "50";
+		Inserisci(r);
+	}
+	AfxSetApplicationDate(DataDate(15, 6, 2026));
+	const struct
+	{
+		const char *misura, *ribalta, *ribaltaStd, *decremento, *detto;
+	} casi[] = {
+		{"MQX", "RIB", "", "", "Riga 1 dei modelli: il codice drivers MQX non è una riga del modello CE."},
+		{"MQ", "RIBX", "", "", "Riga 1 dei modelli: il codice di ribaltamento RIBX non è una riga del modello CE."},
+		{"MQ", "FOR", "", "", "Riga 1 dei modelli: la riga FOR del modello CE non è di tipo Drivers."},
+		{"MQ", "RIB", "MQ", "", "Riga 1 dei modelli: il codice di ribaltamento MQ è il codice drivers che misura il driver."},
+		{"MQ", "RIB", "RIBS", "-100.5", "Riga 1 degli incrementi, mese 2: il decremento"},
+	};
+	for (const auto& c : casi)
+	{
+		SCOPED_TRACE(c.detto);
+		FormDriver form = ApriDrivers();
+		Nuovo(form, "D1");
+		ASSERT_TRUE(form.Type("Codice drivers", c.misura));
+		Modello(form, "", "CE");
+		Costo(form, "AFF", "1000", c.ribalta, c.ribaltaStd);
+		if (*c.decremento)
+		{
+			ASSERT_TRUE(form.AddRow(kIncrementi));
+			ASSERT_TRUE(form.TypeCell(kIncrementi, 0, "ModelloRiclassificInter", "CE")) << form.GetLastError();
+			ASSERT_TRUE(form.TypeCell(kIncrementi, 0, "CodRiclassificCosto", "AFF")) << form.GetLastError();
+			ASSERT_TRUE(form.TypeCell(kIncrementi, 0, "IncrFebbraio", c.decremento)) << form.GetLastError();
+		}
+		m_Ui.Clear();
+		EXPECT_FALSE(form.Save());
+		EXPECT_TRUE(Detto(c.detto)) << m_Ui.LastMessage().GetString();
+		EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversTesta"), "0");
+		ASSERT_TRUE(form.Escape());
+		ASSERT_TRUE(form.Close());
+	}
+}
+
+// Deleting a driver asks, naming its targets (those a run recorded it wrote into too), and takes
+// their shares back in the delete; without a yes nothing goes.
+TEST_F(DriversDocs, ADeletedDriverTakesItsSharesBackAfterAskingNamingItsTargets)
+{
+	ModelloDellAnno("CE");
+	ModelloDellAnno("CF");
+	AfxSetApplicationDate(DataDate(15, 6, 2026));
+	Risultato("CE", "RIB", 1, 100);
+	Risultato("CF", "RIB2", 1, 50);
+	Risultato("CF", "RIB", 1, 70);
+	// A run wrote CF's RIB2 when it was a target under another code.
+	m_pConn->ExecuteSQL("INSERT INTO KvzDriversScritti (Esercizio, ModelloDrivers, Ditta, EsercizioRiclassific, "
+						"ModelloRiclassific, CodRiclassificato, TipoDatoPianoBase, Mese) VALUES (2026, 'D1', '.', 2026, 'CF', "
+						"'RIB2', " + CString(std::to_string(DataEnum(E_KVZ_TIPODATOPBASE, 0).GetValue()).c_str()) + ", 1)");
+	FormDriver form = ApriDrivers();
+	Nuovo(form, "D1");
+	Modello(form, "", "CE");
+	Costo(form, "AFF", "1000", "RIB", "");
+	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
+
+	m_Ui.Clear();
+	m_Ui.PushAnswer(IDNO);
+	EXPECT_FALSE(form.Delete());
+	EXPECT_TRUE(Detto("Cancellare il driver D1 dell'esercizio 2026 e azzerare le quote che ha ribaltato sui modelli CE, CF?"));
+	EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversTesta"), "1");
+	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|100|50|9");
+
+	m_Ui.PushAnswer(IDYES);
+	ASSERT_TRUE(form.Delete()) << m_Ui.LastMessage().GetString();
+	EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversTesta"), "0");
+	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|0|0|9");
+	// CF's codes: RIB2 as a run recorded it, RIB as the cost line names it.
+	EXPECT_EQ(Valori(*m_pConn, "CF"), "RIB|1|0|0|9;RIB2|1|0|0|9");
+	EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversScritti"), "0");
+}
+}  // namespace
