@@ -554,24 +554,30 @@ void Kvz_CRiclassificPianoBaseDoc::AzzeraScrittiRegistrati()
 			}
 		t.Close();
 	}
-	std::set<std::string> drivers;
+	// By driver and company: a company that cannot be reached keeps its rows recorded, for a run
+	// that reaches it.
+	std::set<std::pair<std::string, std::string>> azzerati;
 	for (const auto& p : scritti)
 	{
+		m_CodiceDitta = p->f_Ditta;
+		if (!IsDittaCorrente(p->f_Ditta) && !ConnectDB())
+			continue;
 		TKvzDriversModelli target;
 		target.f_Ditta = p->f_Ditta;
 		target.f_EsercizioRiclassific = p->f_EsercizioRiclassific;
 		target.f_ModelloRiclassific = p->f_ModelloRiclassific;
 		const int m = p->f_Mese.GetValue();
 		ScriviCodice(target, p->f_CodRiclassificato, m_QuoteRibaldamento, m, m, Scrittura::Azzera);
-		drivers.insert(Chiave(p->f_ModelloDrivers));
+		azzerati.emplace(Chiave(p->f_ModelloDrivers), Chiave(p->f_Ditta));
 	}
 	const DataLng tipo(static_cast<long>(m_TipoDato.GetValue()));
-	for (const std::string& driver : drivers)
+	for (const auto& [driver, ditta] : azzerati)
 	{
 		const DataStr aDriver(CString(driver.c_str()));
+		const DataStr aDitta(CString(ditta.c_str()));
 		GetUpdatableSqlSession()->ExecuteSQL("DELETE FROM \"KvzDriversScritti\" WHERE \"Esercizio\" = ? AND \"ModelloDrivers\" = ? "
-											 "AND \"TipoDatoPianoBase\" = ? AND \"Mese\" BETWEEN ? AND ?",
-											 {&m_Esercizio, &aDriver, &tipo, &m_DalMese, &m_Mese});
+											 "AND \"Ditta\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" BETWEEN ? AND ?",
+											 {&m_Esercizio, &aDriver, &aDitta, &tipo, &m_DalMese, &m_Mese});
 	}
 }
 
