@@ -562,13 +562,19 @@ void Kvz_CRiclassificPianoBaseDoc::AzzeraScrittiRegistrati()
 		m_CodiceDitta = p->f_Ditta;
 		if (!IsDittaCorrente(p->f_Ditta) && !ConnectDB())
 			continue;
+		azzerati.emplace(Chiave(p->f_ModelloDrivers), Chiave(p->f_Ditta));
+		// A row made one the run computes since: its figure is the run's now, not a share.
+		const RigaModelloDriver* pRiga =
+			CercaRigaModello(p->f_Ditta, p->f_EsercizioRiclassific, p->f_ModelloRiclassific, p->f_CodRiclassificato);
+		const WORD nTipo = pRiga ? DataEnum(pRiga->nTipoRiga).GetItemValue() : 6;
+		if (nTipo < 6 || nTipo > 9)
+			continue;
 		TKvzDriversModelli target;
 		target.f_Ditta = p->f_Ditta;
 		target.f_EsercizioRiclassific = p->f_EsercizioRiclassific;
 		target.f_ModelloRiclassific = p->f_ModelloRiclassific;
 		const int m = p->f_Mese.GetValue();
 		ScriviCodice(target, p->f_CodRiclassificato, m_QuoteRibaldamento, m, m, Scrittura::Azzera);
-		azzerati.emplace(Chiave(p->f_ModelloDrivers), Chiave(p->f_Ditta));
 	}
 	const DataLng tipo(static_cast<long>(m_TipoDato.GetValue()));
 	for (const auto& [driver, ditta] : azzerati)

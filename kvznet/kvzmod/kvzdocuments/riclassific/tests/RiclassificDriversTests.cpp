@@ -624,14 +624,23 @@ TEST_F(Drivers, WhatThePhasesWroteIsTakenBackWhateverTheDriversSayNow)
 	{
 		const char* caso;
 		std::vector<const char*> cambio;
-		Tre ribA, ribsA;
+		Tre ribA, ribB, ribsA;
 	} casi[] = {
 		{"driver deleted",
 		 {"DELETE FROM KvzDriversTesta", "DELETE FROM KvzDriversModelli", "DELETE FROM KvzDriversCosti"},
 		 {0, 0, 0},
+		 {0, 0, 0},
 		 {0, 0, 0}},
-		{"cost line removed", {"DELETE FROM KvzDriversCosti"}, {0, 0, 0}, {0, 0, 0}},
-		{"code changed", {"UPDATE KvzDriversCosti SET CodRiclRibaldamento = 'RIBS'"}, {0, 0, 0}, {250, 250, 250}},
+		{"cost line removed", {"DELETE FROM KvzDriversCosti"}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+		{"code changed", {"UPDATE KvzDriversCosti SET CodRiclRibaldamento = 'RIBS'"}, {0, 0, 0}, {0, 0, 0}, {250, 250, 250}},
+		// Last: the models change. A row the run computes since (item 0 of its kinds, 0x3AA80000)
+		// keeps its formula's figure.
+		{"code changed, its row made a formula row",
+		 {"UPDATE KvzDriversCosti SET CodRiclRibaldamento = 'RIBS'",
+		  "UPDATE Kvz_RiclassificazioneRighe SET TipoRiga = 984088576, Formula = '5' WHERE CodRiclassificato = 'RIB'"},
+		 {5, 5, 5},
+		 {5, 5, 5},
+		 {250, 250, 250}},
 	};
 	for (const auto& c : casi)
 	{
@@ -649,7 +658,7 @@ TEST_F(Drivers, WhatThePhasesWroteIsTakenBackWhateverTheDriversSayNow)
 			m_pConn->ExecuteSQL(sql);
 		ASSERT_TRUE(EseguiDrivers(1, 3)) << Stato().GetString();
 		ExpectTre(c.ribA, Quote("A", "RIB"), "RIB of A");
-		ExpectTre({c.ribA[0] * 3, c.ribA[1] * 3, c.ribA[2] * 3}, Quote("B", "RIB"), "RIB of B");
+		ExpectTre(c.ribB, Quote("B", "RIB"), "RIB of B");
 		ExpectTre(c.ribsA, Quote("A", "RIBS"), "RIBS of A");
 		for (const char* codice : {"RIB", "RIBS"})
 		{
