@@ -648,7 +648,6 @@ void ResultsOneRun(const Company& c, const Options& options, Faults& faults) {
                 const Result* r = list.front();
                 double& progressive = running[code];
                 progressive += r->value;
-                if (r->kind >= 6) continue;  // rows the cost drivers or other procedures write carry no progressive
                 if (!SameMoney(r->further[8], progressive))
                     faults.push_back({"results-one-run", key.year, r->code, r->model, month, Money(r->further[8]),
                                       Money(progressive), "progressive Valore9 against the sum of the Valore stored from January"});

@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "kvznet/kvzdrivers/kvzappl/ConnessioneAzienda.h"
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciExtracont.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliOutputRiclass.h"
@@ -154,6 +156,8 @@ void BDCopiaDrivers::OnBatchExecute()
 		return;
 	BeginWaitCursor();
 	m_bErrore = false;
+	m_TargetLasciati.clear();
+	m_nTargetPortati = 0;
 	for (void (BDCopiaDrivers::*passo)() : {&BDCopiaDrivers::EffettuaCopiaTeste, &BDCopiaDrivers::EffettuaCopiaModelli,
 											 &BDCopiaDrivers::EffettuaCopiaCosti, &BDCopiaDrivers::EffettuaCopiaIncrementi})
 		if (!m_bErrore)
@@ -164,6 +168,13 @@ void BDCopiaDrivers::OnBatchExecute()
 	{
 		GetContext()->Rollback();
 		Stato(_T("Elaborazione annullata per errori: nessuna modifica registrata."));
+	}
+	// Drivers none of whose targets the year has would share nothing: not copied.
+	else if (!m_TargetLasciati.empty() && m_nTargetPortati == 0)
+	{
+		GetContext()->Rollback();
+		m_bErrore = true;
+		Stato(_T("Elaborazione annullata: nessun modello dei drivers esiste nell'esercizio, nessuna modifica registrata."));
 	}
 	else if (!Kvz_ConfermaTransazione(GetContext()))
 	{
@@ -179,7 +190,8 @@ void BDCopiaDrivers::OnBatchExecute()
 
 template <class Rec>
 void BDCopiaDrivers::Passo(LPCTSTR szStato, std::initializer_list<std::pair<LPCTSTR, LPCTSTR>> chiavi,
-						   void (*adatta)(BDCopiaDrivers&, Rec&), void (BDCopiaDrivers::*dopo)(const Rec&))
+						   void (*adatta)(BDCopiaDrivers&, Rec&), void (BDCopiaDrivers::*dopo)(const Rec&),
+						   bool (BDCopiaDrivers::*lascia)(const Rec&))
 {
 	Rec aOrig;
 	Rec aDest;
@@ -247,6 +259,8 @@ void BDCopiaDrivers::Passo(LPCTSTR szStato, std::initializer_list<std::pair<LPCT
 			++nRiga;
 			SetProgressText(CString::Formatted("%s (%ld di %ld)", m_StatoElab.GetString().GetString(), nRiga,
 											   std::max(nRiga, nRighe)));
+			if (lascia && (this->*lascia)(aOrig))
+				continue;
 			aTarget.SetParamValue(_T("p2"), m_EsercizioTarget);
 			for (const auto& [szParam, szColonna] : chiavi)
 				aTarget.SetParamValue(szParam, *aOrig.GetDataObjFromColumnName(szColonna));
@@ -292,7 +306,36 @@ void BDCopiaDrivers::EffettuaCopiaModelli()
 	Passo<TKvzDriversModelli>(
 		_T("Copia modelli drivers in corso...."),
 		{{_T("p31"), _T("Ditta")}, {_T("p3"), _T("ModelloDrivers")}, {_T("p8"), _T("ModelloRiclassific")}},
-		[](BDCopiaDrivers& doc, TKvzDriversModelli& r) { r.f_EsercizioRiclassific = doc.m_EsercizioTarget; }, nullptr);
+		[](BDCopiaDrivers& doc, TKvzDriversModelli& r) { r.f_EsercizioRiclassific = doc.m_EsercizioTarget; }, nullptr,
+		&BDCopiaDrivers::TargetNonPortato);
+}
+
+bool BDCopiaDrivers::TargetNonPortato(const TKvzDriversModelli& aTarget)
+{
+	if (!KvzConnessioneAzienda::DittaCorrente(aTarget.f_Ditta))
+	{
+		++m_nTargetPortati;
+		return false;
+	}
+	Kvz_TRRiclassificazioneTesta testa(this);
+	if (testa.FindRecord(m_EsercizioTarget, aTarget.f_ModelloRiclassific) == TableReader::FOUND)
+	{
+		++m_nTargetPortati;
+		return false;
+	}
+	m_TargetLasciati.emplace(aTarget.f_ModelloDrivers.GetString(), aTarget.f_ModelloRiclassific.GetString());
+	AfxMessageBox(CString::Formatted(Testo(_T("Driver %s: il modello %s non esiste nell'esercizio %d, non copiato tra i "
+											  "modelli del driver.")),
+									 aTarget.f_ModelloDrivers.GetString().GetString(),
+									 aTarget.f_ModelloRiclassific.GetString().GetString(), m_EsercizioTarget.GetValue()),
+				  MB_OK | MB_ICONWARNING);
+	return true;
+}
+
+bool BDCopiaDrivers::IncrementoNonPortato(const TKvzDriversIncrementi& aIncremento)
+{
+	return KvzConnessioneAzienda::DittaCorrente(aIncremento.f_Ditta) &&
+		   m_TargetLasciati.count({aIncremento.f_ModelloDrivers.GetString(), aIncremento.f_ModelloRiclassificInter.GetString()});
 }
 
 void BDCopiaDrivers::EffettuaCopiaCosti()
@@ -310,7 +353,7 @@ void BDCopiaDrivers::EffettuaCopiaIncrementi()
 								  {_T("p31"), _T("Ditta")},
 								  {_T("p6"), _T("CodRiclassificCosto")},
 								  {_T("p7"), _T("ModelloRiclassificInter")}},
-								 nullptr, nullptr);
+								 nullptr, nullptr, &BDCopiaDrivers::IncrementoNonPortato);
 }
 
 namespace {

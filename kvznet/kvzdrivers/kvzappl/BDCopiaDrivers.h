@@ -4,6 +4,9 @@
 // each driver owns, the year references inside the copies rewritten. Rows the target year has
 // already are left alone unless rewriting is asked for. A year onto itself is refused.
 // Template "CopiaDrivers".
+#include <set>
+#include <utility>
+
 #include "kvznet/kvzdrivers/kvzdriversdbl/KvzDriversDblTables.h"
 #include "platform/plvges/FormViews.h"
 
@@ -60,16 +63,24 @@ protected:
 private:
 	// The source rows of the year to copy from (of the code range unless all) onto the target
 	// year, found there by the key columns named; a row found is skipped unless rewriting.
-	// After each row written, dopo(source row).
+	// After each row written, dopo(source row). A source row for which lascia is true is left out.
 	template <class Rec>
 	void Passo(LPCTSTR szStato, std::initializer_list<std::pair<LPCTSTR, LPCTSTR>> chiavi,
-			   void (*adatta)(BDCopiaDrivers&, Rec&), void (BDCopiaDrivers::*dopo)(const Rec&));
+			   void (*adatta)(BDCopiaDrivers&, Rec&), void (BDCopiaDrivers::*dopo)(const Rec&),
+			   bool (BDCopiaDrivers::*lascia)(const Rec&) = nullptr);
+	// A target of this company that is no model of the target year is left out, said (the
+	// driver's save would refuse it), and so are its increments.
+	bool TargetNonPortato(const TKvzDriversModelli& aTarget);
+	bool IncrementoNonPortato(const TKvzDriversIncrementi& aIncremento);
 	void CopiaSimboliTesta(const TKvzDriversTesta& aTesta) { CopiaSimboli(aTesta.f_ModelloDrivers); }
 	void Stato(LPCTSTR szTesto);
 
 	HKLKvzDriversTesta* m_pHKLDal = nullptr;
 	HKLKvzDriversTesta* m_pHKLAl = nullptr;
 	bool m_bErrore = false;	 // an error met and shown by this run
+	// This company's targets left out (driver, model) and how many targets were carried.
+	std::set<std::pair<CString, CString>> m_TargetLasciati;
+	int m_nTargetPortati = 0;
 };
 
 class CopiaDriversView : public CAbstractFormView

@@ -1,9 +1,16 @@
 #include "kvznet/kvzdrivers/kvzappl/DKvzDrivers.h"
 
+#include <optional>
+#include <set>
+#include <tuple>
+
+#include "kvznet/kvzdrivers/kvzappl/ValoriEsterni.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_SintassiFormula.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAziende.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/CodiciDriver.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
@@ -51,6 +58,7 @@ void AzzeraCodice(Rec& aRec, SqlSession* pSession, const DataInt& aEsercizio, co
 			aTable.Edit();
 			aRec.f_Valore = 0.0;
 			aRec.f_TotaleRiportato = 0.0;
+			aRec.f_Valore9 = 0.0;  // every month of the code is zeroed
 			aRec.SetStorable();
 			aTable.Update();
 		}
@@ -62,6 +70,16 @@ void AzzeraCodice(Rec& aRec, SqlSession* pSession, const DataInt& aEsercizio, co
 			aTable.Close();
 		e.ShowError(_T(""));
 	}
+}
+// A target's company as the runs record it.
+DataStr DittaRegistrata(const DataStr& aDitta)
+{
+	if (KvzConnessioneAzienda::DittaCorrente(aDitta))
+		return DataStr(CString(_T(".")));
+	CString s = aDitta.GetString();
+	s.Trim();
+	s.MakeUpper();
+	return DataStr(s);
 }
 }  // namespace
 
@@ -149,8 +167,8 @@ void DBTKvzDriversModelli::OnPrepareAuxColumns(SqlRecord* pRec)
 	static_cast<TKvzDriversModelli*>(pRec)->l_SelModelliDitta = KVZ_BITMAP_SEL_MODELLI_DITTA;
 }
 
-// Removing a saved target model may also clear the shares the run wrote into its results; a
-// reset asked for and not done (the company cannot be reached) keeps the row.
+// Removing a saved target model may also clear the shares the run wrote into its results: when
+// the removal is saved, with it.
 BOOL DBTKvzDriversModelli::OnBeforeDeleteRow(int nRow)
 {
 	DKvzDrivers* pDoc = GetDoc();
@@ -159,7 +177,11 @@ BOOL DBTKvzDriversModelli::OnBeforeDeleteRow(int nRow)
 		return TRUE;
 	if (AfxMessageBox(Testo(_T("Si vuole azzerare tutti gli eventuali ribaltamenti calcolati su questo modello?")),
 					  MB_YESNO | MB_ICONQUESTION) == IDYES)
-		return pDoc->AzzeraRiga(*pRiga);
+	{
+		auto p = std::make_unique<TKvzDriversModelli>(FALSE);
+		*p = *pRiga;
+		pDoc->m_DaAzzerare.push_back(std::move(p));
+	}
 	return TRUE;
 }
 
@@ -251,6 +273,7 @@ BOOL DKvzDrivers::OnAttachData()
 
 BOOL DKvzDrivers::OnPrepareAuxData()
 {
+	m_DaAzzerare.clear();
 	Kvz_CUtilizzaFormuleDoc::OnPrepareAuxData();
 	TKvzDriversTesta* pTesta = GetMasterRecord();
 	if (GetFormMode() == NEW)
@@ -289,11 +312,47 @@ BOOL DKvzDrivers::OnOkTransaction()
 		SetCtrlFocus(IDC_KVZDRIVERS_MODELLO);
 		return FALSE;
 	}
+	if (!ControllaModelliECosti())
+		return FALSE;
+	// The targets removed with their shares: zeroed now, with the save.
+	for (const auto& p : m_DaAzzerare)
+		if (!AzzeraRiga(*p))
+			return FALSE;
+	m_DaAzzerare.clear();
+	for (int i = 0; i < m_pDBTModelli->GetSize(); ++i)
+	{
+		TKvzDriversModelli* pRiga = m_pDBTModelli->GetRiga(i);
+		if (pRiga->f_Ditta.IsEmpty())
+			pRiga->f_Ditta = _T(".");
+		pRiga->SetStorable();
+	}
+	return TRUE;
+}
+
+// What the save refuses in the targets, the cost lines and the increments, said.
+BOOL DKvzDrivers::ControllaModelliECosti()
+{
 	// A target of this company that is no model of its year would get nothing at every run.
 	Kvz_TRRiclassificazioneTesta testa(this);
+	std::vector<CString> ribaltamenti;
+	for (int i = 0; i < m_pDBTCosti->GetSize(); ++i)
+	{
+		ribaltamenti.push_back(m_pDBTCosti->GetRiga(i)->f_CodRiclRibaldamento.GetString());
+		ribaltamenti.push_back(m_pDBTCosti->GetRiga(i)->f_CodRiclRibaldamentoStd.GetString());
+	}
 	for (int i = 0; i < m_pDBTModelli->GetSize(); ++i)
 	{
 		const TKvzDriversModelli* pRiga = m_pDBTModelli->GetRiga(i);
+		// The codes the driver reads and writes must be rows of the target fit for them.
+		std::optional<CString> errore;
+		auto controlla = [&](auto& aRighe, SqlSession* pSession) {
+			errore = kvzdocuments::ErroreCodiciDriver(
+				pRiga->f_ModelloRiclassific.GetString(), GetMasterRecord()->f_RiclassificazioneDrivers.GetString(),
+				ribaltamenti, [&](const CString& strCodice) {
+					return kvzappl::TipoRigaDi(aRighe, pSession, pRiga->f_EsercizioRiclassific, pRiga->f_ModelloRiclassific,
+									  DataStr(strCodice));
+				});
+		};
 		CString strDitta = pRiga->f_Ditta.GetString();
 		strDitta.Trim();
 		if ((strDitta.IsEmpty() || strDitta == ".") &&
@@ -305,11 +364,38 @@ BOOL DKvzDrivers::OnOkTransaction()
 						  MB_OK | MB_ICONERROR);
 			return FALSE;
 		}
+		try
+		{
+			if (KvzConnessioneAzienda::DittaCorrente(DataStr(strDitta)))
+			{
+				Kvz_TRiclassificazioneRighe righe;
+				controlla(righe, GetReadOnlySqlSession());
+			}
+		}
+		catch (const SqlException& e)
+		{
+			e.ShowError(_T(""));
+			return FALSE;
+		}
 		// A target of another company must be reachable now: the run would give it nothing.
 		if (!KvzConnessioneAzienda::DittaCorrente(DataStr(strDitta)))
 		{
 			KvzConnessioneAzienda prova(this);
 			const BOOL bRaggiunta = prova.Connetti(DataStr(strDitta));
+			if (bRaggiunta)
+				try
+				{
+					SqlConnection* pConn = prova.GetInUso();
+					CPLVContext context(pConn, this);
+					Kvz_TModRiclassRighe_Ext righe(pConn);
+					controlla(righe, context.GetReadOnlySqlSession());
+				}
+				catch (const SqlException& e)
+				{
+					prova.Chiudi();
+					e.ShowError(_T(""));
+					return FALSE;
+				}
 			prova.Chiudi();
 			if (!bRaggiunta)
 			{
@@ -320,6 +406,12 @@ BOOL DKvzDrivers::OnOkTransaction()
 							  MB_OK | MB_ICONERROR);
 				return FALSE;
 			}
+		}
+		if (errore)
+		{
+			AfxMessageBox(CString::Formatted(Testo(_T("Riga %d dei modelli: %s.")), i + 1, errore->GetString()),
+						  MB_OK | MB_ICONERROR);
+			return FALSE;
 		}
 	}
 	// A cost formula that does not parse is never stored: the run would fail on it.
@@ -336,12 +428,19 @@ BOOL DKvzDrivers::OnOkTransaction()
 					  MB_OK | MB_ICONERROR);
 		return FALSE;
 	}
-	for (int i = 0; i < m_pDBTModelli->GetSize(); ++i)
+	// A decrease of more than the whole would make a target's measure negative.
+	for (int i = 0; i < m_pDBTIncrementi->GetSize(); ++i)
 	{
-		TKvzDriversModelli* pRiga = m_pDBTModelli->GetRiga(i);
-		if (pRiga->f_Ditta.IsEmpty())
-			pRiga->f_Ditta = _T(".");
-		pRiga->SetStorable();
+		const TKvzDriversIncrementi* pRiga = m_pDBTIncrementi->GetRiga(i);
+		for (int m = 0; m < 12; ++m)
+			if (pRiga->f_Incr[m].GetValue() < -100.0)
+			{
+				AfxMessageBox(CString::Formatted(Testo(_T("Riga %d degli incrementi, mese %d: il decremento %s supera il "
+														  "100%%.")),
+												 i + 1, m + 1, pRiga->f_Incr[m].FormatData().GetString()),
+							  MB_OK | MB_ICONERROR);
+				return FALSE;
+			}
 	}
 	return TRUE;
 }
@@ -575,11 +674,55 @@ void DKvzDrivers::AzzeraSuConnessione(const DataInt& aEsercizio, const DataStr& 
 	AzzeraCodice(aRec, context.GetUpdatableSqlSession(), aEsercizio, aModello, aCodice2);
 }
 
-// Another company is connected once for all the cost lines. One not in the register has no
-// results to reset (a warning); one that cannot be reached is told once and nothing is reset.
+// The codes a run recorded for this driver in a target.
+std::vector<CString> DKvzDrivers::CodiciRegistrati(const TKvzDriversModelli& aRiga)
+{
+	std::set<CString> codici;
+	TKvzDriversScritti aRec;
+	SqlTable aTable(&aRec, GetReadOnlySqlSession());
+	aTable.Open(FALSE);
+	aTable.SelectAll();
+	aTable.AddParam(_T("p1"), aRec.f_Esercizio);
+	aTable.AddFilterColumn(aRec.f_Esercizio, _T(""));
+	aTable.AddParam(_T("p2"), aRec.f_ModelloDrivers);
+	aTable.AddFilterColumn(aRec.f_ModelloDrivers, _T(""));
+	aTable.AddParam(_T("p3"), aRec.f_Ditta);
+	aTable.AddFilterColumn(aRec.f_Ditta, _T(""));
+	aTable.AddParam(_T("p4"), aRec.f_EsercizioRiclassific);
+	aTable.AddFilterColumn(aRec.f_EsercizioRiclassific, _T(""));
+	aTable.AddParam(_T("p5"), aRec.f_ModelloRiclassific);
+	aTable.AddFilterColumn(aRec.f_ModelloRiclassific, _T(""));
+	aTable.SetParamValue(_T("p1"), GetMasterRecord()->f_Esercizio);
+	aTable.SetParamValue(_T("p2"), GetMasterRecord()->f_ModelloDrivers);
+	aTable.SetParamValue(_T("p3"), DittaRegistrata(aRiga.f_Ditta));
+	aTable.SetParamValue(_T("p4"), aRiga.f_EsercizioRiclassific);
+	aTable.SetParamValue(_T("p5"), aRiga.f_ModelloRiclassific);
+	for (aTable.Query(); !aTable.IsEOF(); aTable.MoveNext())
+		codici.insert(aRec.f_CodRiclassificato.GetString());
+	aTable.Close();
+	return {codici.begin(), codici.end()};
+}
+
+// Another company is connected once for all the codes. One not in the register has no results
+// to reset (a warning); one that cannot be reached is told once and nothing is reset. What the
+// runs recorded for the target is forgotten with it.
 BOOL DKvzDrivers::AzzeraRiga(const TKvzDriversModelli& aRiga)
 {
-	if (m_pDBTCosti->GetSize() == 0)
+	std::vector<std::pair<DataStr, DataStr>> codici;
+	for (int i = 0; i < m_pDBTCosti->GetSize(); ++i)
+		codici.emplace_back(m_pDBTCosti->GetRiga(i)->f_CodRiclRibaldamento,
+							m_pDBTCosti->GetRiga(i)->f_CodRiclRibaldamentoStd);
+	try
+	{
+		for (const CString& strCodice : CodiciRegistrati(aRiga))
+			codici.emplace_back(DataStr(strCodice), DataStr());
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError(_T(""));
+		return FALSE;
+	}
+	if (codici.empty())
 		return TRUE;
 	const BOOL bCorrente = KvzConnessioneAzienda::DittaCorrente(aRiga.f_Ditta);
 	if (!bCorrente)
@@ -602,17 +745,112 @@ BOOL DKvzDrivers::AzzeraRiga(const TKvzDriversModelli& aRiga)
 		if (!ConnectDB(aRiga.f_Ditta))
 			return FALSE;
 	}
-	for (int i = 0; i < m_pDBTCosti->GetSize(); ++i)
+	for (const auto& [codice1, codice2] : codici)
 	{
-		const TKvzDriversCosti* pCosto = m_pDBTCosti->GetRiga(i);
 		if (bCorrente)
-			AzzeraValori(aRiga.f_EsercizioRiclassific, aRiga.f_ModelloRiclassific, pCosto->f_CodRiclRibaldamento,
-						 pCosto->f_CodRiclRibaldamentoStd);
+			AzzeraValori(aRiga.f_EsercizioRiclassific, aRiga.f_ModelloRiclassific, codice1, codice2);
 		else
-			AzzeraSuConnessione(aRiga.f_EsercizioRiclassific, aRiga.f_ModelloRiclassific,
-								pCosto->f_CodRiclRibaldamento, pCosto->f_CodRiclRibaldamentoStd);
+			AzzeraSuConnessione(aRiga.f_EsercizioRiclassific, aRiga.f_ModelloRiclassific, codice1, codice2);
 	}
 	m_Connessione.Chiudi();
+	const DataStr aDitta = DittaRegistrata(aRiga.f_Ditta);
+	GetUpdatableSqlSession()->ExecuteSQL(
+		"DELETE FROM \"KvzDriversScritti\" WHERE \"Esercizio\" = ? AND \"ModelloDrivers\" = ? AND \"Ditta\" = ? AND "
+		"\"EsercizioRiclassific\" = ? AND \"ModelloRiclassific\" = ?",
+		{&GetMasterRecord()->f_Esercizio, &GetMasterRecord()->f_ModelloDrivers, &aDitta, &aRiga.f_EsercizioRiclassific,
+		 &aRiga.f_ModelloRiclassific});
+	return TRUE;
+}
+
+// ---- deletion ----------------------------------------------------------------------------------
+
+// Its targets as they stand, and those the runs recorded it wrote into (a target removed since).
+std::vector<std::unique_ptr<TKvzDriversModelli>> DKvzDrivers::TargetDelDriver()
+{
+	std::vector<std::unique_ptr<TKvzDriversModelli>> target;
+	std::set<std::tuple<CString, int, CString>> visti;
+	auto aggiungi = [&](const DataStr& aDitta, const DataInt& aEsercizio, const DataStr& aModello) {
+		CString strModello = aModello.GetString();
+		strModello.MakeUpper();
+		if (!visti.emplace(DittaRegistrata(aDitta).GetString(), aEsercizio.GetValue(), strModello).second)
+			return;
+		auto p = std::make_unique<TKvzDriversModelli>();
+		p->f_Esercizio = GetMasterRecord()->f_Esercizio;
+		p->f_ModelloDrivers = GetMasterRecord()->f_ModelloDrivers;
+		p->f_Ditta = aDitta;
+		p->f_EsercizioRiclassific = aEsercizio;
+		p->f_ModelloRiclassific = aModello;
+		target.push_back(std::move(p));
+	};
+	for (int i = 0; i < m_pDBTModelli->GetSize(); ++i)
+	{
+		const TKvzDriversModelli* pRiga = m_pDBTModelli->GetRiga(i);
+		aggiungi(pRiga->f_Ditta, pRiga->f_EsercizioRiclassific, pRiga->f_ModelloRiclassific);
+	}
+	TKvzDriversScritti aRec;
+	SqlTable aTable(&aRec, GetReadOnlySqlSession());
+	aTable.Open(FALSE);
+	aTable.SelectAll();
+	aTable.AddParam(_T("p1"), aRec.f_Esercizio);
+	aTable.AddFilterColumn(aRec.f_Esercizio, _T(""));
+	aTable.AddParam(_T("p2"), aRec.f_ModelloDrivers);
+	aTable.AddFilterColumn(aRec.f_ModelloDrivers, _T(""));
+	aTable.AddSortColumn(aRec.f_Ditta);
+	aTable.AddSortColumn(aRec.f_EsercizioRiclassific);
+	aTable.AddSortColumn(aRec.f_ModelloRiclassific);
+	aTable.SetParamValue(_T("p1"), GetMasterRecord()->f_Esercizio);
+	aTable.SetParamValue(_T("p2"), GetMasterRecord()->f_ModelloDrivers);
+	for (aTable.Query(); !aTable.IsEOF(); aTable.MoveNext())
+		aggiungi(aRec.f_Ditta, aRec.f_EsercizioRiclassific, aRec.f_ModelloRiclassific);
+	aTable.Close();
+	return target;
+}
+
+BOOL DKvzDrivers::CanDoDeleteRecord()
+{
+	const TKvzDriversTesta* pTesta = GetMasterRecord();
+	CString strModelli;
+	try
+	{
+		for (const auto& p : TargetDelDriver())
+		{
+			CString strModello = p->f_ModelloRiclassific.GetString();
+			if (!KvzConnessioneAzienda::DittaCorrente(p->f_Ditta))
+				strModello = p->f_Ditta.GetString() + "/" + strModello;
+			strModelli += (strModelli.IsEmpty() ? "" : ", ") + strModello;
+		}
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError(_T(""));
+		return FALSE;
+	}
+	const CString strDriver = CString::Formatted(Testo(_T("Cancellare il driver %s dell'esercizio %d")),
+												 pTesta->f_ModelloDrivers.GetString().GetString(),
+												 pTesta->f_Esercizio.GetValue());
+	const CString strDomanda =
+		strModelli.IsEmpty()
+			? strDriver + "?"
+			: strDriver + CString::Formatted(Testo(_T(" e azzerare le quote che ha ribaltato sui modelli %s?")),
+											 strModelli.GetString());
+	return AfxMessageBox(strDomanda, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+// A driver that no longer exists shares nothing: its shares go with it. A target's company that
+// cannot be reached keeps the driver.
+BOOL DKvzDrivers::OnDeleteTransaction()
+{
+	try
+	{
+		for (const auto& p : TargetDelDriver())
+			if (!AzzeraRiga(*p))
+				return FALSE;
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError(_T(""));
+		return FALSE;
+	}
 	return TRUE;
 }
 

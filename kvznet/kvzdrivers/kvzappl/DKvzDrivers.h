@@ -177,6 +177,10 @@ protected:
 	BOOL OnInitAuxData() override { return TRUE; }
 	BOOL OnPrepareAuxData() override;
 	BOOL OnOkTransaction() override;
+	// Deleting a driver takes back the shares it wrote into its targets, in the delete's
+	// transaction; the question names them.
+	BOOL CanDoDeleteRecord() override;
+	BOOL OnDeleteTransaction() override;
 
 	void OnRigaChanged();
 	void OnCodiceRclChanged();
@@ -192,8 +196,17 @@ private:
 	void SetContestoCosto(const TKvzDriversCosti* pCosto);
 	void RestringiHotLink();
 	void AggiornaDescriMagazzino();
-	// The reset of one models row, for every cost line of the driver.
+	// The reset of one models row, for every cost line of the driver and every code a run
+	// recorded for it.
 	BOOL AzzeraRiga(const TKvzDriversModelli& aRiga);
+	// The codes the runs recorded as written by this driver into a target.
+	std::vector<CString> CodiciRegistrati(const TKvzDriversModelli& aRiga);
+	std::vector<std::unique_ptr<TKvzDriversModelli>> TargetDelDriver();
+	// The rows of the targets and cost lines the save refuses, said; TRUE when there is none.
+	BOOL ControllaModelliECosti();
+	// Removed targets whose shares the user asked to zero: zeroed by the save, forgotten when
+	// the edit is abandoned.
+	std::vector<std::unique_ptr<TKvzDriversModelli>> m_DaAzzerare;
 	// The same on the working connection.
 	void AzzeraSuConnessione(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice1,
 							 const DataStr& aCodice2);

@@ -427,9 +427,42 @@ BOOL DKvzMetriQuadri::OnOkTransaction()
 			return FALSE;
 		}
 	}
+	if (!RigheDiValoreEsterno())
+		return FALSE;
 	for (int i = 0; i < m_pDBTMesi->GetSize(); ++i)
 		m_pDBTMesi->GetRiga(i)->SetStorable();
 	return MemorizzaMetriQuadri();
+}
+
+// An area goes on a row of kind "Procedura esterna": a row the run computes from its formula
+// would lose it at the next run, and the drivers would not read it.
+BOOL DKvzMetriQuadri::RigheDiValoreEsterno()
+{
+	const TKvzMetriQuadriTesta* pTesta = GetMasterRecord();
+	kvzappl::ScrittoreValoriEsterni lettore(this, m_Connessione);
+	for (int i = 0; i < m_pDBTMesi->GetSize(); ++i)
+	{
+		const TKvzMetriQuadriMesi& aRiga = *m_pDBTMesi->GetRiga(i);
+		std::optional<DWORD> tipo;
+		try
+		{
+			tipo = lettore.TipoRiga(aRiga, pTesta->f_CodiceDrivers);
+		}
+		catch (const SqlException& e)
+		{
+			e.ShowError(_T(""));
+			return FALSE;
+		}
+		if (!tipo || *tipo == kvzappl::kTipoRigaValoreEsterno.GetValue())
+			continue;
+		AfxMessageBox(CString::Formatted(Testo(_T("Riga %d: il codice %s del modello %s non è una riga di tipo Procedura "
+												  "esterna, la riclassificazione ne riscriverebbe i metri quadri.")),
+										 i + 1, pTesta->f_CodiceDrivers.GetString().GetString(),
+										 aRiga.f_ModelloRiclassific.GetString().GetString()),
+					  MB_OK | MB_ICONERROR);
+		return FALSE;
+	}
+	return TRUE;
 }
 
 BOOL DKvzMetriQuadri::ConnectDB()

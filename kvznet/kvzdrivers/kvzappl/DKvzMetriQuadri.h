@@ -82,6 +82,8 @@ public:
 	void AggiungiNuoviModelliDrivers();
 	// Writes every row's area into its model's results.
 	BOOL MemorizzaMetriQuadri();
+	// FALSE, said, when an area row would go on a row of its model the run computes.
+	BOOL RigheDiValoreEsterno();
 	// The company the document works in, and the connection to it.
 	BOOL ConnectDB();
 

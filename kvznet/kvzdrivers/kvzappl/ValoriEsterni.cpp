@@ -1,7 +1,11 @@
 #include "kvznet/kvzdrivers/kvzappl/ValoriEsterni.h"
 
+#include <set>
+#include <tuple>
+
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRighe.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/RiclassificatoChiave.h"
 #include "platform/plvgenlib/CBaseDocument.h"
 #include "platform/plvoledb/SqlConnection.h"
 
@@ -100,6 +104,8 @@ void Scrivi(Rec& aRec, Righe& aRighe, SqlSession* pScrittura, SqlSession* pLettu
 	aRec.SetStorable();
 	aTable.Update();
 	aTable.Close();
+	kvzdocuments::RiportaValore9(pScrittura, aRiga.f_Anno, aRiga.f_ModelloRiclassific, kTipoDatoValoreEsterno.GetValue(),
+								 aCodice, aMese.GetValue());
 }
 
 template <class Rec>
@@ -115,15 +121,20 @@ int Azzera(Rec& aRec, SqlSession* pScrittura)
 	Imposta(aTipoRiga, kTipoRigaValoreEsterno);
 	aTable.SetParamValue(_T("p1"), aTipoRiga);
 	int n = 0;
+	std::set<std::tuple<int, CString, DWORD, CString>> codici;
 	for (aTable.Query(); !aTable.IsEOF(); aTable.MoveNext())
 	{
 		aTable.Edit();
 		aRec.f_Valore = 0.0;
 		aRec.SetStorable();
 		aTable.Update();
+		codici.emplace(aRec.f_Esercizio.GetValue(), aRec.f_ModelloRiclassific.GetString(),
+					   static_cast<DWORD>(aRec.f_TipoDatoPianoBase.GetValue()), aRec.f_CodRiclassificato.GetString());
 		++n;
 	}
 	aTable.Close();
+	for (const auto& [nEsercizio, strModello, nTipoDato, strCodice] : codici)
+		kvzdocuments::RiportaValore9(pScrittura, DataInt(nEsercizio), DataStr(strModello), nTipoDato, DataStr(strCodice), 1);
 	return n;
 }
 }  // namespace
@@ -156,6 +167,23 @@ int AzzeraValoriEsterni(SqlConnection* pConnection, SqlSession* pScrittura, BOOL
 	return Azzera(aRec, pScrittura);
 }
 
+SqlConnection* ScrittoreValoriEsterni::Connessione(const DataStr& aDitta)
+{
+	const CString strDitta = aDitta.GetString();
+	if (m_Irraggiungibili.count(strDitta))
+		return nullptr;
+	if (strDitta != m_strConnessa || !m_Connessione.GetInUso())
+	{
+		m_strConnessa = strDitta;
+		if (!m_Connessione.Connetti(aDitta))
+		{
+			m_Irraggiungibili.insert(strDitta);
+			return nullptr;
+		}
+	}
+	return m_Connessione.GetInUso();
+}
+
 void ScrittoreValoriEsterni::Scrivi(const TKvzMetriQuadriMesi& aRiga, const DataInt& aMese, const DataStr& aCodice)
 {
 	if (KvzConnessioneAzienda::DittaCorrente(aRiga.f_Ditta))
@@ -164,23 +192,28 @@ void ScrittoreValoriEsterni::Scrivi(const TKvzMetriQuadriMesi& aRiga, const Data
 							m_pDocument->GetReadOnlySqlSession(), FALSE, aRiga, aMese, aCodice);
 		return;
 	}
-	const CString strDitta = aRiga.f_Ditta.GetString();
-	if (m_Irraggiungibili.count(strDitta))
-		return;
-	if (strDitta != m_strConnessa || !m_Connessione.GetInUso())
-	{
-		m_strConnessa = strDitta;
-		if (!m_Connessione.Connetti(aRiga.f_Ditta))
-		{
-			m_Irraggiungibili.insert(strDitta);
-			return;
-		}
-	}
 	// The position is looked up on the connection the row is written on.
-	SqlConnection* pConn = m_Connessione.GetInUso();
+	SqlConnection* pConn = Connessione(aRiga.f_Ditta);
+	if (!pConn)
+		return;
 	CPLVContext context(pConn, m_pDocument);
 	ScriviValoreEsterno(pConn, context.GetUpdatableSqlSession(), context.GetReadOnlySqlSession(), TRUE, aRiga, aMese,
 						aCodice);
+}
+
+std::optional<DWORD> ScrittoreValoriEsterni::TipoRiga(const TKvzMetriQuadriMesi& aRiga, const DataStr& aCodice)
+{
+	if (KvzConnessioneAzienda::DittaCorrente(aRiga.f_Ditta))
+	{
+		Kvz_TRiclassificazioneRighe aRighe;
+		return TipoRigaDi(aRighe, m_pDocument->GetReadOnlySqlSession(), aRiga.f_Anno, aRiga.f_ModelloRiclassific, aCodice);
+	}
+	SqlConnection* pConn = Connessione(aRiga.f_Ditta);
+	if (!pConn)
+		return std::nullopt;
+	CPLVContext context(pConn, m_pDocument);
+	Kvz_TModRiclassRighe_Ext aRighe(pConn);
+	return TipoRigaDi(aRighe, context.GetReadOnlySqlSession(), aRiga.f_Anno, aRiga.f_ModelloRiclassific, aCodice);
 }
 
 }  // namespace kvzappl

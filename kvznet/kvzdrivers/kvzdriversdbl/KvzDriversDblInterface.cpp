@@ -17,6 +17,7 @@ const AddOnInterfaceObj::CatalogTable kTables[] = {
 	KVZ_TABLE(TKvzDriversTesta),      KVZ_TABLE(TKvzDriversModelli),     KVZ_TABLE(TKvzDriversCosti),
 	KVZ_TABLE(TKvzDriversIncrementi), KVZ_TABLE(TKvzDriversTempModelli), KVZ_TABLE(TKvzDriversTempCosti),
 	KVZ_TABLE(TKvzDriversMagazzini),  KVZ_TABLE(TKvzMetriQuadriTesta),   KVZ_TABLE(TKvzMetriQuadriMesi),
+	KVZ_TABLE(TKvzDriversScritti),
 };
 
 // In the order of declaration; the drivers' own lookup is constructed by the documents.
@@ -37,7 +38,7 @@ public:
 		return RegisterCatalogTables(pConnection, frameworkText, pNs, kTables, std::size(kTables));
 	}
 	void AOI_RegisterHotLinks(const CPLVNamespace& ns) override { DeclareHotLinks(ns, kHotLinks, std::size(kHotLinks)); }
-	int AOI_DatabaseRelease() override { return 2; }
+	int AOI_DatabaseRelease() override { return 3; }
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversIncrementi.h"
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversMagazzini.h"
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversModelli.h"
+#include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversScritti.h"
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversTempCosti.h"
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversTempModelli.h"
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversTesta.h"

@@ -4,6 +4,7 @@
 #include "kvznet/kvzdrivers/kvzappl/tests/KvzApplFixture.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
 
 namespace {
@@ -17,6 +18,11 @@ protected:
 		if (IsSkipped() || HasFatalFailure())
 			return;
 		AfxSetApplicationDate(DataDate(15, 6, 2026));
+		// The drivers' target, a model of the target year too.
+		Kvz_TRiclassificazioneTesta ma;
+		ma.f_Esercizio = 2026;
+		ma.f_ModelloRiclassific = "MA";
+		Inserisci(ma);
 		for (const char* codice : {"D1", "D2"})
 		{
 			TKvzDriversTesta t;
@@ -113,6 +119,44 @@ TEST_F(CopiaDrivers, EveryDriverIsCopiedWithItsRowsAndSymbolsIntoTheYear)
 	// The account list is copied once: the rows added are not read again.
 	EXPECT_EQ(Anno2026("Kvz_ElencoContiSimboloPBase", "NomeSimbolo, ContoSelez"), "S1|0101;S1|0102");
 	EXPECT_EQ(Query("SELECT COUNT(*) FROM Kvz_ElencoContiSimboloPBase"), "4");
+}
+
+// A target of this company that is no model of the target year is named and left out with its
+// increments, as the driver's save would refuse it; a copy that carries no target keeps nothing.
+TEST_F(CopiaDrivers, ATargetTheYearLacksIsNamedAndLeftOut)
+{
+	{
+		TKvzDriversModelli m;
+		m.f_Esercizio = 2025;
+		m.f_ModelloDrivers = "D1";
+		m.f_Ditta = ".";
+		m.f_ModelloRiclassific = "MB";
+		Inserisci(m);
+		TKvzDriversIncrementi i;
+		i.f_Esercizio = 2025;
+		i.f_ModelloDrivers = "D1";
+		i.f_Ditta = ".";
+		i.f_ModelloRiclassificInter = "MB";
+		i.f_CodRiclassificCosto = "AFF";
+		Inserisci(i);
+	}
+	FormDriver form = ApriCopia();
+	ASSERT_TRUE(form.RunBatch()) << m_Ui.LastMessage().GetString();
+	EXPECT_TRUE(Detto("Driver D1: il modello MB non esiste nell'esercizio 2026, non copiato tra i modelli del driver."));
+	EXPECT_EQ(Anno2026("KvzDriversModelli", "ModelloDrivers, ModelloRiclassific"), "D1|MA;D2|MA");
+	EXPECT_EQ(Anno2026("KvzDriversIncrementi", "ModelloDrivers, Ditta, ModelloRiclassificInter"),
+			  "D1|.|MA;D1|AZ02|MA;D2|.|MA;D2|AZ02|MA");
+
+	// No target of the year at all.
+	m_pConn->ExecuteSQL("DELETE FROM Kvz_RiclassificazioneTesta");
+	for (const char* t : {"KvzDriversTesta", "KvzDriversModelli", "KvzDriversCosti", "KvzDriversIncrementi"})
+		m_pConn->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE Esercizio = 2026", t));
+	m_Ui.Clear();
+	EXPECT_FALSE(form.RunBatch());
+	EXPECT_TRUE(Detto("Driver D2: il modello MA non esiste nell'esercizio 2026"));
+	EXPECT_EQ(form.Text("COPIA_DRIVERS_STATO_ELABORAZIONE"),
+			  "Elaborazione annullata: nessun modello dei drivers esiste nell'esercizio, nessuna modifica registrata.");
+	EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversTesta WHERE Esercizio = 2026"), "0");
 }
 
 // Copied onto itself with rewriting on, a driver of the year would lose the symbols it is

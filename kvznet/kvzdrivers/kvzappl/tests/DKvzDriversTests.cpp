@@ -21,6 +21,24 @@ protected:
 		t.f_Esercizio = 2026;
 		t.f_ModelloRiclassific = modello;
 		Inserisci(t);
+		Kvz_TRiclassificazioneRighe r;
+		RigheDelDriver(r, modello);
+	}
+	// The rows the drivers here read and write in a target: the measuring code MQ, and the
+	// reallocation codes, of the drivers' kind.
+	template <class Righe>
+	static void RigheDelDriver(Righe& r, const char* modello)
+	{
+		int n = 0;
+		for (const char* codice : {"MQ", "RIB", "RIBS", "RIB2"})
+		{
+			r.f_Esercizio = 2026;
+			r.f_ModelloRiclassific = modello;
+			r.f_CodRiclassificato = codice;
+			r.f_Posizione = ++n;
+			r.f_TipoRiga = static_cast<decltype(r.f_TipoRiga.GetValue())>(DataEnum(E_KVZ_TIPORIGA, n == 1 ? 8 : 6).GetValue());
+			Inserisci(r);
+		}
 	}
 	// A results row of a model's code in a month.
 	template <class Rec>
@@ -111,6 +129,10 @@ TEST_F(DriversDocs, TwoCompaniesTwoCostLinesSavedReopenedAndResetOnRemoval)
 	AfxSetApplicationDate(DataDate(15, 6, 2026));
 	Azienda("AZ02", "az02");
 	auto altra = AltraAzienda("az02.db");
+	{
+		Kvz_TModRiclassRighe_Ext righe(altra.get());
+		RigheDelDriver(righe, "CE2");
+	}
 	Risultato("CE", "RIB", 1, 100);
 	Risultato("CE", "RIB", 2, 80);
 	Risultato("CE", "RIBS", 1, 30);
@@ -154,16 +176,15 @@ TEST_F(DriversDocs, TwoCompaniesTwoCostLinesSavedReopenedAndResetOnRemoval)
 	m_Ui.PushAnswer(IDYES);
 	ASSERT_TRUE(again.DeleteRow(kModelli, 0)) << again.GetLastError();
 	EXPECT_TRUE(Detto("Si vuole azzerare tutti gli eventuali ribaltamenti calcolati su questo modello?"));
-	EXPECT_EQ(Valori(*m_pConn, "CE"), "ALTRO|1|7|3.5|9;RIB|1|0|0|9;RIB|2|0|0|9;RIBS|1|0|0|9");
-	EXPECT_EQ(Valori(*altra, "CE"), "RIB|3|60|30|9");
-	EXPECT_EQ(Valori(*altra, "CE2"), "RIB|3|200|100|9");
-
-	// The other company's model, in its own database.
+	// The other company's model, in its own database. Nothing is zeroed before the save.
 	m_Ui.PushAnswer(IDYES);
 	ASSERT_TRUE(again.DeleteRow(kModelli, 0)) << again.GetLastError();
+	EXPECT_EQ(Valori(*m_pConn, "CE"), "ALTRO|1|7|3.5|9;RIB|1|100|50|9;RIB|2|80|40|9;RIBS|1|30|15|9");
+	EXPECT_EQ(Valori(*altra, "CE2"), "RIB|3|200|100|9");
+	ASSERT_TRUE(again.Save()) << m_Ui.LastMessage().GetString();
+	EXPECT_EQ(Valori(*m_pConn, "CE"), "ALTRO|1|7|3.5|9;RIB|1|0|0|9;RIB|2|0|0|9;RIBS|1|0|0|9");
 	EXPECT_EQ(Valori(*altra, "CE2"), "RIB|3|0|0|9");
 	EXPECT_EQ(Valori(*altra, "CE"), "RIB|3|60|30|9");
-	ASSERT_TRUE(again.Save()) << m_Ui.LastMessage().GetString();
 	EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversModelli"), "0");
 	EXPECT_FALSE(Detto("non censita"));
 	EXPECT_FALSE(Detto("fallita"));
@@ -209,23 +230,26 @@ TEST_F(DriversDocs, RemovalAsksOnlyForASavedDriverAndResetsOnlyOnYes)
 	EXPECT_EQ(Domande(), 1);
 	EXPECT_EQ(form.RowCount(kModelli), 1);
 	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|100|50|9;RIBS|1|40|20|9");
-	// A company not in the register has no results to reset: said so once, and its row goes.
+	// Yes, then the edit abandoned: nothing is zeroed, the rows stay.
 	m_Ui.PushAnswer(IDYES);
 	ASSERT_TRUE(form.DeleteRow(kModelli, 0)) << form.GetLastError().GetString();
-	EXPECT_TRUE(Detto("Azienda NESSUNA non censita: nessuna quota da azzerare."));
 	EXPECT_EQ(form.RowCount(kModelli), 0);
-	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|100|50|9;RIBS|1|40|20|9");
 	ASSERT_TRUE(form.Escape());
+	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|100|50|9;RIBS|1|40|20|9");
+	EXPECT_EQ(form.RowCount(kModelli), 2);
 
-	// A cost line without a standard code resets the main code only.
+	// A cost line without a standard code resets the main code only, when saved.
 	ASSERT_TRUE(form.Edit());
 	m_Ui.PushAnswer(IDYES);
 	ASSERT_TRUE(form.DeleteRow(kModelli, 0));
-	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|0|0|9;RIBS|1|40|20|9");
-	// The row of the company not in the register goes too: the save would refuse it.
+	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|100|50|9;RIBS|1|40|20|9");
+	// The row of the company not in the register goes too (the save would refuse it): it has no
+	// results to reset, said so once.
 	m_Ui.PushAnswer(IDYES);
 	ASSERT_TRUE(form.DeleteRow(kModelli, 0));
 	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
+	EXPECT_TRUE(Detto("Azienda NESSUNA non censita: nessuna quota da azzerare."));
+	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|0|0|9;RIBS|1|40|20|9");
 
 	// A driver without cost lines asks, and resets nothing.
 	Nuovo(form, "D2");
@@ -248,6 +272,10 @@ TEST_F(DriversDocs, AFailedConnectLeavesNoConnection)
 	Azienda("ROTTA", "manca");
 	Azienda("QUI", "azienda");  // this company's own database, through the register
 	auto altra = AltraAzienda("az02.db");
+	{
+		Kvz_TModRiclassRighe_Ext righe(altra.get());
+		RigheDelDriver(righe, "CE2");
+	}
 	Risultato("CE", "RIB", 1, 100);
 	{
 		Kvz_TRiclassificato_Ext r(altra.get());
@@ -317,6 +345,10 @@ TEST_F(DriversDocs, TheIncrementsTabOffersTheModelsAndCostsOfTheForm)
 	AfxSetApplicationDate(DataDate(15, 6, 2026));
 	Azienda("AZ02", "az02");
 	auto altra = AltraAzienda("az02.db");
+	{
+		Kvz_TModRiclassRighe_Ext righe(altra.get());
+		RigheDelDriver(righe, "CE2");
+	}
 	FormDriver form = ApriDrivers();
 	Nuovo(form, "D3");
 	Modello(form, "", "CE");
@@ -425,4 +457,91 @@ TEST_F(Magazzini, ACodeIsRequiredAndKeptInEditMode)
 	EXPECT_EQ(form.Text("Codice"), "NORD");
 }
 
+}  // namespace
+
+namespace {
+// The save of a driver whose codes a target cannot take, or whose decrease takes more than the
+// whole: refused with the target and the code, nothing stored.
+TEST_F(DriversDocs, TheSaveRefusesCodesATargetCannotTakeAndADecreaseOfMoreThanTheWhole)
+{
+	ModelloDellAnno("CE");
+	{
+		Kvz_TRiclassificazioneRighe r;
+		r.f_Esercizio = 2026;
+		r.f_ModelloRiclassific = "CE";
+		r.f_CodRiclassificato = "FOR";
+		r.f_Posizione = 9;
+		r.f_Formula = "50";
+		Inserisci(r);
+	}
+	AfxSetApplicationDate(DataDate(15, 6, 2026));
+	const struct
+	{
+		const char *misura, *ribalta, *ribaltaStd, *decremento, *detto;
+	} casi[] = {
+		{"MQX", "RIB", "", "", "Riga 1 dei modelli: il codice drivers MQX non è una riga del modello CE."},
+		{"MQ", "RIBX", "", "", "Riga 1 dei modelli: il codice di ribaltamento RIBX non è una riga del modello CE."},
+		{"MQ", "FOR", "", "", "Riga 1 dei modelli: la riga FOR del modello CE non è di tipo Drivers."},
+		{"MQ", "RIB", "MQ", "", "Riga 1 dei modelli: il codice di ribaltamento MQ è il codice drivers che misura il driver."},
+		{"MQ", "RIB", "RIBS", "-100.5", "Riga 1 degli incrementi, mese 2: il decremento"},
+	};
+	for (const auto& c : casi)
+	{
+		SCOPED_TRACE(c.detto);
+		FormDriver form = ApriDrivers();
+		Nuovo(form, "D1");
+		ASSERT_TRUE(form.Type("Codice drivers", c.misura));
+		Modello(form, "", "CE");
+		Costo(form, "AFF", "1000", c.ribalta, c.ribaltaStd);
+		if (*c.decremento)
+		{
+			ASSERT_TRUE(form.AddRow(kIncrementi));
+			ASSERT_TRUE(form.TypeCell(kIncrementi, 0, "ModelloRiclassificInter", "CE")) << form.GetLastError();
+			ASSERT_TRUE(form.TypeCell(kIncrementi, 0, "CodRiclassificCosto", "AFF")) << form.GetLastError();
+			ASSERT_TRUE(form.TypeCell(kIncrementi, 0, "IncrFebbraio", c.decremento)) << form.GetLastError();
+		}
+		m_Ui.Clear();
+		EXPECT_FALSE(form.Save());
+		EXPECT_TRUE(Detto(c.detto)) << m_Ui.LastMessage().GetString();
+		EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversTesta"), "0");
+		ASSERT_TRUE(form.Escape());
+		ASSERT_TRUE(form.Close());
+	}
+}
+
+// Deleting a driver asks, naming its targets (those a run recorded it wrote into too), and takes
+// their shares back in the delete; without a yes nothing goes.
+TEST_F(DriversDocs, ADeletedDriverTakesItsSharesBackAfterAskingNamingItsTargets)
+{
+	ModelloDellAnno("CE");
+	ModelloDellAnno("CF");
+	AfxSetApplicationDate(DataDate(15, 6, 2026));
+	Risultato("CE", "RIB", 1, 100);
+	Risultato("CF", "RIB2", 1, 50);
+	Risultato("CF", "RIB", 1, 70);
+	// A run wrote CF's RIB2 when it was a target under another code.
+	m_pConn->ExecuteSQL("INSERT INTO KvzDriversScritti (Esercizio, ModelloDrivers, Ditta, EsercizioRiclassific, "
+						"ModelloRiclassific, CodRiclassificato, TipoDatoPianoBase, Mese) VALUES (2026, 'D1', '.', 2026, 'CF', "
+						"'RIB2', " + CString(std::to_string(DataEnum(E_KVZ_TIPODATOPBASE, 0).GetValue()).c_str()) + ", 1)");
+	FormDriver form = ApriDrivers();
+	Nuovo(form, "D1");
+	Modello(form, "", "CE");
+	Costo(form, "AFF", "1000", "RIB", "");
+	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
+
+	m_Ui.Clear();
+	m_Ui.PushAnswer(IDNO);
+	EXPECT_FALSE(form.Delete());
+	EXPECT_TRUE(Detto("Cancellare il driver D1 dell'esercizio 2026 e azzerare le quote che ha ribaltato sui modelli CE, CF?"));
+	EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversTesta"), "1");
+	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|100|50|9");
+
+	m_Ui.PushAnswer(IDYES);
+	ASSERT_TRUE(form.Delete()) << m_Ui.LastMessage().GetString();
+	EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversTesta"), "0");
+	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|0|0|9");
+	// CF's codes: RIB2 as a run recorded it, RIB as the cost line names it.
+	EXPECT_EQ(Valori(*m_pConn, "CF"), "RIB|1|0|0|9;RIB2|1|0|0|9");
+	EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversScritti"), "0");
+}
 }  // namespace

@@ -28,6 +28,7 @@ protected:
 			r.f_CodRiclassificato = "MQ";
 			r.f_Posizione = 5;
 			r.f_Descrizione = "Metri quadri A";
+			r.f_TipoRiga = DataEnum(E_KVZ_TIPORIGA, 8);
 			Inserisci(r);
 			Kvz_TModRiclassRighe_Ext e(m_pAltra.get());
 			e.f_Esercizio = 2026;
@@ -35,6 +36,7 @@ protected:
 			e.f_CodRiclassificato = "MQ";
 			e.f_Posizione = 3;
 			e.f_Descrizione = "Metri quadri B";
+			e.f_TipoRiga = static_cast<long>(DataEnum(E_KVZ_TIPORIGA, 8).GetValue());
 			Inserisci(e);
 		}
 		TKvzDriversMagazzini m;
@@ -135,10 +137,21 @@ TEST_F(MetriQuadri, TheRowsMustMakeTheTotalAndReachTheResultsOfBothCompanies)
 	}
 	EXPECT_EQ(Esterni(*m_pConn), "");
 	ASSERT_TRUE(form.TypeCell(kRighe, 1, "MetriQuadri", "40"));
+	// A code the other company's model computes from its formula would lose the area at its run.
+	m_pAltra->ExecuteSQL("UPDATE Kvz_RiclassificazioneRighe SET TipoRiga = 0");
+	m_Ui.Clear();
+	EXPECT_FALSE(form.Save());
+	EXPECT_TRUE(Detto("Riga 2: il codice MQ del modello MB non è una riga di tipo Procedura esterna"))
+		<< m_Ui.LastMessage().GetString();
+	EXPECT_EQ(Esterni(*m_pConn), "");
+	m_pAltra->ExecuteSQL(CString::Formatted("UPDATE Kvz_RiclassificazioneRighe SET TipoRiga = %lu",
+											static_cast<unsigned long>(DataEnum(E_KVZ_TIPORIGA, 8).GetValue())));
 	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
 	const std::string attesoQui = "MA|MQ|3|5|Metri quadri A|60|" + std::to_string(kEsterno);
 	EXPECT_EQ(Esterni(*m_pConn), attesoQui);
 	EXPECT_EQ(Esterni(*m_pAltra), "MB|MQ|3|3|Metri quadri B|40|" + std::to_string(kEsterno));
+	// Its running total from January, as every result row's.
+	EXPECT_EQ(Query(*m_pAltra, "SELECT Valore9 FROM Kvz_Riclassificato WHERE Mese = 3"), "40");
 
 	// Saved again, the same results rows take the new areas.
 	ASSERT_TRUE(form.Edit());

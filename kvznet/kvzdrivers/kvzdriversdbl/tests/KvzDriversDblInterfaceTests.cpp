@@ -10,7 +10,8 @@ using KvzDriversDblLibrary = DriversDb;
 
 const char* const kTables[] = {"KvzDriversTesta",       "KvzDriversModelli",   "KvzDriversCosti",
 							   "KvzDriversIncrementi",  "KvzDriversTempModelli", "KvzDriversTempCosti",
-							   "KvzDriversMagazzini",   "KvzMetriQuadriTesta", "KvzMetriQuadriMesi"};
+							   "KvzDriversMagazzini",   "KvzMetriQuadriTesta", "KvzMetriQuadriMesi",
+							   "KvzDriversScritti"};
 
 class RecordingCmdManager : public CPlvCommandInterface
 {
@@ -25,9 +26,9 @@ public:
 };
 }  // namespace
 
-TEST_F(KvzDriversDblLibrary, RegistersTheNineTablesAndThreeLookups)
+TEST_F(KvzDriversDblLibrary, RegistersTheTenTablesAndThreeLookups)
 {
-	EXPECT_EQ(m_pAddOn->AOI_DatabaseRelease(), 2);
+	EXPECT_EQ(m_pAddOn->AOI_DatabaseRelease(), 3);
 	for (const char* t : kTables)
 	{
 		SCOPED_TRACE(t);
@@ -70,7 +71,7 @@ TEST_F(KvzDriversDblLibrary, InvalidConnectionRegistersNothingOneFailureLeavesTh
 	auto conn = Open("rotta.db");
 	conn->Db().Execute("CREATE VIEW KvzDriversCosti AS SELECT 1 AS x");
 	EXPECT_FALSE(m_pAddOn->AOI_RegisterTables(conn.get(), "", &m_LibNs));
-	EXPECT_EQ(conn->GetCatalog().size(), 8u);
+	EXPECT_EQ(conn->GetCatalog().size(), 9u);
 	EXPECT_EQ(conn->GetCatalogEntry("KvzDriversCosti"), nullptr);
 	EXPECT_NE(conn->GetCatalogEntry("KvzMetriQuadriMesi"), nullptr);
 	EXPECT_TRUE(conn->Db().TableExists("KvzMetriQuadriMesi"));

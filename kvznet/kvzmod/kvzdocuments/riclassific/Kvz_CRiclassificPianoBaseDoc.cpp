@@ -1046,8 +1046,7 @@ void Kvz_CRiclassificPianoBaseDoc::RiportaProgressivi(const DataStr& aCodice)
 	try
 	{
 		// The months after the range keep their figures; their running column follows the
-		// range's new ones (the rows other procedures fill have none).
-		const DataEnum k6(E_KVZ_TIPORIGA, 6), k7(E_KVZ_TIPORIGA, 7), k8(E_KVZ_TIPORIGA, 8), k9(E_KVZ_TIPORIGA, 9);
+		// range's new ones (the rows other procedures fill too, as those procedures keep it).
 		if (m_pTabScrittura)
 			m_pTabScrittura->SendBatch();  // the grouping's new rows first
 		GetUpdatableSqlSession()->ExecuteSQL(
@@ -1056,9 +1055,8 @@ void Kvz_CRiclassificPianoBaseDoc::RiportaProgressivi(const DataStr& aCodice)
 			"\"Kvz_Riclassificato\".\"ModelloRiclassific\" AND p.\"TipoDatoPianoBase\" = "
 			"\"Kvz_Riclassificato\".\"TipoDatoPianoBase\" AND p.\"CodRiclassificato\" = "
 			"\"Kvz_Riclassificato\".\"CodRiclassificato\" AND p.\"Mese\" <= \"Kvz_Riclassificato\".\"Mese\") WHERE "
-			"\"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" > ? AND "
-			"\"TipoRiga\" NOT IN (?, ?, ?, ?)",
-			{&m_Esercizio, &aCodice, &m_TipoDato, &m_Mese, &k6, &k7, &k8, &k9});
+			"\"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" > ?",
+			{&m_Esercizio, &aCodice, &m_TipoDato, &m_Mese});
 		if (PerRaggruppamento() && Chiave(aCodice.GetString()) == Chiave(m_Raggrupp.GetString()))
 			return;
 		// A row carrying another's figures carries its running column too.

@@ -354,8 +354,13 @@ private:
 	std::set<std::string> m_DriversEsclusi;
 	CString m_strCosaInCorso;  // the cost line or row being valued, as said when it fails
 	BOOL DriverFallito(const DataStr& aDriver) const;
-	// FALSE, said, when a target of this company is no model of its year.
-	BOOL TargetPresenti(const DataStr& aDriver);
+	// FALSE, said, when a target of this company is no model of its year, or a code the driver
+	// reads or writes is no row of a target fit for it.
+	BOOL TargetPresenti(const TKvzDriversTesta& testa);
+	// What the phases wrote, recorded once per result row and month (KvzDriversScritti).
+	std::set<std::string> m_ScrittiRegistrati;
+	void RegistraScritti(const TKvzDriversModelli& target, const DataStr& aCodice, int nDal, int nAl);
+	void AzzeraScrittiRegistrati();
 	void DriverNonValutato(const CString& strFormula, BOOL bMotivoDetto);
 	// The phases whole: run again without the drivers that failed, until none fails.
 	void FasiDrivers();

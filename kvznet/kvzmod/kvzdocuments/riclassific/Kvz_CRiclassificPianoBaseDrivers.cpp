@@ -4,12 +4,14 @@
 // Target models may be in another company's database; each such database is opened once per
 // run and closed when the phases end.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversCosti.h"
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversIncrementi.h"
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversModelli.h"
+#include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversScritti.h"
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAziende.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciExtracont.h"
@@ -19,6 +21,7 @@
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CopiaSimboli.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaComune.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/CodiciDriver.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/RiclassificatoChiave.h"
 #include "platform/plvoledb/SqlException.h"
 
@@ -468,6 +471,7 @@ void Kvz_CRiclassificPianoBaseDoc::ScriviCodiceIn(Rec& rec, SqlSession* pSession
 		t.Update();
 	}
 	t.Close();
+	kvzdocuments::RiportaValore9(pSessione, anno, modello, m_TipoDato.GetValue(), aCodice, nDal);
 }
 
 void Kvz_CRiclassificPianoBaseDoc::ScriviCodice(const TKvzDriversModelli& target, const DataStr& aCodice,
@@ -481,13 +485,106 @@ void Kvz_CRiclassificPianoBaseDoc::ScriviCodice(const TKvzDriversModelli& target
 		ScriviCodiceIn(rec, GetUpdatableSqlSession(), target, aCodice, pValori, nDal, nAl, modo);
 		if (modo != Scrittura::Azzera && target.f_EsercizioRiclassific.GetValue() == m_Esercizio.GetValue())
 			m_ScrittiDaiDrivers[Chiave(target.f_ModelloRiclassific)].insert(aCodice.GetString().GetString());
-		return;
 	}
-	m_CodiceDitta = target.f_Ditta;
-	if (!ConnectDB())
-		return;
-	Kvz_TRiclassificato_Ext rec(m_pConnInUso);
-	ScriviCodiceIn(rec, SessioneScrittura(), target, aCodice, pValori, nDal, nAl, modo);
+	else
+	{
+		m_CodiceDitta = target.f_Ditta;
+		if (!ConnectDB())
+			return;
+		Kvz_TRiclassificato_Ext rec(m_pConnInUso);
+		ScriviCodiceIn(rec, SessioneScrittura(), target, aCodice, pValori, nDal, nAl, modo);
+	}
+	if (modo != Scrittura::Azzera && !target.f_ModelloDrivers.IsEmpty())
+		RegistraScritti(target, aCodice, nDal, nAl);
+}
+
+// Recorded in this company, in the run's transaction: the next run takes these rows back first,
+// whatever the drivers then say (a driver deleted, a line removed, a code changed).
+void Kvz_CRiclassificPianoBaseDoc::RegistraScritti(const TKvzDriversModelli& target, const DataStr& aCodice, int nDal,
+												   int nAl)
+{
+	const DataStr ditta(IsDittaCorrente(target.f_Ditta) ? CString(".") : CString(Chiave(target.f_Ditta).c_str()));
+	const DataLng tipo(static_cast<long>(m_TipoDato.GetValue()));
+	for (int m = nDal; m <= nAl; ++m)
+	{
+		const std::string chiave = Chiave(target.f_ModelloDrivers) + "|" + ditta.GetString().str() + "|" +
+								   std::to_string(target.f_EsercizioRiclassific.GetValue()) + "|" +
+								   Chiave(target.f_ModelloRiclassific) + "|" + Chiave(aCodice) + "|" + std::to_string(m);
+		if (!m_ScrittiRegistrati.insert(chiave).second)
+			continue;
+		const DataInt mese(m);
+		const DataStr driver(CString(Chiave(target.f_ModelloDrivers).c_str()));
+		const DataStr modello(CString(Chiave(target.f_ModelloRiclassific).c_str()));
+		const DataStr codice(CString(Chiave(aCodice).c_str()));
+		GetUpdatableSqlSession()->ExecuteSQL(
+			"INSERT INTO \"KvzDriversScritti\" (\"Esercizio\", \"ModelloDrivers\", \"Ditta\", \"EsercizioRiclassific\", "
+			"\"ModelloRiclassific\", \"CodRiclassificato\", \"TipoDatoPianoBase\", \"Mese\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+			{&m_Esercizio, &driver, &ditta, &target.f_EsercizioRiclassific, &modello, &codice, &tipo, &mese});
+	}
+}
+
+// What earlier runs' phases recorded in the run's months, taken back (the shares of a driver
+// that failed this time stay, as they were) and forgotten: the phases record what they write now.
+void Kvz_CRiclassificPianoBaseDoc::AzzeraScrittiRegistrati()
+{
+	TKvzDriversScritti rec;
+	std::vector<std::unique_ptr<TKvzDriversScritti>> scritti;
+	{
+		SqlTable t(&rec, GetUpdatableSqlSession(), this);
+		t.Open(FALSE);
+		t.SelectAll();
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.AddParam("p2", rec.f_TipoDatoPianoBase);
+		t.AddFilterColumn(rec.f_TipoDatoPianoBase);
+		t.AddParam("p3", rec.f_Mese);
+		t.AddFilterColumn(rec.f_Mese, ">=");
+		t.AddParam("p4", rec.f_Mese);
+		t.AddFilterColumn(rec.f_Mese, "<=");
+		t.SetParamValue("p1", m_Esercizio);
+		t.SetParamValue("p2", DataLng(static_cast<long>(m_TipoDato.GetValue())));
+		t.SetParamValue("p3", m_DalMese);
+		t.SetParamValue("p4", m_Mese);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			if (!m_DriversEsclusi.count(Chiave(rec.f_ModelloDrivers)))
+			{
+				auto p = std::make_unique<TKvzDriversScritti>(FALSE);
+				*p = rec;
+				scritti.push_back(std::move(p));
+			}
+		t.Close();
+	}
+	// By driver and company: a company that cannot be reached keeps its rows recorded, for a run
+	// that reaches it.
+	std::set<std::pair<std::string, std::string>> azzerati;
+	for (const auto& p : scritti)
+	{
+		m_CodiceDitta = p->f_Ditta;
+		if (!IsDittaCorrente(p->f_Ditta) && !ConnectDB())
+			continue;
+		azzerati.emplace(Chiave(p->f_ModelloDrivers), Chiave(p->f_Ditta));
+		// A row made one the run computes since: its figure is the run's now, not a share.
+		const RigaModelloDriver* pRiga =
+			CercaRigaModello(p->f_Ditta, p->f_EsercizioRiclassific, p->f_ModelloRiclassific, p->f_CodRiclassificato);
+		const WORD nTipo = pRiga ? DataEnum(pRiga->nTipoRiga).GetItemValue() : 6;
+		if (nTipo < 6 || nTipo > 9)
+			continue;
+		TKvzDriversModelli target;
+		target.f_Ditta = p->f_Ditta;
+		target.f_EsercizioRiclassific = p->f_EsercizioRiclassific;
+		target.f_ModelloRiclassific = p->f_ModelloRiclassific;
+		const int m = p->f_Mese.GetValue();
+		ScriviCodice(target, p->f_CodRiclassificato, m_QuoteRibaldamento, m, m, Scrittura::Azzera);
+	}
+	const DataLng tipo(static_cast<long>(m_TipoDato.GetValue()));
+	for (const auto& [driver, ditta] : azzerati)
+	{
+		const DataStr aDriver(CString(driver.c_str()));
+		const DataStr aDitta(CString(ditta.c_str()));
+		GetUpdatableSqlSession()->ExecuteSQL("DELETE FROM \"KvzDriversScritti\" WHERE \"Esercizio\" = ? AND \"ModelloDrivers\" = ? "
+											 "AND \"Ditta\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" BETWEEN ? AND ?",
+											 {&m_Esercizio, &aDriver, &aDitta, &tipo, &m_DalMese, &m_Mese});
+	}
 }
 
 void Kvz_CRiclassificPianoBaseDoc::ScriviValori(const TKvzDriversModelli& target, const TKvzDriversCosti& costo,
@@ -528,8 +625,11 @@ void Kvz_CRiclassificPianoBaseDoc::CancellaValoriPrecedenti()
 {
 	Stato("Cancellazione valori drivers precedenti in corso ...");
 	m_CacheRigheModello.clear();
+	m_ScrittiRegistrati.clear();
 	try
 	{
+		AzzeraScrittiRegistrati();
+		// And what today's drivers name, for what was written before anything was recorded.
 		// Every target of every driver of the year, disabled ones included.
 		const auto target = LeggiTarget(DataStr());
 		std::map<std::string, std::vector<std::unique_ptr<TKvzDriversCosti>>> costiDi;
@@ -616,7 +716,7 @@ void Kvz_CRiclassificPianoBaseDoc::ElaboraDrivers()
 {
 	PerOgniDriver(TRUE, "Kvz_CRiclassificPianoBaseDoc::ElaboraDrivers", "Calcolo drivers in corso: modello %s (%zu di %zu) ...",
 				  [this](const TKvzDriversTesta& testa) {
-					  if (!TargetPresenti(m_ModelloDriversCorrente))
+					  if (!TargetPresenti(testa))
 						  return;
 					  RilevaPercentualiDrivers(m_ModelloDriversCorrente, testa.f_RiclassificazioneDrivers);
 					  CalcolaIncrementi(m_ModelloDriversCorrente);
@@ -644,17 +744,46 @@ BOOL Kvz_CRiclassificPianoBaseDoc::DriverFallito(const DataStr& aDriver) const
 					   [&](const DriverNonCalcolato& d) { return d.driver == chiave; });
 }
 
-BOOL Kvz_CRiclassificPianoBaseDoc::TargetPresenti(const DataStr& aDriver)
+BOOL Kvz_CRiclassificPianoBaseDoc::TargetPresenti(const TKvzDriversTesta& testa)
 {
+	const DataStr& aDriver = testa.f_ModelloDrivers;
 	BOOL bTutti = TRUE;
 	try
 	{
+		std::vector<CString> ribaltamenti;
+		for (const auto& pCosto : LeggiCosti(aDriver))
+		{
+			ribaltamenti.push_back(pCosto->f_CodRiclRibaldamento.GetString());
+			ribaltamenti.push_back(pCosto->f_CodRiclRibaldamentoStd.GetString());
+		}
 		for (const auto& p : LeggiTarget(aDriver))
 		{
-			if (!IsDittaCorrente(p->f_Ditta) ||
-				m_pTRTesta->FindRecord(p->f_EsercizioRiclassific, p->f_ModelloRiclassific) == TableReader::FOUND)
-				continue;
 			const CString strModello = p->f_ModelloRiclassific.GetString();
+			const BOOL bCorrente = IsDittaCorrente(p->f_Ditta);
+			if (!bCorrente || m_pTRTesta->FindRecord(p->f_EsercizioRiclassific, p->f_ModelloRiclassific) == TableReader::FOUND)
+			{
+				// A company that cannot be reached is said so once, elsewhere.
+				m_CodiceDitta = p->f_Ditta;
+				if (!bCorrente && !ConnectDB())
+					continue;
+				const auto errore = kvzdocuments::ErroreCodiciDriver(
+					strModello, testa.f_RiclassificazioneDrivers.GetString(), ribaltamenti,
+					[&](const CString& strCodice) -> std::optional<DWORD> {
+						const RigaModelloDriver* pRiga =
+							CercaRigaModello(p->f_Ditta, p->f_EsercizioRiclassific, p->f_ModelloRiclassific, DataStr(strCodice));
+						if (!pRiga)
+							return std::nullopt;
+						return pRiga->nTipoRiga;
+					});
+				if (!errore)
+					continue;
+				m_DriversNonCalcolati.push_back({Chiave(aDriver), errore->str()});
+				GetMessages()->Add(CString::Formatted("Driver %s: %s; il driver non è stato ricalcolato.",
+													  aDriver.GetString().GetString(), errore->GetString()),
+								   CMessages::MSG_ERROR);
+				bTutti = FALSE;
+				continue;
+			}
 			m_DriversNonCalcolati.push_back({Chiave(aDriver), "modello " + strModello.str() + " inesistente"});
 			GetMessages()->Add(CString::Formatted("Driver %s: il modello %s non esiste nell'esercizio %d; il driver non è "
 												  "stato ricalcolato.",
@@ -1125,8 +1254,9 @@ void Kvz_CRiclassificPianoBaseDoc::ApplicaIncrementi(TKvzDriversModelli& target,
 		target.f_Val[m] = target.f_ValOrig[m];
 	for (int m = 1; m <= 12; ++m)
 	{
+		// A negative figure of the "Incrementi/Decrementi" tab lowers the measure.
 		const double dIncr = r.f_Incr[m - 1].GetValue();
-		if (dIncr <= DataPerc::GetStaticEpsilon())
+		if (std::abs(dIncr) <= DataPerc::GetStaticEpsilon())
 			continue;
 		const double dVal = target.f_Val[m - 1].GetValue();
 		target.f_Val[m - 1] = dVal + dIncr * dVal / 100.0;

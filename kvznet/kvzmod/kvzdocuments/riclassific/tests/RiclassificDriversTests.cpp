@@ -2,6 +2,7 @@
 // percentages of the three calculation kinds, shares of the cost lines, increments, the reset of
 // a previous run, the following phase and the target models of other companies.
 #include <array>
+#include <vector>
 
 #include "kvznet/kvzdrivers/kvzdriversdbl/KvzDriversDblInterface.h"
 #include "kvznet/kvzdrivers/kvzdriversdbl/KvzDriversDblTables.h"
@@ -338,7 +339,7 @@ TEST_F(Drivers, AStopLeavesEveryTargetWithTheSharesItHad)
 	{
 		Testa(m, 2);
 		RigaDi(m, "MIS", 1, "", [](RigaMod& r) { r.f_TipoRiga = DataEnum(E_KVZ_TIPORIGA, 8); });
-		RigaDi(m, "RIB", 2, "");  // an ordinary row: the run itself writes it again
+		RigaDi(m, "RIB", 2, "", [](RigaMod& r) { r.f_TipoRiga = DataEnum(E_KVZ_TIPORIGA, 6); });
 	}
 	for (int mese = 1; mese <= 3; ++mese)
 	{
@@ -611,3 +612,121 @@ TEST_F(Drivers, ModelRowAndDividendLookupsInTheRunsDataKind)
 }
 
 }  // namespace
+
+// What a run's phases wrote is taken back by the next run whatever the drivers say by then (the
+// driver deleted, its cost line removed, its code changed): each target holds the shares of the
+// drivers that exist, and column 9 of the rows written is their running total from January.
+TEST_F(Drivers, WhatThePhasesWroteIsTakenBackWhateverTheDriversSayNow)
+{
+	ModelloTarget("A", {1, 1, 1});
+	ModelloTarget("B", {3, 3, 3});
+	const struct
+	{
+		const char* caso;
+		std::vector<const char*> cambio;
+		Tre ribA, ribB, ribsA;
+	} casi[] = {
+		{"driver deleted",
+		 {"DELETE FROM KvzDriversTesta", "DELETE FROM KvzDriversModelli", "DELETE FROM KvzDriversCosti"},
+		 {0, 0, 0},
+		 {0, 0, 0},
+		 {0, 0, 0}},
+		{"cost line removed", {"DELETE FROM KvzDriversCosti"}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+		{"code changed", {"UPDATE KvzDriversCosti SET CodRiclRibaldamento = 'RIBS'"}, {0, 0, 0}, {0, 0, 0}, {250, 250, 250}},
+		// Last: the models change. A row the run computes since (item 0 of its kinds, 0x3AA80000)
+		// keeps its formula's figure.
+		{"code changed, its row made a formula row",
+		 {"UPDATE KvzDriversCosti SET CodRiclRibaldamento = 'RIBS'",
+		  "UPDATE Kvz_RiclassificazioneRighe SET TipoRiga = 984088576, Formula = '5' WHERE CodRiclassificato = 'RIB'"},
+		 {5, 5, 5},
+		 {5, 5, 5},
+		 {250, 250, 250}},
+	};
+	for (const auto& c : casi)
+	{
+		SCOPED_TRACE(c.caso);
+		for (const char* sql : {"DELETE FROM KvzDriversTesta", "DELETE FROM KvzDriversModelli", "DELETE FROM KvzDriversCosti",
+								"DELETE FROM Kvz_Riclassificato WHERE CodRiclassificato IN ('RIB', 'RIBS')"})
+			m_pConn->ExecuteSQL(sql);
+		Driver("DRV", 0);
+		Target("DRV", "A");
+		Target("DRV", "B");
+		Costo("DRV", "C1", "1000");
+		ASSERT_TRUE(EseguiDrivers(1, 3)) << Stato().GetString();
+		ExpectTre({250, 250, 250}, Quote("A", "RIB"), "first run");
+		for (const char* sql : c.cambio)
+			m_pConn->ExecuteSQL(sql);
+		ASSERT_TRUE(EseguiDrivers(1, 3)) << Stato().GetString();
+		ExpectTre(c.ribA, Quote("A", "RIB"), "RIB of A");
+		ExpectTre(c.ribB, Quote("B", "RIB"), "RIB of B");
+		ExpectTre(c.ribsA, Quote("A", "RIBS"), "RIBS of A");
+		for (const char* codice : {"RIB", "RIBS"})
+		{
+			double progressivo = 0;
+			for (int m = 1; m <= 3; ++m)
+			{
+				progressivo += Valore("B", codice, m).value_or(0);
+				if (Valore("B", codice, m))
+				{
+					EXPECT_NEAR(*Valore("B", codice, m, "Valore9"), progressivo, 1e-9) << codice << " month " << m;
+				}
+			}
+		}
+	}
+}
+
+// A driver whose codes are no rows of a target fit for them fails, named with the target and the
+// code: the run exits with an error and the shares stay as the last run left them.
+TEST_F(Drivers, ADriverWhoseCodesATargetCannotTakeFailsNamingThem)
+{
+	ModelloTarget("A", {1, 1, 1});
+	ModelloTarget("B", {3, 3, 3});
+	RigaDi("A", "FOR", 4, "50");
+	RigaDi("B", "FOR", 4, "50");
+	Driver("DRV", 0);
+	Target("DRV", "A");
+	Target("DRV", "B");
+	Costo("DRV", "C1", "1000");
+	ASSERT_TRUE(EseguiDrivers(1, 3));
+	const struct
+	{
+		const char* cambio;
+		const char* detto;
+	} casi[] = {
+		{"UPDATE KvzDriversTesta SET RiclassificazioneDrivers = 'MISX'",
+		 "Driver DRV: il codice drivers MISX non è una riga del modello A"},
+		{"UPDATE KvzDriversCosti SET CodRiclRibaldamento = 'RIBX'",
+		 "Driver DRV: il codice di ribaltamento RIBX non è una riga del modello A"},
+		{"UPDATE KvzDriversCosti SET CodRiclRibaldamento = 'FOR'", "Driver DRV: la riga FOR del modello A non è di tipo Drivers"},
+		{"UPDATE KvzDriversCosti SET CodRiclRibaldamentoStd = 'MIS'",
+		 "Driver DRV: il codice di ribaltamento MIS è il codice drivers che misura il driver"},
+	};
+	for (const auto& c : casi)
+	{
+		SCOPED_TRACE(c.cambio);
+		m_pConn->ExecuteSQL("UPDATE KvzDriversTesta SET RiclassificazioneDrivers = 'MIS'");
+		m_pConn->ExecuteSQL("UPDATE KvzDriversCosti SET CodRiclRibaldamento = 'RIB', CodRiclRibaldamentoStd = ''");
+		m_pConn->ExecuteSQL(c.cambio);
+		m_Ui.Clear();
+		EXPECT_FALSE(EseguiDrivers(1, 3));
+		EXPECT_EQ(Detto(c.detto), 1) << m_Ui.LastMessage().GetString();
+		ExpectTre({250, 250, 250}, Quote("A", "RIB"), "A's shares as before");
+		ExpectTre({50, 50, 50}, Quote("A", "FOR"), "the formula row as its formula gives it");
+		ExpectTre({1, 1, 1}, Quote("A", "MIS"), "the measure as before");
+	}
+}
+
+// A negative figure of the increments lowers the measure: A's 1 by half, against B's 3.
+TEST_F(Drivers, ANegativeIncrementLowersTheMeasure)
+{
+	ModelloTarget("A", {1, 1, 1});
+	ModelloTarget("B", {3, 3, 3});
+	Driver("DRV", 0);
+	Target("DRV", "A");
+	Target("DRV", "B");
+	Costo("DRV", "C1", "700");
+	Incremento("DRV", "A", "C1", 2, -50);
+	ASSERT_TRUE(EseguiDrivers(1, 3));
+	ExpectTre({175, 100, 175}, Quote("A", "RIB"), "A");
+	ExpectTre({525, 600, 525}, Quote("B", "RIB"), "B");
+}

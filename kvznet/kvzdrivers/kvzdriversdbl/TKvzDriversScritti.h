@@ -1,0 +1,23 @@
+#pragma once
+// What the driver phases of a run wrote: one row per result row (target, code, data kind, month)
+// that received a share or a following-phase value, so that the next run, or the driver's
+// deletion, can take it back whatever the driver's definition says by then.
+#include "platform/plvges/KeyedQuery.h"
+
+class TKvzDriversScritti : public SqlRecord
+{
+	DECLARE_DYNCREATE(TKvzDriversScritti, SqlRecord)
+public:
+	explicit TKvzDriversScritti(BOOL bCallInit = TRUE);
+	static LPCTSTR GetStaticName() { return _T("KvzDriversScritti"); }
+	void BindRecord() override;
+
+	DataInt f_Esercizio;  // the driver's year
+	DataStr f_ModelloDrivers;
+	DataStr f_Ditta;  // "." is the current company
+	DataInt f_EsercizioRiclassific;
+	DataStr f_ModelloRiclassific;
+	DataStr f_CodRiclassificato;
+	DataLng f_TipoDatoPianoBase;  // the data kind's plain value
+	DataInt f_Mese;
+};
