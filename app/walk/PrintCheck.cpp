@@ -2,9 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -60,24 +61,194 @@ struct Code {
     std::map<int, double> months;
 };
 
+// A model's rows and stored results, and each code's figure over a range of months as a print
+// gives it.
+struct ModelFigures {
+    std::map<std::string, Code> codes;
+    bool oneKind = true;  // results of one kind of data only (else a print shows the kind its dialog chose)
+
+    ModelFigures(const Company& company, int year, const std::string& model)
+    {
+        const int64_t y = year;
+        for (const auto& r : company.Query("SELECT CodRiclassificato, TipoRiga % 65536, SegnoDaApplicare, CodRiclDividendoProgr, "
+                                           "CodRiclDivisoreProgr FROM Kvz_RiclassificazioneRighe WHERE Esercizio = ? AND ModelloRiclassific = ?",
+                                           {y, model})) {
+            Code& c = codes[Text(r[0])];
+            c.kind = static_cast<int>(Number(r[1]));
+            c.sign = Text(r[2]);
+            c.dividend = Text(r[3]);
+            c.divisor = Text(r[4]);
+        }
+        oneKind = company.Query("SELECT DISTINCT TipoDatoPianoBase FROM Kvz_Riclassificato WHERE Esercizio = ? AND ModelloRiclassific = ?",
+                                {y, model}).size() <= 1;
+        for (const auto& r : company.Query("SELECT CodRiclassificato, Mese, Valore FROM Kvz_Riclassificato WHERE Esercizio = ? "
+                                           "AND ModelloRiclassific = ?", {y, model}))
+            codes[Text(r[0])].months[static_cast<int>(Number(r[1]))] += Number(r[2]);
+    }
+
+    double Month(const Code& c, int m) const
+    {
+        auto v = c.months.find(m);
+        return v == c.months.end() ? 0.0 : v->second;
+    }
+
+    // A code's figure over from..to: a progressive is the operation of its operands' figures (a
+    // quotient by a divisor that adds up to nothing is printed 0), a balance row its month's.
+    double Range(const std::string& code, int from, int to, int depth = 0) const
+    {
+        auto it = codes.find(code);
+        if (it == codes.end() || depth > 20)
+            return 0;
+        const Code& c = it->second;
+        if (!c.dividend.empty() && !c.divisor.empty()) {
+            double d = Range(c.dividend, from, to, depth + 1), s = Range(c.divisor, from, to, depth + 1);
+            if (c.sign == "+")
+                return d + s;
+            if (c.sign == "-")
+                return d - s;
+            if (c.sign == "*")
+                return d * s;
+            return std::fabs(s) < 1e-4 ? 0 : d / s;
+        }
+        if (c.kind == 3)
+            return Month(c, to);
+        if (c.kind == 2)
+            return Month(c, from);
+        double sum = 0;
+        for (int m = from; m <= to; ++m)
+            sum += Month(c, m);
+        return sum;
+    }
+};
+
+// To the cent (a quotient to its four decimals): a print rounds what is stored.
+bool Differs(double shown, double expected)
+{
+    return std::fabs(shown - expected) > 0.0051 + 1e-9 * std::fabs(expected);
+}
+
+std::vector<std::string> WrittenReports(const std::string& kvzOutput)
+{
+    std::vector<std::string> files;
+    std::istringstream out(kvzOutput);
+    const std::string mark = "Report written: ";
+    for (std::string line; std::getline(out, line);)
+        if (line.rfind(mark, 0) == 0 && line.size() > 4 && line.substr(line.size() - 4) == ".csv")
+            files.push_back(line.substr(mark.size()));
+    return files;
+}
+
+std::string ReadHeader(std::ifstream& in)
+{
+    std::string line;
+    std::getline(in, line);
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0)
+        line = line.substr(3);
+    return line;
+}
+
+// The side-by-side print of models: its codes are the grid's selected ones in the grid's order
+// (the last "Grid Stampa riclassificato" the output shows), one column each with at most nine
+// ("Modello;Descrizione;code...", then "Totale"), else one line each ("Modello;...;N.;Codice;Valore").
+std::string CheckSideBySide(const Company& company, const std::string& kvzOutput, const std::string& file, int year, int from, int to)
+{
+    std::vector<std::string> selected;
+    std::istringstream out(kvzOutput);
+    bool grid = false;
+    for (std::string line; std::getline(out, line);) {
+        if (line.find("Grid Stampa riclassificato ") != std::string::npos) {
+            grid = true;
+            selected.clear();
+            continue;
+        }
+        if (!grid)
+            continue;
+        std::istringstream cells(line);
+        std::string first, sel, code;
+        cells >> first;
+        if (first == ">")
+            cells >> first;
+        if (first.empty() || !std::all_of(first.begin(), first.end(), ::isdigit)) {
+            if (first != "#")
+                grid = false;
+            continue;
+        }
+        cells >> sel >> code;
+        if (sel == "Si")
+            selected.push_back(code);
+    }
+    if (selected.empty())
+        return "the side-by-side print: no grid of the selected codes in the output";
+    std::map<std::string, ModelFigures> models;
+    auto figures = [&](const std::string& model) -> const ModelFigures& {
+        auto it = models.find(model);
+        if (it == models.end())
+            it = models.emplace(model, ModelFigures(company, year, model)).first;
+        return it->second;
+    };
+    std::ifstream in(file);
+    std::vector<std::string> header = Split(ReadHeader(in));
+    bool extended = header.size() == 5 && header[2] == "N.";
+    std::vector<std::string> wrong;
+    std::vector<double> totals(selected.size() + 2, 0.0);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells = Split(line);
+        if (cells.empty() || cells[0].empty())
+            continue;
+        std::vector<std::pair<size_t, size_t>> shown;  // (code's index, cell)
+        if (extended) {
+            if (cells.size() < 5)
+                continue;
+            size_t n = static_cast<size_t>(std::atoi(cells[2].c_str()));
+            if (n >= 1 && n <= selected.size())
+                shown.emplace_back(n - 1, 4);
+        } else {
+            for (size_t i = 0; i < selected.size() && i + 2 < cells.size(); ++i)
+                shown.emplace_back(i, i + 2);
+        }
+        for (const auto& [i, cell] : shown) {
+            double value = 0;
+            if (!Amount(cells[cell], value))
+                continue;
+            if (cells[0] == "Totale") {
+                if (Differs(value, totals[i]))
+                    wrong.push_back(fmt::format("Totale {}: the print shows {}, its models add up to {:.2f}", selected[i], cells[cell], totals[i]));
+                continue;
+            }
+            totals[i] += value;
+            const ModelFigures& m = figures(cells[0]);
+            if (!m.oneKind)
+                continue;
+            double expected = m.Range(selected[i], from, to);
+            if (Differs(value, expected))
+                wrong.push_back(fmt::format("{} {}: the print shows {}, the stored months give {:.4f}", cells[0], selected[i], cells[cell],
+                                            expected));
+        }
+    }
+    std::string text;
+    for (size_t i = 0; i < wrong.size() && i < 10; ++i)
+        text += wrong[i] + "\n";
+    if (!text.empty())
+        text = fmt::format("{} (months {}-{}):\n{}", file, from, to, text);
+    return text;
+}
+
 }  // namespace
 
 std::string CheckPrint(const Company& company, const std::string& kvzOutput, int year, const std::string& model, int from, int to)
 {
+    std::vector<std::string> files = WrittenReports(kvzOutput);
+    for (const auto& f : files)
+        if (f.find("StampaRiclassificatoPerCodice") != std::string::npos)
+            return CheckSideBySide(company, kvzOutput, f, year, from, to);
     // The CSV with the most columns: the one with every month of the range.
     std::string file;
     size_t widest = 0;
-    std::istringstream out(kvzOutput);
-    for (std::string line; std::getline(out, line);) {
-        const std::string mark = "Report written: ";
-        if (line.rfind(mark, 0) != 0 || line.size() < 4 || line.substr(line.size() - 4) != ".csv")
-            continue;
-        std::ifstream in(line.substr(mark.size()));
-        std::string header;
-        std::getline(in, header);
-        if (size_t n = Split(header).size(); n > widest) {
+    for (const auto& f : files) {
+        std::ifstream in(f);
+        if (size_t n = Split(ReadHeader(in)).size(); n > widest) {
             widest = n;
-            file = line.substr(mark.size());
+            file = f;
         }
     }
     if (file.empty()) {
@@ -86,31 +257,11 @@ std::string CheckPrint(const Company& company, const std::string& kvzOutput, int
         return "the print wrote no CSV file";
     }
 
-    std::map<std::string, Code> codes;
-    const int64_t y = year;
-    for (const auto& r : company.Query("SELECT CodRiclassificato, TipoRiga % 65536, SegnoDaApplicare, CodRiclDividendoProgr, "
-                                       "CodRiclDivisoreProgr FROM Kvz_RiclassificazioneRighe WHERE Esercizio = ? AND ModelloRiclassific = ?",
-                                       {y, model})) {
-        Code& c = codes[Text(r[0])];
-        c.kind = static_cast<int>(Number(r[1]));
-        c.sign = Text(r[2]);
-        c.dividend = Text(r[3]);
-        c.divisor = Text(r[4]);
-    }
-    auto kinds = company.Query("SELECT DISTINCT TipoDatoPianoBase FROM Kvz_Riclassificato WHERE Esercizio = ? AND ModelloRiclassific = ?",
-                               {y, model});
-    if (kinds.size() != 1)
-        return "";  // results of several kinds of data: the print shows the one its dialog chose
-    for (const auto& r : company.Query("SELECT CodRiclassificato, Mese, Valore FROM Kvz_Riclassificato WHERE Esercizio = ? "
-                                       "AND ModelloRiclassific = ?", {y, model}))
-        codes[Text(r[0])].months[static_cast<int>(Number(r[1]))] += Number(r[2]);
-
+    const ModelFigures figures(company, year, model);
+    if (!figures.oneKind)
+        return "";
     std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    if (line.rfind("\xEF\xBB\xBF", 0) == 0)
-        line = line.substr(3);
-    std::vector<std::string> header = Split(line);
+    std::vector<std::string> header = Split(ReadHeader(in));
     std::map<size_t, int> monthColumn;
     size_t totalColumn = 0;
     for (size_t i = 0; i < header.size(); ++i) {
@@ -121,59 +272,27 @@ std::string CheckPrint(const Company& company, const std::string& kvzOutput, int
             totalColumn = i;
     }
 
-    // A code's figure over the range, as the print's rules give it.
-    std::function<double(const std::string&, int)> range = [&](const std::string& code, int depth) -> double {
-        auto it = codes.find(code);
-        if (it == codes.end() || depth > 20)
-            return 0;
-        const Code& c = it->second;
-        auto month = [&](int m) {
-            auto v = c.months.find(m);
-            return v == c.months.end() ? 0.0 : v->second;
-        };
-        if (c.kind == 3)
-            return month(to);
-        if (c.kind == 2)
-            return month(from);
-        double sum = 0;
-        for (int m = from; m <= to; ++m)
-            sum += month(m);
-        return sum;
-    };
-
     std::vector<std::string> wrong;
     std::set<std::string> seen;
-    while (std::getline(in, line)) {
+    for (std::string line; std::getline(in, line);) {
         std::vector<std::string> cells = Split(line);
-        if (cells.empty() || cells[0].empty() || !codes.count(cells[0]) || !seen.insert(cells[0]).second)
+        if (cells.empty() || cells[0].empty() || !figures.codes.count(cells[0]) || !seen.insert(cells[0]).second)
             continue;
         const std::string& code = cells[0];
-        const Code& c = codes[code];
+        const Code& c = figures.codes.at(code);
         for (const auto& [col, m] : monthColumn) {
             double shown = 0;
             if (col >= cells.size() || !Amount(cells[col], shown))
                 continue;
-            auto v = c.months.find(m);
-            double stored = v == c.months.end() ? 0 : v->second;
-            // To the cent (a quotient to its four decimals): the print rounds what is stored.
-            if (std::fabs(shown - stored) > 0.0051 + 1e-9 * std::fabs(stored))
+            double stored = figures.Month(c, m);
+            if (Differs(shown, stored))
                 wrong.push_back(fmt::format("{} {}: the print shows {}, stored {:.4f}", code, kMonths[m - 1], cells[col], stored));
         }
         double shown = 0;
         if (!totalColumn || totalColumn >= cells.size() || !Amount(cells[totalColumn], shown))
             continue;
-        double expected = range(code, 0);
-        if (!c.dividend.empty() && !c.divisor.empty()) {
-            double d = range(c.dividend, 1), s = range(c.divisor, 1);
-            bool quotient = c.sign != "+" && c.sign != "-" && c.sign != "*";
-            double r = c.sign == "+" ? d + s : c.sign == "-" ? d - s : c.sign == "*" ? d * s : (s != 0 ? d / s : 0);
-            // At break-even (an operand zero, or a quotient below the money tolerance) the print
-            // falls back to the sum of the months: a known fault, not checked here.
-            if (std::fabs(d) < 1e-4 || std::fabs(s) < 1e-4 || (quotient && std::fabs(r) < 1e-4))
-                continue;
-            expected = r;
-        }
-        if (std::fabs(shown - expected) > 0.0051 + 1e-9 * std::fabs(expected))
+        double expected = figures.Range(code, from, to);
+        if (Differs(shown, expected))
             wrong.push_back(fmt::format("{} {}: the print shows {}, the stored months give {:.4f}", code, header[totalColumn],
                                         cells[totalColumn], expected));
     }

@@ -71,6 +71,34 @@ const std::vector<StepKind>& StepKinds()
         {"compare", 3, nullptr},
         {"ledger-posting", 3, nullptr},
         {"import", 3, nullptr},
+        {"plan-centre-month", 2, nullptr},
+        {"plan-account-month", 1, "a base plan's month typed in its document is not carried to the accounts above"},
+        {"budget-code-new", 1, nullptr},
+        {"budget-code-assign", 2, nullptr},
+        {"budget-code-delete", 1, nullptr},
+        {"budget-code-delete-used", 1, "a budget code named by accounts is deleted without a question"},
+        {"company-new", 1, nullptr},
+        {"company-delete", 2, nullptr},
+        {"extra-symbol", 2, nullptr},
+        {"code-symbol", 2, nullptr},
+        {"result-symbol", 2, nullptr},
+        {"side-by-side-print", 2, nullptr},
+        {"monthly-formulas", 2, nullptr},
+        {"regrouping", 1, nullptr},
+        {"monthly-balances-centre", 2, nullptr},
+        {"monthly-balances-account", 1, "the monthly balances entry does not carry a balance to the levels above"},
+        {"duplicate-year", 1, nullptr},
+        {"assign-balance-sheet", 1, nullptr},
+        {"extra-codes-import", 2, nullptr},
+        {"symbols-explosion", 1, nullptr},
+        {"drivers-new", 2, nullptr},
+        {"drivers-edit", 2, nullptr},
+        {"drivers-delete", 1, "a driver's delete leaves its shares in the targets"},
+        {"warehouse-new", 1, nullptr},
+        {"floor-areas", 2, nullptr},
+        {"outside-values", 1, nullptr},
+        {"drivers-copy", 1, nullptr},
+        {"drivers-target-prior-year", 1, nullptr},
     };
     return kinds;
 }
@@ -609,7 +637,7 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
              "--set", "anno:=" + y, "--run"};
         return true;
     }
-    return false;
+    return BuildDocument(kind, company, step);
 }
 
 }  // namespace walk
