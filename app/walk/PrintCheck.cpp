@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -66,6 +68,7 @@ struct Code {
 struct ModelFigures {
     std::map<std::string, Code> codes;
     bool oneKind = true;  // results of one kind of data only (else a print shows the kind its dialog chose)
+    bool hasRows = false;  // a model's rows (a grouping has none of its own)
 
     ModelFigures(const Company& company, int year, const std::string& model)
     {
@@ -73,6 +76,7 @@ struct ModelFigures {
         for (const auto& r : company.Query("SELECT CodRiclassificato, TipoRiga % 65536, SegnoDaApplicare, CodRiclDividendoProgr, "
                                            "CodRiclDivisoreProgr FROM Kvz_RiclassificazioneRighe WHERE Esercizio = ? AND ModelloRiclassific = ?",
                                            {y, model})) {
+            hasRows = true;
             Code& c = codes[Text(r[0])];
             c.kind = static_cast<int>(Number(r[1]));
             c.sign = Text(r[2]);
@@ -233,14 +237,134 @@ std::string CheckSideBySide(const Company& company, const std::string& kvzOutput
     return text;
 }
 
+// The comparison of two models: the file's name gives each side's model, year and months
+// ("ConfrontoRiclassif_CE_2026_01-03_CEC_2026_01-05.csv"); a side of the main formula shows each
+// code's figure over its months, and the difference is the second less the first.
+std::string CheckComparison(const Company& company, const std::string& file)
+{
+    std::smatch m;
+    static const std::regex name(R"(ConfrontoRiclassif_(.+)_(\d{4})_(\d\d)-(\d\d)_(.+)_(\d{4})_(\d\d)-(\d\d)\.csv$)");
+    if (!std::regex_search(file, m, name))
+        return "";
+    struct Side {
+        std::optional<ModelFigures> figures;
+        int from = 0, to = 0;
+        size_t column = 0;  // 0: not of the main formula
+    } sides[2];
+    std::ifstream in(file);
+    std::vector<std::string> header = Split(ReadHeader(in));
+    for (int i = 0; i < 2; ++i) {
+        Side& side = sides[i];
+        const std::string model = m[1 + 4 * i];
+        side.from = std::stoi(m[3 + 4 * i]);
+        side.to = std::stoi(m[4 + 4 * i]);
+        size_t column = 2 + static_cast<size_t>(i);
+        const std::string main = "Principale";
+        if (column >= header.size() || header[column].size() < main.size() ||
+            header[column].compare(header[column].size() - main.size(), main.size(), main) != 0)
+            continue;
+        side.figures.emplace(company, std::stoi(m[2 + 4 * i]), model);
+        // A grouping's figures are its members' (the checker's business); results of several
+        // kinds show the one the dialog chose.
+        if (side.figures->oneKind && side.figures->hasRows)
+            side.column = column;
+    }
+    std::vector<std::string> wrong;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells = Split(line);
+        if (cells.size() < 5 || cells[0].empty())
+            continue;
+        double shown[2] = {0, 0};
+        bool both = true;
+        for (int i = 0; i < 2; ++i) {
+            const Side& side = sides[i];
+            if (!Amount(cells[2 + static_cast<size_t>(i)], shown[i])) {
+                both = false;
+                continue;
+            }
+            if (!side.column)
+                continue;
+            double expected = side.figures->Range(cells[0], side.from, side.to);
+            if (Differs(shown[i], expected))
+                wrong.push_back(fmt::format("{} {}: the comparison shows {}, the stored months give {:.4f}", header[side.column], cells[0],
+                                            cells[side.column], expected));
+        }
+        double difference = 0;
+        if (both && Amount(cells[4], difference) && Differs(difference, shown[1] - shown[0]))
+            wrong.push_back(fmt::format("{}: the difference shown {} is not {:.4f}", cells[0], cells[4], shown[1] - shown[0]));
+    }
+    std::string text;
+    for (size_t i = 0; i < wrong.size() && i < 10; ++i)
+        text += wrong[i] + "\n";
+    if (!text.empty())
+        text = file + ":\n" + text;
+    return text;
+}
+
+// A row's explosion at a month ("Operatore;Elemento;Conto;Descrizione;Valore <month>;Progressivo"):
+// the total of each of the model's own rows it reads ("Totale R<code>") and its last line ("Valore
+// di <code> (risultato elaborato)") are the stored figures of that month and from January.
+std::string CheckExplosion(const Company& company, const std::string& file, int year, const std::string& model, int month)
+{
+    const ModelFigures figures(company, year, model);
+    if (!figures.oneKind)
+        return "";
+    // A symbol of the model named as a row's reading ("R" and the code) is read, not the row.
+    std::set<std::string> symbols;
+    for (const auto& r : company.Query("SELECT NomeSimbolo FROM Kvz_AnagSimboli WHERE Esercizio = ? AND ModelloRiclassific = ?",
+                                       {int64_t(year), model}))
+        symbols.insert(Text(r[0]));
+    std::ifstream in(file);
+    ReadHeader(in);
+    std::vector<std::string> wrong;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells = Split(line);
+        if (cells.size() < 6)
+            continue;
+        std::string label = cells[1].substr(std::min(cells[1].size(), cells[1].find_first_not_of(' '))), code;
+        const std::string total = "Totale R", value = "Valore di ", computed = " (risultato elaborato)";
+        if (label.rfind(total, 0) == 0 && !symbols.count(label.substr(total.size() - 1)))
+            code = label.substr(total.size());
+        else if (label.rfind(value, 0) == 0 && label.size() > computed.size() &&
+                 label.compare(label.size() - computed.size(), computed.size(), computed) == 0)
+            code = label.substr(value.size(), label.size() - value.size() - computed.size());
+        auto it = figures.codes.find(code);
+        // Balance rows' running figures follow the explosion's own rule.
+        if (code.empty() || it == figures.codes.end() || it->second.kind == 2 || it->second.kind == 3)
+            continue;
+        // The month and from January are the last two cells (a line of accounts has one more).
+        const std::string& monthCell = cells[cells.size() - 2];
+        const std::string& runningCell = cells.back();
+        double shown = 0, running = 0;
+        // A progressive's month is its stored quotient; its running figure its operands'.
+        double expected = figures.Month(it->second, month), expectedRunning = figures.Range(code, 1, month);
+        if (Amount(monthCell, shown) && Differs(shown, expected))
+            wrong.push_back(fmt::format("{}: the explosion shows {} for the month, stored {:.4f}", label, monthCell, expected));
+        if (Amount(runningCell, running) && Differs(running, expectedRunning))
+            wrong.push_back(fmt::format("{}: the explosion shows {} from January, the stored months give {:.4f}", label, runningCell,
+                                        expectedRunning));
+    }
+    std::string text;
+    for (size_t i = 0; i < wrong.size() && i < 10; ++i)
+        text += wrong[i] + "\n";
+    if (!text.empty())
+        text = fmt::format("{} (model {}, month {}):\n{}", file, model, month, text);
+    return text;
+}
+
 }  // namespace
 
 std::string CheckPrint(const Company& company, const std::string& kvzOutput, int year, const std::string& model, int from, int to)
 {
     std::vector<std::string> files = WrittenReports(kvzOutput);
-    for (const auto& f : files)
+    for (const auto& f : files) {
         if (f.find("StampaRiclassificatoPerCodice") != std::string::npos)
             return CheckSideBySide(company, kvzOutput, f, year, from, to);
+        if (f.find("ConfrontoRiclassif_") != std::string::npos)
+            return CheckComparison(company, f);
+        if (f.find("EsplosFormula") != std::string::npos)
+            return CheckExplosion(company, f, year, model, to);
+    }
     // The CSV with the most columns: the one with every month of the range.
     std::string file;
     size_t widest = 0;

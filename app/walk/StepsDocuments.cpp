@@ -294,19 +294,22 @@ bool Generator::BuildDocument(const std::string& kind, const Company& company, S
         a.push_back("--run");
         return true;
     }
-    if (kind == "assign-balance-sheet") {
-        // Economic accounts of a range given the balance-sheet account they settle into; now and
-        // then one that is no account (refused).
-        auto economic = leaves("AND TipoConto % 65536 = 0");
+    if (kind == "assign-balance-sheet" || kind == "assign-balance-sheet-adjusted") {
+        // An economic account given the balance-sheet account it settles into: one without
+        // adjustments (or with, whose adjustments stay on the account linked before); now and then
+        // one that is no account (refused).
+        auto economic = Texts(company, std::string("SELECT c.ContoKvz FROM Kvz_AnagConti c WHERE c.Esercizio = ? AND c.UltimoLivelloRaggrupp % 65536 = 1 "
+                                                   "AND c.TipoConto % 65536 = 0 AND ") +
+                                           (kind == "assign-balance-sheet" ? "NOT " : "") +
+                                           "EXISTS (SELECT 1 FROM Kvz_PianoBaseR b WHERE b.Esercizio = c.Esercizio AND b.ContoKvz = c.ContoKvz "
+                                           "AND b.CentroCommessa = '' AND b.TotaleAssestato <> 0) ORDER BY c.ContoKvz", {year});
         auto sheet = leaves("AND TipoConto % 65536 = 1");
         if (economic.empty() || sheet.empty())
             return false;
-        std::string from = OneOf(economic), to = Chance(50) ? from : OneOf(economic);
-        if (to < from)
-            std::swap(from, to);
+        std::string account = OneOf(economic);
         const char* g = "Conti patrimoniali";
-        a = {"open", std::string(kBatch) + "AssegnaContoPatrim", "--add-row", g, fmt::format("--cell={}:1:DalConto={}", g, from),
-             fmt::format("--cell={}:1:AlConto={}", g, to),
+        a = {"open", std::string(kBatch) + "AssegnaContoPatrim", "--add-row", g, fmt::format("--cell={}:1:DalConto={}", g, account),
+             fmt::format("--cell={}:1:AlConto={}", g, account),
              fmt::format("--cell={}:1:ContoPatrimoniale={}", g, Chance(8) ? "9" + NewCode("", 6) : OneOf(sheet)), "--run"};
         return true;
     }
@@ -333,6 +336,23 @@ bool Generator::BuildDocument(const std::string& kind, const Company& company, S
         int from = Pick(1, 12);
         a = {"open", std::string(kBatch) + "EsplosioneSimboliConti", "--set=Modello:=" + OneOf(ms), fmt::format("--set=Dal mese:={}", from),
              fmt::format("--set=Al mese:={}", Pick(from, 12)), "--run"};
+        return true;
+    }
+    if (kind == "formula-explosion" || kind == "formula-explosion-grouped") {
+        // A row with results exploded at a month, by balance: of a model run alone, or of one run
+        // by grouping (per cost centre or job).
+        auto rows = company.Query(std::string("SELECT DISTINCT r.ModelloRiclassific, r.CodRiclassificato FROM Kvz_Riclassificato r "
+                                              "JOIN Kvz_RiclassificazioneTesta t ON t.Esercizio = r.Esercizio AND t.ModelloRiclassific = r.ModelloRiclassific "
+                                              "WHERE r.Esercizio = ? AND t.TipoModello % 65536 ") +
+                                      (kind == "formula-explosion" ? "= 0" : "<> 0") + " ORDER BY 1, 2", {year});
+        if (rows.empty())
+            return false;
+        const Row& r = OneOf(rows);
+        step.printModel = Text(r[0]);
+        step.printFrom = step.printTo = Pick(1, 12);
+        a = {"--dialog", fmt::format("Mese:={}", step.printTo), "--dialog", "Saldo", "open", doc("DModelliRiclassific"), "--find",
+             "--set", "ModelloRiclassific=" + step.printModel, "--save", "--row=Righe riclassificazioni:Codice=" + Text(r[1]),
+             "--command", "Esplosione"};
         return true;
     }
     return BuildDrivers(kind, company, step);
