@@ -131,6 +131,17 @@ bool Differs(double shown, double expected)
     return std::fabs(shown - expected) > 0.0051 + 1e-9 * std::fabs(expected);
 }
 
+// What differs, at most ten lines under a heading; "" when nothing does.
+std::string Listed(const std::string& heading, const std::vector<std::string>& wrong)
+{
+    if (wrong.empty())
+        return "";
+    std::string text = heading + ":\n";
+    for (size_t i = 0; i < wrong.size() && i < 10; ++i)
+        text += wrong[i] + "\n";
+    return text;
+}
+
 std::vector<std::string> WrittenReports(const std::string& kvzOutput)
 {
     std::vector<std::string> files;
@@ -229,12 +240,7 @@ std::string CheckSideBySide(const Company& company, const std::string& kvzOutput
                                             expected));
         }
     }
-    std::string text;
-    for (size_t i = 0; i < wrong.size() && i < 10; ++i)
-        text += wrong[i] + "\n";
-    if (!text.empty())
-        text = fmt::format("{} (months {}-{}):\n{}", file, from, to, text);
-    return text;
+    return Listed(fmt::format("{} (months {}-{})", file, from, to), wrong);
 }
 
 // The comparison of two models: the file's name gives each side's model, year and months
@@ -293,12 +299,7 @@ std::string CheckComparison(const Company& company, const std::string& file)
         if (both && Amount(cells[4], difference) && Differs(difference, shown[1] - shown[0]))
             wrong.push_back(fmt::format("{}: the difference shown {} is not {:.4f}", cells[0], cells[4], shown[1] - shown[0]));
     }
-    std::string text;
-    for (size_t i = 0; i < wrong.size() && i < 10; ++i)
-        text += wrong[i] + "\n";
-    if (!text.empty())
-        text = file + ":\n" + text;
-    return text;
+    return Listed(file, wrong);
 }
 
 // A row's explosion at a month ("Operatore;Elemento;Conto;Descrizione;Valore <month>;Progressivo"):
@@ -344,12 +345,7 @@ std::string CheckExplosion(const Company& company, const std::string& file, int 
             wrong.push_back(fmt::format("{}: the explosion shows {} from January, the stored months give {:.4f}", label, runningCell,
                                         expectedRunning));
     }
-    std::string text;
-    for (size_t i = 0; i < wrong.size() && i < 10; ++i)
-        text += wrong[i] + "\n";
-    if (!text.empty())
-        text = fmt::format("{} (model {}, month {}):\n{}", file, model, month, text);
-    return text;
+    return Listed(fmt::format("{} (model {}, month {})", file, model, month), wrong);
 }
 
 }  // namespace
@@ -420,12 +416,7 @@ std::string CheckPrint(const Company& company, const std::string& kvzOutput, int
             wrong.push_back(fmt::format("{} {}: the print shows {}, the stored months give {:.4f}", code, header[totalColumn],
                                         cells[totalColumn], expected));
     }
-    std::string text;
-    for (size_t i = 0; i < wrong.size() && i < 10; ++i)
-        text += wrong[i] + "\n";
-    if (!text.empty())
-        text = fmt::format("{} (model {}, months {}-{}):\n{}", file, model, from, to, text);
-    return text;
+    return Listed(fmt::format("{} (model {}, months {}-{})", file, model, from, to), wrong);
 }
 
 }  // namespace walk
