@@ -157,15 +157,18 @@ bool Generator::BuildDocument(const std::string& kind, const Company& company, S
             return std::make_pair(codes[i], codes[j]);
         };
         // What every symbol's form shares: the aggregate and the formula's column, a constant month.
+        // True when a column was chosen (a budget formula is then not).
         auto options = [&](const char* prefix, const char* columnNumber, bool months) {
             if (Chance(20))
                 a.insert(a.end(), {"--set", fmt::format("{}_SYMB_FUNZ_AGGREG=Media", prefix)});
-            if (Chance(25))
+            bool column = Chance(25);
+            if (column)
                 a.insert(a.end(), {"--press", fmt::format("{}_SYMB_USA_FORMULA_COLONNA", prefix), "--set",
                                    fmt::format("{}={}", columnNumber, Pick(1, 10))});
             if (months && Chance(25))
                 a.insert(a.end(), {"--press", fmt::format("{}_TIPO_WHERE_MESE_CONST_DA", prefix), "--set",
                                    fmt::format("{}_SYMB_MESE_DA={}", prefix, Pick(1, 12))});
+            return column;
         };
         if (kind == "extra-symbol") {
             auto codes = Texts(company, "SELECT CodExtracont FROM Kvz_CodExtracontabili WHERE Esercizio = ? ORDER BY CodExtracont", {year});
@@ -188,8 +191,7 @@ bool Generator::BuildDocument(const std::string& kind, const Company& company, S
                  "--set", fmt::format("{}_NOME_SIMBOLO={}", p, symbolName(model, kind == "code-symbol" ? "C" : "O")),
                  "--set", fmt::format("{}_SYMB_MODELLO={}", p, other), "--set", fmt::format("{}_SYMB_CODICE={}", p, from),
                  "--set", fmt::format("{}_SYMB_CODICE_A={}", p, to)};
-            options(p, kind == "code-symbol" ? "RCL_SYMB_NR_COLONNA" : "OUTRCL_SYMB_NR_COLONNA", kind == "result-symbol");
-            if (Chance(20))
+            if (!options(p, kind == "code-symbol" ? "RCL_SYMB_NR_COLONNA" : "OUTRCL_SYMB_NR_COLONNA", kind == "result-symbol") && Chance(25))
                 a.insert(a.end(), {"--press", fmt::format("{}_SYMB_USA_FORMULA_DEL_BUDGET", p), "--set",
                                    fmt::format("{}_SYMB_USA_TIPO_BUDGET=Budget {}", p, OneOf(std::vector<std::string>{"A", "B", "C"}))});
             if (kind == "result-symbol" && Chance(30))
