@@ -86,6 +86,7 @@ const std::vector<StepKind>& StepKinds()
         {"monthly-formulas", 2, nullptr},
         {"regrouping", 2, nullptr},
         {"monthly-balances-centre", 2, nullptr},
+        {"monthly-balances-share", 1, "a share typed after the account's adjustment gets none of it"},
         {"monthly-balances-account", 1, "the monthly balances entry does not carry a balance to the levels above"},
         {"duplicate-year", 2, nullptr},
         {"assign-balance-sheet", 2, nullptr},

@@ -89,7 +89,9 @@ bool Generator::BuildDocument(const std::string& kind, const Company& company, S
         return true;
     }
     if (kind == "budget-code-new") {
-        std::string code = NewCode("WB", 3);
+        // Now and then one that exists (refused, named).
+        auto codes = Texts(company, "SELECT CodiceBudget FROM Kvz_CodiciBudget ORDER BY CodiceBudget", {});
+        std::string code = !codes.empty() && Chance(10) ? OneOf(codes) : NewCode("WB", 3);
         a = {"open", doc("DCodBudget"), "--new", "--set", "CodiceBudget=" + code, "--set=Descrizione=Budget " + code, "--save"};
         return true;
     }
@@ -127,7 +129,8 @@ bool Generator::BuildDocument(const std::string& kind, const Company& company, S
     if (kind == "company-new") {
         // Another company of the group, named by the company's own database (the drivers' values
         // from outside then fail on it, the file being in use by the run). Without its server, refused.
-        std::string code = NewCode("WZ", 2);
+        auto known = Texts(company, "SELECT Azienda FROM Kvz_Aziende ORDER BY Azienda", {});
+        std::string code = !known.empty() && Chance(10) ? OneOf(known) : NewCode("WZ", 2);
         a = {"open", doc("DAziende"), "--new", "--set=Codice azienda=" + code, "--set=Descrizione=Azienda " + code,
              "--set", "Database=" + company.Target(), "--set=User ID=u"};
         if (Chance(90))
@@ -257,7 +260,7 @@ bool Generator::BuildDocument(const std::string& kind, const Company& company, S
         a.push_back("--run");
         return true;
     }
-    if (kind == "monthly-balances-centre" || kind == "monthly-balances-account") {
+    if (kind == "monthly-balances-centre" || kind == "monthly-balances-share" || kind == "monthly-balances-account") {
         // A month's balances typed over the accounts' grid: a split's balance and share, or an
         // account's own balance.
         a = {"open", std::string(kBatch) + "InsSaldiMensili", "--press", "INS_SAL_TIPO_CONTO_TUTTI", "--press", "Anche conti non modificati",
@@ -268,18 +271,28 @@ bool Generator::BuildDocument(const std::string& kind, const Company& company, S
                 return false;
             a.push_back(fmt::format("--cell=Conti:Conto Kvz={}:SaldoContabile={}", OneOf(accounts), Amount(Chance(10))));
         } else {
-            // A share typed stays within what the account's other splits of its kind leave.
-            auto splits = company.Query("SELECT s.ContoKvz, s.CentroCommessa, 100 - (SELECT COALESCE(SUM(o.PercRipartizione), 0) "
-                                        "FROM Kvz_CentriCommPianoConti o WHERE o.Esercizio = s.Esercizio AND o.ContoKvz = s.ContoKvz "
-                                        "AND o.Tipo = s.Tipo AND o.CentroCommessa <> s.CentroCommessa) FROM Kvz_CentriCommPianoConti s "
-                                        "JOIN Kvz_AnagConti c ON c.Esercizio = s.Esercizio AND c.ContoKvz = s.ContoKvz "
-                                        "WHERE s.Esercizio = ? AND c.UltimoLivelloRaggrupp % 65536 = 1 ORDER BY s.ContoKvz, s.CentroCommessa, s.Tipo",
-                                        {year});
+            // A share typed stays within what the account's other splits of its kind leave; it is
+            // typed on an account without adjustments (else as a known fault: the centre keeps
+            // none of the account's adjustment).
+            bool share = kind == "monthly-balances-share";
+            auto splits = company.Query(std::string("SELECT s.ContoKvz, s.CentroCommessa, 100 - (SELECT COALESCE(SUM(o.PercRipartizione), 0) "
+                                                    "FROM Kvz_CentriCommPianoConti o WHERE o.Esercizio = s.Esercizio AND o.ContoKvz = s.ContoKvz "
+                                                    "AND o.Tipo = s.Tipo AND o.CentroCommessa <> s.CentroCommessa) FROM Kvz_CentriCommPianoConti s "
+                                                    "JOIN Kvz_AnagConti c ON c.Esercizio = s.Esercizio AND c.ContoKvz = s.ContoKvz "
+                                                    "WHERE s.Esercizio = ? AND c.UltimoLivelloRaggrupp % 65536 = 1 ") +
+                                            (share ? "AND EXISTS (SELECT 1 FROM Kvz_PianoBaseR b WHERE b.Esercizio = s.Esercizio "
+                                                     "AND b.ContoKvz = s.ContoKvz AND b.CentroCommessa = '' AND b.ImportoRateo <> 0) " : "") +
+                                            "ORDER BY s.ContoKvz, s.CentroCommessa, s.Tipo", {year});
             if (splits.empty())
                 return false;
             const Row& s = OneOf(splits);
             a.push_back("--row=Conti:Conto Kvz=" + Text(s[0]));
-            bool share = Chance(30) && Number(s[2]) >= 1;
+            if (!share) {
+                bool adjusted = !company.Query("SELECT 1 FROM Kvz_PianoBaseR WHERE Esercizio = ? AND ContoKvz = ? AND CentroCommessa = '' "
+                                               "AND ImportoRateo <> 0", {year, Text(s[0])}).empty();
+                share = !adjusted && Chance(30);
+            }
+            share = share && Number(s[2]) >= 1;
             if (!share || Chance(50))
                 a.push_back(fmt::format("--cell=Commesse/Centri:Centro/Commessa={}:SaldoContabile={}", Text(s[1]), Amount(Chance(10))));
             if (share)

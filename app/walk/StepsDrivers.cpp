@@ -168,6 +168,10 @@ bool Generator::BuildDrivers(const std::string& kind, const Company& company, St
         return true;
     }
     if (kind == "outside-values") {
+        // The values go to every company of the register, and the walk's companies are never
+        // reachable: the batch writes this company's and fails for theirs, keeping what it wrote.
+        if (!company.Query("SELECT Azienda FROM Kvz_Aziende").empty())
+            return false;
         a = {"open", doc("BDRicalcolaValoriEsterni"), "--run"};
         return true;
     }
