@@ -74,6 +74,38 @@ const std::vector<StepKind>& StepKinds()
         {"compare", 3, nullptr},
         {"ledger-posting", 3, nullptr},
         {"import", 3, nullptr},
+        {"plan-centre-month", 2, nullptr},
+        {"plan-account-month", 1, "a base plan's month typed in its document is not carried to the accounts above"},
+        {"budget-code-new", 2, nullptr},
+        {"budget-code-assign", 2, nullptr},
+        {"budget-code-delete", 2, nullptr},
+        {"budget-code-delete-used", 1, "a budget code named by accounts is deleted without a question"},
+        {"company-new", 2, nullptr},
+        {"company-delete", 2, nullptr},
+        {"extra-symbol", 2, nullptr},
+        {"code-symbol", 2, nullptr},
+        {"result-symbol", 2, nullptr},
+        {"side-by-side-print", 2, nullptr},
+        {"monthly-formulas", 2, nullptr},
+        {"regrouping", 2, nullptr},
+        {"monthly-balances-centre", 2, nullptr},
+        {"monthly-balances-share", 1, "a share typed after the account's adjustment gets none of it"},
+        {"monthly-balances-account", 1, "the monthly balances entry does not carry a balance to the levels above"},
+        {"duplicate-year", 2, nullptr},
+        {"assign-balance-sheet", 2, nullptr},
+        {"assign-balance-sheet-adjusted", 1, "the balance-sheet assignment leaves an account's adjustments on the account linked before"},
+        {"extra-codes-import", 2, nullptr},
+        {"symbols-explosion", 2, nullptr},
+        {"drivers-new", 2, nullptr},
+        {"drivers-edit", 2, nullptr},
+        {"drivers-delete", 1, "a driver's delete leaves its shares in the targets"},
+        {"warehouse-new", 2, nullptr},
+        {"floor-areas", 2, nullptr},
+        {"outside-values", 2, nullptr},
+        {"drivers-copy", 2, nullptr},
+        {"drivers-target-prior-year", 2, nullptr},
+        {"formula-explosion", 2, nullptr},
+        {"formula-explosion-grouped", 1, nullptr},
     };
     return kinds;
 }
@@ -610,6 +642,7 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         if (Chance(50))
             a.insert(a.end(), {"--set", "COMPARA_VALORE_COLONNA_2=Si", "--set", fmt::format("COMPARA_VALORE_NR_COLONNA_2={}", Pick(1, 8))});
         a.push_back("--run");
+        step.printModel = m1;  // the print check reads both sides from the report's name
         return true;
     }
     if (kind == "ledger-posting") {
@@ -629,7 +662,7 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
              "--set", "anno:=" + y, "--run"};
         return true;
     }
-    return false;
+    return BuildDocument(kind, company, step);
 }
 
 }  // namespace walk

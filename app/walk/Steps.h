@@ -57,6 +57,10 @@ private:
     // before: the position of the row the formula is for (only rows above it are read).
     std::string Formula(const Company& company, const std::string& model, bool mistyped, int before);
     bool Build(const std::string& kind, const Company& company, Step& step);
+    // The registers, the base plan, the symbols, the monthly entries and the chart's batches
+    // (StepsDocuments.cpp); the cost drivers (StepsDrivers.cpp).
+    bool BuildDocument(const std::string& kind, const Company& company, Step& step);
+    bool BuildDrivers(const std::string& kind, const Company& company, Step& step);
 
     std::mt19937_64 rng_;
     int year_;

@@ -3,13 +3,8 @@
 // same column names. The head's key is read-only in edit mode and names the query's parameters;
 // the browser walks the heads in key order (DBTMaster's). The rows are read by the head's key,
 // sorted by it and then by AddOrder, and each row saved takes the head's key.
+#include "kvznet/kvzmod/kvzdocuments/registri/Kvz_EsisteChiave.h"
 #include "platform/plvges/DBTObject.h"
-
-class CAbstractFormDoc;
-
-// Whether the table already holds a row with the record's primary key: a new master under an
-// existing key is refused with the document's reason before the database's key refuses it.
-bool EsisteChiave(CAbstractFormDoc* pDoc, const SqlRecord& rec);
 
 class DBTTestaPerChiave : public DBTMaster
 {

@@ -1,5 +1,7 @@
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_DBTCodeList.h"
 
+#include "kvznet/kvzmod/kvzdocuments/registri/Kvz_EsisteChiave.h"
+#include "platform/plvges/CAbstractFormDoc.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
@@ -65,6 +67,13 @@ BOOL Kvz_DBTCodeList::OnCheckPrimaryKey()
 	for (const KeyCheck& check : m_Checks)
 		if (Column(check.column).IsEmpty() && SetError(AfxLoadSourceString(check.missing, kSource)))
 			return FALSE;
+	// A new record under a code that exists: said in words, before the database's key refuses it.
+	if (GetDocument()->GetFormMode() == CAbstractFormDoc::NEW && EsisteChiave(GetDocument(), *GetRecord()))
+	{
+		SetError(CString::Formatted(AfxLoadSourceString(_T("Il codice %s esiste gia'."), kSource),
+									Column(m_Checks.front().column).FormatData().GetString()));
+		return FALSE;
+	}
 	return TRUE;
 }
 

@@ -1,0 +1,212 @@
+// The steps through the cost drivers' documents: drivers, warehouses, floor areas, the values
+// from outside and the copy from the year before, each drawn from what the company holds.
+#include "app/walk/Steps.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace walk {
+namespace {
+
+const char* const kAppl = "KvzNet.KvzDrivers.KvzAppl.";
+const char* const kTargets = "KvzDriversModelli";
+const char* const kCosts = "KvzDriversCosti";
+
+// The rows a driver can use in a year's models: per model, its codes by kind ("Drivers" rows
+// receive the shares; the others can measure).
+struct ModelRows {
+    std::set<std::string> drivers, measures;
+};
+
+std::map<std::string, ModelRows> RowsByModel(const Company& company, int64_t year)
+{
+    std::map<std::string, ModelRows> out;
+    for (const auto& r : company.Query("SELECT r.ModelloRiclassific, r.CodRiclassificato, r.TipoRiga % 65536 FROM Kvz_RiclassificazioneRighe r "
+                                       "JOIN Kvz_RiclassificazioneTesta t ON t.Esercizio = r.Esercizio AND t.ModelloRiclassific = r.ModelloRiclassific "
+                                       "WHERE r.Esercizio = ? AND t.TipoModello % 65536 = 0 ORDER BY r.ModelloRiclassific, r.Posizione", {year})) {
+        int kind = static_cast<int>(Number(r[2]));
+        auto& m = out[Text(r[0])];
+        if (kind == 6)
+            m.drivers.insert(Text(r[1]));
+        else if (kind != 7)
+            m.measures.insert(Text(r[1]));
+    }
+    return out;
+}
+
+}  // namespace
+
+bool Generator::BuildDrivers(const std::string& kind, const Company& company, Step& step)
+{
+    const int64_t year = year_;
+    auto& a = step.args;
+    auto doc = [](const char* name) { return std::string(kAppl) + name; };
+    // Warehouses, or those no driver of the year measures by: the floor areas' form lists a target
+    // once per driver of its warehouse, and cannot save a target listed twice.
+    auto warehouses = [&](bool unused) {
+        std::vector<std::string> out;
+        for (const auto& r : company.Query(std::string("SELECT CodMagazzino FROM KvzDriversMagazzini w ") +
+                                               (unused ? "WHERE NOT EXISTS (SELECT 1 FROM KvzDriversTesta t WHERE t.Esercizio = ? "
+                                                         "AND t.CodMagazzino = w.CodMagazzino) " : "WHERE ? <> 0 ") + "ORDER BY CodMagazzino",
+                                           {year}))
+            out.push_back(Text(r[0]));
+        return out;
+    };
+
+    if (kind == "drivers-new") {
+        // A driver over models that share a "Drivers" row (the shares' code) and a row to measure
+        // by; mostly of this year, now and then of the year before when it has such models.
+        int64_t driverYear = year;
+        auto rows = RowsByModel(company, year - 1);
+        if (rows.empty() || Chance(75))
+            rows = RowsByModel(company, year);
+        else
+            driverYear = year - 1;
+        std::vector<std::string> codes;
+        for (const auto& [model, r] : rows)
+            codes.insert(codes.end(), r.drivers.begin(), r.drivers.end());
+        if (codes.empty())
+            return false;
+        std::string shares = OneOf(codes);
+        std::vector<std::string> targets;
+        for (const auto& [model, r] : rows)
+            if (r.drivers.count(shares) && (targets.empty() || Chance(70)))
+                targets.push_back(model);
+        std::vector<std::string> measures;
+        for (const auto& code : rows[targets[0]].measures)
+            if (std::all_of(targets.begin(), targets.end(), [&](const std::string& t) { return rows[t].measures.count(code) > 0; }))
+                measures.push_back(code);
+        if (measures.empty())
+            return false;
+        std::string name = NewCode("WD", 2);
+        a = {"open", doc("KvzDrivers"), "--new", fmt::format("--set=Anno={}", driverYear), "--set", "Modello=" + name,
+             "--set=Descrizione=Driver " + name, "--set=Codice drivers=" + OneOf(measures),
+             "--set=Tipo calcolo=" + OneOf(std::vector<std::string>{"Mese per mese", "Quota del periodo in parti uguali",
+                                                                     "Quota del periodo per mese"})};
+        auto stores = warehouses(true);
+        if (!stores.empty() && Chance(80))
+            a.push_back("--set=Codice magazzino=" + OneOf(stores));
+        for (size_t i = 0; i < targets.size(); ++i)
+            a.insert(a.end(), {"--add-row", kTargets, fmt::format("--cell={}:{}:EsercizioRiclassific={}", kTargets, i + 1, driverYear),
+                               fmt::format("--cell={}:{}:ModelloRiclassific={}", kTargets, i + 1, targets[i])});
+        for (int n = Pick(1, 2), i = 1; i <= n; ++i) {
+            std::string cost = std::to_string(Pick(1, 5000));
+            if (i == 1 && Chance(8))
+                cost += "+(";  // refused by the save
+            a.insert(a.end(), {"--add-row", kCosts, fmt::format("--cell={}:{}:CodRiclassificCosto={}", kCosts, i, NewCode("WC", 2)),
+                               fmt::format("--cell={}:{}:Descrizione=Costo {}", kCosts, i, i), fmt::format("--cell={}:{}:Formula={}", kCosts, i, cost),
+                               fmt::format("--cell={}:{}:CodRiclRibaldamento={}", kCosts, i, shares)});
+        }
+        a.push_back("--save");
+        return true;
+    }
+    if (kind == "drivers-edit") {
+        // A cost line's formula typed again, or its month-by-month kind changed.
+        auto drivers = company.Query("SELECT t.ModelloDrivers, (SELECT COUNT(*) FROM KvzDriversCosti c WHERE c.Esercizio = t.Esercizio "
+                                     "AND c.ModelloDrivers = t.ModelloDrivers) FROM KvzDriversTesta t WHERE t.Esercizio = ? ORDER BY t.ModelloDrivers",
+                                     {year});
+        if (drivers.empty())
+            return false;
+        const Row& d = OneOf(drivers);
+        a = {"open", doc("KvzDrivers"), "--find", fmt::format("--set=Anno={}", year_), "--set", "Modello=" + Text(d[0]), "--save", "--edit"};
+        int lines = static_cast<int>(Number(d[1]));
+        if (lines > 0 && Chance(80)) {
+            std::string cost = std::to_string(Pick(1, 5000));
+            if (Chance(10))
+                cost += "*(";
+            a.push_back(fmt::format("--cell={}:{}:Formula={}", kCosts, Pick(1, lines), cost));
+        } else {
+            a.push_back("--set=Tipo calcolo=" + OneOf(std::vector<std::string>{"Mese per mese", "Quota del periodo in parti uguali",
+                                                                                "Quota del periodo per mese"}));
+        }
+        a.push_back("--save");
+        return true;
+    }
+    if (kind == "drivers-delete") {
+        auto drivers = company.Query("SELECT ModelloDrivers FROM KvzDriversTesta WHERE Esercizio = ? ORDER BY ModelloDrivers", {year});
+        if (drivers.empty())
+            return false;
+        a = {"--yes", "open", doc("KvzDrivers"), "--find", fmt::format("--set=Anno={}", year_), "--set", "Modello=" + Text(OneOf(drivers)[0]),
+             "--save", "--delete"};
+        return true;
+    }
+    if (kind == "warehouse-new") {
+        auto stores = warehouses(false);
+        std::string code = !stores.empty() && Chance(10) ? OneOf(stores) : NewCode("WM", 2);
+        a = {"open", doc("KvzDriversMagazzini"), "--new", "--set", "Codice=" + code, "--set=Descrizione=Magazzino " + code,
+             "--set=Nota1=Via " + NewCode("", 4), "--save"};
+        return true;
+    }
+    if (kind == "floor-areas") {
+        // A month's floor areas of a warehouse some driver measures by: one line per target the form
+        // lists, adding up to the total typed (a total that is not their sum is refused).
+        auto rows = company.Query("SELECT t.CodMagazzino, COUNT(DISTINCT m.Ditta || '/' || m.ModelloRiclassific) FROM KvzDriversTesta t "
+                                  "JOIN KvzDriversModelli m ON m.Esercizio = t.Esercizio AND m.ModelloDrivers = t.ModelloDrivers "
+                                  "WHERE t.Esercizio = ? AND t.CodMagazzino <> '' GROUP BY t.CodMagazzino ORDER BY t.CodMagazzino", {year});
+        if (rows.empty())
+            return false;
+        const Row& w = OneOf(rows);
+        std::string store = Text(w[0]);
+        int month = Pick(1, 12), lines = static_cast<int>(Number(w[1]));
+        auto saved = company.Query("SELECT COUNT(*) FROM KvzMetriQuadriTesta WHERE Esercizio = ? AND CodMagazzino = ? AND Mese = ?",
+                                   {year, store, int64_t(month)});
+        bool exists = !saved.empty() && Number(saved[0][0]) > 0;
+        a = {"open", doc("KvzMetriQuadri"), exists ? "--find" : "--new", "--set", "Magazzino=" + store, "--set", fmt::format("Mese={}", month)};
+        if (exists)
+            a.insert(a.end(), {"--save", "--edit"});
+        int total = 0;
+        for (int i = 1; i <= lines; ++i) {
+            int area = Pick(0, 500);
+            total += area;
+            a.push_back(fmt::format("--cell=KvzMetriQuadriMesi:{}:MetriQuadri={}", i, area));
+        }
+        a.push_back(fmt::format("--set=Totale metri quadri={}", Chance(8) ? total + 7 : total));
+        a.push_back("--save");
+        return true;
+    }
+    if (kind == "outside-values") {
+        // The values go to every company of the register, and the walk's companies are never
+        // reachable: the batch writes this company's and fails for theirs, keeping what it wrote.
+        if (!company.Query("SELECT Azienda FROM Kvz_Aziende").empty())
+            return false;
+        a = {"open", doc("BDRicalcolaValoriEsterni"), "--run"};
+        return true;
+    }
+    if (kind == "drivers-copy") {
+        // The year before's drivers into this one (the application date's year), their models
+        // taken as this year's of the same name.
+        a = {"open", doc("CopiaDrivers"), fmt::format("--set=COPIA_DRIVERS_ESERCIZIO={}", year_ - 1)};
+        if (Chance(30))
+            a.insert(a.end(), {"--press", "COPIA_DRIVERS_RISCRIVERE_DRIVERS"});
+        a.push_back("--run");
+        return true;
+    }
+    if (kind == "drivers-target-prior-year") {
+        // A model of the year before shaped as one of this year's drivers' targets (a row to
+        // measure by and a "Drivers" row), for a driver of that year to copy.
+        auto rows = company.Query("SELECT DISTINCT m.ModelloRiclassific, t.RiclassificazioneDrivers, c.CodRiclRibaldamento FROM KvzDriversModelli m "
+                                  "JOIN KvzDriversTesta t ON t.Esercizio = m.Esercizio AND t.ModelloDrivers = m.ModelloDrivers "
+                                  "JOIN KvzDriversCosti c ON c.Esercizio = m.Esercizio AND c.ModelloDrivers = m.ModelloDrivers "
+                                  "WHERE m.Esercizio = ? AND m.EsercizioRiclassific = ? AND m.Ditta = '.' AND NOT EXISTS (SELECT 1 "
+                                  "FROM Kvz_RiclassificazioneTesta p WHERE p.Esercizio = ? AND p.ModelloRiclassific = m.ModelloRiclassific) "
+                                  "ORDER BY 1, 2, 3", {year, year, year - 1});
+        if (rows.empty())
+            return false;
+        const Row& r = OneOf(rows);
+        std::string measure = Text(r[1]), shares = Text(r[2]);
+        if (measure == shares)
+            return false;
+        const char* g = "Righe riclassificazioni";
+        a = {"open", "KvzNet.KvzMod.KvzDocuments.DModelliRiclassific", "--new", fmt::format("--set=Esercizio={}", year_ - 1),
+             "--set", "ModelloRiclassific=" + Text(r[0]), "--set=Descrizione=Anno prima", "--add-row", g,
+             fmt::format("--cell={}:1:Codice={}", g, measure), fmt::format("--cell={}:1:Formula={}", g, Pick(1, 500)), "--add-row", g,
+             fmt::format("--cell={}:2:Codice={}", g, shares), fmt::format("--cell={}:2:TipoRiga=Drivers", g), "--save"};
+        return true;
+    }
+    return false;
+}
+
+}  // namespace walk
