@@ -301,6 +301,13 @@ case_plan_delete() {
   [[ $rc == 1 && $out == *"Ha saldi contabili: saranno tolti anche dai livelli superiori"* ]] ||
     fail "2004001's plan unanswered: exit $rc"
   stored "SELECT COUNT(*) FROM Kvz_PianoBaseT WHERE Esercizio = 2026 AND ContoKvz = '2004001'" 1
+  # A month typed in the plan moves the levels above; an upper level's plan is their sum.
+  try "${plan[@]}" --edit "--cell=Righe piano base:Mese=2:SaldoContabile=123,45" --save
+  checked "February typed on 2004001's plan"
+  try open $docs.DPianoBase --find --set Esercizio=2026 --set "Conto raggruppato=2004" --save --edit \
+    "--cell=Righe piano base:Mese=2:SaldoContabile=1" --save
+  expect_rc 1
+  said "Il conto 2004 ha conti di livello inferiore: il suo piano base e' la somma dei loro."
   try --yes "${plan[@]}" --edit --delete-row "Righe piano base:Mese=12" --save
   checked "December taken off 2004001's plan"
   stored "SELECT COUNT(*) || ':' || SUM(CASE WHEN r.SaldoContabile <> 0 THEN 1 ELSE 0 END) FROM Kvz_PianoBaseR r JOIN Kvz_PianoBaseT t

@@ -59,9 +59,8 @@ void BasePlanTotal(const Company& c, Faults& faults) {
 // adjustment saved on an account is carried to each of its parents. A level missing from the
 // accounts of the year is passed over: its children feed the next level that exists.
 // Broken on purpose, until the rebuild of ledgers and sub-ledgers sums the levels up again, by
-// what writes one account's own rows alone: the base plan kept by hand; and by an adjustment
-// saved on a centre or job with a split percentage, opened from the selection, which changes the
-// account but not its parents ("Viene generata una squadratura dei dati").
+// an adjustment saved on a centre or job with a split percentage, opened from the selection,
+// which changes the account but not its parents ("Viene generata una squadratura dei dati").
 void BasePlanParentSum(const Company& c, Faults& faults) {
     PlanIndex index(c);
     std::set<std::tuple<int, std::string>> parents;

@@ -336,33 +336,72 @@ BOOL Kvz_CPianoBaseDoc::OnOkTransaction()
 	if (!ControllaTesta(conto))
 		return FALSE;
 	const std::set<int> tolti = GetFormMode() == EDIT ? MesiTolti() : std::set<int>();
+	if (!tolti.empty() && !ConfermaMesiTolti(tolti))
+		return FALSE;
+	Kvz_TCentriCommesseContiKvz split;
+	if (!LeggiSplit(split))
+	{
+		// An account's own amounts are inside the levels above it: a change moves them too. An
+		// upper level's are its children's sum.
+		const auto variazioni = Variazioni();
+		if (!variazioni.empty())
+		{
+			const Kvz_TParametri parametri = Parametri();
+			if (!Kvz_ContiSotto(GetUpdatableSqlSession(), this, conto.f_Esercizio, conto.f_ContoKvz, parametri).empty())
+				return Rifiuta(CString::Formatted(Testo(_T("Il conto %s ha conti di livello inferiore: il suo piano base ")
+														_T("e' la somma dei loro.")),
+												  conto.f_ContoKvz.GetString().GetString()),
+							   IDC_PBASE_RIGHE_MESE);
+			Kvz_RiportaAiLivelli(GetUpdatableSqlSession(), this, conto, parametri, variazioni);
+		}
+	}
+	else if (!tolti.empty() && DataPerc().IsZero(split.f_PercRipartizione))
+	{
+		// A centre's adjustments without a split percentage were carried into its account.
+		std::map<int, double> ratei;
+		for (int i = 0; i < m_pDBTPianoBaseRighe->GetOldSize(); ++i)
+		{
+			const auto* pVecchia = static_cast<Kvz_TPianoBaseRighe*>(m_pDBTPianoBaseRighe->GetOldRow(i));
+			if (tolti.count(pVecchia->f_Mese))
+				ratei[pVecchia->f_Mese] = double(pVecchia->f_ImportoRateo);
+		}
+		Kvz_TogliAssestamentiCentro(GetUpdatableSqlSession(), this, conto, ratei, Parametri());
+	}
 	if (!tolti.empty())
 	{
-		if (!ConfermaMesiTolti(tolti))
-			return FALSE;
-		// A month taken away takes its amounts off the levels above (or a centre's adjustments
-		// carried into its account off there) and its adjustment's detail lines with it.
-		Kvz_TCentriCommesseContiKvz split;
-		if (!LeggiSplit(split))
-			Kvz_TogliPianoDaiLivelli(GetUpdatableSqlSession(), this, conto, Parametri(), &tolti);
-		else if (DataPerc().IsZero(split.f_PercRipartizione))
-		{
-			std::map<int, double> ratei;
-			for (int i = 0; i < m_pDBTPianoBaseRighe->GetOldSize(); ++i)
-			{
-				const auto* pVecchia = static_cast<Kvz_TPianoBaseRighe*>(m_pDBTPianoBaseRighe->GetOldRow(i));
-				if (tolti.count(pVecchia->f_Mese))
-					ratei[pVecchia->f_Mese] = double(pVecchia->f_ImportoRateo);
-			}
-			Kvz_TogliAssestamentiCentro(GetUpdatableSqlSession(), this, conto, ratei, Parametri());
-		}
+		// A month taken away takes its adjustment's detail lines with it, and stays, emptied: a
+		// plan keeps its twelve months.
 		CancellaDettagliMesiTolti();
-		// A plan keeps its twelve months: one taken away stays, emptied.
 		for (int nMese : tolti)
 			static_cast<Kvz_TPianoBaseRighe*>(m_pDBTPianoBaseRighe->AddRecord())->f_Mese = nMese;
 	}
 	CompletaRighe(conto);
 	return TRUE;
+}
+
+std::map<int, std::pair<double, double>> Kvz_CPianoBaseDoc::Variazioni() const
+{
+	std::map<int, std::pair<double, double>> variazioni;
+	for (int i = 0; i < m_pDBTPianoBaseRighe->GetSize(); ++i)
+	{
+		const Kvz_TPianoBaseRighe* pRiga = m_pDBTPianoBaseRighe->GetPianoBaseRiga(i);
+		auto& v = variazioni[pRiga->f_Mese];
+		v.first += double(pRiga->f_SaldoContabile);
+		v.second += double(pRiga->f_ImportoRateo);
+	}
+	if (GetFormMode() == EDIT)
+		for (int i = 0; i < m_pDBTPianoBaseRighe->GetOldSize(); ++i)
+		{
+			const auto* pVecchia = static_cast<Kvz_TPianoBaseRighe*>(m_pDBTPianoBaseRighe->GetOldRow(i));
+			auto& v = variazioni[pVecchia->f_Mese];
+			v.first -= double(pVecchia->f_SaldoContabile);
+			v.second -= double(pVecchia->f_ImportoRateo);
+		}
+	const DataMon zero;
+	std::erase_if(variazioni, [&](const auto& v) {
+		return zero.IsZero(DataMon(v.second.first)) && zero.IsZero(DataMon(v.second.second));
+	});
+	return variazioni;
 }
 
 std::set<int> Kvz_CPianoBaseDoc::MesiTolti() const

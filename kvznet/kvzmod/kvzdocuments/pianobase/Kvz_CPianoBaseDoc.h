@@ -1,5 +1,7 @@
 #pragma once
+#include <map>
 #include <set>
+#include <utility>
 // The base plan of a grouped account (optionally one cost centre or job) and year, kept by hand:
 // a header with a new identifier and number, and one row per month with the month's book
 // balance. Template "DPianoBase".
@@ -100,6 +102,8 @@ private:
 	void CancellaDettagliMesiTolti();
 	// The months of the stored plan no longer in the form, and whether the user lets them go.
 	std::set<int> MesiTolti() const;
+	// Each month's change of book balance and adjustment against the stored plan (none unchanged).
+	std::map<int, std::pair<double, double>> Variazioni() const;
 	BOOL ConfermaMesiTolti(const std::set<int>& aMesi);
 	// What the stored plan holds in those months (all when none given), for a question; empty when nothing.
 	CString Contenuto(const std::set<int>* pMesi);

@@ -251,20 +251,27 @@ void Kvz_TogliDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagCo
 		}
 }
 
+void Kvz_RiportaAiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
+						  const Kvz_TParametri& aParametri, const std::map<int, std::pair<double, double>>& aVariazioni)
+{
+	const DataInt& anno = aConto.f_Esercizio;
+	for (DataStr p = Kvz_CalcolaContoPadre(aConto.f_ContoKvz, aParametri); !p.IsEmpty();
+		 p = Kvz_CalcolaContoPadre(p, aParametri))
+		Cambia(pSessione, pDoc, anno, p, aVariazioni);
+	if (aConto.f_TipoConto == DataEnum(E_TIPOCONTO, 1) || aConto.f_ContoCollegato.IsEmpty())
+		return;
+	for (const auto& [codice, foglia] : Kvz_ContiAlimentati(pSessione, pDoc, anno, aConto.f_ContoCollegato, aParametri))
+		CaricaCollegato(pSessione, pDoc, aConto, aVariazioni, foglia, 1.0, aParametri);
+}
+
 void Kvz_TogliPianoDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
 							  const Kvz_TParametri& aParametri, const std::set<int>* pMesi)
 {
-	const DataInt& anno = aConto.f_Esercizio;
-	if (!Kvz_ContiSotto(pSessione, pDoc, anno, aConto.f_ContoKvz, aParametri).empty())
+	if (!Kvz_ContiSotto(pSessione, pDoc, aConto.f_Esercizio, aConto.f_ContoKvz, aParametri).empty())
 		return;
-	std::map<int, std::pair<double, double>> mesi = Mesi(pSessione, pDoc, anno, aConto.f_ContoKvz);
-	if (pMesi)
-		std::erase_if(mesi, [&](const auto& m) { return !pMesi->count(m.first); });
 	std::map<int, std::pair<double, double>> meno;
-	for (const auto& [nMese, importi] : mesi)
-		meno[nMese] = {-importi.first, -importi.second};
-	for (DataStr p = Kvz_CalcolaContoPadre(aConto.f_ContoKvz, aParametri); !p.IsEmpty();
-		 p = Kvz_CalcolaContoPadre(p, aParametri))
-		Cambia(pSessione, pDoc, anno, p, meno);
-	TogliDalCollegato(pSessione, pDoc, aConto, mesi, aParametri);
+	for (const auto& [nMese, importi] : Mesi(pSessione, pDoc, aConto.f_Esercizio, aConto.f_ContoKvz))
+		if (!pMesi || pMesi->count(nMese))
+			meno[nMese] = {-importi.first, -importi.second};
+	Kvz_RiportaAiLivelli(pSessione, pDoc, aConto, aParametri, meno);
 }

@@ -44,6 +44,12 @@ void Kvz_TogliDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagCo
 void Kvz_TogliAssestamentiCentro(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
 								 const std::map<int, double>& aRatei, const Kvz_TParametri& aParametri);
 
+// Changes of a lowest-level account's own base plan (each month's book balance and adjustment)
+// carried to the levels above it, and an economic account's adjustments from January to the
+// balance-sheet accounts its link feeds, as the adjustments' save carries them.
+void Kvz_RiportaAiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
+						  const Kvz_TParametri& aParametri, const std::map<int, std::pair<double, double>>& aVariazioni);
+
 // An account's own base plan, or some of its months (pMesi), about to go while the account
 // stays: their book balances and adjustments are taken off the levels above it, and an economic
 // account's adjustments from January off the balance-sheet accounts its link feeds. An upper
