@@ -374,10 +374,11 @@ private:
         if (to.empty()) to = from;
         if (from.empty()) from = to;
         int aggregate = d.E(12);
-        if (aggregate >= 5) return Unknown("a result symbol read one row at a time");
+        if (aggregate > 5) return Unknown("a result symbol of an aggregate the run does not know");
         int slot = static_cast<int>(d.I(16));
+        // Inside a budget formula its budget type decides; elsewhere the one the symbol names.
         bool budget = d.B(14) || ctx.budget;
-        int budgetType = ctx.budget ? ctx.budgetType : 0;
+        int budgetType = ctx.budget ? ctx.budgetType : d.E(15);
         auto value = [&](const Result& r) -> std::optional<double> {
             if (budget) return budgetType >= 0 && budgetType <= 2 ? std::optional<double>(r.budget[static_cast<size_t>(budgetType)])
                                                                  : std::nullopt;
@@ -404,10 +405,16 @@ private:
         }
         std::array<std::optional<double>, 12> groupValue;
         int filled = 0;
+        bool several = false;  // one row at a time, a month of several rows: the order of rows decides
         for (size_t m = 0; m < 12; ++m) {
             const auto& g = groups[m];
             if (g.empty()) continue;
             ++filled;
+            if (aggregate == 5) {
+                groupValue[m] = g.back();
+                several = several || std::any_of(g.begin(), g.end(), [&](double v) { return v != g.front(); });
+                continue;
+            }
             double sum = 0, lo = g[0], hi = g[0];
             for (double v : g) {
                 sum += v;
@@ -427,6 +434,7 @@ private:
                 for (const auto& g : groupValue)
                     if (g) result[m] = g;
         }
+        if (several) return Unknown("a result symbol read one row at a time over months of several rows");
         return result;
     }
 
@@ -599,29 +607,36 @@ private:
     Months Extra(const Row& d, const Context& ctx) {
         if (ctx.mode == 1) return Constant(0);  // the data kind without extra-accounting amounts
         int year = d.B(4) ? ctx.year : static_cast<int>(d.I(5));
-        if (!d.B(7)) return Unknown("an extra-accounting symbol of a fixed month");
-        if (d.E(11) == 1) return Unknown("an extra-accounting symbol averaged");
+        // A fixed month gives that month's value in every month.
+        const int fixed = d.B(7) ? 0 : std::clamp(static_cast<int>(d.I(8)), 1, 12);
+        const bool average = d.E(11) == 1;
         std::string from = d.S(9), to = d.S(10);
         if (from.empty()) from = to;
         if (to.empty()) to = from;
         int slot = static_cast<int>(d.I(12));
         Months result = Constant(0);
+        std::array<int, 12> counts{};  // the codes with a formula in the month: an average's divisor
         for (const auto& [y, code] : c_.extraCodes) {
             if (y != year || code < Key(from) || code > Key(to)) continue;
-            for (int m = 1; m <= 12; ++m) {
+            for (int m = fixed ? fixed : 1; m <= (fixed ? fixed : 12); ++m) {
                 auto it = extra_.find({year, code, m});
                 std::string text = it == extra_.end() ? "0" : slot >= 0 && slot <= 10 ? (*it->second)[static_cast<size_t>(slot)] : "";
                 if (text.empty()) continue;
+                ++counts[static_cast<size_t>(m - 1)];
                 Context nested{year, code, false, 0, ctx.mode, ctx.runModel, ctx.runPosition, ctx.runCode};
                 Months v = Formula(text, nested);
                 auto& out = result[static_cast<size_t>(m - 1)];
                 if (!v[static_cast<size_t>(m - 1)]) {
                     if (out) result.why = v.why;
                     out.reset();
-                }
-                else if (out) *out += *v[static_cast<size_t>(m - 1)];
+                } else if (out) *out += *v[static_cast<size_t>(m - 1)];
             }
         }
+        if (fixed)
+            for (size_t m = 0; m < 12; ++m) result[m] = result[static_cast<size_t>(fixed - 1)], counts[m] = counts[static_cast<size_t>(fixed - 1)];
+        if (average && Key(from) != Key(to))
+            for (size_t m = 0; m < 12; ++m)
+                if (result[m] && counts[m] > 0) result[m] = Round2(*result[m] / counts[m]);
         return result;
     }
 
