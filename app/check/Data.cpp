@@ -227,12 +227,13 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
     for (const Row& r : Query(db, "SELECT Esercizio, CodRaggrupp, ModelloRiclassific FROM Kvz_RiclassificazioneRaggrupp"))
         if (inYear(r.I(0))) company.groupModels.emplace(static_cast<int>(r.I(0)), Key(r.S(1)), Key(r.S(2)));
 
-    for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo, UsaAziendaEsterna "
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo, UsaAziendaEsterna, Azienda "
                                   "FROM Kvz_AnagSimboli")) {
         if (!inYear(r.I(0))) continue;
         std::tuple<int, std::string, std::string> key{static_cast<int>(r.I(0)), Key(r.S(1)), r.S(2)};
         company.symbols[key] = r.E(3);
         company.symbolExternal[key] = r.B(4);
+        company.symbolCompany[key] = r.S(5);
     }
     auto definitions = [&](const char* sql, auto& into) {
         for (Row& r : Query(db, sql)) {

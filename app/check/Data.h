@@ -185,6 +185,7 @@ struct Company {
     // Symbols: year, model, name (exact) -> kind
     std::map<std::tuple<int, std::string, std::string>, int> symbols;
     std::map<std::tuple<int, std::string, std::string>, bool> symbolExternal;
+    std::map<std::tuple<int, std::string, std::string>, std::string> symbolCompany;  // Azienda
     std::map<std::tuple<int, std::string, std::string>, Row> basePlanSymbols;
     std::map<std::tuple<int, std::string, std::string>, Row> extraSymbols;
     std::map<std::tuple<int, std::string, std::string>, Row> reclassSymbols;
