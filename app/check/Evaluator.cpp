@@ -436,8 +436,12 @@ private:
             return def == c_.outputSymbols.end() ? Unknown("a symbol without its definition")
                                                  : ExternalResults(def->second, *other.company, ctx);
         }
+        case 1: {
+            auto def = c_.extraSymbols.find(key);
+            return def == c_.extraSymbols.end() ? Unknown("a symbol without its definition") : Extra(def->second, ctx, other.company.get());
+        }
         default:
-            return Unknown("another company's extra-accounting symbol");
+            return Unknown("a symbol of a kind the run does not value");
         }
     }
 
@@ -828,7 +832,9 @@ private:
     }
 
     // An extra-accounting-code symbol: the codes' month formulas, each in its own month.
-    Months Extra(const Row& d, const Context& ctx) {
+    // Another company's symbol takes the codes' formulas from that company's months, evaluated
+    // here.
+    Months Extra(const Row& d, const Context& ctx, const Company* textsFrom = nullptr) {
         if (ctx.mode == 1) return Constant(0);  // the data kind without extra-accounting amounts
         int year = d.B(4) ? ctx.year : static_cast<int>(d.I(5));
         // A fixed month gives that month's value in every month.
@@ -843,8 +849,13 @@ private:
         for (const auto& [y, code] : c_.extraCodes) {
             if (y != year || code < Key(from) || code > Key(to)) continue;
             for (int m = fixed ? fixed : 1; m <= (fixed ? fixed : 12); ++m) {
-                auto it = extra_.find({year, code, m});
-                std::string text = it == extra_.end() ? "0" : slot >= 0 && slot <= 10 ? (*it->second)[static_cast<size_t>(slot)] : "";
+                const std::array<std::string, 11>* formulas = nullptr;
+                if (textsFrom) {
+                    for (const auto& [y2, code2, m2, f] : textsFrom->extraMonths)
+                        if (y2 == year && m2 == m && Key(code2) == code) formulas = &f;
+                } else if (auto it = extra_.find({year, code, m}); it != extra_.end())
+                    formulas = it->second;
+                std::string text = !formulas ? "0" : slot >= 0 && slot <= 10 ? (*formulas)[static_cast<size_t>(slot)] : "";
                 if (text.empty()) continue;
                 ++counts[static_cast<size_t>(m - 1)];
                 Context nested{year, code, false, 0, ctx.mode, ctx.runModel, ctx.runPosition, ctx.runCode};

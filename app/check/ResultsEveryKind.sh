@@ -42,7 +42,10 @@ symbol SIN OTOT0 ORIGA "AggregFunction = $(enum $aggreg 5), ValoreCodice = 'VP',
 symbol SIN OTOT0 XRIS "ValoreCodice = 'MOL', ValoreCodiceA = 'MOL',Azienda"
 symbol CE VENDITE XPB "ValDaConto = '30',Azienda"
 symbol CE RMOL XMOL "ValoreModelloSymb = 0, ValoreModello = 'CE',Azienda"
-rows=(L _LUGLIO M _MEDIA R _RIGA O _ORIGA XR _XRIS XP _XPB XC _XMOL)
+symbol CE ADDETTI XADD ",Azienda"
+# The other company's headcount differs from this one's.
+sqlite3 altra.db "UPDATE Kvz_CodExtracontabiliMesi SET Formula = '40' WHERE Esercizio = 2026 AND CodExtracont = 'ADDETTI'"
+rows=(L _LUGLIO M _MEDIA R _RIGA O _ORIGA XR _XRIS XP _XPB XC _XMOL XA _XADD)
 a=() n=0
 for ((i = 0; i < ${#rows[@]}; i += 2)); do
   n=$((n + 1))
@@ -82,11 +85,11 @@ printf '%s\n' "$out" | head -n 1
 
 case="a figure of each new kind raised by 1"
 q "UPDATE Kvz_Riclassificato SET Valore = Valore + 1, Valore9 = Valore9 + 1 WHERE ModelloRiclassific = 'CHK' AND Mese = 3
-  AND CodRiclassificato IN ('L', 'M', 'R', 'O', 'XR', 'XP', 'XC') AND TipoDatoPianoBase % 65536 = 2"
+  AND CodRiclassificato IN ('L', 'M', 'R', 'O', 'XR', 'XP', 'XC', 'XA') AND TipoDatoPianoBase % 65536 = 2"
 q "UPDATE Kvz_Riclassificato SET Valore9 = Valore9 + 1 WHERE ModelloRiclassific = 'CHK' AND Mese > 3
-  AND CodRiclassificato IN ('L', 'M', 'R', 'O', 'XR', 'XP', 'XC') AND TipoDatoPianoBase % 65536 = 2"
+  AND CodRiclassificato IN ('L', 'M', 'R', 'O', 'XR', 'XP', 'XC', 'XA') AND TipoDatoPianoBase % 65536 = 2"
 out=$("$check" x.db --results CHK 2>&1)
 rc=$?
 expect_rc 1
-for code in L M R O XR XP XC; do said "results-formula: year 2026, $code, CHK, month 3: "; done
+for code in L M R O XR XP XC XA; do said "results-formula: year 2026, $code, CHK, month 3: "; done
 exit $failed
