@@ -207,7 +207,8 @@ public:
 
 private:
 
-    // Macros replaced by their texts, verbatim; commas read as points.
+    // Macros replaced by their texts, a whole expression as one bracketed value; commas read as
+    // points.
     std::optional<std::string> Prepare(std::string text, const Context& ctx) {
         for (int guard = 0;; ++guard) {
             if (guard > 50) return std::nullopt;
@@ -218,7 +219,7 @@ private:
             std::string name = text.substr(at + 2, end - at - 2);
             auto it = c_.macros.find({ctx.year, Key(ctx.model), name});
             if (name.empty() || it == c_.macros.end()) return std::nullopt;
-            text.replace(at, end - at, it->second);
+            text.replace(at, end - at, WellFormed(it->second) ? "(" + it->second + ")" : it->second);
         }
         std::replace(text.begin(), text.end(), ',', '.');
         return text;
@@ -902,9 +903,15 @@ private:
             if (budget) return budgetType >= 0 && budgetType <= 2 ? r->budgetFormulas[static_cast<size_t>(budgetType)] : "0";
             return slot >= 0 && slot <= 10 ? r->formulas[static_cast<size_t>(slot)] : std::string();
         };
+        // A range whose two ends are rows of the model reads the rows between them in the model's
+        // order; otherwise the codes between the two texts, within the rows' positions.
         std::vector<std::string> codes;
         if (Key(from) == Key(to)) codes.push_back(from);
-        else
+        else if (low && high) {
+            for (const ModelRow& r : c_.modelRows)
+                if (r.year == year && Key(r.model) == Key(model) && r.position >= lowPos && r.position <= highPos)
+                    codes.push_back(Key(r.code));
+        } else
             for (const auto& [y, m, code] : c_.reclassCodes)
                 if (y == year && m == Key(model) && code >= Key(from) && code <= Key(to)) codes.push_back(code);
         // A row the run does not compute from a formula (the cost drivers', other procedures')
