@@ -1,8 +1,7 @@
-// The results of the models against the checker's own evaluation of their formulas: the four
-// operators, brackets and "_NAME" symbols, over values the checker reads from the base plan, the
-// budgets, the extra-accounting codes and the stored results itself. What the evaluation does not
-// cover (another company's data, the cost drivers' rows, the jobs' and centres' shares, symbols
-// read one row at a time) is left to the other rules: a figure it cannot tell is not compared.
+// The results of the models against the checker's own evaluation of their formulas (Evaluator),
+// shared as a run by grouping shares the jobs' and centres' rows; the groupings' sums; one run's
+// results whole, and the months a partial run kept. The rows the cost drivers write are their
+// rules'; a figure the checker cannot tell is not compared, and counted with its reason.
 
 #include "app/check/Evaluator.h"
 #include "app/check/Rules.h"
