@@ -4,10 +4,7 @@
 
 #include "app/check/Rules.h"
 
-#include "platform/plvoledb/driver/ConnectionString.h"
 #include "platform/plvoledb/driver/Driver.h"
-#include "platform/plvoledb/driver/Postgres.h"
-#include "platform/plvoledb/driver/Sqlite.h"
 
 #include <fmt/format.h>
 
@@ -15,7 +12,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -27,6 +23,14 @@ Months Constant(double value) {
     Months months;
     for (auto& m : months) m = value;
     return months;
+}
+
+ResultsRead ResultsReadBy(const Row& d, const Context& ctx) {
+    ResultsRead r{d.B(3) ? static_cast<int>(d.I(5)) : ctx.year, 1, 12, d.S(9), d.S(10), d.S(11)};
+    if (d.B(6)) r.first = r.last = static_cast<int>(d.I(8));
+    if (r.to.empty()) r.to = r.from;
+    if (r.from.empty()) r.from = r.to;
+    return r;
 }
 
 Months Unknown(const std::string& why) {
@@ -137,21 +141,6 @@ struct Parser {
         return std::nullopt;
     }
 };
-
-// The operands of a comparison item (tags of operators of amounts and of accounts alike).
-template <typename T>
-bool Compare(int op, const T& value, const T& from, const T& to) {
-    switch (op) {
-    case 0: return value == from;
-    case 1: return value <= from;
-    case 2: return value >= from;
-    case 3: return value < from;
-    case 4: return value > from;
-    case 5: return value != from;
-    case 6: return value >= from && value <= to;
-    default: return true;
-    }
-}
 
 }  // namespace
 
@@ -370,7 +359,7 @@ private:
         }
     }
 
-    // Another company, read whole once, or why it cannot be read.
+    // Other companies, each read whole once, or why it cannot be read.
     struct Other {
         std::unique_ptr<Company> company;
         std::string why;
@@ -381,37 +370,7 @@ private:
         auto done = others_.find(Key(code));
         if (done != others_.end()) return done->second;
         Other& other = others_[Key(code)];
-        auto it = c_.otherCompanies.find(Key(code));
-        if (code.empty() || code == "." ) {
-            other.why = "another company's symbol naming no company";
-            return other;
-        }
-        if (it == c_.otherCompanies.end()) {
-            other.why = "another company's symbol of a company not registered";
-            return other;
-        }
-        try {
-            // As the module reaches it: the register's server and database, a file of the
-            // company's folder when the server is "." or a folder.
-            plv::db::ConnectionString cs(plv::db::BuildConnectionString(
-                {{"Data Source", it->second.server}, {"Initial Catalog", it->second.database}, {"User ID", it->second.user},
-                 {"Password", it->second.password}}));
-            std::string folder = !c_.target.empty() && !plv::db::IsPostgresTarget(c_.target)
-                                     ? std::filesystem::absolute(c_.target).parent_path().string()
-                                     : std::filesystem::current_path().string();
-            std::unique_ptr<plv::db::Connection> db;
-            if (auto path = plv::db::ResolveSqlitePath(cs, folder)) db = plv::db::OpenSqlite(*path, plv::db::OpenMode::ReadOnly);
-            else {
-                std::string host = it->second.server, port;
-                if (auto colon = host.find_first_of(",:"); colon != std::string::npos) port = host.substr(colon + 1), host.resize(colon);
-                db = plv::db::OpenPostgres(plv::db::PostgresKeywordString(
-                    {{"host", host}, {"port", port}, {"dbname", it->second.database}, {"user", it->second.user},
-                     {"password", it->second.password}}));
-            }
-            other.company = std::make_unique<Company>(Load(*db, std::nullopt));
-        } catch (const std::exception&) {
-            other.why = "another company's symbol whose database cannot be read";
-        }
+        other.company = ReadOtherCompany(c_, code, other.why);
         return other;
     }
 
@@ -425,17 +384,17 @@ private:
         case 0: {
             auto def = c_.basePlanSymbols.find(key);
             return def == c_.basePlanSymbols.end() ? Unknown("a symbol without its definition")
-                                                   : ExternalPlan(def->second, *other.company, ctx);
+                                                   : OtherPlan(def->second, c_, *other.company, ctx);
         }
         case 3: {
             auto def = c_.reclassSymbols.find(key);
             return def == c_.reclassSymbols.end() ? Unknown("a symbol without its definition")
-                                                  : ExternalCodes(def->second, *other.company, ctx);
+                                                  : OtherCodes(def->second, *other.company, ctx);
         }
         case 6: {
             auto def = c_.outputSymbols.find(key);
             return def == c_.outputSymbols.end() ? Unknown("a symbol without its definition")
-                                                 : ExternalResults(def->second, *other.company, ctx);
+                                                 : OtherResults(def->second, *other.company, ctx);
         }
         case 1: {
             auto def = c_.extraSymbols.find(key);
@@ -446,162 +405,9 @@ private:
         }
     }
 
-    // Another company's results of a model's codes, by the symbol's data kind and budget type,
-    // each month its own.
-    Months ExternalResults(const Row& d, const Company& other, const Context& ctx) {
-        int year = d.B(3) ? static_cast<int>(d.I(5)) : ctx.year;
-        int first = 1, last = 12;
-        if (d.B(6)) first = last = static_cast<int>(d.I(8));
-        std::string model = d.S(9), from = d.S(10), to = d.S(11);
-        if (to.empty()) to = from;
-        if (from.empty()) from = to;
-        const int aggregate = d.E(12), kind = d.E(13), slot = static_cast<int>(d.I(16));
-        const bool budget = d.B(14);
-        const int budgetType = d.E(15);
-        std::array<std::vector<double>, 12> rows;
-        for (const Result& r : other.results) {
-            if (r.year != year || r.month < first || r.month > last || Key(r.model) != Key(model) || r.dataKind != kind ||
-                Key(r.code) < Key(from) || Key(r.code) > Key(to))
-                continue;
-            double v = budget ? r.budget[static_cast<size_t>(budgetType == 1 || budgetType == 2 ? budgetType : 0)]
-                       : slot == 0 ? r.value
-                       : slot >= 1 && slot <= 10 ? r.further[static_cast<size_t>(slot - 1)]
-                                                 : 0.0;
-            rows[static_cast<size_t>(r.month - 1)].push_back(v);
-        }
-        return Accumulate(rows, aggregate, false, "a result symbol of another company");
-    }
-
-    // Another company's stored figures of a model's codes, under this evaluation's data kind.
-    Months ExternalCodes(const Row& d, const Company& other, const Context& ctx) {
-        int year = d.B(4) ? ctx.year : static_cast<int>(d.I(5));
-        std::string model = d.B(7) ? ctx.model : d.S(8);
-        std::string from = d.S(9), to = d.S(10);
-        if (from.empty()) from = to;
-        if (to.empty()) to = from;
-        const int slot = static_cast<int>(d.I(12));
-        const bool budget = ctx.budget || d.B(13);
-        const int budgetType = ctx.budget ? ctx.budgetType : d.E(14);
-        Months result = Constant(0);
-        std::set<std::string> codes;
-        for (const Result& r : other.results) {
-            if (r.year != year || Key(r.model) != Key(model) || r.dataKind != ctx.mode || Key(r.code) < Key(from) ||
-                Key(r.code) > Key(to) || r.month < 1 || r.month > 12)
-                continue;
-            codes.insert(Key(r.code));
-            double v = budget ? (budgetType >= 0 && budgetType <= 2 ? r.budget[static_cast<size_t>(budgetType)] : 0.0)
-                       : slot == 0 ? r.value
-                       : slot >= 1 && slot <= 10 ? r.further[static_cast<size_t>(slot - 1)]
-                                                 : 0.0;
-            *result[static_cast<size_t>(r.month - 1)] += v;
-        }
-        if (codes.empty()) return Unknown("a code symbol of another company that has no results of the code");
-        if (d.E(11) == 1 && Key(from) != Key(to))
-            for (auto& v : result) v = Round2(*v / static_cast<double>(codes.size()));
-        return result;
-    }
-
-    // Another company's base-plan or budget rows under this company's definition, read in month
-    // order and aggregated month by month; a list sums its entries' rows, each with its sign.
-    Months ExternalPlan(const Row& d, const Company& other, const Context& ctx) {
-        const bool selSaldo = d.B(3), selRateo = d.B(4), selTot = d.B(5), selBudget = d.B(6);
-        const int aggregate = d.E(8);
-        const int year = d.B(11) ? static_cast<int>(d.I(13)) : ctx.year;
-        const int first = d.B(19) && d.I(21) > 0 ? static_cast<int>(d.I(21)) : 1;
-        const int last = d.B(22) && d.I(24) > 0 ? static_cast<int>(d.I(24)) : 12;
-        const bool whereConto = d.B(25), selContoVuoto = d.B(27);
-        const int op = d.E(28);
-        const std::string from = d.S(29), to = d.S(30);
-        const bool budget = selBudget || ctx.budget;
-        const int budgetType = selBudget ? d.E(7) : ctx.budgetType;
-        auto value = [&](const PlanRow& r) {
-            int mode = ctx.mode;
-            if (mode == 1 || (mode == 0 && selSaldo)) return r.saldo;
-            if (mode == 2 || (mode == 0 && selRateo)) return r.rateo;
-            if (mode == 3 || (mode == 0 && selTot)) return std::fabs(r.rateo) < 1e-9 ? r.saldo : r.totale;
-            return 0.0;
-        };
-        auto rowsOf = [&](const std::string& centre, int kind, const std::string& account, bool anyAccount,
-                          std::array<std::vector<double>, 12>& rows) {
-            auto accountIn = [&](const std::string& a) {
-                if (op == 8) return anyAccount || Key(a) == Key(account);
-                if (op <= 6) return Compare(op, Key(a), Key(from), Key(to));
-                if (op == 7) return Like(a, from);
-                return true;
-            };
-            if (budget) {
-                for (const BudgetRow& r : other.budgetRows)
-                    if (r.year == year && r.type == budgetType && r.month >= first && r.month <= last && Key(r.centre) == Key(centre) &&
-                        (op != 8 || r.kind == kind) && accountIn(r.account))
-                        rows[static_cast<size_t>(r.month - 1)].push_back(r.amount);
-                return;
-            }
-            for (const PlanRow& r : other.planRows)
-                if (r.year == year && r.month >= first && r.month <= last && Key(r.centre) == Key(centre) && (op != 8 || r.kind == kind) &&
-                    accountIn(r.account))
-                    rows[static_cast<size_t>(r.month - 1)].push_back(value(r));
-        };
-        if (op != 8) {
-            std::array<std::vector<double>, 12> rows;
-            rowsOf("", 0, "", false, rows);
-            return Accumulate(rows, aggregate, first == last, "a base-plan symbol of another company");
-        }
-        Months result = Constant(0);
-        bool spread = first == last;
-        for (const Row& e : c_.symbolLists) {
-            if (e.I(0) != ctx.year || Key(e.S(1)) != Key(ctx.model) || e.S(2) != d.S(2)) continue;
-            std::array<std::vector<double>, 12> rows;
-            rowsOf(e.S(5), e.E(4), e.S(3), !whereConto && selContoVuoto, rows);
-            const double sign = e.E(6) == 0 ? 1.0 : -1.0;
-            for (size_t m = 0; m < 12; ++m) {
-                if (rows[m].empty()) continue;
-                double sum = 0;
-                for (double v : rows[m]) sum += v;
-                if (spread) {
-                    for (auto& v : result) *v += sign * sum;
-                    spread = false;
-                } else *result[m] += sign * sum;
-            }
-        }
-        return result;
-    }
-
-    // Rows read in month order, aggregated in each month they have (sum, average, count, the
-    // largest from 0, the smallest, the last); one month alone spreads over the twelve.
-    static Months Accumulate(const std::array<std::vector<double>, 12>& rows, int aggregate, bool spread, const std::string& what) {
-        Months result = Constant(0);
-        for (size_t m = 0; m < 12; ++m) {
-            const auto& g = rows[m];
-            if (g.empty()) continue;
-            double v = 0;
-            if (aggregate == 0 || aggregate == 1) {
-                for (double x : g) v += x;
-                if (aggregate == 1) v /= static_cast<double>(g.size());
-            } else if (aggregate == 2) v = static_cast<double>(g.size());
-            else if (aggregate == 3) {
-                for (double x : g) v = std::max(v, x);
-            } else if (aggregate == 4) v = *std::min_element(g.begin(), g.end());
-            else if (aggregate == 5) {
-                if (std::any_of(g.begin(), g.end(), [&](double x) { return x != g.front(); }))
-                    return Unknown(what + " read one row at a time over months of several rows");
-                v = g.front();
-            } else return Unknown(what + " of an aggregate the run does not know");
-            if (spread) {
-                for (auto& x : result) x = v;
-                spread = false;
-            } else result[m] = v;
-        }
-        return result;
-    }
-
     // A result symbol: the stored results of a model's codes, month by month, as the run left them.
     Months Output(const Row& d, const Context& ctx) {
-        int year = d.B(3) ? static_cast<int>(d.I(5)) : ctx.year;
-        int first = 1, last = 12;
-        if (d.B(6)) first = last = static_cast<int>(d.I(8));
-        std::string model = d.S(9), from = d.S(10), to = d.S(11);
-        if (to.empty()) to = from;
-        if (from.empty()) from = to;
+        const auto [year, first, last, model, from, to] = ResultsReadBy(d, ctx);
         int aggregate = d.E(12);
         if (aggregate > 5) return Unknown("a result symbol of an aggregate the run does not know");
         int slot = static_cast<int>(d.I(16));

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,38 @@ struct Context {
     int runPosition = 0;
     std::string runCode;  // KEY
 };
+
+// The operands of a comparison item (tags of operators of amounts and of accounts alike).
+template <typename T>
+inline bool Compare(int op, const T& value, const T& from, const T& to) {
+    switch (op) {
+    case 0: return value == from;
+    case 1: return value <= from;
+    case 2: return value >= from;
+    case 3: return value < from;
+    case 4: return value > from;
+    case 5: return value != from;
+    case 6: return value >= from && value <= to;
+    default: return true;
+    }
+}
+
+// What a result symbol reads: the year, the months (a fixed one or the evaluation's), the model
+// and its codes (an empty end takes the other's).
+struct ResultsRead {
+    int year, first, last;
+    std::string model, from, to;
+};
+ResultsRead ResultsReadBy(const Row& definition, const Context& ctx);
+
+// Another company (Others.cpp): read whole from its database, found through this company's
+// register of companies; null, with the reason, when it cannot be read.
+std::unique_ptr<Company> ReadOtherCompany(const Company& company, const std::string& code, std::string& why);
+// Its results of a result symbol, its stored figures of a code symbol (under the evaluation's
+// data kind), its base plan or budgets under this company's definition of a base-plan symbol.
+Months OtherResults(const Row& definition, const Company& other, const Context& ctx);
+Months OtherCodes(const Row& definition, const Company& other, const Context& ctx);
+Months OtherPlan(const Row& definition, const Company& company, const Company& other, const Context& ctx);
 
 class Evaluator {
 public:
