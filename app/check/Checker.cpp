@@ -55,8 +55,21 @@ std::vector<std::string> RuleNames(const Options& options) {
     return names;
 }
 
+std::string Coverage::Line() const {
+    size_t out = 0;
+    std::string why;
+    for (const auto& [reason, n] : leftOut) {
+        out += n;
+        why += fmt::format("{}{} {}", why.empty() ? " (" : "; ", n, reason);
+    }
+    if (!why.empty()) why += ")";
+    return fmt::format("kvz_check: results: {} figures compared, {} written by the cost drivers, {} left out{}\n", compared,
+                       drivers, out, why);
+}
+
 std::vector<Fault> CheckCompany(plv::db::Connection& db, const Options& options) {
     Company company = Load(db, options.year);
+    company.target = options.target;
     std::vector<Fault> faults;
     for (const Rule& rule : Rules(options)) rule.check(company, faults);
     return faults;
@@ -68,7 +81,9 @@ std::unique_ptr<plv::db::Connection> OpenToRead(const std::string& target) {
 }
 
 std::vector<Fault> CheckCompany(const std::string& target, const Options& options) {
-    return CheckCompany(*OpenToRead(target), options);
+    Options withTarget = options;
+    withTarget.target = target;
+    return CheckCompany(*OpenToRead(target), withTarget);
 }
 
 }  // namespace kvzcheck

@@ -6,6 +6,7 @@
 // calling the module: none of its engine, savers, documents or queries is linked here, so that a
 // fault in them cannot hide from the check.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +33,16 @@ struct Fault {
     std::string Line() const;
 };
 
+// How many stored figures of the results the rules compared, and why the others were not.
+struct Coverage {
+    size_t compared = 0;
+    size_t drivers = 0;                        // rows the cost drivers or other procedures write
+    std::map<std::string, size_t> leftOut;     // reason -> figures
+
+    // "kvz_check: results: N figures compared, D written by the cost drivers, K left out (n reason; ...)"
+    std::string Line() const;
+};
+
 struct Options {
     // The rule on results, for these models (empty: every model that has results).
     bool results = false;
@@ -46,6 +57,11 @@ struct Options {
     // The last run computed the cost drivers: their measures, percentages and shares, and the
     // rows computed again after them, then hold for the models asked.
     bool drivers = false;
+    // Filled, when given, with what the rules on results compared.
+    Coverage* coverage = nullptr;
+    // Where the company is (a file path or a postgresql:// address), to reach the other
+    // companies it names; CheckCompany on a target sets it.
+    std::string target;
 };
 
 // The names of the rules that CheckCompany applies with these options, in the order it applies them.

@@ -209,12 +209,18 @@ std::vector<Result> LoadResults(plv::db::Connection& db, std::optional<int> year
     std::vector<Result> results;
     for (const Row& r : Query(db, "SELECT Esercizio, Mese, ModelloRiclassific, CodRiclassificato, Posizione, TipoRiga, Valore, "
                                   "Valore1, Valore2, Valore3, Valore4, Valore5, Valore6, Valore7, Valore8, Valore9, Valore10, "
-                                  "ValoreBudgetA, ValoreBudgetB, ValoreBudgetC, TipoDatoPianoBase FROM Kvz_Riclassificato")) {
+                                  "ValoreBudgetA, ValoreBudgetB, ValoreBudgetC, TipoDatoPianoBase, TotaleRiportato, "
+                                  "TotaleRiportatoBudgetA, TotaleRiportatoBudgetB, TotaleRiportatoBudgetC, TotaleRiportato1, "
+                                  "TotaleRiportato2, TotaleRiportato3, TotaleRiportato4, TotaleRiportato5, TotaleRiportato6, "
+                                  "TotaleRiportato7, TotaleRiportato8, TotaleRiportato9, TotaleRiportato10, "
+                                  "CodRiclDividendoProgr, CodRiclDivisoreProgr, SegnoDaApplicare FROM Kvz_Riclassificato")) {
         if (year && *year != r.I(0)) continue;
         Result result{static_cast<int>(r.I(0)), static_cast<int>(r.I(1)), r.S(2), r.S(3), static_cast<int>(r.I(4)), r.E(5),
-                      r.E(20), r.D(6), {}, {}};
+                      r.E(20), r.D(6), {}, {}, {}, {}};
         for (size_t i = 0; i < 10; ++i) result.further[i] = r.D(7 + i);
         for (size_t i = 0; i < 3; ++i) result.budget[i] = r.D(17 + i);
+        for (size_t i = 0; i < 14; ++i) result.totals[i] = r.D(21 + i);
+        for (size_t i = 0; i < 3; ++i) result.progressive[i] = r.S(35 + i);
         results.push_back(std::move(result));
     }
     return results;
@@ -298,18 +304,30 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
         if (inYear(r.I(0))) company.models.emplace(static_cast<int>(r.I(0)), Key(r.S(1)));
     for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, CodRiclassificato, Posizione, TipoRiga, "
                                   "Formula, Formula1, Formula2, Formula3, Formula4, Formula5, Formula6, Formula7, Formula8, "
-                                  "Formula9, Formula10, FormulaBudgetA, FormulaBudgetB, FormulaBudgetC, TipoCalcolo "
+                                  "Formula9, Formula10, FormulaBudgetA, FormulaBudgetB, FormulaBudgetC, TipoCalcolo, Dividendo, "
+                                  "CodRiclDividendoProgr, CodRiclDivisoreProgr, SegnoDaApplicare "
                                   "FROM Kvz_RiclassificazioneRighe")) {
         if (!inYear(r.I(0))) continue;
-        ModelRow row{static_cast<int>(r.I(0)), r.S(1), r.S(2), static_cast<int>(r.I(3)), r.E(4), Formulas(r, 5), {}, r.E(19)};
+        ModelRow row{static_cast<int>(r.I(0)), r.S(1), r.S(2), static_cast<int>(r.I(3)), r.E(4), Formulas(r, 5), {}, r.E(19),
+                     r.S(20), {r.S(21), r.S(22), r.S(23)}};
         for (size_t i = 0; i < 3; ++i) row.budgetFormulas[i] = r.S(16 + i);
         company.modelRows.push_back(std::move(row));
     }
     for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, CodRiclassificato FROM Kvz_CodiciRiclassificato"))
         if (inYear(r.I(0))) company.reclassCodes.emplace(static_cast<int>(r.I(0)), Key(r.S(1)), Key(r.S(2)));
     company.results = LoadResults(db, year);
-    for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific FROM Kvz_RiclassificatoTesta"))
-        if (inYear(r.I(0))) company.resultHeads.emplace(static_cast<int>(r.I(0)), Key(r.S(1)));
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, TipoElaborazione, DataUltimaElaborazione "
+                                  "FROM Kvz_RiclassificatoTesta"))
+        if (inYear(r.I(0))) {
+            company.resultHeads.emplace(static_cast<int>(r.I(0)), Key(r.S(1)));
+            company.resultHeaders.push_back({static_cast<int>(r.I(0)), r.E(2), r.S(1), r.S(3)});
+        }
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, TipoModello, FormulaCalcParametrico, DataInizio, "
+                                  "DataFine FROM Kvz_RiclassificazioneTesta"))
+        if (inYear(r.I(0)))
+            company.modelHeads.push_back({static_cast<int>(r.I(0)), r.S(1), r.E(2), r.S(3), r.S(4), r.S(5)});
+    for (const Row& r : Query(db, "SELECT Azienda, Server, DataSource, UserID, Password FROM Kvz_Aziende"))
+        company.otherCompanies[Key(r.S(0))] = {r.S(1), r.S(2), r.S(3), r.S(4)};
 
     for (const Row& r : Query(db, "SELECT CodRaggrupp FROM Kvz_CodRaggrupp")) company.groupings.insert(Key(r.S(0)));
     for (const Row& r : Query(db, "SELECT DISTINCT Esercizio, TipoCodice, Codice FROM Kvz_DescrFormule"))
@@ -319,12 +337,13 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
     for (const Row& r : Query(db, "SELECT Esercizio, CodRaggrupp, ModelloRiclassific FROM Kvz_RiclassificazioneRaggrupp"))
         if (inYear(r.I(0))) company.groupModels.emplace(static_cast<int>(r.I(0)), Key(r.S(1)), Key(r.S(2)));
 
-    for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo, UsaAziendaEsterna "
+    for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo, UsaAziendaEsterna, Azienda "
                                   "FROM Kvz_AnagSimboli")) {
         if (!inYear(r.I(0))) continue;
         std::tuple<int, std::string, std::string> key{static_cast<int>(r.I(0)), Key(r.S(1)), r.S(2)};
         company.symbols[key] = r.E(3);
         company.symbolExternal[key] = r.B(4);
+        company.symbolCompany[key] = r.S(5);
     }
     auto definitions = [&](const char* sql, auto& into) {
         for (Row& r : Query(db, sql)) {

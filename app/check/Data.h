@@ -110,6 +110,30 @@ struct ModelRow {
     std::array<std::string, 11> formulas;  // the main formula, then the ten further ones
     std::array<std::string, 3> budgetFormulas;
     int split = 0;  // TipoCalcolo item: how a job's model shares the value
+    std::string dividend;                       // Dividendo: the code whose figures are reported
+    std::array<std::string, 3> progressive;     // CodRiclDividendoProgr, CodRiclDivisoreProgr, SegnoDaApplicare
+};
+
+// A model's header (Kvz_RiclassificazioneTesta).
+struct ModelHead {
+    int year = 0;
+    std::string model;
+    int kind = 0;              // TipoModello item: 1 a job's, 2 a cost centre's
+    std::string shareFormula;  // FormulaCalcParametrico
+    std::string start, end;    // DataInizio, DataFine as stored ("YYYY-MM-DD..."; the empty date's year is 1799)
+};
+
+// A results header (Kvz_RiclassificatoTesta).
+struct ResultHead {
+    int year = 0;
+    int kind = 0;  // TipoElaborazione item: 1 a grouping's
+    std::string code;
+    std::string when;  // DataUltimaElaborazione as stored
+};
+
+// Another company of the register (Kvz_Aziende).
+struct OtherCompany {
+    std::string server, database, user, password;
 };
 
 struct Result {
@@ -120,6 +144,10 @@ struct Result {
     double value = 0;
     std::array<double, 10> further{};
     std::array<double, 3> budget{};
+    // The reported totals, in the order of the values: TotaleRiportato, TotaleRiportatoBudgetA-C,
+    // TotaleRiportato1-10.
+    std::array<double, 14> totals{};
+    std::array<std::string, 3> progressive;  // CodRiclDividendoProgr, CodRiclDivisoreProgr, SegnoDaApplicare
 };
 
 // The cost drivers' tables: a driver's head, its targets, cost lines and increments, the floor
@@ -204,6 +232,7 @@ struct Company {
     // Symbols: year, model, name (exact) -> kind
     std::map<std::tuple<int, std::string, std::string>, int> symbols;
     std::map<std::tuple<int, std::string, std::string>, bool> symbolExternal;
+    std::map<std::tuple<int, std::string, std::string>, std::string> symbolCompany;  // Azienda
     std::map<std::tuple<int, std::string, std::string>, Row> basePlanSymbols;
     std::map<std::tuple<int, std::string, std::string>, Row> extraSymbols;
     std::map<std::tuple<int, std::string, std::string>, Row> reclassSymbols;
@@ -226,6 +255,11 @@ struct Company {
 
     std::vector<Row> generalCounters;  // Esercizio, TipoCodice, Codice, ContatoreUtilizzi
     std::vector<Row> detailCounters;   // the eight columns
+
+    std::vector<ModelHead> modelHeads;
+    std::vector<ResultHead> resultHeaders;
+    std::map<std::string, OtherCompany> otherCompanies;  // KEY(Azienda)
+    std::string target;  // where the company was read (a file or a server address), "" unknown
 
     // Derived
     std::map<std::tuple<int, std::string>, const Account*> accountByCode;  // year, KEY(code)

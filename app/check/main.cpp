@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
     if (!options.before.empty() && !options.months) return Usage("--before needs --months");
 
     std::vector<kvzcheck::Fault> faults;
+    kvzcheck::Coverage coverage;
+    if (options.results) options.coverage = &coverage;
     try {
         faults = kvzcheck::CheckCompany(target, options);
     } catch (const std::exception& e) {
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "kvz_check: {} cannot be read: {}\n", plv::db::RedactAddress(target), why);
         return 2;
     }
+    if (options.results) fmt::print("{}", coverage.Line());
     fmt::print("{}", kvzcheck::Report(faults, kvzcheck::RuleNames(options).size()));
     std::fflush(stdout);
     return faults.empty() ? 0 : 1;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,8 +87,68 @@ TEST_F(CheckerTest, DemoCompanyIsClean) {
     kvzcheck::Options options;
     options.results = true;
     options.drivers = true;
+    kvzcheck::Coverage coverage;
+    options.coverage = &coverage;
     auto faults = kvzcheck::CheckCompany(demo_->Db(), options);
     EXPECT_TRUE(faults.empty()) << Lines(faults);
+    // Every stored figure compared, but those the cost drivers write.
+    EXPECT_TRUE(coverage.leftOut.empty()) << coverage.Line();
+    EXPECT_GT(coverage.compared, 0u);
+}
+
+// One stored figure raised by 1 at a time (its running column kept consistent), two of every
+// model and grouping of the demo: the checker names each, by its code, model and month. And a
+// job's results gone leave its grouping's sums off.
+TEST_F(CheckerTest, EveryStoredFigureRaisedIsNamed) {
+    plv::db::Connection& db = demo_->Db();
+    struct Figure {
+        std::string model, code;
+        int month;
+        int64_t kind;
+    };
+    std::map<std::string, std::vector<Figure>> byModel;
+    for (const kvzcheck::Row& r : kvzcheck::Query(db, "SELECT ModelloRiclassific, CodRiclassificato, Mese, TipoDatoPianoBase "
+                                                        "FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND TipoRiga % 65536 < 6 "
+                                                        "ORDER BY ModelloRiclassific, Posizione, Mese"))
+        byModel[r.S(0)].push_back({r.S(0), r.S(1), static_cast<int>(r.I(2)), r.I(3)});
+    ASSERT_GE(byModel.size(), 30u);  // CE, CEC, SIN, SP, CDCCOM, REPA, REPB, the jobs', the centres', COMM, CDC
+    kvzcheck::Options options;
+    options.year = 2026;
+    options.results = true;
+    auto named = [](const std::vector<kvzcheck::Fault>& faults, const std::string& rule, const std::string& model,
+                    const std::string& code, int month) {
+        for (const auto& f : faults)
+            if ((rule.empty() || f.rule == rule) && f.centre == model && (code.empty() || f.code == code) &&
+                (month < 0 || f.month == month))
+                return true;
+        return false;
+    };
+    for (const auto& [model, figures] : byModel) {
+        for (const Figure* f : {&figures.front(), &figures[figures.size() / 2 + 1]}) {
+            SCOPED_TRACE(model + " " + f->code + " month " + std::to_string(f->month));
+            db.Begin();
+            const std::vector<Value> key = {f->model, f->code, f->kind, int64_t{f->month}};
+            db.Execute("UPDATE Kvz_Riclassificato SET Valore = Valore + 1 WHERE Esercizio = 2026 AND ModelloRiclassific = ? "
+                       "AND CodRiclassificato = ? AND TipoDatoPianoBase = ? AND Mese = ?",
+                       key);
+            db.Execute("UPDATE Kvz_Riclassificato SET Valore9 = Valore9 + 1 WHERE Esercizio = 2026 AND ModelloRiclassific = ? "
+                       "AND CodRiclassificato = ? AND TipoDatoPianoBase = ? AND Mese >= ?",
+                       key);
+            std::vector<kvzcheck::Fault> faults;
+            EXPECT_NO_THROW(faults = kvzcheck::CheckCompany(db, options));
+            db.Rollback();
+            EXPECT_TRUE(named(faults, "", f->model, f->code, f->month)) << Lines(faults);
+        }
+    }
+    db.Begin();
+    const std::string job = kvzcheck::Query(db, "SELECT MIN(ModelloRiclassific) FROM Kvz_RiclassificazioneRaggrupp "
+                                                "WHERE Esercizio = 2026 AND CodRaggrupp = 'COMM'")
+                                .front()
+                                .S(0);
+    db.Execute("DELETE FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = ?", {job});
+    auto faults = kvzcheck::CheckCompany(db, options);
+    db.Rollback();
+    EXPECT_TRUE(named(faults, "results-grouping", "COMM", "MOL", -1)) << Lines(faults);
 }
 
 // A macro that names a symbol no longer there still opens: the engine counts the formula's other
