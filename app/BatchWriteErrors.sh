@@ -157,6 +157,13 @@ prepare_grouping() { q "DELETE FROM Kvz_RaggruppPdC WHERE Conto LIKE '01%' OR Co
 batch_drivers() {
   kvz --date 15/01/2027 open KvzNet.KvzDrivers.KvzAppl.CopiaDrivers --set COPIA_DRIVERS_ESERCIZIO=2026 --run
 }
+# The targets REPA and REPB are models of 2027 too: the copy carries a target only into a year
+# that has it.
+prepare_drivers() {
+  q "INSERT INTO Kvz_RiclassificazioneTesta (Esercizio, ModelloRiclassific, Descrizione, TipoModello)
+     SELECT 2027, ModelloRiclassific, Descrizione, TipoModello FROM Kvz_RiclassificazioneTesta
+     WHERE Esercizio = 2026 AND ModelloRiclassific IN ('REPA', 'REPB')" >/dev/null
+}
 table[drivers]=KvzDriversCosti
 cond[drivers]="NEW.Esercizio = 2027 AND NEW.ModelloDrivers = 'AFFITTO'"
 state[drivers]="SELECT COUNT(*) FROM KvzDriversTesta WHERE Esercizio = 2027;

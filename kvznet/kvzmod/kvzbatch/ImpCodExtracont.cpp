@@ -336,7 +336,8 @@ void Kvz_CImpCodExtracontDoc::ImportaCodici(CLineFile& file)
 				teste.SetParamValue("p1", aEsercizio);
 				teste.SetParamValue("p2", aCodice);
 				teste.Query();
-				if (teste.IsEOF())
+				const bool bNuovo = teste.IsEOF();
+				if (bNuovo)
 				{
 					teste.AddNew();
 					testa.f_Esercizio = aEsercizio;
@@ -348,6 +349,15 @@ void Kvz_CImpCodExtracontDoc::ImportaCodici(CLineFile& file)
 				if (testa.f_Descrizione.IsEmpty())
 					testa.f_Descrizione = riga.descrizione;
 				teste.Update();
+				// A new code has its twelve months, as the register makes it; the file's lines fill them.
+				for (int nMese = 1; bNuovo && nMese <= 12; ++nMese)
+				{
+					mesi.AddNew();
+					mese.f_Esercizio = aEsercizio;
+					mese.f_CodExtracont = aCodice;
+					mese.f_Mese = DataInt(nMese);
+					mesi.Update();
+				}
 				nEsercizioPrec = riga.esercizio;
 				strCodicePrec = riga.codice;
 			}
