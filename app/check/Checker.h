@@ -43,6 +43,10 @@ struct Options {
     // The company as it was before that run (a file path or a postgresql:// address): with the
     // months, every result of the other months must be as it was there.
     std::string before;
+    // The data kind the run computed (0 the symbols' own choice, 1 balances without the
+    // extra-accounting codes, 2 accruals, 3 adjusted totals): the rules on results read that kind
+    // only, the others holding what earlier runs of theirs left.
+    std::optional<int> dataKind;
 };
 
 // The names of the rules that CheckCompany applies with these options, in the order it applies them.
