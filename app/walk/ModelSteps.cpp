@@ -29,7 +29,7 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
     // (kinds 6 to 9), not a title (4).
     auto figure = [](const Row& r) { return Number(r[2]) < 6 && Number(r[2]) != 4; };
 
-    if (kind == "row-macro" || kind == "row-code-symbol" || kind == "row-code-symbol-order" ||
+    if (kind == "row-macro" || kind == "row-code-symbol" || kind == "row-code-symbol-order" || kind == "row-code-symbol-budget" ||
         kind == "row-pbase-symbol-months" || kind == "row-columns" || kind == "row-ratio") {
         auto ms = Models(company, "AND TipoModello % 65536 = 0");
         if (ms.empty())
@@ -46,7 +46,7 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
             a.insert(a.end(), {"--dblclick", EditorOf(code), "--press", "Definisci nuova macro", "--set=Nome macro:=" + name,
                                "--set=Formula :=" + Formula(company, model, false, 1 << 30), "--press", "OK",
                                "--set=Formula :=" + use, "--press", "OK"});
-        } else if (kind == "row-code-symbol" || kind == "row-code-symbol-order") {
+        } else if (kind == "row-code-symbol" || kind == "row-code-symbol-order" || kind == "row-code-symbol-budget") {
             // A range of the model's own rows, by position; the kind says whether the codes' text
             // order gives the same rows.
             std::vector<size_t> starts;
@@ -74,7 +74,7 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
             a.insert(a.end(), {"--dblclick", EditorOf(code), "--press", "Riclassificati", "--press", "Definisci nuovo simbolo",
                                "--set", "RCL_NOME_SIMBOLO=" + name, "--set", "RCL_SYMB_CODICE=" + Text(rows[from][0]),
                                "--set", "RCL_SYMB_CODICE_A=" + Text(rows[to][0])});
-            auto value = SymbolValue("RCL");
+            auto value = SymbolValue("RCL", kind == "row-code-symbol-budget");
             a.insert(a.end(), value.begin(), value.end());
             a.insert(a.end(), {"--press", "OK", "--press", "OK"});
         } else if (kind == "row-pbase-symbol-months") {

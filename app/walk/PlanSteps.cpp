@@ -65,11 +65,12 @@ bool Generator::BuildPlan(const std::string& kind, const Company& company, Step&
             // A month's detail lines, written back to the month and saved with the plan.
             a.push_back(fmt::format("--dblclick={}:Mese={}", kPlanRows, Pick(1, 12)));
             int lines = Pick(1, 3);
+            bool mistyped = Chance(10);
             for (int i = 1; i <= lines; ++i) {
                 if (i > 1)
                     a.insert(a.end(), {"--add-row", kDetail});
                 a.push_back(fmt::format("--cell={}:{}:Descrizione2=Riga {}", kDetail, i, i));
-                a.push_back(fmt::format("--cell={}:{}:Importo2={}", kDetail, i, Amount(Chance(8))));
+                a.push_back(fmt::format("--cell={}:{}:Importo2={}", kDetail, i, Amount(mistyped && i == lines)));
             }
             a.insert(a.end(), {"--press", "Aggio&rna"});
         }

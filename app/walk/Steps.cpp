@@ -80,15 +80,17 @@ const std::vector<StepKind>& StepKinds()
         {"budget-payment", 1, "the checker expects a parent's financial budget in the budget's month, not the child's instalments"},
         {"row-macro", 2, nullptr},
         {"row-code-symbol", 3, nullptr},
+        {"row-code-symbol-budget", 1, "the checker reads the main formula where a code symbol names a budget's"},
         {"row-code-symbol-order", 1, "a code symbol's range is read in the codes' text order, not the rows'"},
         {"row-result-symbol-range", 2, nullptr},
+        {"row-result-symbol-budget", 1, "the checker reads budget A where a result symbol names budget B or C"},
         {"row-pbase-symbol-months", 2, nullptr},
         {"row-columns", 3, nullptr},
         {"row-ratio", 2, nullptr},
         {"model-centre-delete", 1, nullptr},
-        {"model-centre-new", 1, nullptr},
-        {"model-job-new", 1, nullptr},
-        {"model-job-copy", 1, nullptr},
+        {"model-centre-new", 2, nullptr},
+        {"model-job-new", 2, nullptr},
+        {"model-job-copy", 2, nullptr},
         {"model-centre-copy", 1, "a per-centre model copied from another centre's keeps no share formula and reads its centre"},
         {"run-data-kind", 2, nullptr},
     };
@@ -224,19 +226,18 @@ std::vector<std::string> Generator::MonthFilter(bool toDate)
 }
 
 // What a code or result symbol reads of its rows (PREFIX "RCL" or "OUTRCL"): the main formula's
-// figure, a column's (1 to 10) or a budget's, summed or averaged over its range.
-std::vector<std::string> Generator::SymbolValue(const char* prefix)
+// figure or a column's (1 to 10), or a budget's, summed or averaged over its range.
+std::vector<std::string> Generator::SymbolValue(const char* prefix, bool budget)
 {
     std::vector<std::string> a;
     if (Chance(30))
         a.push_back(fmt::format("--set={}_SYMB_FUNZ_AGGREG=Media", prefix));
-    int which = Pick(1, 10);
-    if (which <= 3)
-        a.insert(a.end(), {"--press", fmt::format("{}_SYMB_USA_FORMULA_COLONNA", prefix), "--set",
-                           fmt::format("{}_SYMB_NR_COLONNA={}", prefix, Pick(1, 10))});
-    else if (which <= 5)
+    if (budget)
         a.insert(a.end(), {"--press", fmt::format("{}_SYMB_USA_FORMULA_DEL_BUDGET", prefix),
                            fmt::format("--set={}_SYMB_USA_TIPO_BUDGET=Budget {}", prefix, OneOf(std::vector<std::string>{"A", "B", "C"}))});
+    else if (Chance(40))
+        a.insert(a.end(), {"--press", fmt::format("{}_SYMB_USA_FORMULA_COLONNA", prefix), "--set",
+                           fmt::format("{}_SYMB_NR_COLONNA={}", prefix, Pick(1, 10))});
     return a;
 }
 
@@ -365,7 +366,8 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
     }
     if (kind == "row-add" || kind == "row-edit" || kind == "row-delete" || kind == "row-mistyped" ||
         kind == "row-extra-symbol" || kind == "row-result-symbol" || kind == "row-result-symbol-drivers" ||
-        kind == "row-result-symbol-range" || kind == "row-reads-drivers-row" || kind == "row-code-clash") {
+        kind == "row-result-symbol-range" || kind == "row-result-symbol-budget" || kind == "row-reads-drivers-row" ||
+        kind == "row-code-clash") {
         auto ms = models("AND TipoModello % 65536 = 0");
         if (ms.empty())
             return false;
@@ -399,7 +401,8 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
                                "--press", "Definisci nuovo simbolo", "--set", "EX_SYMB_NOME_SIMBOLO=" + name,
                                "--set", "EX_SYMB_CODICE_DA=" + extra, "--set", "EX_SYMB_CODICE_A=" + extra, "--press", "OK",
                                fmt::format("--set=Formula :=_{}*{}", name, Pick(1, 9)), "--press", "OK"});
-        } else if (kind == "row-result-symbol" || kind == "row-result-symbol-drivers" || kind == "row-result-symbol-range") {
+        } else if (kind == "row-result-symbol" || kind == "row-result-symbol-drivers" || kind == "row-result-symbol-range" ||
+                   kind == "row-result-symbol-budget") {
             // A model that comes before this one by priority, then code, so that the two seldom read
             // each other: models that do keep that order, and the first reads the second as its
             // previous run left it.
@@ -420,7 +423,8 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
             // The rows the driver phases fill (kinds "Drivers" and "Drivers ripartiti"), or the others.
             std::vector<std::string> otherRows;
             std::string read, readTo;
-            if (kind == "row-result-symbol-range") {
+            bool range = kind == "row-result-symbol-range" || kind == "row-result-symbol-budget";
+            if (range) {
                 // A range of rows by position, none of them written by the driver phases or other
                 // procedures (kinds 6 to 9), with a column, a budget and an aggregate now and then.
                 auto all = rowsOf(other);
@@ -449,8 +453,8 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
                                "--press", "Definisci nuovo simbolo", "--set", "OUTRCL_NOME_SIMBOLO=" + name,
                                "--set", "OUTRCL_SYMB_MODELLO=" + other, "--set", "OUTRCL_SYMB_CODICE=" + read,
                                "--set", "OUTRCL_SYMB_CODICE_A=" + readTo});
-            if (kind == "row-result-symbol-range") {
-                auto value = SymbolValue("OUTRCL");
+            if (range) {
+                auto value = SymbolValue("OUTRCL", kind == "row-result-symbol-budget");
                 a.insert(a.end(), value.begin(), value.end());
             }
             a.insert(a.end(), {"--press", "OK", "--press", "OK"});

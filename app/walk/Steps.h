@@ -68,7 +68,7 @@ private:
     std::string Formula(const Company& company, const std::string& model, bool mistyped, int before);
     bool Build(const std::string& kind, const Company& company, Step& step);
     std::vector<std::string> MonthFilter(bool toDate);
-    std::vector<std::string> SymbolValue(const char* prefix);
+    std::vector<std::string> SymbolValue(const char* prefix, bool budget);
     // The paths through the base plan, its splits and the budgets (PlanSteps.cpp), and through
     // the models, their rows, symbols and runs (ModelSteps.cpp).
     bool BuildPlan(const std::string& kind, const Company& company, Step& step);
