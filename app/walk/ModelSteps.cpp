@@ -149,6 +149,38 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
         a = {"open", Doc("DModelliRiclassific"), "--new", "--set=TipoModello=" + std::string(type), "--set", "ModelloRiclassific=" + model,
              "--set", "Priorita=1"};
         std::vector<std::string> made;
+        std::string share = fmt::format("0,{}", Pick(1, 9));
+        // As the controller's own: a centre's first row its headcount, read through extra-accounting
+        // symbols that also give the share; a job's, a figure of a model run before it.
+        std::string centreHead = "ADD_" + model;
+        auto head = Column(company.Query("SELECT CodExtracont FROM Kvz_CodExtracontabili WHERE Esercizio = ? AND CodExtracont IN (?, 'ADDETTI')",
+                                         {year, centreHead}));
+        auto before = Models(company, "AND TipoModello % 65536 = 0 AND Priorita < 1");
+        if (centre && head.size() == 2 && Chance(60)) {
+            made.push_back("QA");
+            a.insert(a.end(), {"--add-row", kRows, fmt::format("--cell={}:1:Codice=QA", kRows), "--dblclick", EditorOf("QA"),
+                               "--press", "Extracontabili", "--press", "Definisci nuovo simbolo", "--set", "EX_SYMB_NOME_SIMBOLO=ADDC",
+                               "--set", "EX_SYMB_CODICE_DA=" + centreHead, "--set", "EX_SYMB_CODICE_A=" + centreHead, "--press", "OK",
+                               "--press", "Definisci nuovo simbolo", "--set", "EX_SYMB_NOME_SIMBOLO=ADDETTI", "--set",
+                               "EX_SYMB_CODICE_DA=ADDETTI", "--set", "EX_SYMB_CODICE_A=ADDETTI", "--press", "OK",
+                               "--set=Formula :=_ADDC", "--press", "OK"});
+            share = "_ADDC/_ADDETTI";
+        } else if (!centre && !before.empty() && Chance(60)) {
+            std::string other = OneOf(before);
+            std::vector<std::string> rows;
+            for (const auto& r : RowsOf(company, other))
+                if (figure(r))
+                    rows.push_back(Text(r[0]));
+            if (!rows.empty()) {
+                std::string read = OneOf(rows);
+                made.push_back("WMO");
+                a.insert(a.end(), {"--add-row", kRows, fmt::format("--cell={}:1:Codice=WMO", kRows),
+                                   fmt::format("--cell={}:1:Calcolo=Ripartito sui giorni", kRows), "--dblclick", EditorOf("WMO"),
+                                   "--press", "Risultato", "--press", "Definisci nuovo simbolo", "--set", "OUTRCL_NOME_SIMBOLO=" + NewCode("Y", 3),
+                                   "--set", "OUTRCL_SYMB_MODELLO=" + other, "--set", "OUTRCL_SYMB_CODICE=" + read, "--set",
+                                   "OUTRCL_SYMB_CODICE_A=" + read, "--press", "OK", "--press", "OK"});
+            }
+        }
         for (int n = Pick(1, 3); n > 0; --n) {
             std::string code = NewCode("W", 2);
             if (std::find(made.begin(), made.end(), code) != made.end())
@@ -166,7 +198,7 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
                 a.push_back(fmt::format("--cell={}:{}:Calcolo=Ripartito sui giorni", kRows, row));
         }
         if (centre)
-            a.push_back(fmt::format("--set=FormulaCalcParametrico=0,{}", Pick(1, 9)));
+            a.push_back("--set=FormulaCalcParametrico=" + share);
         std::string grouping = centre ? "CDC" : "COMM";
         if (Number(company.Query("SELECT COUNT(*) FROM Kvz_CodRaggrupp WHERE CodRaggrupp = ?", {grouping})[0][0]) > 0 && Chance(70))
             a.insert(a.end(), {"--add-row", "Codici di raggruppamento", "--cell=Codici di raggruppamento:1:Raggruppamento=" + grouping});
