@@ -17,6 +17,10 @@ std::string Folded(std::string s)
     return s;
 }
 
+// A row that carries a figure of its own: not written by the drivers or other procedures (kinds 6
+// to 9), not a title (4).
+bool Figure(const Row& r) { return Number(r[2]) < 6 && Number(r[2]) != 4; }
+
 std::string EditorOf(const std::string& code) { return fmt::format("{}:Codice={}:Formula", kRows, code); }
 
 }  // namespace
@@ -25,9 +29,6 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
 {
     const int64_t year = year_;
     auto& a = step.args;
-    // A row that carries a figure of its own: not written by the drivers or other procedures
-    // (kinds 6 to 9), not a title (4).
-    auto figure = [](const Row& r) { return Number(r[2]) < 6 && Number(r[2]) != 4; };
 
     if (kind == "row-macro" || kind == "row-code-symbol" || kind == "row-code-symbol-order" || kind == "row-code-symbol-budget" ||
         kind == "row-pbase-symbol-months" || kind == "row-columns" || kind == "row-ratio") {
@@ -94,7 +95,7 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
             // The further columns and the budgets' formulas of a row that has a figure.
             std::vector<const Row*> pick;
             for (const auto& r : rows)
-                if (figure(r))
+                if (Figure(r))
                     pick.push_back(&r);
             if (pick.empty())
                 return false;
@@ -109,7 +110,7 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
             // A ratio of two rows above it, whose figure over a range is the ratio of their sums.
             std::vector<std::string> pick;
             for (const auto& r : rows)
-                if (figure(r))
+                if (Figure(r))
                     pick.push_back(Text(r[0]));
             if (pick.empty())
                 return false;
@@ -121,6 +122,14 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
         a.push_back("--save");
         return true;
     }
+    return false;
+}
+
+// The per-centre and per-job models: deleted, made anew and copied.
+bool Generator::BuildCentreModels(const std::string& kind, const Company& company, Step& step)
+{
+    const int64_t year = year_;
+    auto& a = step.args;
     // The models of a cost centre (kind 2) or of a job (kind 1): their codes are the centres' and
     // jobs' own, so a new one needs a centre or a job without a model.
     bool centre = kind == "model-centre-new" || kind == "model-centre-copy";
@@ -169,7 +178,7 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
             std::string other = OneOf(before);
             std::vector<std::string> rows;
             for (const auto& r : RowsOf(company, other))
-                if (figure(r))
+                if (Figure(r))
                     rows.push_back(Text(r[0]));
             if (!rows.empty()) {
                 std::string read = OneOf(rows);

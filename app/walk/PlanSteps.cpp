@@ -157,6 +157,14 @@ bool Generator::BuildPlan(const std::string& kind, const Company& company, Step&
         a.push_back("--save");
         return true;
     }
+    return false;
+}
+
+// The budgets by their total, of another kind, on a parent account, and with payment terms and VAT.
+bool Generator::BuildPlanBudgets(const std::string& kind, const Company& company, Step& step)
+{
+    const int64_t year = year_;
+    auto& a = step.args;
     if (kind == "budget-total" || kind == "budget-kind" || kind == "budget-parent" || kind == "budget-payment") {
         std::vector<std::string> accounts =
             kind == "budget-parent"

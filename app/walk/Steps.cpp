@@ -263,20 +263,23 @@ Step Generator::Next(const Company& company)
 
 bool Generator::Build(const std::string& kind, const Company& company, Step& step)
 {
+    return BuildBudgets(kind, company, step) || BuildSymbols(kind, company, step) || BuildRows(kind, company, step) ||
+           BuildRecords(kind, company, step) || BuildRuns(kind, company, step) || BuildPlan(kind, company, step) ||
+           BuildPlanBudgets(kind, company, step) || BuildModel(kind, company, step) || BuildCentreModels(kind, company, step);
+}
+
+// The budgets from their selection, the adjustments spread over the year, the rebuild.
+bool Generator::BuildBudgets(const std::string& kind, const Company& company, Step& step)
+{
     const int64_t year = year_;
     auto& a = step.args;
     const std::string y = std::to_string(year_);
-    auto leafAccounts = [&](bool economic = false) { return LeafAccounts(company, economic); };
-    auto models = [&](const char* where) { return Models(company, where); };
-    auto rowsOf = [&](const std::string& model) { return RowsOf(company, model); };
-    auto modelEdit = [&](const std::string& model) { a = ModelEdit(model); };
-    auto addRow = [&](const std::string& code) { AddRow(a, code); };
     auto budgetOpen = [&](const std::string& account) {
         a = {"open", Doc("BDSelezBudget"), "--dblclick", "Conti:Conto Kvz=" + account};
     };
 
     if (kind == "budget-month" || kind == "budget-quarters" || kind == "budget-mistyped") {
-        auto accounts = leafAccounts(true);
+        auto accounts = LeafAccounts(company, true);
         if (accounts.empty())
             return false;
         bool mistyped = kind == "budget-mistyped";
@@ -338,8 +341,17 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         a.push_back("--run");
         return true;
     }
+    return false;
+}
+
+// The base-plan symbols, saved on their own or deleted from a row's formula editor.
+bool Generator::BuildSymbols(const std::string& kind, const Company& company, Step& step)
+{
+    const int64_t year = year_;
+    auto& a = step.args;
+
     if (kind == "pbase-symbol" || kind == "pbase-symbol-months" || kind == "pbase-symbol-month-to-date") {
-        auto ms = models("AND TipoModello % 65536 = 0");
+        auto ms = Models(company, "AND TipoModello % 65536 = 0");
         auto accounts = Column(company.Query("SELECT ContoKvz FROM Kvz_AnagConti WHERE Esercizio = ? ORDER BY ContoKvz", {year}));
         if (ms.empty() || accounts.empty())
             return false;
@@ -364,130 +376,14 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         a.push_back("--save");
         return true;
     }
-    if (kind == "row-add" || kind == "row-edit" || kind == "row-delete" || kind == "row-mistyped" ||
-        kind == "row-extra-symbol" || kind == "row-result-symbol" || kind == "row-result-symbol-drivers" ||
-        kind == "row-result-symbol-range" || kind == "row-result-symbol-budget" || kind == "row-reads-drivers-row" ||
-        kind == "row-code-clash") {
-        auto ms = models("AND TipoModello % 65536 = 0");
-        if (ms.empty())
-            return false;
-        std::string model = OneOf(ms);
-        auto rows = rowsOf(model);
-        std::vector<std::pair<std::string, int>> formulaRows;
-        for (const auto& r : rows)
-            if (Number(r[2]) != 6)
-                formulaRows.emplace_back(Text(r[0]), static_cast<int>(Number(r[1])));
-        modelEdit(model);
-        if (kind == "row-add") {
-            std::string code = NewCode("W", 2);
-            addRow(code);
-            a.push_back(RowCell(code, "Formula", Formula(company, model, false, 1 << 30)));
-        } else if (kind == "row-edit" || kind == "row-mistyped") {
-            if (formulaRows.empty())
-                return false;
-            const auto& [code, position] = OneOf(formulaRows);
-            a.push_back(RowCell(code, "Formula", Formula(company, model, kind == "row-mistyped", position)));
-        } else if (kind == "row-delete") {
-            if (rows.empty())
-                return false;
-            a.push_back(fmt::format("--delete-row={}:Codice={}", kRows, Text(OneOf(rows)[0])));
-        } else if (kind == "row-extra-symbol") {
-            auto codes = Column(company.Query("SELECT CodExtracont FROM Kvz_CodExtracontabili WHERE Esercizio = ? ORDER BY CodExtracont", {year}));
-            if (codes.empty())
-                return false;
-            std::string code = NewCode("W", 2), name = NewCode("X", 3), extra = OneOf(codes);
-            addRow(code);
-            a.insert(a.end(), {"--dblclick", fmt::format("{}:Codice={}:Formula", kRows, code), "--press", "Extracontabili",
-                               "--press", "Definisci nuovo simbolo", "--set", "EX_SYMB_NOME_SIMBOLO=" + name,
-                               "--set", "EX_SYMB_CODICE_DA=" + extra, "--set", "EX_SYMB_CODICE_A=" + extra, "--press", "OK",
-                               fmt::format("--set=Formula :=_{}*{}", name, Pick(1, 9)), "--press", "OK"});
-        } else if (kind == "row-result-symbol" || kind == "row-result-symbol-drivers" || kind == "row-result-symbol-range" ||
-                   kind == "row-result-symbol-budget") {
-            // A model that comes before this one by priority, then code, so that the two seldom read
-            // each other: models that do keep that order, and the first reads the second as its
-            // previous run left it.
-            std::vector<std::string> others;
-            auto order = company.Query("SELECT ModelloRiclassific, Priorita FROM Kvz_RiclassificazioneTesta WHERE Esercizio = ? "
-                                       "AND TipoModello % 65536 = 0", {year});
-            std::pair<double, std::string> self{0, model};
-            for (const auto& r : order)
-                if (Text(r[0]) == model)
-                    self = {Number(r[1]), model};
-            for (const auto& r : order)
-                if (std::make_pair(Number(r[1]), Text(r[0])) < self)
-                    others.push_back(Text(r[0]));
-            std::sort(others.begin(), others.end());
-            if (others.empty())
-                return false;
-            std::string other = OneOf(others);
-            // The rows the driver phases fill (kinds "Drivers" and "Drivers ripartiti"), or the others.
-            std::vector<std::string> otherRows;
-            std::string read, readTo;
-            bool range = kind == "row-result-symbol-range" || kind == "row-result-symbol-budget";
-            if (range) {
-                // A range of rows by position, none of them written by the driver phases or other
-                // procedures (kinds 6 to 9), with a column, a budget and an aggregate now and then.
-                auto all = rowsOf(other);
-                std::vector<size_t> starts;
-                for (size_t i = 0; i < all.size(); ++i)
-                    if (Number(all[i][2]) < 6)
-                        starts.push_back(i);
-                if (starts.empty())
-                    return false;
-                size_t from = OneOf(starts), to = from;
-                for (int more = Pick(0, 4); more > 0 && to + 1 < all.size() && Number(all[to + 1][2]) < 6; --more)
-                    ++to;
-                read = Text(all[from][0]);
-                readTo = Text(all[to][0]);
-            } else {
-                for (const auto& r : rowsOf(other))
-                    if ((Number(r[2]) == 6 || Number(r[2]) == 7) == (kind == "row-result-symbol-drivers"))
-                        otherRows.push_back(Text(r[0]));
-                if (otherRows.empty())
-                    return false;
-                read = readTo = OneOf(otherRows);
-            }
-            std::string code = NewCode("W", 2), name = NewCode("Y", 3);
-            addRow(code);
-            a.insert(a.end(), {"--dblclick", fmt::format("{}:Codice={}:Formula", kRows, code), "--press", "Risultato",
-                               "--press", "Definisci nuovo simbolo", "--set", "OUTRCL_NOME_SIMBOLO=" + name,
-                               "--set", "OUTRCL_SYMB_MODELLO=" + other, "--set", "OUTRCL_SYMB_CODICE=" + read,
-                               "--set", "OUTRCL_SYMB_CODICE_A=" + readTo});
-            if (range) {
-                auto value = SymbolValue("OUTRCL", kind == "row-result-symbol-budget");
-                a.insert(a.end(), value.begin(), value.end());
-            }
-            a.insert(a.end(), {"--press", "OK", "--press", "OK"});
-        } else if (kind == "row-reads-drivers-row") {
-            std::string driversRow;
-            for (const auto& r : rows)
-                if (Number(r[2]) == 6)
-                    driversRow = Text(r[0]);
-            if (driversRow.empty())
-                return false;
-            std::string code = NewCode("W", 2);
-            addRow(code);
-            a.push_back(RowCell(code, "Formula", "_R" + driversRow + "*2"));
-        } else {  // row-code-clash
-            auto symbols = Column(company.Query("SELECT NomeSimbolo FROM Kvz_AnagSimboli WHERE Esercizio = ? AND ModelloRiclassific = ? "
-                                                "AND TipoSimbolo % 65536 = 0 AND NomeSimbolo LIKE 'R%' ORDER BY NomeSimbolo", {year, model}));
-            if (symbols.empty())
-                return false;
-            std::string code = OneOf(symbols).substr(1);
-            addRow(code);
-            a.push_back(RowCell(code, "Formula", "2"));
-        }
-        a.push_back("--save");
-        return true;
-    }
     if (kind == "symbol-delete" || kind == "symbol-delete-used") {
         // From the formula editor of one of the model's rows, a base-plan symbol of the model that
         // no formula or macro of the model names (or one that one does).
-        auto ms = models("AND TipoModello % 65536 = 0");
+        auto ms = Models(company, "AND TipoModello % 65536 = 0");
         if (ms.empty())
             return false;
         std::string model = OneOf(ms);
-        auto rows = Column(rowsOf(model));
+        auto rows = Column(RowsOf(company, model));
         if (rows.empty())
             return false;
         std::string texts;
@@ -523,6 +419,140 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
              "--press", "Elimina simbolo"};
         return true;
     }
+    return false;
+}
+
+// A model's rows: added, changed, deleted, and reading symbols of their own kinds.
+bool Generator::BuildRows(const std::string& kind, const Company& company, Step& step)
+{
+    const int64_t year = year_;
+    auto& a = step.args;
+
+    if (kind == "row-add" || kind == "row-edit" || kind == "row-delete" || kind == "row-mistyped" ||
+        kind == "row-extra-symbol" || kind == "row-result-symbol" || kind == "row-result-symbol-drivers" ||
+        kind == "row-result-symbol-range" || kind == "row-result-symbol-budget" || kind == "row-reads-drivers-row" ||
+        kind == "row-code-clash") {
+        auto ms = Models(company, "AND TipoModello % 65536 = 0");
+        if (ms.empty())
+            return false;
+        std::string model = OneOf(ms);
+        auto rows = RowsOf(company, model);
+        std::vector<std::pair<std::string, int>> formulaRows;
+        for (const auto& r : rows)
+            if (Number(r[2]) != 6)
+                formulaRows.emplace_back(Text(r[0]), static_cast<int>(Number(r[1])));
+        a = ModelEdit(model);
+        if (kind == "row-add") {
+            std::string code = NewCode("W", 2);
+            AddRow(a, code);
+            a.push_back(RowCell(code, "Formula", Formula(company, model, false, 1 << 30)));
+        } else if (kind == "row-edit" || kind == "row-mistyped") {
+            if (formulaRows.empty())
+                return false;
+            const auto& [code, position] = OneOf(formulaRows);
+            a.push_back(RowCell(code, "Formula", Formula(company, model, kind == "row-mistyped", position)));
+        } else if (kind == "row-delete") {
+            if (rows.empty())
+                return false;
+            a.push_back(fmt::format("--delete-row={}:Codice={}", kRows, Text(OneOf(rows)[0])));
+        } else if (kind == "row-extra-symbol") {
+            auto codes = Column(company.Query("SELECT CodExtracont FROM Kvz_CodExtracontabili WHERE Esercizio = ? ORDER BY CodExtracont", {year}));
+            if (codes.empty())
+                return false;
+            std::string code = NewCode("W", 2), name = NewCode("X", 3), extra = OneOf(codes);
+            AddRow(a, code);
+            a.insert(a.end(), {"--dblclick", fmt::format("{}:Codice={}:Formula", kRows, code), "--press", "Extracontabili",
+                               "--press", "Definisci nuovo simbolo", "--set", "EX_SYMB_NOME_SIMBOLO=" + name,
+                               "--set", "EX_SYMB_CODICE_DA=" + extra, "--set", "EX_SYMB_CODICE_A=" + extra, "--press", "OK",
+                               fmt::format("--set=Formula :=_{}*{}", name, Pick(1, 9)), "--press", "OK"});
+        } else if (kind == "row-result-symbol" || kind == "row-result-symbol-drivers" || kind == "row-result-symbol-range" ||
+                   kind == "row-result-symbol-budget") {
+            // A model that comes before this one by priority, then code, so that the two seldom read
+            // each other: models that do keep that order, and the first reads the second as its
+            // previous run left it.
+            std::vector<std::string> others;
+            auto order = company.Query("SELECT ModelloRiclassific, Priorita FROM Kvz_RiclassificazioneTesta WHERE Esercizio = ? "
+                                       "AND TipoModello % 65536 = 0", {year});
+            std::pair<double, std::string> self{0, model};
+            for (const auto& r : order)
+                if (Text(r[0]) == model)
+                    self = {Number(r[1]), model};
+            for (const auto& r : order)
+                if (std::make_pair(Number(r[1]), Text(r[0])) < self)
+                    others.push_back(Text(r[0]));
+            std::sort(others.begin(), others.end());
+            if (others.empty())
+                return false;
+            std::string other = OneOf(others);
+            // The rows the driver phases fill (kinds "Drivers" and "Drivers ripartiti"), or the others.
+            std::vector<std::string> otherRows;
+            std::string read, readTo;
+            bool range = kind == "row-result-symbol-range" || kind == "row-result-symbol-budget";
+            if (range) {
+                // A range of rows by position, none of them written by the driver phases or other
+                // procedures (kinds 6 to 9), with a column, a budget and an aggregate now and then.
+                auto all = RowsOf(company, other);
+                std::vector<size_t> starts;
+                for (size_t i = 0; i < all.size(); ++i)
+                    if (Number(all[i][2]) < 6)
+                        starts.push_back(i);
+                if (starts.empty())
+                    return false;
+                size_t from = OneOf(starts), to = from;
+                for (int more = Pick(0, 4); more > 0 && to + 1 < all.size() && Number(all[to + 1][2]) < 6; --more)
+                    ++to;
+                read = Text(all[from][0]);
+                readTo = Text(all[to][0]);
+            } else {
+                for (const auto& r : RowsOf(company, other))
+                    if ((Number(r[2]) == 6 || Number(r[2]) == 7) == (kind == "row-result-symbol-drivers"))
+                        otherRows.push_back(Text(r[0]));
+                if (otherRows.empty())
+                    return false;
+                read = readTo = OneOf(otherRows);
+            }
+            std::string code = NewCode("W", 2), name = NewCode("Y", 3);
+            AddRow(a, code);
+            a.insert(a.end(), {"--dblclick", fmt::format("{}:Codice={}:Formula", kRows, code), "--press", "Risultato",
+                               "--press", "Definisci nuovo simbolo", "--set", "OUTRCL_NOME_SIMBOLO=" + name,
+                               "--set", "OUTRCL_SYMB_MODELLO=" + other, "--set", "OUTRCL_SYMB_CODICE=" + read,
+                               "--set", "OUTRCL_SYMB_CODICE_A=" + readTo});
+            if (range) {
+                auto value = SymbolValue("OUTRCL", kind == "row-result-symbol-budget");
+                a.insert(a.end(), value.begin(), value.end());
+            }
+            a.insert(a.end(), {"--press", "OK", "--press", "OK"});
+        } else if (kind == "row-reads-drivers-row") {
+            std::string driversRow;
+            for (const auto& r : rows)
+                if (Number(r[2]) == 6)
+                    driversRow = Text(r[0]);
+            if (driversRow.empty())
+                return false;
+            std::string code = NewCode("W", 2);
+            AddRow(a, code);
+            a.push_back(RowCell(code, "Formula", "_R" + driversRow + "*2"));
+        } else {  // row-code-clash
+            auto symbols = Column(company.Query("SELECT NomeSimbolo FROM Kvz_AnagSimboli WHERE Esercizio = ? AND ModelloRiclassific = ? "
+                                                "AND TipoSimbolo % 65536 = 0 AND NomeSimbolo LIKE 'R%' ORDER BY NomeSimbolo", {year, model}));
+            if (symbols.empty())
+                return false;
+            std::string code = OneOf(symbols).substr(1);
+            AddRow(a, code);
+            a.push_back(RowCell(code, "Formula", "2"));
+        }
+        a.push_back("--save");
+        return true;
+    }
+    return false;
+}
+
+// The models, extra-accounting codes, groupings and accounts as records.
+bool Generator::BuildRecords(const std::string& kind, const Company& company, Step& step)
+{
+    const int64_t year = year_;
+    auto& a = step.args;
+
     if (kind == "model-new") {
         std::string model = NewCode("W", 3);
         a = {"open", Doc("DModelliRiclassific"), "--new", "--set", "ModelloRiclassific=" + model, "--set=Descrizione=Modello " + model};
@@ -544,7 +574,7 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         return true;
     }
     if (kind == "model-copy") {
-        auto ms = models("AND TipoModello % 65536 = 0");
+        auto ms = Models(company, "AND TipoModello % 65536 = 0");
         if (ms.empty())
             return false;
         std::string from = OneOf(ms), model = NewCode("W", 3);
@@ -553,8 +583,8 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         return true;
     }
     if (kind == "model-delete") {
-        auto own = models("AND ModelloRiclassific LIKE 'W%'");
-        auto all = models("");
+        auto own = Models(company, "AND ModelloRiclassific LIKE 'W%'");
+        auto all = Models(company, "");
         if (all.empty())
             return false;
         std::string model = !own.empty() && Chance(70) ? OneOf(own) : OneOf(all);
@@ -615,7 +645,7 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         return true;
     }
     if (kind == "account-delete") {
-        auto accounts = leafAccounts();
+        auto accounts = LeafAccounts(company, false);
         if (accounts.empty())
             return false;
         a = {"--yes", "open", Doc("DAnagConti"), "--find", "--set", "ContoKvz=" + OneOf(accounts), "--save", "--delete"};
@@ -635,6 +665,16 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
             a.insert(a.begin(), "--yes");
         return true;
     }
+    return false;
+}
+
+// The runs, the prints, the comparison, the host's postings and the import.
+bool Generator::BuildRuns(const std::string& kind, const Company& company, Step& step)
+{
+    const int64_t year = year_;
+    auto& a = step.args;
+    const std::string y = std::to_string(year_);
+
     if (kind == "run" || kind == "run-drivers" || kind == "run-months" || kind == "run-data-kind") {
         int from = 1, to = 12;
         if (kind == "run-months") {
@@ -648,7 +688,7 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         int how = kind == "run-drivers" ? 0 : Pick(0, 9);
         auto groups = Column(company.Query("SELECT DISTINCT CodRaggrupp FROM Kvz_RiclassificazioneRaggrupp WHERE Esercizio = ? "
                                            "ORDER BY CodRaggrupp", {year}));
-        auto ms = models("AND TipoModello % 65536 = 0");
+        auto ms = Models(company, "AND TipoModello % 65536 = 0");
         if (how <= 3 || ms.empty()) {
             a.insert(a.end(), {"--set", "RCL_PBASE_TUTTI_MOD=Si"});
             step.results = "*";
@@ -719,7 +759,7 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
              "--set", "anno:=" + y, "--run"};
         return true;
     }
-    return BuildPlan(kind, company, step) || BuildModel(kind, company, step);
+    return false;
 }
 
 }  // namespace walk

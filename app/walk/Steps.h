@@ -67,12 +67,20 @@ private:
     // before: the position of the row the formula is for (only rows above it are read).
     std::string Formula(const Company& company, const std::string& model, bool mistyped, int before);
     bool Build(const std::string& kind, const Company& company, Step& step);
+    // Each of these builds the kinds of its duty (false for another kind, or nothing to work on).
+    bool BuildBudgets(const std::string& kind, const Company& company, Step& step);
+    bool BuildSymbols(const std::string& kind, const Company& company, Step& step);
+    bool BuildRows(const std::string& kind, const Company& company, Step& step);
+    bool BuildRecords(const std::string& kind, const Company& company, Step& step);
+    bool BuildRuns(const std::string& kind, const Company& company, Step& step);
     std::vector<std::string> MonthFilter(bool toDate);
     std::vector<std::string> SymbolValue(const char* prefix, bool budget);
     // The paths through the base plan, its splits and the budgets (PlanSteps.cpp), and through
-    // the models, their rows, symbols and runs (ModelSteps.cpp).
+    // the models' rows and symbols and the per-centre and per-job models (ModelSteps.cpp).
     bool BuildPlan(const std::string& kind, const Company& company, Step& step);
+    bool BuildPlanBudgets(const std::string& kind, const Company& company, Step& step);
     bool BuildModel(const std::string& kind, const Company& company, Step& step);
+    bool BuildCentreModels(const std::string& kind, const Company& company, Step& step);
     // Readings of the company the steps share: the year's models (WHERE clause added), a
     // model's rows (code, position, kind, formula) in order, the leaf accounts.
     std::vector<std::string> Models(const Company& company, const char* where) const;
