@@ -48,22 +48,27 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
                                "--set=Formula :=" + Formula(company, model, false, 1 << 30), "--press", "OK",
                                "--set=Formula :=" + use, "--press", "OK"});
         } else if (kind == "row-code-symbol" || kind == "row-code-symbol-order" || kind == "row-code-symbol-budget") {
-            // A range of the model's own rows, by position; the kind says whether the codes' text
-            // order gives the same rows.
+            // A range of rows of the model, or now and then of another one (whose formulas it
+            // evaluates again), by position; the kind says whether the codes' text order gives the
+            // same rows.
+            std::string source = model;
+            if (Chance(30))
+                source = OneOf(ms);
+            auto ranged = source == model ? rows : RowsOf(company, source);
             std::vector<size_t> starts;
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (Number(rows[i][2]) < 6)
+            for (size_t i = 0; i < ranged.size(); ++i)
+                if (Number(ranged[i][2]) < 6)
                     starts.push_back(i);
             if (starts.empty())
                 return false;
             size_t from = OneOf(starts), to = from;
-            for (int more = Pick(0, 4); more > 0 && to + 1 < rows.size() && Number(rows[to + 1][2]) < 6; --more)
+            for (int more = Pick(0, 4); more > 0 && to + 1 < ranged.size() && Number(ranged[to + 1][2]) < 6; --more)
                 ++to;
             std::vector<std::string> byPosition, byText;
             for (size_t i = from; i <= to; ++i)
-                byPosition.push_back(Folded(Text(rows[i][0])));
-            std::string low = Folded(Text(rows[from][0])), high = Folded(Text(rows[to][0]));
-            for (const auto& r : rows)
+                byPosition.push_back(Folded(Text(ranged[i][0])));
+            std::string low = Folded(Text(ranged[from][0])), high = Folded(Text(ranged[to][0]));
+            for (const auto& r : ranged)
                 if (Folded(Text(r[0])) >= low && Folded(Text(r[0])) <= high)
                     byText.push_back(Folded(Text(r[0])));
             std::sort(byPosition.begin(), byPosition.end());
@@ -73,8 +78,10 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
             std::string name = NewCode("Z", 3);
             AddRow(a, code);
             a.insert(a.end(), {"--dblclick", EditorOf(code), "--press", "Riclassificati", "--press", "Definisci nuovo simbolo",
-                               "--set", "RCL_NOME_SIMBOLO=" + name, "--set", "RCL_SYMB_CODICE=" + Text(rows[from][0]),
-                               "--set", "RCL_SYMB_CODICE_A=" + Text(rows[to][0])});
+                               "--set", "RCL_NOME_SIMBOLO=" + name});
+            if (source != model)
+                a.insert(a.end(), {"--press", "RCL_TIPO_WHERE_MOD_CONST", "--set", "RCL_SYMB_MODELLO=" + source});
+            a.insert(a.end(), {"--set", "RCL_SYMB_CODICE=" + Text(ranged[from][0]), "--set", "RCL_SYMB_CODICE_A=" + Text(ranged[to][0])});
             auto value = SymbolValue("RCL", kind == "row-code-symbol-budget");
             a.insert(a.end(), value.begin(), value.end());
             a.insert(a.end(), {"--press", "OK", "--press", "OK"});
