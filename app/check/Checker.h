@@ -62,6 +62,10 @@ struct Options {
     // Where the company is (a file path or a postgresql:// address), to reach the other
     // companies it names; CheckCompany on a target sets it.
     std::string target;
+    // The data kind the run computed (0 the symbols' own choice, 1 balances without the
+    // extra-accounting codes, 2 accruals, 3 adjusted totals): the rules on results read that kind
+    // only, the others holding what earlier runs of theirs left.
+    std::optional<int> dataKind;
 };
 
 // The names of the rules that CheckCompany applies with these options, in the order it applies them.

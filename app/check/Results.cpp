@@ -35,6 +35,8 @@ bool InRun(const Options& options, int month) {
     return !options.months || (month >= options.months->first && month <= options.months->second);
 }
 
+bool OfRun(const Options& options, int dataKind) { return !options.dataKind || *options.dataKind == dataKind; }
+
 bool Wanted(const std::vector<std::string>& models, const std::string& model) {
     if (models.empty()) return true;
     for (const std::string& m : models)
@@ -172,7 +174,9 @@ void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
     std::map<std::tuple<int, std::string, std::string, int, int>, const Result*> stored;  // year, model, code, kind, month
     for (const Result& r : c.results) stored[{r.year, Key(r.model), Key(r.code), r.dataKind, r.month}] = &r;
     for (const Result& res : c.results) {
-        if (!Wanted(models, res.model) || !c.models.count({res.year, Key(res.model)}) || !InRun(options, res.month)) continue;
+        if (!Wanted(models, res.model) || !c.models.count({res.year, Key(res.model)}) || !InRun(options, res.month) ||
+            !OfRun(options, res.dataKind))
+            continue;
         auto it = rows.find({res.year, Key(res.model), Key(res.code)});
         if (it == rows.end() || res.month < 1 || res.month > 12) {
             Count(options, "a result of no row of its model (orphan-result)", 28);
@@ -332,7 +336,7 @@ void ResultsOneRun(const Company& c, const Options& options, Faults& faults) {
     const std::vector<std::string>& models = options.models;
     std::map<ResultKey, std::map<int, std::map<std::string, std::vector<const Result*>>>> byModel;
     for (const Result& r : c.results)
-        if (Wanted(models, r.model) && c.models.count({r.year, Key(r.model)}))
+        if (Wanted(models, r.model) && c.models.count({r.year, Key(r.model)}) && OfRun(options, r.dataKind))
             byModel[{r.year, Key(r.model), r.dataKind}][r.month][Key(r.code)].push_back(&r);
     std::map<std::tuple<int, std::string>, std::set<std::string>> modelCodes;
     for (const ModelRow& r : c.modelRows) modelCodes[{r.year, Key(r.model)}].insert(Key(r.code));

@@ -1,4 +1,4 @@
-// kvz_check DB [--results all|MODEL[,MODEL...] [--drivers]] [--year YEAR] [--months FROM-TO [--before DB]]:
+// kvz_check DB [--results all|MODEL[,MODEL...] [--drivers]] [--year YEAR] [--months FROM-TO [--before DB]] [--data-kind 0-3]:
 // the company's invariants, each broken one named with the rows that break it. Exit 0 clean, 1 with faults, 2 when the
 // database cannot be read or an argument is wrong.
 
@@ -19,7 +19,7 @@ namespace {
 int Usage(const std::string& why) {
     fmt::print(stderr,
                "kvz_check: {} (usage: kvz_check DB [--results all|MODEL[,MODEL...] [--drivers]] [--year YEAR] [--months FROM-TO "
-               "[--before DB]])\n",
+               "[--before DB]] [--data-kind 0-3])\n",
                why);
     return 2;
 }
@@ -48,6 +48,11 @@ int main(int argc, char** argv) {
             if (!((n == 1) || (n == 3 && dash == '-')) || from < 1 || to > 12 || from > to)
                 return Usage("--months wants FROM-TO within 1-12, not " + value);
             options.months = std::make_pair(from, to);
+        } else if (arg == "--data-kind") {
+            if (i + 1 >= args.size()) return Usage(arg + " needs a value");
+            const std::string& value = args[++i];
+            if (value.size() != 1 || value[0] < '0' || value[0] > '3') return Usage("--data-kind wants 0 to 3, not " + value);
+            options.dataKind = value[0] - '0';
         } else if (arg == "--results" || arg == "--year") {
             if (i + 1 >= args.size()) return Usage(arg + " needs a value");
             std::string value = args[++i];
@@ -89,6 +94,7 @@ int main(int argc, char** argv) {
     if (options.months && !options.results) return Usage("--months is for --results");
     if (options.drivers && !options.results) return Usage("--drivers is for --results");
     if (!options.before.empty() && !options.months) return Usage("--before needs --months");
+    if (options.dataKind && !options.results) return Usage("--data-kind is for --results");
 
     std::vector<kvzcheck::Fault> faults;
     kvzcheck::Coverage coverage;

@@ -6,26 +6,22 @@
 #include <cctype>
 
 namespace walk {
-namespace {
 
-const char* const kDocs = "KvzNet.KvzMod.KvzDocuments.";
 const char* const kRows = "Righe riclassificazioni";
 
-std::string Doc(const char* name) { return std::string(kDocs) + name; }
+std::string Doc(const char* name) { return std::string("KvzNet.KvzMod.KvzDocuments.") + name; }
 std::string RowCell(const std::string& code, const char* column, const std::string& value)
 {
     return fmt::format("--cell={}:Codice={}:{}={}", kRows, code, column, value);
 }
 
-std::vector<std::string> Column(const std::vector<Row>& rows, size_t i = 0)
+std::vector<std::string> Column(const std::vector<Row>& rows, size_t i)
 {
     std::vector<std::string> out;
     for (const auto& r : rows)
         out.push_back(Text(r.at(i)));
     return out;
 }
-
-}  // namespace
 
 const std::vector<StepKind>& StepKinds()
 {
@@ -40,6 +36,7 @@ const std::vector<StepKind>& StepKinds()
         {"rebuild-remove-unused", 1, nullptr},
         {"pbase-symbol", 4, nullptr},
         {"pbase-symbol-months", 2, nullptr},
+        {"pbase-symbol-month-to-date", 1, "a symbol of the months up to the run's reads the run's month alone"},
         {"row-add", 6, nullptr},
         {"row-edit", 5, nullptr},
         {"row-delete", 3, nullptr},
@@ -106,6 +103,31 @@ const std::vector<StepKind>& StepKinds()
         {"drivers-target-prior-year", 2, nullptr},
         {"formula-explosion", 2, nullptr},
         {"formula-explosion-grouped", 1, nullptr},
+        {"adjustment-months", 4, nullptr},
+        {"adjustment-centre", 3, nullptr},
+        {"adjustment-detail", 2, nullptr},
+        {"split-percent", 2, nullptr},
+        {"split-percent-in-use", 1, "a share changed after the account's adjustments or budget does not reach the centre"},
+        {"account-centre-add", 2, nullptr},
+        {"budget-total", 2, nullptr},
+        {"budget-kind", 2, nullptr},
+        {"budget-parent", 1, nullptr},
+        {"budget-payment", 1, "the checker expects a parent's financial budget in the budget's month, not the child's instalments"},
+        {"row-macro", 2, nullptr},
+        {"row-code-symbol", 3, nullptr},
+        {"row-code-symbol-budget", 1, "the checker reads the main formula where a code symbol names a budget's"},
+        {"row-code-symbol-order", 1, "a code symbol's range is read in the codes' text order, not the rows'"},
+        {"row-result-symbol-range", 2, nullptr},
+        {"row-result-symbol-budget", 1, "the checker reads budget A where a result symbol names budget B or C"},
+        {"row-pbase-symbol-months", 2, nullptr},
+        {"row-columns", 3, nullptr},
+        {"row-ratio", 2, nullptr},
+        {"model-centre-delete", 1, nullptr},
+        {"model-centre-new", 2, nullptr},
+        {"model-job-new", 2, nullptr},
+        {"model-job-copy", 2, nullptr},
+        {"model-centre-copy", 1, "a per-centre model copied from another centre's keeps no share formula and reads its centre"},
+        {"run-data-kind", 2, nullptr},
     };
     return kinds;
 }
@@ -184,6 +206,76 @@ std::string Generator::Formula(const Company& company, const std::string& model,
     return f;
 }
 
+std::vector<std::string> ModelEdit(const std::string& model)
+{
+    return {"open", Doc("DModelliRiclassific"), "--find", "--set", "ModelloRiclassific=" + model, "--save", "--edit"};
+}
+
+void AddRow(std::vector<std::string>& args, const std::string& code)
+{
+    args.insert(args.end(), {"--add-row", kRows, fmt::format("--cell={}:Codice=:Codice={}", kRows, code),
+                             RowCell(code, "Descrizione", "Riga " + code)});
+}
+
+// The budget selection lists the economic accounts (type 0) unless asked for the others.
+std::vector<std::string> Generator::LeafAccounts(const Company& company, bool economic) const
+{
+    return Column(company.Query(std::string("SELECT ContoKvz FROM Kvz_AnagConti WHERE Esercizio = ? "
+                                            "AND UltimoLivelloRaggrupp % 65536 = 1 ") +
+                                    (economic ? "AND TipoConto % 65536 = 0 " : "") + "ORDER BY ContoKvz",
+                                {int64_t(year_)}));
+}
+
+std::vector<std::string> Generator::Models(const Company& company, const char* where) const
+{
+    return Column(company.Query(std::string("SELECT ModelloRiclassific FROM Kvz_RiclassificazioneTesta WHERE Esercizio = ? ") +
+                                where + " ORDER BY ModelloRiclassific", {int64_t(year_)}));
+}
+
+std::vector<Row> Generator::RowsOf(const Company& company, const std::string& model) const
+{
+    return company.Query("SELECT CodRiclassificato, Posizione, TipoRiga % 65536, Formula FROM Kvz_RiclassificazioneRighe "
+                         "WHERE Esercizio = ? AND ModelloRiclassific = ? ORDER BY Posizione", {int64_t(year_), model});
+}
+
+// The month filter of a base-plan symbol: an operator and a month of its own or the run's ("Mese
+// da del calcolo"); toDate, the months up to the run's.
+std::vector<std::string> Generator::MonthFilter(bool toDate)
+{
+    static const std::vector<std::string> ops = {"=", "<=", ">=", "<", ">", "<>", "Compreso tra"};
+    std::string op = toDate ? "<=" : OneOf(ops);
+    bool ofRun = toDate || (op != "<=" && Chance(30));
+    std::vector<std::string> a = {"--set", "PB_SYMB_MESE=Si", "--set=PB_SYMB_OPE_MESE=" + op};
+    int from = Pick(1, 12);
+    if (ofRun)
+        a.insert(a.end(), {"--press", "PB_SYMB_WHERE_MESE_SYMB_DA"});
+    else
+        a.insert(a.end(), {"--press", "PB_SYMB_WHERE_MESE_CONST_DA", "--set", fmt::format("PB_SYMB_MESE_DA={}", from)});
+    if (op == "Compreso tra") {
+        if (!ofRun && Chance(70))
+            a.insert(a.end(), {"--press", "PB_SYMB_WHERE_MESE_CONST_A", "--set", fmt::format("PB_SYMB_MESE_A={}", Pick(from, 12))});
+        else
+            a.insert(a.end(), {"--press", "PB_SYMB_WHERE_MESE_SYMB_A"});
+    }
+    return a;
+}
+
+// What a code or result symbol reads of its rows (PREFIX "RCL" or "OUTRCL"): the main formula's
+// figure or a column's (1 to 10), or a budget's, summed or averaged over its range.
+std::vector<std::string> Generator::SymbolValue(const char* prefix, bool budget)
+{
+    std::vector<std::string> a;
+    if (Chance(30))
+        a.push_back(fmt::format("--set={}_SYMB_FUNZ_AGGREG=Media", prefix));
+    if (budget)
+        a.insert(a.end(), {"--press", fmt::format("{}_SYMB_USA_FORMULA_DEL_BUDGET", prefix),
+                           fmt::format("--set={}_SYMB_USA_TIPO_BUDGET=Budget {}", prefix, OneOf(std::vector<std::string>{"A", "B", "C"}))});
+    else if (Chance(40))
+        a.insert(a.end(), {"--press", fmt::format("{}_SYMB_USA_FORMULA_COLONNA", prefix), "--set",
+                           fmt::format("{}_SYMB_NR_COLONNA={}", prefix, Pick(1, 10))});
+    return a;
+}
+
 Step Generator::Next(const Company& company)
 {
     for (;;) {
@@ -206,37 +298,23 @@ Step Generator::Next(const Company& company)
 
 bool Generator::Build(const std::string& kind, const Company& company, Step& step)
 {
+    return BuildBudgets(kind, company, step) || BuildSymbols(kind, company, step) || BuildRows(kind, company, step) ||
+           BuildRecords(kind, company, step) || BuildRuns(kind, company, step) || BuildPlan(kind, company, step) ||
+           BuildPlanBudgets(kind, company, step) || BuildModel(kind, company, step) || BuildCentreModels(kind, company, step);
+}
+
+// The budgets from their selection, the adjustments spread over the year, the rebuild.
+bool Generator::BuildBudgets(const std::string& kind, const Company& company, Step& step)
+{
     const int64_t year = year_;
     auto& a = step.args;
     const std::string y = std::to_string(year_);
-    // The budget selection lists the economic accounts (type 0) unless asked for the others.
-    auto leafAccounts = [&](bool economic = false) {
-        return Column(company.Query(std::string("SELECT ContoKvz FROM Kvz_AnagConti WHERE Esercizio = ? "
-                                                "AND UltimoLivelloRaggrupp % 65536 = 1 ") +
-                                        (economic ? "AND TipoConto % 65536 = 0 " : "") + "ORDER BY ContoKvz",
-                                    {year}));
-    };
-    auto models = [&](const char* where) {
-        return Column(company.Query(std::string("SELECT ModelloRiclassific FROM Kvz_RiclassificazioneTesta WHERE Esercizio = ? ") +
-                                    where + " ORDER BY ModelloRiclassific", {year}));
-    };
-    auto rowsOf = [&](const std::string& model) {
-        return company.Query("SELECT CodRiclassificato, Posizione, TipoRiga % 65536, Formula FROM Kvz_RiclassificazioneRighe "
-                             "WHERE Esercizio = ? AND ModelloRiclassific = ? ORDER BY Posizione", {year, model});
-    };
-    auto modelEdit = [&](const std::string& model) {
-        a = {"open", Doc("DModelliRiclassific"), "--find", "--set", "ModelloRiclassific=" + model, "--save", "--edit"};
-    };
-    auto addRow = [&](const std::string& code) {
-        a.insert(a.end(), {"--add-row", kRows, fmt::format("--cell={}:Codice=:Codice={}", kRows, code),
-                           RowCell(code, "Descrizione", "Riga " + code)});
-    };
     auto budgetOpen = [&](const std::string& account) {
         a = {"open", Doc("BDSelezBudget"), "--dblclick", "Conti:Conto Kvz=" + account};
     };
 
     if (kind == "budget-month" || kind == "budget-quarters" || kind == "budget-mistyped") {
-        auto accounts = leafAccounts(true);
+        auto accounts = LeafAccounts(company, true);
         if (accounts.empty())
             return false;
         bool mistyped = kind == "budget-mistyped";
@@ -298,8 +376,17 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         a.push_back("--run");
         return true;
     }
-    if (kind == "pbase-symbol" || kind == "pbase-symbol-months") {
-        auto ms = models("AND TipoModello % 65536 = 0");
+    return false;
+}
+
+// The base-plan symbols, saved on their own or deleted from a row's formula editor.
+bool Generator::BuildSymbols(const std::string& kind, const Company& company, Step& step)
+{
+    const int64_t year = year_;
+    auto& a = step.args;
+
+    if (kind == "pbase-symbol" || kind == "pbase-symbol-months" || kind == "pbase-symbol-month-to-date") {
+        auto ms = Models(company, "AND TipoModello % 65536 = 0");
         auto accounts = Column(company.Query("SELECT ContoKvz FROM Kvz_AnagConti WHERE Esercizio = ? ORDER BY ContoKvz", {year}));
         if (ms.empty() || accounts.empty())
             return false;
@@ -317,112 +404,9 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
                 std::swap(from, to);
             a.insert(a.end(), {"--set=PB_SYMB_OPE_CONTO=Compreso tra", "--set", "PB_SYMB_CONTO_DA=" + from, "--set", "PB_SYMB_CONTO_A=" + to});
         }
-        if (kind == "pbase-symbol-months")
-            a.insert(a.end(), {"--set", fmt::format("Mese da costante={}", Pick(1, 12))});
-        a.push_back("--save");
-        return true;
-    }
-    if (kind == "row-add" || kind == "row-edit" || kind == "row-delete" || kind == "row-delete-driver-code" ||
-        kind == "row-mistyped" ||
-        kind == "row-extra-symbol" || kind == "row-result-symbol" || kind == "row-result-symbol-drivers" ||
-        kind == "row-reads-drivers-row" || kind == "row-code-clash") {
-        auto ms = models("AND TipoModello % 65536 = 0");
-        if (ms.empty())
-            return false;
-        std::string model = OneOf(ms);
-        auto rows = rowsOf(model);
-        std::vector<std::pair<std::string, int>> formulaRows;
-        for (const auto& r : rows)
-            if (Number(r[2]) != 6)
-                formulaRows.emplace_back(Text(r[0]), static_cast<int>(Number(r[1])));
-        modelEdit(model);
-        if (kind == "row-add") {
-            std::string code = NewCode("W", 2);
-            addRow(code);
-            a.push_back(RowCell(code, "Formula", Formula(company, model, false, 1 << 30)));
-        } else if (kind == "row-edit" || kind == "row-mistyped") {
-            if (formulaRows.empty())
-                return false;
-            const auto& [code, position] = OneOf(formulaRows);
-            a.push_back(RowCell(code, "Formula", Formula(company, model, kind == "row-mistyped", position)));
-        } else if (kind == "row-delete" || kind == "row-delete-driver-code") {
-            // The codes the cost drivers of the year name in this model.
-            auto named = Column(company.Query(
-                "SELECT h.RiclassificazioneDrivers FROM KvzDriversTesta h JOIN KvzDriversModelli t ON t.Esercizio = h.Esercizio "
-                "AND t.ModelloDrivers = h.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ? "
-                "UNION SELECT c.CodRiclRibaldamento FROM KvzDriversCosti c JOIN KvzDriversModelli t ON t.Esercizio = c.Esercizio "
-                "AND t.ModelloDrivers = c.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ? "
-                "UNION SELECT c.CodRiclRibaldamentoStd FROM KvzDriversCosti c JOIN KvzDriversModelli t ON t.Esercizio = "
-                "c.Esercizio AND t.ModelloDrivers = c.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ?",
-                {year, model, year, model, year, model}));
-            std::vector<std::string> codes;
-            for (const auto& r : rows) {
-                bool byDriver = std::find(named.begin(), named.end(), Text(r[0])) != named.end();
-                if (byDriver == (kind == "row-delete-driver-code"))
-                    codes.push_back(Text(r[0]));
-            }
-            if (codes.empty())
-                return false;
-            a.push_back(fmt::format("--delete-row={}:Codice={}", kRows, OneOf(codes)));
-        } else if (kind == "row-extra-symbol") {
-            auto codes = Column(company.Query("SELECT CodExtracont FROM Kvz_CodExtracontabili WHERE Esercizio = ? ORDER BY CodExtracont", {year}));
-            if (codes.empty())
-                return false;
-            std::string code = NewCode("W", 2), name = NewCode("X", 3), extra = OneOf(codes);
-            addRow(code);
-            a.insert(a.end(), {"--dblclick", fmt::format("{}:Codice={}:Formula", kRows, code), "--press", "Extracontabili",
-                               "--press", "Definisci nuovo simbolo", "--set", "EX_SYMB_NOME_SIMBOLO=" + name,
-                               "--set", "EX_SYMB_CODICE_DA=" + extra, "--set", "EX_SYMB_CODICE_A=" + extra, "--press", "OK",
-                               fmt::format("--set=Formula :=_{}*{}", name, Pick(1, 9)), "--press", "OK"});
-        } else if (kind == "row-result-symbol" || kind == "row-result-symbol-drivers") {
-            // A model that comes before this one by priority, then code, so that the two seldom read
-            // each other: models that do keep that order, and the first reads the second as its
-            // previous run left it.
-            std::vector<std::string> others;
-            auto order = company.Query("SELECT ModelloRiclassific, Priorita FROM Kvz_RiclassificazioneTesta WHERE Esercizio = ? "
-                                       "AND TipoModello % 65536 = 0", {year});
-            std::pair<double, std::string> self{0, model};
-            for (const auto& r : order)
-                if (Text(r[0]) == model)
-                    self = {Number(r[1]), model};
-            for (const auto& r : order)
-                if (std::make_pair(Number(r[1]), Text(r[0])) < self)
-                    others.push_back(Text(r[0]));
-            std::sort(others.begin(), others.end());
-            if (others.empty())
-                return false;
-            std::string other = OneOf(others);
-            // The rows the driver phases fill (kinds "Drivers" and "Drivers ripartiti"), or the others.
-            std::vector<std::string> otherRows;
-            for (const auto& r : rowsOf(other))
-                if ((Number(r[2]) == 6 || Number(r[2]) == 7) == (kind == "row-result-symbol-drivers"))
-                    otherRows.push_back(Text(r[0]));
-            if (otherRows.empty())
-                return false;
-            std::string code = NewCode("W", 2), name = NewCode("Y", 3), read = OneOf(otherRows);
-            addRow(code);
-            a.insert(a.end(), {"--dblclick", fmt::format("{}:Codice={}:Formula", kRows, code), "--press", "Risultato",
-                               "--press", "Definisci nuovo simbolo", "--set", "OUTRCL_NOME_SIMBOLO=" + name,
-                               "--set", "OUTRCL_SYMB_MODELLO=" + other, "--set", "OUTRCL_SYMB_CODICE=" + read,
-                               "--set", "OUTRCL_SYMB_CODICE_A=" + read, "--press", "OK", "--press", "OK"});
-        } else if (kind == "row-reads-drivers-row") {
-            std::string driversRow;
-            for (const auto& r : rows)
-                if (Number(r[2]) == 6)
-                    driversRow = Text(r[0]);
-            if (driversRow.empty())
-                return false;
-            std::string code = NewCode("W", 2);
-            addRow(code);
-            a.push_back(RowCell(code, "Formula", "_R" + driversRow + "*2"));
-        } else {  // row-code-clash
-            auto symbols = Column(company.Query("SELECT NomeSimbolo FROM Kvz_AnagSimboli WHERE Esercizio = ? AND ModelloRiclassific = ? "
-                                                "AND TipoSimbolo % 65536 = 0 AND NomeSimbolo LIKE 'R%' ORDER BY NomeSimbolo", {year, model}));
-            if (symbols.empty())
-                return false;
-            std::string code = OneOf(symbols).substr(1);
-            addRow(code);
-            a.push_back(RowCell(code, "Formula", "2"));
+        if (kind != "pbase-symbol") {
+            auto filter = MonthFilter(kind == "pbase-symbol-month-to-date");
+            a.insert(a.end(), filter.begin(), filter.end());
         }
         a.push_back("--save");
         return true;
@@ -430,11 +414,11 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
     if (kind == "symbol-delete" || kind == "symbol-delete-used") {
         // From the formula editor of one of the model's rows, a base-plan symbol of the model that
         // no formula or macro of the model names (or one that one does).
-        auto ms = models("AND TipoModello % 65536 = 0");
+        auto ms = Models(company, "AND TipoModello % 65536 = 0");
         if (ms.empty())
             return false;
         std::string model = OneOf(ms);
-        auto rows = Column(rowsOf(model));
+        auto rows = Column(RowsOf(company, model));
         if (rows.empty())
             return false;
         std::string texts;
@@ -470,6 +454,155 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
              "--press", "Elimina simbolo"};
         return true;
     }
+    return false;
+}
+
+// A model's rows: added, changed, deleted, and reading symbols of their own kinds.
+bool Generator::BuildRows(const std::string& kind, const Company& company, Step& step)
+{
+    const int64_t year = year_;
+    auto& a = step.args;
+
+    if (kind == "row-add" || kind == "row-edit" || kind == "row-delete" || kind == "row-delete-driver-code" ||
+        kind == "row-mistyped" || kind == "row-extra-symbol" || kind == "row-result-symbol" || kind == "row-result-symbol-drivers" ||
+        kind == "row-result-symbol-range" || kind == "row-result-symbol-budget" || kind == "row-reads-drivers-row" ||
+        kind == "row-code-clash") {
+        auto ms = Models(company, "AND TipoModello % 65536 = 0");
+        if (ms.empty())
+            return false;
+        std::string model = OneOf(ms);
+        auto rows = RowsOf(company, model);
+        std::vector<std::pair<std::string, int>> formulaRows;
+        for (const auto& r : rows)
+            if (Number(r[2]) != 6)
+                formulaRows.emplace_back(Text(r[0]), static_cast<int>(Number(r[1])));
+        a = ModelEdit(model);
+        if (kind == "row-add") {
+            std::string code = NewCode("W", 2);
+            AddRow(a, code);
+            a.push_back(RowCell(code, "Formula", Formula(company, model, false, 1 << 30)));
+        } else if (kind == "row-edit" || kind == "row-mistyped") {
+            if (formulaRows.empty())
+                return false;
+            const auto& [code, position] = OneOf(formulaRows);
+            a.push_back(RowCell(code, "Formula", Formula(company, model, kind == "row-mistyped", position)));
+        } else if (kind == "row-delete" || kind == "row-delete-driver-code") {
+            // The codes the cost drivers of the year name in this model.
+            auto named = Column(company.Query(
+                "SELECT h.RiclassificazioneDrivers FROM KvzDriversTesta h JOIN KvzDriversModelli t ON t.Esercizio = h.Esercizio "
+                "AND t.ModelloDrivers = h.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ? "
+                "UNION SELECT c.CodRiclRibaldamento FROM KvzDriversCosti c JOIN KvzDriversModelli t ON t.Esercizio = c.Esercizio "
+                "AND t.ModelloDrivers = c.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ? "
+                "UNION SELECT c.CodRiclRibaldamentoStd FROM KvzDriversCosti c JOIN KvzDriversModelli t ON t.Esercizio = "
+                "c.Esercizio AND t.ModelloDrivers = c.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ?",
+                {year, model, year, model, year, model}));
+            std::vector<std::string> codes;
+            for (const auto& r : rows) {
+                bool byDriver = std::find(named.begin(), named.end(), Text(r[0])) != named.end();
+                if (byDriver == (kind == "row-delete-driver-code"))
+                    codes.push_back(Text(r[0]));
+            }
+            if (codes.empty())
+                return false;
+            a.push_back(fmt::format("--delete-row={}:Codice={}", kRows, OneOf(codes)));
+        } else if (kind == "row-extra-symbol") {
+            auto codes = Column(company.Query("SELECT CodExtracont FROM Kvz_CodExtracontabili WHERE Esercizio = ? ORDER BY CodExtracont", {year}));
+            if (codes.empty())
+                return false;
+            std::string code = NewCode("W", 2), name = NewCode("X", 3), extra = OneOf(codes);
+            AddRow(a, code);
+            a.insert(a.end(), {"--dblclick", fmt::format("{}:Codice={}:Formula", kRows, code), "--press", "Extracontabili",
+                               "--press", "Definisci nuovo simbolo", "--set", "EX_SYMB_NOME_SIMBOLO=" + name,
+                               "--set", "EX_SYMB_CODICE_DA=" + extra, "--set", "EX_SYMB_CODICE_A=" + extra, "--press", "OK",
+                               fmt::format("--set=Formula :=_{}*{}", name, Pick(1, 9)), "--press", "OK"});
+        } else if (kind == "row-result-symbol" || kind == "row-result-symbol-drivers" || kind == "row-result-symbol-range" ||
+                   kind == "row-result-symbol-budget") {
+            // A model that comes before this one by priority, then code, so that the two seldom read
+            // each other: models that do keep that order, and the first reads the second as its
+            // previous run left it.
+            std::vector<std::string> others;
+            auto order = company.Query("SELECT ModelloRiclassific, Priorita FROM Kvz_RiclassificazioneTesta WHERE Esercizio = ? "
+                                       "AND TipoModello % 65536 = 0", {year});
+            std::pair<double, std::string> self{0, model};
+            for (const auto& r : order)
+                if (Text(r[0]) == model)
+                    self = {Number(r[1]), model};
+            for (const auto& r : order)
+                if (std::make_pair(Number(r[1]), Text(r[0])) < self)
+                    others.push_back(Text(r[0]));
+            std::sort(others.begin(), others.end());
+            if (others.empty())
+                return false;
+            std::string other = OneOf(others);
+            // The rows the driver phases fill (kinds "Drivers" and "Drivers ripartiti"), or the others.
+            std::vector<std::string> otherRows;
+            std::string read, readTo;
+            bool range = kind == "row-result-symbol-range" || kind == "row-result-symbol-budget";
+            if (range) {
+                // A range of rows by position, none of them written by the driver phases or other
+                // procedures (kinds 6 to 9), with a column, a budget and an aggregate now and then.
+                auto all = RowsOf(company, other);
+                std::vector<size_t> starts;
+                for (size_t i = 0; i < all.size(); ++i)
+                    if (Number(all[i][2]) < 6)
+                        starts.push_back(i);
+                if (starts.empty())
+                    return false;
+                size_t from = OneOf(starts), to = from;
+                for (int more = Pick(0, 4); more > 0 && to + 1 < all.size() && Number(all[to + 1][2]) < 6; --more)
+                    ++to;
+                read = Text(all[from][0]);
+                readTo = Text(all[to][0]);
+            } else {
+                for (const auto& r : RowsOf(company, other))
+                    if ((Number(r[2]) == 6 || Number(r[2]) == 7) == (kind == "row-result-symbol-drivers"))
+                        otherRows.push_back(Text(r[0]));
+                if (otherRows.empty())
+                    return false;
+                read = readTo = OneOf(otherRows);
+            }
+            std::string code = NewCode("W", 2), name = NewCode("Y", 3);
+            AddRow(a, code);
+            a.insert(a.end(), {"--dblclick", fmt::format("{}:Codice={}:Formula", kRows, code), "--press", "Risultato",
+                               "--press", "Definisci nuovo simbolo", "--set", "OUTRCL_NOME_SIMBOLO=" + name,
+                               "--set", "OUTRCL_SYMB_MODELLO=" + other, "--set", "OUTRCL_SYMB_CODICE=" + read,
+                               "--set", "OUTRCL_SYMB_CODICE_A=" + readTo});
+            if (range) {
+                auto value = SymbolValue("OUTRCL", kind == "row-result-symbol-budget");
+                a.insert(a.end(), value.begin(), value.end());
+            }
+            a.insert(a.end(), {"--press", "OK", "--press", "OK"});
+        } else if (kind == "row-reads-drivers-row") {
+            std::string driversRow;
+            for (const auto& r : rows)
+                if (Number(r[2]) == 6)
+                    driversRow = Text(r[0]);
+            if (driversRow.empty())
+                return false;
+            std::string code = NewCode("W", 2);
+            AddRow(a, code);
+            a.push_back(RowCell(code, "Formula", "_R" + driversRow + "*2"));
+        } else {  // row-code-clash
+            auto symbols = Column(company.Query("SELECT NomeSimbolo FROM Kvz_AnagSimboli WHERE Esercizio = ? AND ModelloRiclassific = ? "
+                                                "AND TipoSimbolo % 65536 = 0 AND NomeSimbolo LIKE 'R%' ORDER BY NomeSimbolo", {year, model}));
+            if (symbols.empty())
+                return false;
+            std::string code = OneOf(symbols).substr(1);
+            AddRow(a, code);
+            a.push_back(RowCell(code, "Formula", "2"));
+        }
+        a.push_back("--save");
+        return true;
+    }
+    return false;
+}
+
+// The models, extra-accounting codes, groupings and accounts as records.
+bool Generator::BuildRecords(const std::string& kind, const Company& company, Step& step)
+{
+    const int64_t year = year_;
+    auto& a = step.args;
+
     if (kind == "model-new") {
         std::string model = NewCode("W", 3);
         a = {"open", Doc("DModelliRiclassific"), "--new", "--set", "ModelloRiclassific=" + model, "--set=Descrizione=Modello " + model};
@@ -491,7 +624,7 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         return true;
     }
     if (kind == "model-copy") {
-        auto ms = models("AND TipoModello % 65536 = 0");
+        auto ms = Models(company, "AND TipoModello % 65536 = 0");
         if (ms.empty())
             return false;
         std::string from = OneOf(ms), model = NewCode("W", 3);
@@ -500,8 +633,8 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         return true;
     }
     if (kind == "model-delete") {
-        auto own = models("AND ModelloRiclassific LIKE 'W%'");
-        auto all = models("");
+        auto own = Models(company, "AND ModelloRiclassific LIKE 'W%'");
+        auto all = Models(company, "");
         if (all.empty())
             return false;
         std::string model = !own.empty() && Chance(70) ? OneOf(own) : OneOf(all);
@@ -562,7 +695,7 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         return true;
     }
     if (kind == "account-delete") {
-        auto accounts = leafAccounts();
+        auto accounts = LeafAccounts(company, false);
         if (accounts.empty())
             return false;
         a = {"--yes", "open", Doc("DAnagConti"), "--find", "--set", "ContoKvz=" + OneOf(accounts), "--save", "--delete"};
@@ -582,7 +715,17 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
             a.insert(a.begin(), "--yes");
         return true;
     }
-    if (kind == "run" || kind == "run-drivers" || kind == "run-months") {
+    return false;
+}
+
+// The runs, the prints, the comparison, the host's postings and the import.
+bool Generator::BuildRuns(const std::string& kind, const Company& company, Step& step)
+{
+    const int64_t year = year_;
+    auto& a = step.args;
+    const std::string y = std::to_string(year_);
+
+    if (kind == "run" || kind == "run-drivers" || kind == "run-months" || kind == "run-data-kind") {
         int from = 1, to = 12;
         if (kind == "run-months") {
             from = Pick(1, 12);
@@ -595,7 +738,7 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         int how = kind == "run-drivers" ? 0 : Pick(0, 9);
         auto groups = Column(company.Query("SELECT DISTINCT CodRaggrupp FROM Kvz_RiclassificazioneRaggrupp WHERE Esercizio = ? "
                                            "ORDER BY CodRaggrupp", {year}));
-        auto ms = models("AND TipoModello % 65536 = 0");
+        auto ms = Models(company, "AND TipoModello % 65536 = 0");
         if (how <= 3 || ms.empty()) {
             a.insert(a.end(), {"--set", "RCL_PBASE_TUTTI_MOD=Si"});
             step.results = "*";
@@ -614,6 +757,12 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
         step.drivers = kind == "run-drivers" || Chance(15);
         if (step.drivers)
             a.insert(a.end(), {"--set", "CALCOLA_DRIVERS=Si"});
+        // The other data kinds than the symbols' own choice.
+        if (kind == "run-data-kind") {
+            static const std::vector<std::string> dataKinds = {"Saldo senza extracontabili", "Rateo", "Valore assestato"};
+            step.dataKind = Pick(1, 3);
+            a.push_back("--set=RCL_PBASE_TIPO_DATO=" + dataKinds[static_cast<size_t>(step.dataKind - 1)]);
+        }
         a.push_back("--run");
         return true;
     }

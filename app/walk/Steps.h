@@ -10,6 +10,16 @@
 
 namespace walk {
 
+// What the steps' files share: a document's full name, a cell of a model's rows, one column of
+// a query's rows.
+extern const char* const kRows;
+std::string Doc(const char* name);
+std::string RowCell(const std::string& code, const char* column, const std::string& value);
+std::vector<std::string> Column(const std::vector<Row>& rows, size_t i = 0);
+// The model document opened on a model for editing; a row added at the end with its code.
+std::vector<std::string> ModelEdit(const std::string& model);
+void AddRow(std::vector<std::string>& args, const std::string& code);
+
 struct Step {
     std::string kind;
     // kvz's arguments after --db, --date, --report-dir and --report-format (global options first).
@@ -28,6 +38,8 @@ struct Step {
     int runFrom = 1, runTo = 12;
     // It computed the cost drivers too: the checker then holds their figures to it.
     bool drivers = false;
+    // Its data kind (the run's "Tipo dato", 0 to 3): the checker reads the results of that kind.
+    int dataKind = 0;
     // A print of a model by code over months printFrom..printTo, its CSV compared with the results.
     std::string printModel;
     int printFrom = 0, printTo = 0;
@@ -61,6 +73,25 @@ private:
     // (StepsDocuments.cpp); the cost drivers (StepsDrivers.cpp).
     bool BuildDocument(const std::string& kind, const Company& company, Step& step);
     bool BuildDrivers(const std::string& kind, const Company& company, Step& step);
+    // Each of these builds the kinds of its duty (false for another kind, or nothing to work on).
+    bool BuildBudgets(const std::string& kind, const Company& company, Step& step);
+    bool BuildSymbols(const std::string& kind, const Company& company, Step& step);
+    bool BuildRows(const std::string& kind, const Company& company, Step& step);
+    bool BuildRecords(const std::string& kind, const Company& company, Step& step);
+    bool BuildRuns(const std::string& kind, const Company& company, Step& step);
+    std::vector<std::string> MonthFilter(bool toDate);
+    std::vector<std::string> SymbolValue(const char* prefix, bool budget);
+    // The paths through the base plan, its splits and the budgets (PlanSteps.cpp), and through
+    // the models' rows and symbols and the per-centre and per-job models (ModelSteps.cpp).
+    bool BuildPlan(const std::string& kind, const Company& company, Step& step);
+    bool BuildPlanBudgets(const std::string& kind, const Company& company, Step& step);
+    bool BuildModel(const std::string& kind, const Company& company, Step& step);
+    bool BuildCentreModels(const std::string& kind, const Company& company, Step& step);
+    // Readings of the company the steps share: the year's models (WHERE clause added), a
+    // model's rows (code, position, kind, formula) in order, the leaf accounts.
+    std::vector<std::string> Models(const Company& company, const char* where) const;
+    std::vector<Row> RowsOf(const Company& company, const std::string& model) const;
+    std::vector<std::string> LeafAccounts(const Company& company, bool economic) const;
 
     std::mt19937_64 rng_;
     int year_;

@@ -214,8 +214,7 @@ std::optional<Failure> Walker::Check(Context& c, const std::string& results, int
         return std::nullopt;
     std::vector<std::string> argv = {o_.check, c.company.Target(), "--year", std::to_string(o_.year)};
     if (!results.empty()) {
-        argv.push_back("--results");
-        argv.push_back(results);
+        argv.insert(argv.end(), {"--results", results, "--data-kind", std::to_string(run ? run->dataKind : 0)});
         if (run && run->drivers)
             argv.push_back("--drivers");
         if (run && (run->runFrom != 1 || run->runTo != 12)) {
@@ -407,7 +406,8 @@ std::string Walker::Reproduction(const std::vector<Step>& steps) const
         const Step& last = steps.back();
         std::string results, partial;
         if (!last.results.empty()) {
-            results = std::string(last.drivers ? " --drivers" : "") + " --results MODELS  # the models the run computed";
+            results = fmt::format("{} --results MODELS --data-kind {}  # the models the run computed",
+                                  last.drivers ? " --drivers" : "", last.dataKind);
             if (last.runFrom != 1 || last.runTo != 12) {
                 partial = fmt::format(" --months {}-{} --before BEFORE", last.runFrom, last.runTo);
                 results += ", BEFORE a copy of the company made before the run";

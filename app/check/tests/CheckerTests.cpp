@@ -429,6 +429,33 @@ TEST_F(CheckerTest, AResultSymbolReadsEachMonthItsOwn) {
     EXPECT_TRUE(formula.empty()) << Lines(formula);
 }
 
+// A run writes its own data kind alone: results of another kind, stale (a row added since has
+// none, a formula changed since is not in them), are read only when that kind is asked for.
+TEST_F(CheckerTest, ResultsOfAnotherDataKindAreReadOnlyWhenAsked) {
+    plv::db::Connection& db = demo_->Db();
+    db.Begin();
+    db.Execute("INSERT INTO Kvz_Riclassificato (Esercizio, Mese, ModelloRiclassific, CodRiclassificato, TipoDatoPianoBase, Posizione, "
+               "Valore, TipoRiga) SELECT Esercizio, Mese, ModelloRiclassific, CodRiclassificato, TipoDatoPianoBase + 2, Posizione, "
+               "Valore + 1, TipoRiga FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' "
+               "AND CodRiclassificato <> 'VA'");
+    kvzcheck::Options options;
+    options.year = 2026;
+    options.results = true;
+    options.models = {"CE"};
+    std::vector<std::string> rules;
+    for (std::optional<int> kind : {std::optional<int>(0), std::optional<int>(2)}) {
+        options.dataKind = kind;
+        std::string found;
+        for (const auto& f : kvzcheck::CheckCompany(db, options))
+            if (f.rule.rfind("results-", 0) == 0 && found.find(f.rule) == std::string::npos) found += f.rule + " ";
+        rules.push_back(found);
+    }
+    db.Rollback();
+    EXPECT_EQ(rules[0], "");
+    EXPECT_NE(rules[1].find("results-one-run"), std::string::npos) << rules[1];
+    EXPECT_NE(rules[1].find("results-formula"), std::string::npos) << rules[1];
+}
+
 // The checker counts nothing for a formula the engine cannot parse: its own reading of the syntax
 // must give the engine's parser's verdict (every name known, so that only the syntax tells).
 TEST(CheckerSyntax, FormulasAsTheEnginesParserReadsThem) {
