@@ -391,7 +391,7 @@ static CBaseDocument* OpenAlone(KvzHost& host, const std::string& ns, const std:
 {
 	if (const std::string only = OpensOnlyFrom(ns); !only.empty())
 	{
-		std::fprintf(stderr, "kvz: %s.\n", only.c_str());
+		std::fprintf(stderr, "kvz: %s. --help after the step that opens it shows its controls.\n", only.c_str());
 		return nullptr;
 	}
 	if (!AfxGetBaseApp()->FindTemplate(ns.c_str(), view.empty() ? "Default" : view.c_str()))
@@ -568,6 +568,14 @@ int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std:
 	bool printed = false;
 	for (const FormStep& s : steps)
 	{
+		// --help after steps: the controls of the document the last of them left on top.
+		if (s.option == "--help")
+		{
+			if (pForm->IsOpen())
+				std::fputs(FormControlsHelp(CaptureForm(*pForm, {})).c_str(), stdout);
+			printed = true;
+			continue;
+		}
 		FormDriver& form = *pForm;
 		std::string step = Shown(s.option + (s.value.empty() ? "" : " " + s.value), false);
 		// What is typed into a password field is not repeated.

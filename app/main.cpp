@@ -465,7 +465,9 @@ int main(int argc, char** argv)
 	// "kvz open NAMESPACE --help" lists the document's controls; without a namespace, the options.
 	open->set_help_flag();
 	bool openHelp = false;
-	open->add_flag("--help,-h", openHelp, "With a NAMESPACE: list its controls, grids, buttons and commands");
+	open->add_flag("--help,-h", openHelp,
+				   "With a NAMESPACE: list its controls, grids, buttons and commands; after steps, those of the "
+				   "document they left open (one opened by a double-click or a button)");
 	open->add_option("NAMESPACE", ns,
 					 "The document's namespace (KvzNet.KvzMod.KvzDocuments.DParametri), or its last part when "
 					 "only one document ends so (DParametri)");
@@ -562,7 +564,11 @@ int main(int argc, char** argv)
 				std::fprintf(stderr, "kvz: %s\n", why.c_str());
 				return 1;
 			}
-			rc = openHelp ? RunOpenHelp(host, ns, view) : RunOpen(host, ui, ns, view, formSteps.Collect(*open), json, formSteps.MaxRows());
+			std::vector<FormStep> steps = formSteps.Collect(*open);
+			if (openHelp && !steps.empty())
+				steps.push_back({"--help", ""});
+			rc = openHelp && steps.empty() ? RunOpenHelp(host, ns, view)
+										   : RunOpen(host, ui, ns, view, steps, json, formSteps.MaxRows());
 			// A document may go on after a report it could not write: the command has failed.
 			if (rc == 0 && AfxGetReportRenderer()->GetFailedCount() > 0)
 			{
