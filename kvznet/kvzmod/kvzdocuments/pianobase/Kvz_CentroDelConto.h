@@ -12,6 +12,13 @@
 
 class CBaseDocument;
 
+// The splits of the account as about to be saved, against the stored ones, in the caller's
+// transaction: a split whose percentage is new or changed takes at once its share of each month's
+// adjustment of the account (the order of the two edits does not change the figure); one whose
+// budget share was taken away loses the budgets that share gave it. Empty when done, else why not.
+CString Kvz_QuoteCambiate(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_TAnagContiKvz& aConto,
+						  const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit);
+
 // A split taken off its account, in the caller's transaction: its base plan (months, adjustment
 // lines, header) and its budgets of every type with their financial budgets go. The adjustments
 // of a split without a percentage were carried into the account: they go off the account's own
@@ -20,13 +27,6 @@ class CBaseDocument;
 // was carried into the account's: it goes off there and the levels above, as its own delete takes
 // it. bRiga: the split's row too (else the caller's form removes it). Empty when done, else why not.
 // SqlException reaches the caller.
-// The splits of the account as about to be saved, against the stored ones, in the caller's
-// transaction: a split whose percentage is new or changed takes at once its share of each month's
-// adjustment of the account (the order of the two edits does not change the figure); one whose
-// budget share was taken away loses the budgets that share gave it. Empty when done, else why not.
-CString Kvz_QuoteCambiate(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_TAnagContiKvz& aConto,
-						  const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit);
-
 CString Kvz_TogliCentroDalConto(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_TAnagContiKvz& aConto,
 								const Kvz_TCentriCommesseContiKvz& aSplit, const Kvz_TParametri& aParametri,
 								bool bRiga);
