@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 
 #include <fmt/format.h>
 
@@ -109,7 +110,24 @@ int LineOf(const FormDriver& form, const std::string& list, const std::string& l
 	if (n >= 0)
 		return n;
 	auto* pList = DynamicDownCast<CListBox>(form.Control(list.c_str()));
-	return pList ? pList->FindStringExact(-1, line.c_str()) : -1;
+	if (!pList)
+		return -1;
+	if (const int exact = pList->FindStringExact(-1, line.c_str()); exact >= 0)
+		return exact;
+	// Else the one line whose first column (its first word, a code) is the text.
+	int found = -1;
+	for (int i = 0; i < pList->GetCount(); ++i)
+	{
+		std::istringstream words(pList->GetText(i).str());
+		std::string first;
+		if (words >> first && CString(first).CompareNoCase(CString(line)) == 0)
+		{
+			if (found >= 0)
+				return -1;
+			found = i;
+		}
+	}
+	return found;
 }
 
 // A grid's row as typed: its number (from 1), or COLUMN=VALUE, the one row whose column shows

@@ -356,7 +356,10 @@ BOOL FormDriver::ActivateTab(const CString& strTabManager, const CString& strTab
 CBodyEdit* FormDriver::GridOrFail(const CString& strGrid)
 {
 	CBodyEdit* pGrid = Grid(strGrid);
-	if (!pGrid)
+	if (!pGrid && DynamicDownCast<CListBox>(Control(strGrid)))
+		Fail(strGrid + " is a list box, not a grid: choose its line with --select " + strGrid + "=LINE (its number, "
+			 "its text or its first word).");
+	else if (!pGrid)
 	{
 		std::vector<CString> names;
 		for (CParsedCtrl* p : m_pForm ? m_pForm->GetAllControls() : std::vector<CParsedCtrl*>())
