@@ -236,6 +236,16 @@ bool SplitGridRow(const FormDriver& form, const std::string& text, bool restHasV
 			return true;
 		}
 	}
+	// No column of the grid after any ':': the first that is followed by COLUMN=VALUE names one
+	// the grid does not have, which the step then says.
+	if (restHasValue)
+		for (size_t c = after.find(':', eq); c != std::string::npos; c = after.find(':', c + 1))
+			if (after.find('=', c) != std::string::npos)
+			{
+				row = after.substr(0, c);
+				rest = after.substr(c + 1);
+				return true;
+			}
 	row = after;
 	return true;
 }
