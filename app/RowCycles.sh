@@ -96,7 +96,7 @@ stored "$(figures CHN "AND CodRiclassificato IN ('X0001', 'X0099', 'X0100', 'X01
 stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CHN' AND Valore = 0" 198
 
 case=checker
-out=$("$check" "$db" --results all 2>&1)
+out=$("$check" "$db" --results all --months 1-2 2>&1)  # the last run, of CHN, was of January and February
 rc=$?
 expect_rc 0
 
