@@ -142,7 +142,19 @@ std::string MonthColumns(const std::string& prefix) {
     return text;
 }
 
+// Whether the company has a table: the cost drivers' are their library's, which a company may lack.
+bool HasTable(plv::db::Connection& db, const std::string& name) {
+    const bool server = db.BackendName() == "postgresql";
+    return !Query(db,
+                  server ? "SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() AND "
+                           "lower(table_name) = lower(?)"
+                         : "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                  {plv::db::Value(name)})
+                .empty();
+}
+
 void LoadDrivers(plv::db::Connection& db, std::optional<int> year, Company& company) {
+    if (!HasTable(db, "KvzDriversTesta")) return;
     auto inYear = [&](int64_t y) { return !year || *year == y; };
     for (const Row& r : Query(db, "SELECT Esercizio, ModelloDrivers, TipoCalcolo, RiclassificazioneDrivers, CodMagazzino, "
                                   "Disattivo FROM KvzDriversTesta"))

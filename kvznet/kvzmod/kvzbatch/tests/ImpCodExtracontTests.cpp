@@ -20,6 +20,11 @@ std::string Campo(const std::string& text, int width)
 }
 
 // A whole line; the slot, when given, follows the formula padded to its 50 characters.
+// The month rows a file's lines wrote (a new code gets its twelve months, empty but for them).
+const char* const kMesiScritti =
+	"SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi WHERE Formula || Formula1 || Formula2 || Formula3 || Formula4 || "
+	"Formula5 || Formula6 || Formula7 || Formula8 || Formula9 || Formula10 <> ''";
+
 std::string Riga(const std::string& anno, const std::string& codice, const std::string& descr, const std::string& mese,
 				 const std::string& formula = "", const std::string& slot = "")
 {
@@ -232,7 +237,8 @@ TEST_F(ImpCodExtracont, BadLinesAreRefusedByNumberAndTheRestImported)
 	EXPECT_EQ(Formule(2026, "A", 1), "1");
 	EXPECT_EQ(Formule(2026, "A", 3), "||||||||||5");  // CR LF: the slot is read without the CR
 	EXPECT_EQ(Formule(2026, "LUNGA", 4), "||1");
-	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi"), 3);
+	EXPECT_EQ(Count(kMesiScritti), 3);
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi"), 2 * 12);
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabili"), 2);
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi WHERE CodExtracont = '' OR Mese > 12"), 0);
 }
@@ -291,7 +297,7 @@ TEST_F(ImpCodExtracont, AbortKeepsWhatWasImported)
 		lines.push_back(Riga("2026", "A", "Primo", std::to_string(m), std::to_string(m)));
 	m_Ui.AbortAfterPolls(4);
 	EXPECT_TRUE(Importa(File(lines)));
-	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi"), 3);
+	EXPECT_EQ(Count(kMesiScritti), 3);
 	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione interrotta su richiesta utente.");
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 }
@@ -334,7 +340,8 @@ TEST_F(ImpCodExtracont, ALineTheDatabaseRefusesKeepsNothing)
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 	DropTrigger("KvzTestRifiuta", "Kvz_CodExtracontabiliMesi");
 	ASSERT_TRUE(Importa(path));
-	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi"), 4);
+	EXPECT_EQ(Count(kMesiScritti), 4);
+	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi"), 3 * 12);
 }
 
 TEST_F(ImpCodExtracont, AWindowsCodePageFileAndAByteOrderMarkReadAsText)
@@ -420,7 +427,7 @@ TEST_F(ImpCodExtracont, FormulasTheRegisterWarnsAboutAreImportedWithItsWarning)
 	EXPECT_TRUE(WasShown("Riga 4: errore nella formula _TURNI+1: Simbolo sconosciuto: _TURNI (posizione 1)."));
 	EXPECT_FALSE(WasShown("Riga 1:"));
 	EXPECT_TRUE(WasShown("Righe lette: 4, importate: 3, scartate: 1."));
-	EXPECT_EQ(Formule(2026, "ORE", 2), "(none)");
+	EXPECT_EQ(Formule(2026, "ORE", 2), "");  // the month the refused line named stays empty
 	EXPECT_EQ(Formule(2026, "ORE", 3), "_NONESISTE+1");
 }
 

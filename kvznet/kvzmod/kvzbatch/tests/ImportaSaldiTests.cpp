@@ -380,8 +380,8 @@ TEST_F(ImportaSaldi, SymbolAddedSplitsOfCentresTheHostNoLongerHas)
 		centro, commessa, centro));
 	m_pConn->ExecuteSQL(CString::Formatted(
 		"INSERT INTO Kvz_PianoBaseT (IDPianoBase, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm) VALUES "
-		"(901, 2025, '2001001', 'C8', %ld), (902, 2025, '2001001', 'C9', %ld)",
-		centro, centro));
+		"(901, 2025, '2001001', 'C8', %ld), (902, 2025, '2001001', 'C9', %ld), (903, 2025, '2001001', 'J8', %ld)",
+		centro, centro, commessa));
 	for (int mese = 1; mese <= 3; ++mese)
 		m_pConn->ExecuteSQL(CString::Formatted(
 			"INSERT INTO Kvz_PianoBaseR (IDPianoBase, Mese, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm, "
@@ -408,7 +408,8 @@ TEST_F(ImportaSaldi, SymbolAddedSplitsOfCentresTheHostNoLongerHas)
 					 ":"),
 			  "901:3");
 	EXPECT_DOUBLE_EQ(Number("SELECT SUM(SaldoPrecedente + SaldoContabile) FROM Kvz_PianoBaseR WHERE IDPianoBase = 901"), 250);
-	EXPECT_EQ(Joined("SELECT IDPianoBase FROM Kvz_PianoBaseT WHERE IDPianoBase IN (901, 902)"), "901");
+	EXPECT_EQ(Joined("SELECT IDPianoBase FROM Kvz_PianoBaseT WHERE IDPianoBase IN (901, 902, 903) ORDER BY IDPianoBase"),
+			  "901 903");
 	EXPECT_EQ(Count("SELECT COUNT(*) FROM Kvz_BudgetT WHERE IDBudget = 500"), 1);
 	EXPECT_EQ(Joined("SELECT CentroCommessa FROM Kvz_ElencoContiSimboloPBase WHERE Esercizio = 2025 AND "
 					 "CentroCommessa <> '' ORDER BY CentroCommessa"),
