@@ -159,6 +159,14 @@ case_domains() {
 }
 
 # A month twice in the extra-accounting code's grid: the register names the grid, the row and the month.
+# A symbol's name that exists already: the refusal says where the symbol is edited.
+case_symbol_exists() {
+  fresh
+  try open $docs.BDPropSimboloPBase --set PB_SYMB_MODELLO=CE --set PB_SYMB_NOME_SIMBOLO=VENDITE --press OK
+  expect_rc 1
+  refused "--press OK: Un simbolo con questo nome e' gia' stato registrato come valore da Conti piano base. Per modificarlo: nell'editor di una formula del modello CE, sceglierlo in \"Simboli definiti\" e premere \"Proprieta' del simbolo\"."
+}
+
 case_duplicate() {
   fresh
   try open $docs.DCodExtracont --find --set CodExtracont=ADDETTI --save --edit --add-row Mesi "--cell=Mesi:13:Mese=7" --save
@@ -180,7 +188,7 @@ case_two_years() {
 }
 
 cases=("$@")
-((${#cases[@]})) || cases=(formulas steps numbers domains duplicate two_years)
+((${#cases[@]})) || cases=(formulas steps numbers domains duplicate two_years symbol_exists)
 for case in "${cases[@]}"; do
   "case_$case"
   echo "refusals: $case checked"

@@ -208,8 +208,11 @@ CString Kvz_CPropSimboloDoc::ControllaNome(const DataStr& aNome, BOOL bNuovo, co
 		anagrafica.SetSqlSession(const_cast<Kvz_CPropSimboloDoc*>(this)->GetReadOnlySqlSession());
 		if (anagrafica.FindRecord(EsercizioContesto(), aNome, m_Modello) == TableReader::FOUND)
 			return CString::Formatted(
-				AfxLoadSourceString(_T("Un simbolo con questo nome e' gia' stato registrato come valore da %s."), szSource),
-				anagrafica.GetRecord()->f_TipoSimbolo.Str().GetString());
+				AfxLoadSourceString(_T("Un simbolo con questo nome e' gia' stato registrato come valore da %s. Per ")
+									_T("modificarlo: nell'editor di una formula del modello %s, sceglierlo in ")
+									_T("\"Simboli definiti\" e premere \"Proprieta' del simbolo\"."),
+									szSource),
+				anagrafica.GetRecord()->f_TipoSimbolo.Str().GetString(), m_Modello.GetString().GetString());
 	}
 	return CString();
 }
