@@ -194,7 +194,7 @@ private:
     std::map<std::tuple<std::string, int, std::string, bool, int, int>, Months> memo_, symbolMemo_;
     int depth_ = 0;
 
-    // Macros replaced by their texts, verbatim; commas read as points.
+    // Macros replaced by their texts, each one bracketed value; commas read as points.
     std::optional<std::string> Prepare(std::string text, const Context& ctx) {
         for (int guard = 0;; ++guard) {
             if (guard > 50) return std::nullopt;
@@ -205,7 +205,7 @@ private:
             std::string name = text.substr(at + 2, end - at - 2);
             auto it = c_.macros.find({ctx.year, Key(ctx.model), name});
             if (name.empty() || it == c_.macros.end()) return std::nullopt;
-            text.replace(at, end - at, it->second);
+            text.replace(at, end - at, "(" + it->second + ")");
         }
         std::replace(text.begin(), text.end(), ',', '.');
         return text;

@@ -388,27 +388,9 @@ CString Kvz_EsplodiFormulaDescr::ValorizzaRiclassific(const CString& strNome)
 		m_bBudget = true;
 		m_TipoBudget = def.f_TipoBudget;
 	}
-	// The codes of the range whose rows stand between the two ends' rows in the model.
 	auto codici = [&] {
-		Kvz_TRRiclassificazioneRighe righe;
-		righe.SetSqlSession(AfxGetDefaultSqlSession());
-		auto posizione = [&](const DataStr& codice) {
-			return righe.FindRecord(esercizio, modello, codice) == TableReader::FOUND
-					   ? righe.GetRecord()->f_Posizione.GetValue()
-					   : 0;
-		};
-		const int daPos = posizione(def.f_ValoreCodice);
-		const int aPos = posizione(def.f_ValoreCodiceA);
-		Kvz_TCodiciRiclassificato c;
-		std::vector<DataStr> tra = Kvz_CodiciTra(c, c.f_Esercizio, &c.f_ModelloRiclassific, c.f_CodRiclassificato,
-												 esercizio, modello, def.f_ValoreCodice, def.f_ValoreCodiceA);
-		std::erase_if(tra, [&](const DataStr& codice) {
-			if (righe.FindRecord(esercizio, modello, codice) != TableReader::FOUND)
-				return false;  // a code without a row is looked up, and said missing
-			const int pos = righe.GetRecord()->f_Posizione.GetValue();
-			return pos < daPos || pos > aPos;
-		});
-		return tra;
+		return Kvz_CodiciDelModelloTra(AfxGetDefaultSqlSession(), esercizio, modello, def.f_ValoreCodice,
+									   def.f_ValoreCodiceA);
 	};
 	return kvz_formula::TestoCodici(def, codici, [&](const DataStr& codice) {
 		return CercaFormulaRiclassificato(esercizio, modello, codice, def.f_FormulaDaUsare);
