@@ -969,12 +969,17 @@ void Kvz_CDeRiclassificazioniDoc::AvvisaRapportiSenzaProgressivo()
 				kvzdocuments::CodiceDivisore(Kvz_DBTRiclassificRighe::Formula(pRiga, f).GetString().str(), codici);
 			if (divisore.IsEmpty())
 				continue;
+			// A symbol (a headcount) divides as much as a code does.
+			const CString per = divisore[0] == '_'
+									? CString::Formatted(AfxLoadSourceString(_T("per %s"), kSource), divisore.GetString())
+									: CString::Formatted(AfxLoadSourceString(_T("per il codice %s"), kSource),
+														 divisore.GetString());
 			GetMessages()->Add(
-				CString::Formatted(AfxLoadSourceString(_T("Attenzione: la riga con codice %s divide per il codice %s "
+				CString::Formatted(AfxLoadSourceString(_T("Attenzione: la riga con codice %s divide %s "
 														  "senza dividendo e divisore per progressivo: su più mesi "
 														  "le stampe ne daranno la somma dei rapporti mensili."),
 													   kSource),
-								   pRiga->f_CodRiclassificato.GetString().GetString(), divisore.GetString()),
+								   pRiga->f_CodRiclassificato.GetString().GetString(), per.GetString()),
 				CMessages::MSG_WARNING);
 			break;
 		}

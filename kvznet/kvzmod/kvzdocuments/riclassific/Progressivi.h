@@ -101,25 +101,28 @@ private:
 	std::set<CString> m_DivisoriNulli;
 };
 
-// The first of the codes that a formula divides by through its result ("/_RVP", "/ (_RVP)"),
-// empty when it divides by none. A row that does so without a progressive has, over several
-// months, the sum of its monthly quotients.
+// What a formula first divides by through a name: a code of the model through its result
+// ("/_RVP", "/ (_RVP)") as the code, any other symbol or a macro as written ("_ADDETTI",
+// "__M"); empty when it divides by numbers alone. A row that does so without a progressive has,
+// over several months, the sum of its monthly quotients.
 inline CString CodiceDivisore(const std::string& formula, const std::set<std::string>& codici)
 {
-	auto parte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+	auto parte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
 	for (size_t at = formula.find('/'); at != std::string::npos; at = formula.find('/', at + 1))
 	{
 		size_t i = at + 1;
 		while (i < formula.size() && (formula[i] == ' ' || formula[i] == '('))
 			++i;
-		if (formula.compare(i, 2, "_R") != 0)
+		if (i >= formula.size() || formula[i] != '_')
 			continue;
-		size_t fine = i + 2;
+		size_t fine = i + 1;
 		while (fine < formula.size() && parte(formula[fine]))
 			++fine;
-		const std::string codice = formula.substr(i + 2, fine - i - 2);
-		if (codici.count(codice))
-			return CString(codice.c_str());
+		const std::string nome = formula.substr(i, fine - i);
+		if (nome.size() > 2 && nome.compare(0, 2, "_R") == 0 && codici.count(nome.substr(2)))
+			return CString(nome.substr(2).c_str());
+		if (nome.find_first_not_of('_') != std::string::npos)
+			return CString(nome.c_str());
 	}
 	return CString();
 }

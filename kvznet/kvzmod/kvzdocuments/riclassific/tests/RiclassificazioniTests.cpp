@@ -372,8 +372,8 @@ TEST(CodiceDivisore, TheCodeAFormulaDividesByThroughItsResult)
 {
 	const std::set<std::string> codici{"VP", "RO"};
 	const std::pair<const char*, const char*> casi[] = {
-		{"_RRO/_RVP*100", "VP"}, {"_RRO / ( _RVP )", "VP"}, {"_RRO/_RVPX", ""},
-		{"_RRO/2", ""},			 {"_RVP*_RRO", ""},			{"(_RRO+1)/_RRO", "RO"},
+		{"_RRO/_RVP*100", "VP"}, {"_RRO / ( _RVP )", "VP"}, {"_RRO/_RVPX", "_RVPX"}, {"_RPE/_ADDETTI", "_ADDETTI"},
+		{"_RRO/2", ""},			 {"_RVP*_RRO", ""},			{"(_RRO+1)/_RRO", "RO"},  {"_RRO/__M", "__M"},
 	};
 	for (auto [formula, atteso] : casi)
 		EXPECT_EQ(kvzdocuments::CodiceDivisore(formula, codici), atteso) << formula;
