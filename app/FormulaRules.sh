@@ -203,8 +203,41 @@ case_budget_sign() {
   same "PRD's budgeted direct margin in March" "$(cents PRD MD 3 ValoreBudgetA)" 3000000
 }
 
+# The explosion of a row over another company's base-plan symbol lists the symbol without lines:
+# no 0 where its figure would be, no total that is not the figure; the row's stored value last.
+case_explosion_other_company() {
+  [[ $company == x.db ]] || return 0  # another company is a file beside this one
+  fresh
+  "$here/CopyCompany.sh" "$demo" az03.db || exit 1
+  q "INSERT INTO Kvz_Aziende (Azienda, Descrizione, DataSource) VALUES ('AZ03', 'Altra azienda', 'az03');
+     INSERT INTO Kvz_AnagSimboli (Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo, UsaAziendaEsterna, Azienda)
+       VALUES (2026, 'T5', 'XSUM', $kind, 1, 'AZ03');
+     CREATE TEMP TABLE s AS SELECT * FROM Kvz_SimboliPianoBase WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE'
+       AND NomeSimbolo = 'VENDITE';
+     UPDATE s SET ModelloRiclassific = 'T5', NomeSimbolo = 'XSUM'; INSERT INTO Kvz_SimboliPianoBase SELECT * FROM s"
+  sqlite3 az03.db "INSERT INTO Kvz_AnagSimboli (Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo)
+       VALUES (2026, 'T5', 'XSUM', $kind);
+     CREATE TEMP TABLE s AS SELECT * FROM Kvz_SimboliPianoBase WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE'
+       AND NomeSimbolo = 'VENDITE';
+     UPDATE s SET ModelloRiclassific = 'T5', NomeSimbolo = 'XSUM'; INSERT INTO Kvz_SimboliPianoBase SELECT * FROM s"
+  new_model T5 X _XSUM
+  run_model T5
+  expect_rc 0
+  try --report-dir out --report-format csv --dialog Saldo --dialog "Mese:=6" open $docs.DModelliRiclassific --find \
+    --set ModelloRiclassific=T5 --save "--row=$righe:Codice=X" --command Esplosione
+  local csv
+  csv=$(sed -n 's/.*Report written: \(\S*\.csv\).*/\1/p' <<<"$out" | tail -n 1)
+  [[ -f $csv ]] || { fail "no explosion written"; return; }
+  grep -q "XSUM" "$csv" || fail "the explosion does not list XSUM"
+  ! grep -q "0,00" <(grep -v "Valore di X" "$csv") || fail "a 0 stands for another company's figure: $(cat "$csv")"
+  local stored_x
+  stored_x=$(cents T5 X 6)
+  [[ $stored_x != 0 ]] || fail "X is 0 in June"
+  grep -q "Valore di X" "$csv" || fail "no stored value of X"
+}
+
 cases=("$@")
-((${#cases[@]})) || cases=(range month_operator own_code macro budget_sign)
+((${#cases[@]})) || cases=(range month_operator own_code macro budget_sign explosion_other_company)
 for case in "${cases[@]}"; do
   "case_$case"
 done

@@ -261,9 +261,13 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 			else if (!bElenco)
 				perChiave.emplace(Kvz_New_MngFormula::ChiaveTesto(d.m_Testo.GetString()), dettagli.size() - 1);
 		}
-		// Another company's rows are not this database's: its lines stay without amounts.
+		// Another company's rows are not this database's: its symbol is listed without lines, so
+		// that no 0 stands where its figure would.
 		if (e.m_bAziendaEsterna)
+		{
+			dettagli.clear();
 			continue;
+		}
 
 		std::vector<std::array<double, 12>> valori(dettagli.size());
 		std::array<bool, 12> mesiLetti{};
