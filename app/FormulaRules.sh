@@ -236,8 +236,51 @@ case_explosion_other_company() {
   grep -q "Valore di X" "$csv" || fail "no stored value of X"
 }
 
+# A per-centre model copied from another centre's takes the share formula and reads the new
+# centre's headcount: two heads moved from PRD to a new centre LAB, the run by the grouping gives
+# LAB two heads and the centres' EBITDA still add up to the company's in every month.
+case_centre_copy() {
+  fresh
+  q "INSERT INTO Erp_CostCenters (CostCenter, Description) VALUES ('LAB', 'Laboratorio');
+     INSERT INTO Kvz_CodExtracontabili (Esercizio, CodExtracont, Descrizione) VALUES (2026, 'ADD_LAB', 'Addetti LAB');
+     INSERT INTO Kvz_CodExtracontabiliMesi (Esercizio, CodExtracont, Mese, Formula)
+       SELECT Esercizio, 'ADD_LAB', Mese, '2' FROM Kvz_CodExtracontabiliMesi WHERE Esercizio = 2026 AND CodExtracont = 'ADD_PRD';
+     UPDATE Kvz_CodExtracontabiliMesi SET Formula = CAST(CAST(Formula AS INTEGER) - 2 AS TEXT)
+       WHERE Esercizio = 2026 AND CodExtracont = 'ADD_PRD'"
+  try open $docs.DModelliRiclassific --new --set ModelloRiclassific=LAB --set RCL_COPIA_DA=PRD --press RCL_COPIA --save
+  expect_rc 0
+  stored "SELECT FormulaCalcParametrico FROM Kvz_RiclassificazioneTesta WHERE Esercizio = 2026 AND ModelloRiclassific = 'LAB'" \
+    "_ADDC/_ADDETTI"
+  stored "SELECT ValoreCodice FROM Kvz_SimboliCodExtracont WHERE ModelloRiclassific = 'LAB' AND NomeSimbolo = 'ADDC'" ADD_LAB
+  stored "SELECT COUNT(*) FROM Kvz_CentriCommPianoConti WHERE CentroCommessa = 'LAB' AND ContoKvz = ''" 0
+  try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+    --set RCL_PBASE_SEL_PER_RAGGRUPP=Si --set RCL_PBASE_RAGGRUPP=CDC --run
+  expect_rc 0
+  local m
+  for m in 1 6 12; do
+    same "LAB's headcount in month $m" "$(cents LAB QA $m)" 200
+  done
+  stored "SELECT COUNT(*) FROM Kvz_Riclassificato c WHERE c.Esercizio = 2026 AND c.ModelloRiclassific = 'CE'
+    AND c.CodRiclassificato = 'MOL' AND ABS(c.Valore - (SELECT SUM(j.Valore) FROM Kvz_Riclassificato j
+      JOIN Kvz_RiclassificazioneTesta t ON t.Esercizio = j.Esercizio AND t.ModelloRiclassific = j.ModelloRiclassific
+      AND t.TipoModello % 65536 = 2 WHERE j.Esercizio = 2026 AND j.CodRiclassificato = 'MOL' AND j.Mese = c.Mese)) > 0.115" 0
+}
+
+# A row that divides by a symbol, as one that divides by a code, is warned of at the model's save
+# when it has no progressive dividend and divisor; a rescaling (x/_ADDC*_ADDETTI) is not.
+case_ratio_warning() {
+  fresh
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
+    "--cell=$righe:Codice=MC:Descrizione=Margine" --save
+  said "la riga con codice CPA divide per _ADDETTI senza dividendo e divisore per progressivo"
+  not_said "la riga con codice MOLP divide"
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific=PRD --save --edit \
+    "--cell=$righe:Codice=QA:Descrizione=Addetti" --save
+  not_said "divide per"
+}
+
 cases=("$@")
-((${#cases[@]})) || cases=(range month_operator own_code macro budget_sign explosion_other_company)
+((${#cases[@]})) || cases=(range month_operator own_code macro budget_sign explosion_other_company centre_copy ratio_warning)
 for case in "${cases[@]}"; do
   "case_$case"
 done

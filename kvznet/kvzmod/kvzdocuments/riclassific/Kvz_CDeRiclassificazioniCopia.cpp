@@ -130,6 +130,10 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 			return;
 		}
 		pTesta->f_TipoModello = tipo;
+		// The share its rows are multiplied by comes with them; a description typed stays.
+		pTesta->f_FormulaCalcParametrico = teste.GetRecord()->f_FormulaCalcParametrico;
+		if (pTesta->f_Descrizione.IsEmpty())
+			pTesta->f_Descrizione = teste.GetRecord()->f_Descrizione;
 		m_nTipoModello = tipo.GetItemValue();
 		if (tipo.GetItemValue() == KVZ_MODELLO_COMMESSA && !LeggiCommessa())
 		{
@@ -361,18 +365,27 @@ BOOL Kvz_CDeRiclassificazioniDoc::CopiaTuttiISimboli()
 		kvz_copia::CopiaSimboli<Kvz_TSimboliPianoBase, Kvz_TUSimboliPianoBase>(pSession, aEsOrig, aModOrig, aEsDest,
 																			   aModDest, [](Kvz_TSimboliPianoBase&) {});
 		CopiaElenchiConti(pSession, aEsOrig, aModOrig);
-		// A job model's extra-accounting codes named after the job follow it to the new job.
+		// A job model's extra-accounting codes named after the job follow it to the new job; a
+		// centre's (ADD_PRD) name the new centre (ADD_LAB), whose own figures they must read.
 		const BOOL bCommessa = tipo == KVZ_MODELLO_COMMESSA;
+		const BOOL bCentro = tipo == KVZ_MODELLO_CENTRO;
 		if (bCommessa && !kvz_copia::LeggiSimboli<Kvz_TSimboliCodiciExtracont>(pSession, aEsOrig, aModOrig).empty())
 			CreaCodiceExtracontabile(aModOrig, aModDest);
+		const std::string orig = aModOrig.GetString().str(), dest = aModDest.GetString().str();
+		auto adatta = [&](DataStr& aCodice) {
+			const std::string codice = aCodice.GetString().str();
+			if (codice == orig)
+				aCodice = aModDest;
+			else if (bCentro && codice.size() > orig.size() && codice.compare(codice.size() - orig.size(), orig.size(), orig) == 0 &&
+					 codice[codice.size() - orig.size() - 1] == '_')
+				aCodice = DataStr(CString((codice.substr(0, codice.size() - orig.size()) + dest).c_str()));
+		};
 		kvz_copia::CopiaSimboli<Kvz_TSimboliCodiciExtracont, Kvz_TUSimboliCodiciExtracont>(
 			pSession, aEsOrig, aModOrig, aEsDest, aModDest, [&](Kvz_TSimboliCodiciExtracont& r) {
-				if (!bCommessa)
+				if (!bCommessa && !bCentro)
 					return;
-				if (r.f_ValoreCodice.GetString() == aModOrig.GetString())
-					r.f_ValoreCodice = aModDest;
-				if (r.f_ValoreCodiceA.GetString() == aModOrig.GetString())
-					r.f_ValoreCodiceA = aModDest;
+				adatta(r.f_ValoreCodice);
+				adatta(r.f_ValoreCodiceA);
 			});
 		kvz_copia::CopiaSimboli<Kvz_TSimboliOutputRiclass, Kvz_TUSimboliOutputRiclass>(
 			pSession, aEsOrig, aModOrig, aEsDest, aModDest,
@@ -402,7 +415,8 @@ void Kvz_CDeRiclassificazioniDoc::CopiaElenchiConti(SqlSession* pSession, const 
 		// A list on the source's own job or cost centre moves to the target's.
 		const BOOL bSostituisci = bSuCentro && pConto->f_CentroCommessa.GetString() == aModOrig.GetString();
 		const DataStr centro = bSostituisci ? aModDest : pConto->f_CentroCommessa;
-		if (bSostituisci)
+		// A list over the centre with all its accounts names no account to split.
+		if (bSostituisci && !pConto->f_ContoSelez.IsEmpty())
 			AssicuraCentroConto(pSession, aEsDest, pConto->f_ContoSelez, pConto->f_TipoCentroComm, aModDest);
 		if (trovaConto.FindRecord(aEsDest, pConto->f_NomeSimbolo, aModDest, pConto->f_ContoSelez,
 								  pConto->f_TipoCentroComm, centro) == TableReader::NOT_FOUND)

@@ -119,6 +119,19 @@ inline CString CodiceDivisore(const std::string& formula, const std::set<std::st
 		while (fine < formula.size() && parte(formula[fine]))
 			++fine;
 		const std::string nome = formula.substr(i, fine - i);
+		// Divided and multiplied again by a name (x/_ADDC*_ADDETTI), an amount is rescaled, not a
+		// ratio made.
+		size_t dopo = fine;
+		while (dopo < formula.size() && (formula[dopo] == ' ' || formula[dopo] == ')'))
+			++dopo;
+		if (dopo < formula.size() && formula[dopo] == '*')
+		{
+			++dopo;
+			while (dopo < formula.size() && (formula[dopo] == ' ' || formula[dopo] == '('))
+				++dopo;
+			if (dopo < formula.size() && formula[dopo] == '_')
+				continue;
+		}
 		if (nome.size() > 2 && nome.compare(0, 2, "_R") == 0 && codici.count(nome.substr(2)))
 			return CString(nome.substr(2).c_str());
 		if (nome.find_first_not_of('_') != std::string::npos)
