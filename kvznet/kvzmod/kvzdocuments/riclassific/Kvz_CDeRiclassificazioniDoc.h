@@ -20,6 +20,8 @@
 class HKLJobs;
 class Kvz_FormulaFlat;
 class HKLCostCenters;
+class Kvz_TRiclassificazioneRaggrupp;
+class Kvz_TDescrFormula;
 struct Kvz_RegistroCodici;
 
 enum : UINT
@@ -220,6 +222,12 @@ protected:
 	void OnTipoModelloChanged();
 	void OnEsercizioCopiaChanged();
 	void OnCopiaModello();
+	BOOL CopiaIndicata();
+	void PrendiTestata(const Kvz_TRiclassificazioneTesta& orig);
+	// The form takes a copy's rows (with their formulas when asked), groupings and column titles.
+	void PrendiCopia(const std::vector<std::unique_ptr<Kvz_TRiclassificazioneRighe>>& righe,
+					 const std::vector<std::unique_ptr<Kvz_TRiclassificazioneRaggrupp>>& raggruppamenti,
+					 const std::vector<std::unique_ptr<Kvz_TDescrFormula>>& descrizioni, BOOL bFormule);
 	void OnRigaChanged();
 	void OnCodiceRigaChanged();
 	void OnDescrizioneRigaChanged();
