@@ -279,8 +279,32 @@ case_ratio_warning() {
   not_said "divide per"
 }
 
+# A ratio's figure over a range is its formula applied to its dividend's and divisor's over the
+# range: a percentage of CE's EBIT over the value of production stays a percentage from January
+# to June, as the explosion's last line gives it.
+case_ratio_range() {
+  fresh
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --add-row "$righe" \
+    "--cell=$righe:15:Codice=ROP" "--cell=$righe:15:Formula=_RRO/_RVP*100" "--cell=$righe:15:DividendoPerProgr=RO" \
+    "--cell=$righe:15:DivisorePerProgr=VP" --save
+  expect_rc 0
+  run_model CE
+  expect_rc 0
+  try --report-dir out --report-format csv --dialog Saldo --dialog "Mese:=6" open $docs.DModelliRiclassific --find \
+    --set ModelloRiclassific=CE --save "--row=$righe:Codice=ROP" --command Esplosione
+  local csv got expected
+  csv=$(sed -n 's/.*Report written: \(\S*\.csv\).*/\1/p' <<<"$out" | tail -n 1)
+  [[ -f $csv ]] || { fail "no explosion written"; return; }
+  got=$(awk -F';' '/Valore di ROP/ { r = $NF; gsub(/\r/, "", r); gsub(/\./, "", r); gsub(/,/, ".", r); printf "%.2f", r }' "$csv")
+  expected=$(q "SELECT CAST(ROUND(SUM(CASE WHEN CodRiclassificato = 'RO' THEN Valore ELSE 0 END) * 10000
+    / SUM(CASE WHEN CodRiclassificato = 'VP' THEN Valore ELSE 0 END)) AS BIGINT) FROM Kvz_Riclassificato
+    WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND Mese <= 6")
+  [[ $(awk -v g="$got" 'BEGIN { printf "%d", g * 100 + (g < 0 ? -0.5 : 0.5) }') == "$expected" ]] ||
+    fail "ROP from January to June: $got, expected $expected hundredths of a percent"
+}
+
 cases=("$@")
-((${#cases[@]})) || cases=(range month_operator own_code macro budget_sign explosion_other_company centre_copy ratio_warning)
+((${#cases[@]})) || cases=(range month_operator own_code macro budget_sign explosion_other_company centre_copy ratio_warning ratio_range)
 for case in "${cases[@]}"; do
   "case_$case"
 done

@@ -11,14 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/erp/erpstockcomponents/ErpSymTable.h"
 #include "platform/mfc/CString.h"
 #include "platform/plvgeneric/DataObj.h"
+#include "platform/plvparser/Expression.h"
 
 namespace kvzdocuments {
 
 struct ProgressivoCodice
 {
 	CString segno, dividendo, divisore;
+	CString formula = CString();  // the row's formula over the two codes (_RMOL/_RVP*100); empty: their quotient
 
 	bool IsDefinito() const { return !dividendo.IsEmpty() && !divisore.IsEmpty(); }
 	// Its figures are quotients: any sign other than "+", "-", "*" divides.
@@ -58,7 +61,7 @@ public:
 		else if (IsZero(s))
 			m_DivisoriNulli.insert(codice);
 		else
-			r = d / s;
+			r = FormulaSuiTotali(p, d, s).value_or(d / s);
 		m_Fatti[codice] = r;
 		return r;
 	}
@@ -92,6 +95,31 @@ public:
 	}
 
 	static bool IsZero(double v) { return v < GetMonEpsilon() && v > -GetMonEpsilon(); }
+
+	// A quotient's formula applied to the range's dividend and divisor (a percentage stays one);
+	// none when it reads anything but the two codes and numbers.
+	static std::optional<double> FormulaSuiTotali(const ProgressivoCodice& p, double d, double s)
+	{
+		if (p.formula.IsEmpty())
+			return std::nullopt;
+		CString testo = p.formula;
+		testo.Replace(',', '.');
+		ErpSymTable nomi;
+		SymField* pDividendo = nomi.Add("_R" + p.dividendo, DataType::Double);
+		SymField* pDivisore = nomi.GetField("_R" + p.divisore);
+		if (!pDivisore)
+			pDivisore = nomi.Add("_R" + p.divisore, DataType::Double);
+		Parser parser(testo, nullptr, -1, 0);
+		Expression expr(&nomi);
+		if (!expr.Parse(parser, DataType::Double, 0))
+			return std::nullopt;
+		pDividendo->SetValue(d);
+		pDivisore->SetValue(s);
+		double r = 0;
+		if (!expr.Eval(r))
+			return std::nullopt;
+		return r;
+	}
 
 private:
 	const std::map<CString, ProgressivoCodice>& m_Codici;
