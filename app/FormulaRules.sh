@@ -303,8 +303,24 @@ case_ratio_range() {
     fail "ROP from January to June: $got, expected $expected hundredths of a percent"
 }
 
+# A row of a model run by grouping explodes as the run computed it: PRD's EBITDA in June reads
+# its own rows MD, PE and AC as the run stored them, share taken, not their formulas over the
+# whole company.
+case_explosion_per_centre() {
+  fresh
+  try --report-dir out --report-format csv --dialog Saldo --dialog "Mese:=6" open $docs.DModelliRiclassific --find \
+    --set ModelloRiclassific=PRD --save "--row=$righe:Codice=MOL" --command Esplosione
+  local csv code got
+  csv=$(sed -n 's/.*Report written: \(\S*\.csv\).*/\1/p' <<<"$out" | tail -n 1)
+  [[ -f $csv ]] || { fail "no explosion written"; return; }
+  for code in MD PE AC; do
+    got=$(awk -F';' -v t="Totale R$code" '$2 == t { m = $(NF - 1); gsub(/\./, "", m); gsub(/,/, "", m); print m + 0 }' "$csv")
+    same "the total of R$code in PRD's explosion" "$got" "$(cents PRD "$code" 6)"
+  done
+}
+
 cases=("$@")
-((${#cases[@]})) || cases=(range month_operator own_code macro budget_sign explosion_other_company centre_copy ratio_warning ratio_range)
+((${#cases[@]})) || cases=(range month_operator own_code macro budget_sign explosion_other_company centre_copy ratio_warning ratio_range explosion_per_centre)
 for case in "${cases[@]}"; do
   "case_$case"
 done

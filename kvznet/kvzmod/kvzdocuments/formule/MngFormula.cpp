@@ -1279,13 +1279,7 @@ BOOL Kvz_New_MngFormula::ValorizzaRiclassific(const CString& strNome)
 			if (bTrovato && !m_RigaAnagrafica.f_UsaAziendaEsterna && pRiga->f_TipoRiga.GetItemValue() >= 6 &&
 				pRiga->f_TipoRiga.GetItemValue() <= 9)
 			{
-				const int n = def.f_FormulaDaUsare.GetValue();
-				const CString colonna = bBudget ? CString(tipoBudget.GetItemValue() == 1   ? "ValoreBudgetB"
-														 : tipoBudget.GetItemValue() == 2 ? "ValoreBudgetC"
-																						   : "ValoreBudgetA")
-										: n == 0			? CString("Valore")
-										: n >= 1 && n <= 10 ? CString::Formatted("Valore%d", n)
-															: CString();
+				const CString colonna = ColonnaDelCodice(bBudget, tipoBudget, def.f_FormulaDaUsare.GetValue());
 				if (colonna.IsEmpty())
 					return false;
 				SommaRigaScritta(*pSimbolo, esercizio, modello, codice, colonna);
