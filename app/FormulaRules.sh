@@ -135,13 +135,15 @@ case_month_operator() {
   said "Il mese del calcolo con un operatore diverso da \"=\" vuole la somma o il conteggio."
 }
 
-# A code of the model being run that is no row fails the run; removing a row that a symbol of the
-# model reads asks, naming the symbol.
+# A code of the model being run that is no row is warned of at the model's save and fails the run;
+# removing a row that a symbol of the model reads asks, naming the symbol.
 case_own_code() {
   fresh
   code_symbol T3 NONC T3 ZZ ZZ 0
   code_symbol T3 LEGGEM T3 M M 0
   new_model T3 M 1000 N _NONC L _LEGGEM
+  said "Attenzione: il simbolo NONC legge il codice ZZ, che non e' una riga del modello"
+  not_said "il simbolo LEGGEM legge"
   run_model T3
   expect_rc 1
   said "Il simbolo NONC legge il codice ZZ del modello T3, che non esiste nell'esercizio 2026."

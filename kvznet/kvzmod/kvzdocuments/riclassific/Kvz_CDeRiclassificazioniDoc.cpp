@@ -987,7 +987,8 @@ void Kvz_CDeRiclassificazioniDoc::AvvisaRapportiSenzaProgressivo()
 }
 
 std::map<std::string, std::vector<std::string>>
-Kvz_CDeRiclassificazioniDoc::CodiciLettiDaiSimboli(const std::vector<std::string>& codici)
+Kvz_CDeRiclassificazioniDoc::CodiciLettiDaiSimboli(const std::vector<std::string>& codici,
+												   std::map<std::string, std::string>* pMancanti)
 {
 	std::map<std::string, std::vector<std::string>> letti;
 	const Kvz_TRiclassificazioneTesta* pTesta = GetTesta();
@@ -1018,6 +1019,8 @@ Kvz_CDeRiclassificazioniDoc::CodiciLettiDaiSimboli(const std::vector<std::string
 			// The rows between the two ends' positions, as the run takes them.
 			const auto itDa = std::find(codici.begin(), codici.end(), da);
 			const auto itA = std::find(codici.begin(), codici.end(), a);
+			if (pMancanti && da == a && itDa == codici.end())
+				(*pMancanti)[Maiuscolo(d.f_NomeSimbolo.GetString())] = d.f_ValoreCodice.GetString().str();
 			if (itDa == codici.end() || itA == codici.end() || itDa > itA)
 				continue;
 			letti[Maiuscolo(d.f_NomeSimbolo.GetString())].assign(itDa, itA + 1);
@@ -1053,7 +1056,10 @@ void Kvz_CDeRiclassificazioniDoc::CaricaCodiciFormulaRighe()
 		codici.push_back(Maiuscolo(m_pDBTRighe->GetRiga(i)->f_CodRiclassificato.GetString()));
 	// The codes of this model a reclassified-code symbol reads: its own code for R and a code,
 	// the rows between the two ends of its definition for a symbol of another name.
-	const std::map<std::string, std::vector<std::string>> codiciDeiSimboli = CodiciLettiDaiSimboli(codici);
+	// A symbol over one code of this model that is no row fails the run: said while it can be mended.
+	std::map<std::string, std::string> mancanti;
+	std::set<std::string> mancantiDetti;
+	const std::map<std::string, std::vector<std::string>> codiciDeiSimboli = CodiciLettiDaiSimboli(codici, &mancanti);
 	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
 	{
 		Kvz_TRiclassificazioneRighe* pRiga = m_pDBTRighe->GetRiga(i);
@@ -1077,6 +1083,15 @@ void Kvz_CDeRiclassificazioniDoc::CaricaCodiciFormulaRighe()
 						const size_t inizio = nome.find_first_not_of('_');
 						if (inizio == std::string::npos)
 							continue;
+						if (auto it = mancanti.find(nome.substr(inizio));
+							it != mancanti.end() && mancantiDetti.insert(it->first).second)
+							GetMessages()->Add(
+								CString::Formatted(AfxLoadSourceString(_T("Attenzione: il simbolo %s legge il codice %s, "
+																		  "che non e' una riga del modello: la "
+																		  "riclassificazione dara' errore."),
+																	   kSource),
+												   GetSimboli().GetAt(k).GetString(), it->second.c_str()),
+								CMessages::MSG_WARNING);
 						auto& letti = letture[Maiuscolo(pRiga->f_CodRiclassificato.GetString())];
 						if (auto it = codiciDeiSimboli.find(nome.substr(inizio)); it != codiciDeiSimboli.end())
 							letti.insert(it->second.begin(), it->second.end());

@@ -127,7 +127,9 @@ public:
 	void CaricaCodiciFormulaRighe();
 	// By symbol name (upper case, without the underscore): the codes among codici (the rows' codes
 	// in their order) that each reclassified-code symbol of the model reads in this model.
-	std::map<std::string, std::vector<std::string>> CodiciLettiDaiSimboli(const std::vector<std::string>& codici);
+	// pMancanti, when given, gets the symbols over one code of the model that is no row, with it.
+	std::map<std::string, std::vector<std::string>>
+	CodiciLettiDaiSimboli(const std::vector<std::string>& codici, std::map<std::string, std::string>* pMancanti = nullptr);
 	void AvvisaRapportiSenzaProgressivo();
 	// The counters of the header's year from the stored usage details (all models), read when
 	// first looked at; bRileggi FALSE: the details read before serve, while this process has not
