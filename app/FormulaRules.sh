@@ -130,7 +130,7 @@ case_month_operator() {
   done
   # What it cannot sum is refused at the symbol's save.
   try open $docs.BDPropSimboloPBase --set PB_SYMB_MODELLO=T2 --set PB_SYMB_NOME_SIMBOLO=MEDIAMESE \
-    --press PB_SYMB_SEL_SALDO "--set=PB_SYMB_OPE_MESE=<=" "--set=PB_SYMB_F_AGGREG=Media" \
+    --press PB_SYMB_SEL_SALDO "--set=PB_SYMB_OPE_CONTO==" "--set=PB_SYMB_OPE_MESE=<=" "--set=PB_SYMB_F_AGGREG=Media" \
     --set PB_SYMB_CONTO_DA=30 --save
   said "Il mese del calcolo con un operatore diverso da \"=\" vuole la somma o il conteggio."
 }

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/erp/erpstockcomponents/ErpSymTable.h"
 #include "platform/mfc/CString.h"
 #include "platform/plvgeneric/DataObj.h"
 #include "platform/plvparser/Expression.h"
+#include "platform/plvparser/SymTable.h"
 
 namespace kvzdocuments {
 
@@ -104,7 +104,7 @@ public:
 			return std::nullopt;
 		CString testo = p.formula;
 		testo.Replace(',', '.');
-		ErpSymTable nomi;
+		SymTable nomi;
 		SymField* pDividendo = nomi.Add("_R" + p.dividendo, DataType::Double);
 		SymField* pDivisore = nomi.GetField("_R" + p.divisore);
 		if (!pDivisore)
