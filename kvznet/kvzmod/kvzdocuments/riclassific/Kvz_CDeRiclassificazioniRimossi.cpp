@@ -1,4 +1,4 @@
-// The rows a model's save removes: the other models' symbols that read their codes are named
+// The rows a model's save removes: the symbols (the model's own and other models') that read their codes
 // before anything is written, and the results of the codes go with the rows.
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_CDeRiclassificazioniDoc.h"
 
