@@ -1,5 +1,5 @@
-// The rows a model's save removes: the symbols (the model's own and other models') that read their codes
-// before anything is written, and the results of the codes go with the rows.
+// The rows a model's save removes: the symbols that read their codes, the model's own and other
+// models', are named before anything is written, and the results of the codes go with the rows.
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_CDeRiclassificazioniDoc.h"
 
 #include <set>
