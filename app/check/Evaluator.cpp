@@ -616,8 +616,13 @@ private:
                 for (const BudgetRow* p : BudgetRows(year, centre)) {
                     const BudgetRow& r = *p;
                     if (r.type == budgetType && r.month >= 1 && r.month <= 12 && r.kind == kind &&
-                        (anyAccount || Key(r.account) == Key(account)))
-                        *result[static_cast<size_t>(r.month - 1)] += sign * r.amount;
+                        (anyAccount || Key(r.account) == Key(account))) {
+                        // A budget row's sign is its account's kind of ledger's, as a plan row's.
+                        auto a = c_.accountByCode.find({r.year, Key(r.account)});
+                        bool flip = whereCdc && selContoVuoto && a != c_.accountByCode.end() &&
+                                    (a->second->tipoMastro == 0 || a->second->tipoMastro == 4);
+                        *result[static_cast<size_t>(r.month - 1)] += (flip ? -sign : sign) * r.amount;
+                    }
                 }
                 continue;
             }

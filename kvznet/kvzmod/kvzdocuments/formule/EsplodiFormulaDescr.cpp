@@ -14,6 +14,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodiciRiclassificato.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRighe.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciExtracont.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliOutputRiclass.h"
@@ -171,6 +172,7 @@ void Kvz_EsplodiFormulaDescr::AttachDefault(const DataInt& aEsercizio, const Dat
 	m_Modo = aModo;
 	m_ModoUlteriore = aModoUlteriore;
 	m_bDefaultAttached = TRUE;
+	m_bPerRaggruppamento.reset();
 }
 
 void Kvz_EsplodiFormulaDescr::Messaggio(const CString& strTesto)
@@ -289,12 +291,13 @@ BOOL Kvz_EsplodiFormulaDescr::EstraiSimboli(const CString& strOwner, const CStri
 			continue;
 		}
 		const Kvz_TAnagSimboli riga = *anagrafica.GetRecord();
+		Kvz_FormulaFlatElem* p = nullptr;
 		if (m_pRighe)
 		{
 			if (!inSospeso.IsEmpty() && !Aggiungi(TRUE, inSospeso, nLivello))
 				return FALSE;
 			inSospeso.Empty();
-			Kvz_FormulaFlatElem* p = Aggiungi(FALSE, letto.nome, nLivello);
+			p = Aggiungi(FALSE, letto.nome, nLivello);
 			if (!p)
 				return FALSE;
 			p->m_Tipo = riga.f_TipoSimbolo;
@@ -303,6 +306,19 @@ BOOL Kvz_EsplodiFormulaDescr::EstraiSimboli(const CString& strOwner, const CStri
 		}
 		// Another company's code is that company's figure, not a formula of this one to follow.
 		const WORD tipo = riga.f_TipoSimbolo.GetItemValue();
+		// Inside a model run by grouping its own code is its stored figure, share taken, as the
+		// run read it: not its formula over the whole company.
+		DataStr codice;
+		CString colonna;
+		if (tipo == 3 && !riga.f_UsaAziendaEsterna && CodiceScritto(letto.nome, codice, colonna))
+		{
+			if (p)
+			{
+				p->m_CodiceScritto = codice;
+				p->m_ColonnaScritta = colonna;
+			}
+			continue;
+		}
 		const bool bSegui = tipo == 1 || (tipo == 3 && !riga.f_UsaAziendaEsterna);
 		if (bSegui && !EsplodiSimbolo(letto.nome, riga.f_TipoSimbolo, pPadre, nLivello))
 			return FALSE;
@@ -371,6 +387,37 @@ BOOL Kvz_EsplodiFormulaDescr::EsplodiAlbero(std::vector<std::unique_ptr<Ramo>>& 
 	return TRUE;
 }
 
+bool Kvz_EsplodiFormulaDescr::CodiceScritto(const CString& strNome, DataStr& aCodice, CString& strColonna)
+{
+	if (!m_bPerRaggruppamento)
+	{
+		Kvz_TRRiclassificazioneTesta testa;
+		testa.SetSqlSession(AfxGetDefaultSqlSession());
+		const bool bTrovata = testa.FindRecord(m_Esercizio, m_Modello) == TableReader::FOUND;
+		const int nTipo = bTrovata ? testa.GetRecord()->f_TipoModello.GetItemValue() : 0;
+		m_bPerRaggruppamento = nTipo == 1 || nTipo == 2;
+	}
+	if (!*m_bPerRaggruppamento)
+		return false;
+	Kvz_TRSimboliCodiciRiclass reader;
+	reader.SetSqlSession(AfxGetDefaultSqlSession());
+	if (reader.FindRecord(m_Esercizio, DataStr(strNome), m_Modello) != TableReader::FOUND)
+		return false;
+	Kvz_TSimboliCodiciRiclass def = *reader.GetRecord();
+	Kvz_CompletaIntervallo(def.f_ValoreCodice, def.f_ValoreCodiceA);
+	const DataInt esercizio = def.f_ValoreEsSymb ? m_Esercizio : def.f_ValoreEs;
+	const DataStr modello = def.f_ValoreModelloSymb ? m_Modello : def.f_ValoreModello;
+	if (esercizio.GetValue() != m_Esercizio.GetValue() ||
+		Kvz_New_MngFormula::ChiaveTesto(modello.GetString()) != Kvz_New_MngFormula::ChiaveTesto(m_Modello.GetString()) ||
+		def.f_ValoreCodice.GetString() != def.f_ValoreCodiceA.GetString())
+		return false;
+	const bool bBudget = m_bBudget || def.f_ValoreDalBudget;
+	strColonna = kvz_formula::ColonnaDelCodice(bBudget, m_bBudget ? m_TipoBudget : def.f_TipoBudget,
+											   def.f_FormulaDaUsare.GetValue());
+	aCodice = def.f_ValoreCodice;
+	return !strColonna.IsEmpty();
+}
+
 CString Kvz_EsplodiFormulaDescr::ValorizzaRiclassific(const CString& strNome)
 {
 	Kvz_TRSimboliCodiciRiclass reader;
@@ -388,27 +435,9 @@ CString Kvz_EsplodiFormulaDescr::ValorizzaRiclassific(const CString& strNome)
 		m_bBudget = true;
 		m_TipoBudget = def.f_TipoBudget;
 	}
-	// The codes of the range whose rows stand between the two ends' rows in the model.
 	auto codici = [&] {
-		Kvz_TRRiclassificazioneRighe righe;
-		righe.SetSqlSession(AfxGetDefaultSqlSession());
-		auto posizione = [&](const DataStr& codice) {
-			return righe.FindRecord(esercizio, modello, codice) == TableReader::FOUND
-					   ? righe.GetRecord()->f_Posizione.GetValue()
-					   : 0;
-		};
-		const int daPos = posizione(def.f_ValoreCodice);
-		const int aPos = posizione(def.f_ValoreCodiceA);
-		Kvz_TCodiciRiclassificato c;
-		std::vector<DataStr> tra = Kvz_CodiciTra(c, c.f_Esercizio, &c.f_ModelloRiclassific, c.f_CodRiclassificato,
-												 esercizio, modello, def.f_ValoreCodice, def.f_ValoreCodiceA);
-		std::erase_if(tra, [&](const DataStr& codice) {
-			if (righe.FindRecord(esercizio, modello, codice) != TableReader::FOUND)
-				return false;  // a code without a row is looked up, and said missing
-			const int pos = righe.GetRecord()->f_Posizione.GetValue();
-			return pos < daPos || pos > aPos;
-		});
-		return tra;
+		return Kvz_CodiciDelModelloTra(AfxGetDefaultSqlSession(), esercizio, modello, def.f_ValoreCodice,
+									   def.f_ValoreCodiceA);
 	};
 	return kvz_formula::TestoCodici(def, codici, [&](const DataStr& codice) {
 		return CercaFormulaRiclassificato(esercizio, modello, codice, def.f_FormulaDaUsare);

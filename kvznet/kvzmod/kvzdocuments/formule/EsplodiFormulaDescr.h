@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // Explains a formula instead of computing it: a flat list of its pieces of text and of the
 // symbols it names, following the formulas of extra-accounting and reclassified codes one level
 // deeper and the macros it uses; each symbol then gets a sentence saying what it reads, and a
@@ -52,6 +53,10 @@ public:
 	DataStr m_VoceConto;
 	DataStr m_VoceCentro;
 	DataEnum m_VoceTipoCentro{E_KVZ_TIPOCENTROCOMM, 0};
+	// A code of a model run by grouping, read as the run stored it (share taken): its code and
+	// the results' column; no column otherwise.
+	DataStr m_CodiceScritto;
+	CString m_ColonnaScritta;
 	Kvz_FormulaFlat m_Dettagli;
 };
 
@@ -87,6 +92,9 @@ private:
 	BOOL EsplodiSimbolo(const CString& strNome, const DataEnum& aTipo, Ramo* pPadre, int nLivello);
 	BOOL EsplodiAlbero(std::vector<std::unique_ptr<Ramo>>& albero, int nLivello);
 	CString ValorizzaRiclassific(const CString& strNome);
+	// Whether the symbol is a code of the model being exploded that its run by grouping reads as
+	// stored; then its code and the results' column.
+	bool CodiceScritto(const CString& strNome, DataStr& aCodice, CString& strColonna);
 	CString ValorizzaExtracont(const CString& strNome);
 	CString CercaFormulaRiclassificato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice,
 									   const DataInt& aIndice);
@@ -128,4 +136,5 @@ private:
 	// Whether the formula being walked is a budget formula, and of which budget.
 	bool m_bBudget = false;
 	DataEnum m_TipoBudget{E_KVZ_TIPOBUDGET, 0};
+	std::optional<bool> m_bPerRaggruppamento;  // the model is run by grouping (per centre or job)
 };

@@ -104,6 +104,53 @@ std::vector<DataStr> Kvz_CodiciTra(SqlRecord& rec, DataObj& colEsercizio, DataOb
 	return codici;
 }
 
+std::vector<DataStr> Kvz_CodiciDelModelloTra(SqlSession* pSession, const DataInt& esercizio, const DataStr& modello,
+											 const DataStr& da, const DataStr& a)
+{
+	Kvz_TRRiclassificazioneRighe righe;
+	righe.SetSqlSession(pSession);
+	auto posizione = [&](const DataStr& codice) {
+		return righe.FindRecord(esercizio, modello, codice) == TableReader::FOUND ? righe.GetRecord()->f_Posizione.GetValue()
+																				   : 0;
+	};
+	const int daPos = posizione(da);
+	const int aPos = posizione(a);
+	std::vector<DataStr> codici;
+	if (daPos != 0 && aPos != 0)
+	{
+		// The order of the codes' text is not the model's: "VP".."VA" runs down the rows.
+		Kvz_TRiclassificazioneRighe r;
+		SqlTable t(&r, pSession);
+		t.Open(FALSE, FALSE, TRUE);
+		t.SelectAll();
+		t.AddParam("p1", r.f_Esercizio);
+		t.AddFilterColumn(r.f_Esercizio);
+		t.AddParam("p2", r.f_ModelloRiclassific);
+		t.AddFilterColumn(r.f_ModelloRiclassific);
+		t.AddParam("p3", r.f_Posizione);
+		t.AddParam("p4", r.f_Posizione);
+		t.AddBetweenColumn(r.f_Posizione);
+		t.AddSortColumn(r.f_Posizione);
+		t.SetParamValue("p1", esercizio);
+		t.SetParamValue("p2", modello);
+		t.SetParamValue("p3", DataInt(daPos));
+		t.SetParamValue("p4", DataInt(aPos));
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			codici.push_back(r.f_CodRiclassificato);
+		t.Close();
+		return codici;
+	}
+	Kvz_TCodiciRiclassificato c;
+	codici = Kvz_CodiciTra(c, c.f_Esercizio, &c.f_ModelloRiclassific, c.f_CodRiclassificato, esercizio, modello, da, a);
+	std::erase_if(codici, [&](const DataStr& codice) {
+		if (righe.FindRecord(esercizio, modello, codice) != TableReader::FOUND)
+			return false;  // a code without a row is looked up, and said missing
+		const int pos = righe.GetRecord()->f_Posizione.GetValue();
+		return pos < daPos || pos > aPos;
+	});
+	return codici;
+}
+
 // ---- Kvz_New_AlberoMacro -------------------------------------------------------------------
 
 Kvz_New_AlberoMacroRamo* Kvz_New_AlberoMacro::GetRamo(int i) const
@@ -472,7 +519,7 @@ BOOL Kvz_New_MngFormula::PreprocessForMacro(CString& strText)
 }
 
 // Expands the macros of the text, whose chain of enclosing macros is given: whole names only,
-// each macro's text verbatim, a macro met again inside itself reported and refused. A macro
+// each macro's text in brackets, a macro met again inside itself reported and refused. A macro
 // once expanded holds no cycle, so its expansion is reused for every later reference.
 BOOL Kvz_New_MngFormula::EspandiMacro(CString& strText, std::vector<CString>& catena,
 									  std::map<CString, CString>& espanse)
@@ -524,7 +571,10 @@ BOOL Kvz_New_MngFormula::EspandiMacro(CString& strText, std::vector<CString>& ca
 				return FALSE;
 			it = espanse.emplace(letto.nome, formula).first;
 		}
+		// A macro is one value: __M*2 doubles the whole of M's text.
+		out += '(';
 		out += it->second.str();
+		out += ')';
 		if (out.size() > static_cast<size_t>(MaxLunghezzaEspansa))
 		{
 			Messaggio(CString::Formatted(
@@ -1199,31 +1249,18 @@ BOOL Kvz_New_MngFormula::ValorizzaRiclassific(const CString& strNome)
 			return bValutato;
 		}
 
-		// The rows between the two ends' positions in the model.
 		Kvz_TRRiclassificazioneRighe& righe = m_TRRighe;
 		auto cercaRiga = [&](const DataStr& codice) -> const Kvz_TRiclassificazioneRighe* {
 			if (pLetture)
 				return pLetture->Riga(esercizio, modello, codice);
 			return righe.FindRecord(esercizio, modello, codice) == TableReader::FOUND ? righe.GetRecord() : nullptr;
 		};
-		auto posizione = [&](const DataStr& codice) -> int {
-			const Kvz_TRiclassificazioneRighe* pRiga = cercaRiga(codice);
-			return pRiga ? pRiga->f_Posizione.GetValue() : 0;
-		};
-		const int daPos = posizione(def.f_ValoreCodice);
-		const int aPos = posizione(def.f_ValoreCodiceA);
 
 		BOOL bOk = TRUE;
 		int nSelezionati = 0;
 		auto valuta = [&](const DataStr& codice) -> bool {
 			const Kvz_TRiclassificazioneRighe* pRiga = cercaRiga(codice);
 			const bool bTrovato = pRiga != nullptr;
-			if (bTrovato)
-			{
-				const int pos = pRiga->f_Posizione.GetValue();
-				if (pos < daPos || pos > aPos)
-					return false;
-			}
 			++nSelezionati;
 			// A row of this run's model stored with its share is read as stored.
 			if (const auto& valoriRighe = Radice().m_ValoriRighe; valoriRighe && !m_RigaAnagrafica.f_UsaAziendaEsterna)
@@ -1242,13 +1279,7 @@ BOOL Kvz_New_MngFormula::ValorizzaRiclassific(const CString& strNome)
 			if (bTrovato && !m_RigaAnagrafica.f_UsaAziendaEsterna && pRiga->f_TipoRiga.GetItemValue() >= 6 &&
 				pRiga->f_TipoRiga.GetItemValue() <= 9)
 			{
-				const int n = def.f_FormulaDaUsare.GetValue();
-				const CString colonna = bBudget ? CString(tipoBudget.GetItemValue() == 1   ? "ValoreBudgetB"
-														 : tipoBudget.GetItemValue() == 2 ? "ValoreBudgetC"
-																						   : "ValoreBudgetA")
-										: n == 0			? CString("Valore")
-										: n >= 1 && n <= 10 ? CString::Formatted("Valore%d", n)
-															: CString();
+				const CString colonna = ColonnaDelCodice(bBudget, tipoBudget, def.f_FormulaDaUsare.GetValue());
 				if (colonna.IsEmpty())
 					return false;
 				SommaRigaScritta(*pSimbolo, esercizio, modello, codice, colonna);
@@ -1274,11 +1305,9 @@ BOOL Kvz_New_MngFormula::ValorizzaRiclassific(const CString& strNome)
 			valuta(def.f_ValoreCodice);
 		else
 		{
-			Kvz_TCodiciRiclassificato codici;
 			int nConteggio = 0;
-			for (const DataStr& codice : Kvz_CodiciTra(codici, codici.f_Esercizio, &codici.f_ModelloRiclassific,
-												   codici.f_CodRiclassificato, esercizio, modello, def.f_ValoreCodice,
-												   def.f_ValoreCodiceA))
+			for (const DataStr& codice :
+				 Kvz_CodiciDelModelloTra(Sessione(), esercizio, modello, def.f_ValoreCodice, def.f_ValoreCodiceA))
 			{
 				nConteggio += valuta(codice) ? 1 : 0;
 				if (!bOk)
@@ -1290,8 +1319,12 @@ BOOL Kvz_New_MngFormula::ValorizzaRiclassific(const CString& strNome)
 				conteggi.fill(nConteggio);
 				Media(*pSimbolo, conteggi, UltimoMese());
 			}
+			// A range that selects nothing has no figure to give: the formula fails, never 0.
 			if (bOk && nSelezionati == 0)
+			{
 				NessunCodice(strNome, def.f_ValoreCodice, def.f_ValoreCodiceA, modello);
+				bOk = FALSE;
+			}
 		}
 		if (!bOk)
 			ScartaSimbolo(strNome);
@@ -1312,17 +1345,20 @@ BOOL Kvz_New_MngFormula::RiclassificatoEsiste(const CString& strNome, const Data
 	Kvz_New_External* pExternal = bEsterna ? GetDatabase(m_RigaAnagrafica.f_Azienda) : nullptr;
 	if (pExternal && !pExternal->GetConnection())
 		return TRUE;  // said once when the connection failed
-	// The model being run is there, even while its rows are being written.
-	if (!bEsterna && ChiaveTesto(aModello.GetString()) == ChiaveTesto(m_Modello.GetString()) &&
-		aEsercizio.GetValue() == m_Esercizio.GetValue())
-		return TRUE;
 	const bool bUnCodice = aDa.GetString() == aA.GetString();
+	// The model being run is there, even while its rows are being written; in a run its rows are
+	// stored, and a code of it that is no row has no formula to give.
+	const bool bModelloInCorso = !bEsterna && ChiaveTesto(aModello.GetString()) == ChiaveTesto(m_Modello.GetString()) &&
+								 aEsercizio.GetValue() == m_Esercizio.GetValue();
+	Kvz_New_LettureStabili* pLetture = bEsterna ? nullptr : Letture();
+	if (bModelloInCorso && (!bUnCodice || !pLetture))
+		return TRUE;
 	if (bUnCodice)
 	{
 		BOOL bRiga = FALSE;
 		if (pExternal)
 			bRiga = pExternal->RigaEsiste(aEsercizio, aModello, aDa);
-		else if (Kvz_New_LettureStabili* pLetture = Letture())
+		else if (pLetture)
 			bRiga = pLetture->Riga(aEsercizio, aModello, aDa) != nullptr;
 		else
 			bRiga = m_TRRighe.FindRecord(aEsercizio, aModello, aDa) == TableReader::FOUND;
@@ -1330,10 +1366,10 @@ BOOL Kvz_New_MngFormula::RiclassificatoEsiste(const CString& strNome, const Data
 			return TRUE;
 	}
 	// A model is there with its header, or with rows of its own.
-	BOOL bModello = FALSE;
+	BOOL bModello = bModelloInCorso;
 	if (pExternal)
 		bModello = pExternal->ModelloEsiste(aEsercizio, aModello);
-	else if (!(bModello = ModelloEsiste(aEsercizio, aModello)))
+	else if (!bModello && !(bModello = ModelloEsiste(aEsercizio, aModello)))
 	{
 		Kvz_TRiclassificazioneRighe r;
 		SqlTable t(&r, Sessione());
@@ -1532,7 +1568,10 @@ BOOL Kvz_New_MngFormula::ValorizzaExtracont(const CString& strNome)
 					break;
 			}
 			if (tra.empty())
+			{
 				NessunCodice(strNome, def.f_ValoreCodice, def.f_ValoreCodiceA, DataStr());
+				bOk = FALSE;
+			}
 		}
 		if (!bOk)
 		{

@@ -49,6 +49,12 @@ void Kvz_CompletaIntervallo(DataStr& aDa, DataStr& aA);
 // register has models.
 std::vector<DataStr> Kvz_CodiciTra(SqlRecord& rec, DataObj& colEsercizio, DataObj* pColModello, DataStr& colCodice,
 								   const DataInt& esercizio, const DataStr& modello, const DataStr& da, const DataStr& a);
+// The codes of a range of a model's codes, in order: by the rows' positions when both ends are
+// rows of the model; else the registered codes between the two, less the rows that stand outside
+// the ends' positions.
+class SqlSession;
+std::vector<DataStr> Kvz_CodiciDelModelloTra(SqlSession* pSession, const DataInt& esercizio, const DataStr& modello,
+											 const DataStr& da, const DataStr& a);
 
 // A grouped account a symbol's condition selects, with its level in the grouping (1: it has no
 // grouping account above it).
@@ -421,6 +427,9 @@ private:
 		bool Letto(int nMese) const { return nMese >= da && nMese <= a && nMese != escluso; }
 	};
 	MesiSimbolo MesiRighe(const Kvz_TSimboliPianoBase& def) const;
+	// A symbol over the month of the calculation compared by an operator other than "=": each
+	// month the sum of the months the operator takes from it, out of the months read one by one.
+	void SommaMesiDelCalcolo(const Kvz_TSimboliPianoBase& def, Kvz_New_Simbolo& simbolo) const;
 	// The select texts: month column, the three amounts and the ledger kind (empty unless read).
 	void ComponiSelect(const Kvz_TSimboliPianoBase& def, CString& strMese, CString& strExpr1, CString& strExpr2,
 					   CString& strExpr3, CString& strExpr4);

@@ -68,6 +68,15 @@ CString FormulaDellaRiga(const Rec& r, int numero, bool bBudget, const DataEnum&
 	}
 }
 
+// The results' column a code symbol reads: the budget's own, the main value or a further one;
+// empty for a formula number that has none.
+inline CString ColonnaDelCodice(bool bBudget, const DataEnum& aTipoBudget, int numero)
+{
+	if (bBudget)
+		return aTipoBudget.GetItemValue() == 1 ? "ValoreBudgetB" : aTipoBudget.GetItemValue() == 2 ? "ValoreBudgetC" : "ValoreBudgetA";
+	return numero == 0 ? CString("Valore") : numero >= 1 && numero <= 10 ? CString::Formatted("Valore%d", numero) : CString();
+}
+
 // The codes of a register between two ends, in order: the year's, and the model's where the
 // register has models.
 inline std::vector<DataStr> CodiciTra(SqlRecord& rec, DataObj& colEsercizio, DataObj* pColModello, DataStr& colCodice,

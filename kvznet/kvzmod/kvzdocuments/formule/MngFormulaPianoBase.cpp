@@ -198,6 +198,7 @@ BOOL Kvz_New_MngFormula::ValorizzaPianoBase(const CString& strChiave, const Kvz_
 	if (!(m_RigaAnagrafica.f_UsaAziendaEsterna ? Ext_ValorizzaPianoBase(m_RigaAnagrafica.f_Azienda, simbolo, def)
 											   : ValorizzaPianoBaseLocale(def, simbolo)))
 		return FALSE;
+	SommaMesiDelCalcolo(def, simbolo);
 	std::array<double, 12> valori{};
 	for (int m = 0; m < 12; ++m)
 		valori[static_cast<size_t>(m)] = simbolo.m_Valori[m].GetValue();
@@ -210,6 +211,10 @@ CString Kvz_New_MngFormula::ErroreDefinizione(const Kvz_TSimboliPianoBase& def) 
 	const int aggreg = def.f_AggregFunction.GetItemValue();
 	if (aggreg > 5)
 		return CString::Formatted(AfxLoadSourceString("funzione di aggregazione %d non prevista", kSource), aggreg);
+	if (!def.f_ValDaMeseConst && def.f_TipoOpeMese.GetItemValue() != 0 && aggreg != 0 && aggreg != 2)
+		return AfxLoadSourceString("il mese del calcolo con un operatore diverso da \"=\" vuole la somma o il "
+								   "conteggio",
+								   kSource);
 	const int opeConto = def.f_TipoOpeConto.GetItemValue();
 	if (opeConto > 8)
 		return CString::Formatted(AfxLoadSourceString("operatore sul conto %d non previsto", kSource), opeConto);
@@ -370,9 +375,11 @@ Kvz_New_MngFormula::MesiSimbolo Kvz_New_MngFormula::MesiRighe(const Kvz_TSimboli
 	MesiSimbolo m;
 	if (!def.f_ValDaMeseConst)
 	{
-		// The month of the calculation: each month computed reads its own rows.
-		m.da = m_MeseIniziale.GetValue();
-		m.a = fino ? fino : ultimo;
+		// The month of the calculation: each month computed reads its own rows; compared by
+		// another operator, the months are read one by one and summed afterwards.
+		const bool bUguale = def.f_TipoOpeMese.GetItemValue() == 0;
+		m.da = bUguale ? m_MeseIniziale.GetValue() : 1;
+		m.a = bUguale ? (fino ? fino : ultimo) : std::max(fino, ultimo);
 		return m;
 	}
 	// A month of the definition, compared by the operator.
@@ -413,6 +420,41 @@ Kvz_New_MngFormula::MesiSimbolo Kvz_New_MngFormula::MesiRighe(const Kvz_TSimboli
 	return m;
 }
 
+void Kvz_New_MngFormula::SommaMesiDelCalcolo(const Kvz_TSimboliPianoBase& def, Kvz_New_Simbolo& simbolo) const
+{
+	const int ope = def.f_TipoOpeMese.GetItemValue();
+	if (def.f_ValDaMeseConst || ope == 0)
+		return;
+	const int ultimo = UltimoMese();
+	const int fino = def.f_ValAMeseConst && def.f_ValAMese.GetValue() != 0 ? def.f_ValAMese.GetValue() : 0;
+	std::array<double, 12> mesi{};
+	for (int m = 0; m < 12; ++m)
+		mesi[static_cast<size_t>(m)] = simbolo.m_Valori[m].GetValue();
+	for (int m = 1; m <= 12; ++m)
+	{
+		// The months the operator takes from month m: "<=" the year to date, "<" the months
+		// before, ">=" and ">" to the last month computed, "<>" all but m, between m and the end.
+		int da = 1, a = ultimo, escluso = 0;
+		switch (ope)
+		{
+		case 1: a = m; break;
+		case 2: da = m; break;
+		case 3: a = m - 1; break;
+		case 4: da = m + 1; break;
+		case 5: escluso = m; break;
+		default:
+			da = m;
+			a = fino ? fino : m;
+			break;
+		}
+		double somma = 0;
+		for (int k = std::max(da, 1); k <= std::min(a, 12); ++k)
+			if (k != escluso)
+				somma += mesi[static_cast<size_t>(k - 1)];
+		simbolo.m_Valori[m - 1] = somma;
+	}
+}
+
 int Kvz_New_MngFormula::SceltaImporto(const Kvz_TSimboliPianoBase& def) const
 {
 	const int modo = m_Modo.GetItemValue();
@@ -421,8 +463,19 @@ int Kvz_New_MngFormula::SceltaImporto(const Kvz_TSimboliPianoBase& def) const
 
 CString Kvz_New_MngFormula::ValoreRigaSql(const Kvz_TSimboliPianoBase& def) const
 {
+	const CString mastri = CString(
+		fmt::format("({}, {})", DataEnum(E_TIPOMASTRO, 0).GetValue(), DataEnum(E_TIPOMASTRO, 4).GetValue()));
 	if (IsBudget(def))
-		return Quotato("ImportoMese");
+	{
+		// A budget row has no ledger kind of its own: its account's gives the sign, as for the
+		// base plan's rows.
+		if (!Kvz_SegnoDaMastro(def))
+			return Quotato("ImportoMese");
+		const CString b = Quotato(Kvz_TBudgetRighe::GetStaticName());
+		return CString(fmt::format("(CASE WHEN (SELECT a.\"TipoMastro\" FROM {} a WHERE a.\"Esercizio\" = {}.\"Esercizio\" "
+								   "AND a.\"ContoKvz\" = {}.\"ContoKvz\") IN {} THEN -1 ELSE 1 END) * \"ImportoMese\"",
+								   Quotato(Kvz_TAnagContiKvz::GetStaticName()).str(), b.str(), b.str(), mastri.str()));
+	}
 	const int scelta = SceltaImporto(def);
 	// The adjusted value: the balance where there is no accrual, else the adjusted total.
 	CString valore = scelta == 0   ? Quotato("SaldoContabile")
@@ -431,9 +484,7 @@ CString Kvz_New_MngFormula::ValoreRigaSql(const Kvz_TSimboliPianoBase& def) cons
 														"\"SaldoContabile\" ELSE \"TotaleAssestato\" END)",
 														GetMonEpsilon()));
 	if (Kvz_SegnoDaMastro(def))
-		valore = CString(fmt::format("(CASE WHEN \"TipoMastro\" IN ({}, {}) THEN -1 ELSE 1 END) * {}",
-									 DataEnum(E_TIPOMASTRO, 0).GetValue(), DataEnum(E_TIPOMASTRO, 4).GetValue(),
-									 valore.str()));
+		valore = CString(fmt::format("(CASE WHEN \"TipoMastro\" IN {} THEN -1 ELSE 1 END) * {}", mastri.str(), valore.str()));
 	return valore;
 }
 

@@ -51,6 +51,51 @@ BOOL Kvz_CDeRiclassificazioniDoc::RifiutaCopia(const CString& strTesto, UINT nFo
 	return FALSE;
 }
 
+// The source and the target of a copy are given, and differ; otherwise said, with the field to mend.
+BOOL Kvz_CDeRiclassificazioniDoc::CopiaIndicata()
+{
+	const Kvz_TRiclassificazioneTesta* pTesta = GetTesta();
+	if (RCL_COPIA_ESERC.IsEmpty())
+	{
+		RifiutaCopia(AfxLoadSourceString(_T("Indicare l'esercizio da cui copiare."), kSource), IDC_RCL_COPIA_ESERC);
+		return FALSE;
+	}
+	if (RCL_COPIA_DA.IsEmpty())
+	{
+		RifiutaCopia(AfxLoadSourceString(_T("Indicare il modello da cui copiare."), kSource), IDC_RCL_COPIA_DA);
+		return FALSE;
+	}
+	if (pTesta->f_Esercizio.IsEmpty())
+	{
+		RifiutaCopia(AfxLoadSourceString(_T("Indicare l'esercizio."), kSource), IDC_RCL_ESERCIZIO);
+		return FALSE;
+	}
+	if (pTesta->f_ModelloRiclassific.IsEmpty())
+	{
+		RifiutaCopia(AfxLoadSourceString(_T("Indicare il modello."), kSource), IDC_RCL_MODELLO);
+		return FALSE;
+	}
+	if (pTesta->f_Esercizio.GetValue() == RCL_COPIA_ESERC.GetValue() &&
+		pTesta->f_ModelloRiclassific.GetString() == RCL_COPIA_DA.GetString())
+	{
+		RifiutaCopia(AfxLoadSourceString(_T("Il modello da cui copiare e' il modello stesso."), kSource), IDC_RCL_COPIA_DA);
+		return FALSE;
+	}
+	return TRUE;
+}
+
+// The header's kind and the share its rows are multiplied by come with the copy; a description
+// typed stays.
+void Kvz_CDeRiclassificazioniDoc::PrendiTestata(const Kvz_TRiclassificazioneTesta& orig)
+{
+	Kvz_TRiclassificazioneTesta* pTesta = GetTesta();
+	pTesta->f_TipoModello = orig.f_TipoModello;
+	pTesta->f_FormulaCalcParametrico = orig.f_FormulaCalcParametrico;
+	if (pTesta->f_Descrizione.IsEmpty())
+		pTesta->f_Descrizione = orig.f_Descrizione;
+	m_nTipoModello = orig.f_TipoModello.GetItemValue();
+}
+
 // The copy reads the source into memory and fills the form's rows, groupings and column titles;
 // its codes and symbols are written by the model's save, in the save's transaction. A failure
 // anywhere leaves the database and the form as they were.
@@ -60,32 +105,8 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 		return;
 	Kvz_TRiclassificazioneTesta* pTesta = GetTesta();
 	const CString strEsiste = AfxLoadSourceString(_T("Il modello %s esercizio %s esiste gia'."), kSource);
-	if (RCL_COPIA_ESERC.IsEmpty())
-	{
-		RifiutaCopia(AfxLoadSourceString(_T("Indicare l'esercizio da cui copiare."), kSource), IDC_RCL_COPIA_ESERC);
+	if (!CopiaIndicata())
 		return;
-	}
-	if (RCL_COPIA_DA.IsEmpty())
-	{
-		RifiutaCopia(AfxLoadSourceString(_T("Indicare il modello da cui copiare."), kSource), IDC_RCL_COPIA_DA);
-		return;
-	}
-	if (pTesta->f_Esercizio.IsEmpty())
-	{
-		RifiutaCopia(AfxLoadSourceString(_T("Indicare l'esercizio."), kSource), IDC_RCL_ESERCIZIO);
-		return;
-	}
-	if (pTesta->f_ModelloRiclassific.IsEmpty())
-	{
-		RifiutaCopia(AfxLoadSourceString(_T("Indicare il modello."), kSource), IDC_RCL_MODELLO);
-		return;
-	}
-	if (pTesta->f_Esercizio.GetValue() == RCL_COPIA_ESERC.GetValue() &&
-		pTesta->f_ModelloRiclassific.GetString() == RCL_COPIA_DA.GetString())
-	{
-		RifiutaCopia(AfxLoadSourceString(_T("Il modello da cui copiare e' il modello stesso."), kSource), IDC_RCL_COPIA_DA);
-		return;
-	}
 	CPLVContext* pContext = GetContext();
 	if (!pContext || !pContext->StartTransaction())
 	{
@@ -129,8 +150,7 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 			RifiutaCopia(MessaggioTipoDrivers(), IDC_RCL_COPIA_DA);
 			return;
 		}
-		pTesta->f_TipoModello = tipo;
-		m_nTipoModello = tipo.GetItemValue();
+		PrendiTestata(*teste.GetRecord());
 		if (tipo.GetItemValue() == KVZ_MODELLO_COMMESSA && !LeggiCommessa())
 		{
 			annulla();
@@ -217,6 +237,27 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	}
 
 	// Committed: the form takes the source's rows, groupings and column titles.
+	PrendiCopia(righe, raggruppamenti, descrizioni, bFormule);
+	ApplicaTipoModello();
+	AggiornaLookupModello();
+	IntitolaColonneFormula();
+	if (m_pDBTRighe->GetSize() > 0)
+		SetContestoRiga(m_pDBTRighe->GetRiga(0));
+	CaricaCodiciFormulaRighe();
+	annulla();
+	SetModifiedFlag();
+	m_bCopiaInCorso = TRUE;
+	AggiornaSimboliRighe();
+	UpdateDataView();
+}
+
+void Kvz_CDeRiclassificazioniDoc::PrendiCopia(const std::vector<std::unique_ptr<Kvz_TRiclassificazioneRighe>>& righe,
+											  const std::vector<std::unique_ptr<Kvz_TRiclassificazioneRaggrupp>>& raggruppamenti,
+											  const std::vector<std::unique_ptr<Kvz_TDescrFormula>>& descrizioni,
+											  BOOL bFormule)
+{
+	const DataInt aEsDest = GetTesta()->f_Esercizio;
+	const DataStr aModDest = GetTesta()->f_ModelloRiclassific;
 	m_pDBTRighe->RemoveAll(FALSE);
 	for (const auto& pOrig : righe)
 	{
@@ -260,17 +301,6 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	}
 	// A source without titles still leaves the model its fourteen.
 	m_pDBTDescrizioni->CreaDescrizioni();
-	ApplicaTipoModello();
-	AggiornaLookupModello();
-	IntitolaColonneFormula();
-	if (m_pDBTRighe->GetSize() > 0)
-		SetContestoRiga(m_pDBTRighe->GetRiga(0));
-	CaricaCodiciFormulaRighe();
-	annulla();
-	SetModifiedFlag();
-	m_bCopiaInCorso = TRUE;
-	AggiornaSimboliRighe();
-	UpdateDataView();
 }
 
 BOOL Kvz_CDeRiclassificazioniDoc::ScriviCopia()
@@ -361,18 +391,27 @@ BOOL Kvz_CDeRiclassificazioniDoc::CopiaTuttiISimboli()
 		kvz_copia::CopiaSimboli<Kvz_TSimboliPianoBase, Kvz_TUSimboliPianoBase>(pSession, aEsOrig, aModOrig, aEsDest,
 																			   aModDest, [](Kvz_TSimboliPianoBase&) {});
 		CopiaElenchiConti(pSession, aEsOrig, aModOrig);
-		// A job model's extra-accounting codes named after the job follow it to the new job.
+		// A job model's extra-accounting codes named after the job follow it to the new job; a
+		// centre's (ADD_PRD) name the new centre (ADD_LAB), whose own figures they must read.
 		const BOOL bCommessa = tipo == KVZ_MODELLO_COMMESSA;
+		const BOOL bCentro = tipo == KVZ_MODELLO_CENTRO;
 		if (bCommessa && !kvz_copia::LeggiSimboli<Kvz_TSimboliCodiciExtracont>(pSession, aEsOrig, aModOrig).empty())
 			CreaCodiceExtracontabile(aModOrig, aModDest);
+		const std::string orig = aModOrig.GetString().str(), dest = aModDest.GetString().str();
+		auto adatta = [&](DataStr& aCodice) {
+			const std::string codice = aCodice.GetString().str();
+			if (codice == orig)
+				aCodice = aModDest;
+			else if (bCentro && codice.size() > orig.size() && codice.compare(codice.size() - orig.size(), orig.size(), orig) == 0 &&
+					 codice[codice.size() - orig.size() - 1] == '_')
+				aCodice = DataStr(CString((codice.substr(0, codice.size() - orig.size()) + dest).c_str()));
+		};
 		kvz_copia::CopiaSimboli<Kvz_TSimboliCodiciExtracont, Kvz_TUSimboliCodiciExtracont>(
 			pSession, aEsOrig, aModOrig, aEsDest, aModDest, [&](Kvz_TSimboliCodiciExtracont& r) {
-				if (!bCommessa)
+				if (!bCommessa && !bCentro)
 					return;
-				if (r.f_ValoreCodice.GetString() == aModOrig.GetString())
-					r.f_ValoreCodice = aModDest;
-				if (r.f_ValoreCodiceA.GetString() == aModOrig.GetString())
-					r.f_ValoreCodiceA = aModDest;
+				adatta(r.f_ValoreCodice);
+				adatta(r.f_ValoreCodiceA);
 			});
 		kvz_copia::CopiaSimboli<Kvz_TSimboliOutputRiclass, Kvz_TUSimboliOutputRiclass>(
 			pSession, aEsOrig, aModOrig, aEsDest, aModDest,
@@ -402,7 +441,8 @@ void Kvz_CDeRiclassificazioniDoc::CopiaElenchiConti(SqlSession* pSession, const 
 		// A list on the source's own job or cost centre moves to the target's.
 		const BOOL bSostituisci = bSuCentro && pConto->f_CentroCommessa.GetString() == aModOrig.GetString();
 		const DataStr centro = bSostituisci ? aModDest : pConto->f_CentroCommessa;
-		if (bSostituisci)
+		// A list over the centre with all its accounts names no account to split.
+		if (bSostituisci && !pConto->f_ContoSelez.IsEmpty())
 			AssicuraCentroConto(pSession, aEsDest, pConto->f_ContoSelez, pConto->f_TipoCentroComm, aModDest);
 		if (trovaConto.FindRecord(aEsDest, pConto->f_NomeSimbolo, aModDest, pConto->f_ContoSelez,
 								  pConto->f_TipoCentroComm, centro) == TableReader::NOT_FOUND)

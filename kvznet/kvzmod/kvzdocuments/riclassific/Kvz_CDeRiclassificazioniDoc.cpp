@@ -969,12 +969,17 @@ void Kvz_CDeRiclassificazioniDoc::AvvisaRapportiSenzaProgressivo()
 				kvzdocuments::CodiceDivisore(Kvz_DBTRiclassificRighe::Formula(pRiga, f).GetString().str(), codici);
 			if (divisore.IsEmpty())
 				continue;
+			// A symbol (a headcount) divides as much as a code does.
+			const CString per = divisore[0] == '_'
+									? CString::Formatted(AfxLoadSourceString(_T("per %s"), kSource), divisore.GetString())
+									: CString::Formatted(AfxLoadSourceString(_T("per il codice %s"), kSource),
+														 divisore.GetString());
 			GetMessages()->Add(
-				CString::Formatted(AfxLoadSourceString(_T("Attenzione: la riga con codice %s divide per il codice %s "
+				CString::Formatted(AfxLoadSourceString(_T("Attenzione: la riga con codice %s divide %s "
 														  "senza dividendo e divisore per progressivo: su più mesi "
 														  "le stampe ne daranno la somma dei rapporti mensili."),
 													   kSource),
-								   pRiga->f_CodRiclassificato.GetString().GetString(), divisore.GetString()),
+								   pRiga->f_CodRiclassificato.GetString().GetString(), per.GetString()),
 				CMessages::MSG_WARNING);
 			break;
 		}
@@ -982,7 +987,8 @@ void Kvz_CDeRiclassificazioniDoc::AvvisaRapportiSenzaProgressivo()
 }
 
 std::map<std::string, std::vector<std::string>>
-Kvz_CDeRiclassificazioniDoc::CodiciLettiDaiSimboli(const std::vector<std::string>& codici)
+Kvz_CDeRiclassificazioniDoc::CodiciLettiDaiSimboli(const std::vector<std::string>& codici,
+												   std::map<std::string, std::string>* pMancanti)
 {
 	std::map<std::string, std::vector<std::string>> letti;
 	const Kvz_TRiclassificazioneTesta* pTesta = GetTesta();
@@ -1013,6 +1019,8 @@ Kvz_CDeRiclassificazioniDoc::CodiciLettiDaiSimboli(const std::vector<std::string
 			// The rows between the two ends' positions, as the run takes them.
 			const auto itDa = std::find(codici.begin(), codici.end(), da);
 			const auto itA = std::find(codici.begin(), codici.end(), a);
+			if (pMancanti && da == a && itDa == codici.end())
+				(*pMancanti)[Maiuscolo(d.f_NomeSimbolo.GetString())] = d.f_ValoreCodice.GetString().str();
 			if (itDa == codici.end() || itA == codici.end() || itDa > itA)
 				continue;
 			letti[Maiuscolo(d.f_NomeSimbolo.GetString())].assign(itDa, itA + 1);
@@ -1048,7 +1056,10 @@ void Kvz_CDeRiclassificazioniDoc::CaricaCodiciFormulaRighe()
 		codici.push_back(Maiuscolo(m_pDBTRighe->GetRiga(i)->f_CodRiclassificato.GetString()));
 	// The codes of this model a reclassified-code symbol reads: its own code for R and a code,
 	// the rows between the two ends of its definition for a symbol of another name.
-	const std::map<std::string, std::vector<std::string>> codiciDeiSimboli = CodiciLettiDaiSimboli(codici);
+	// A symbol over one code of this model that is no row fails the run: said while it can be mended.
+	std::map<std::string, std::string> mancanti;
+	std::set<std::string> mancantiDetti;
+	const std::map<std::string, std::vector<std::string>> codiciDeiSimboli = CodiciLettiDaiSimboli(codici, &mancanti);
 	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
 	{
 		Kvz_TRiclassificazioneRighe* pRiga = m_pDBTRighe->GetRiga(i);
@@ -1072,6 +1083,15 @@ void Kvz_CDeRiclassificazioniDoc::CaricaCodiciFormulaRighe()
 						const size_t inizio = nome.find_first_not_of('_');
 						if (inizio == std::string::npos)
 							continue;
+						if (auto it = mancanti.find(nome.substr(inizio));
+							it != mancanti.end() && mancantiDetti.insert(it->first).second)
+							GetMessages()->Add(
+								CString::Formatted(AfxLoadSourceString(_T("Attenzione: il simbolo %s legge il codice %s, "
+																		  "che non e' una riga del modello: la "
+																		  "riclassificazione dara' errore."),
+																	   kSource),
+												   GetSimboli().GetAt(k).GetString(), it->second.c_str()),
+								CMessages::MSG_WARNING);
 						auto& letti = letture[Maiuscolo(pRiga->f_CodRiclassificato.GetString())];
 						if (auto it = codiciDeiSimboli.find(nome.substr(inizio)); it != codiciDeiSimboli.end())
 							letti.insert(it->second.begin(), it->second.end());

@@ -20,6 +20,8 @@
 class HKLJobs;
 class Kvz_FormulaFlat;
 class HKLCostCenters;
+class Kvz_TRiclassificazioneRaggrupp;
+class Kvz_TDescrFormula;
 struct Kvz_RegistroCodici;
 
 enum : UINT
@@ -125,7 +127,9 @@ public:
 	void CaricaCodiciFormulaRighe();
 	// By symbol name (upper case, without the underscore): the codes among codici (the rows' codes
 	// in their order) that each reclassified-code symbol of the model reads in this model.
-	std::map<std::string, std::vector<std::string>> CodiciLettiDaiSimboli(const std::vector<std::string>& codici);
+	// pMancanti, when given, gets the symbols over one code of the model that is no row, with it.
+	std::map<std::string, std::vector<std::string>>
+	CodiciLettiDaiSimboli(const std::vector<std::string>& codici, std::map<std::string, std::string>* pMancanti = nullptr);
 	void AvvisaRapportiSenzaProgressivo();
 	// The counters of the header's year from the stored usage details (all models), read when
 	// first looked at; bRileggi FALSE: the details read before serve, while this process has not
@@ -220,6 +224,12 @@ protected:
 	void OnTipoModelloChanged();
 	void OnEsercizioCopiaChanged();
 	void OnCopiaModello();
+	BOOL CopiaIndicata();
+	void PrendiTestata(const Kvz_TRiclassificazioneTesta& orig);
+	// The form takes a copy's rows (with their formulas when asked), groupings and column titles.
+	void PrendiCopia(const std::vector<std::unique_ptr<Kvz_TRiclassificazioneRighe>>& righe,
+					 const std::vector<std::unique_ptr<Kvz_TRiclassificazioneRaggrupp>>& raggruppamenti,
+					 const std::vector<std::unique_ptr<Kvz_TDescrFormula>>& descrizioni, BOOL bFormule);
 	void OnRigaChanged();
 	void OnCodiceRigaChanged();
 	void OnDescrizioneRigaChanged();

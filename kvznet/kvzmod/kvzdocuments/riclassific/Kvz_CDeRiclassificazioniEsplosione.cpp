@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/EsplodiFormulaDescr.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_CDeRiclassificazioniDoc.h"
@@ -21,6 +22,8 @@
 #include "platform/plvgenlib/CParsedCtrl.h"
 #include "platform/plvgenlib/CommandManager.h"
 #include "platform/plvrendoviewer/CRendoDoc.h"
+#include "platform/plvoledb/SqlException.h"
+#include "platform/plvoledb/SqlTable.h"
 #include "platform/plvrendoviewer/CRendoInfo.h"
 
 namespace {
@@ -181,6 +184,61 @@ void Kvz_CDeRiclassificazioniDoc::OnEsplodiFormula()
 		pCmd->ReleaseReport(pReport);
 }
 
+namespace {
+// A code read as its model's run by grouping stored it: its figure of the month and from January.
+Kvz_RigaEsplosione::Dettaglio RigaScritta(SqlSession* pSession, const DataInt& aEsercizio, const DataStr& aModello,
+										  const Kvz_FormulaFlatElem& e, WORD modo, int mese)
+{
+	Kvz_RigaEsplosione::Dettaglio d;
+	d.Testi[1] = e.m_CodiceScritto;
+	d.Testi[2] = DataStr(CString("Valore memorizzato dall'elaborazione"));
+	Kvz_TRiclassificato rec;
+	DataObj* pCampo = rec.GetDataObjFromColumnName(e.m_ColonnaScritta);
+	if (!pCampo)
+		return d;
+	// The run of the kind exploded when one was made, else the usual run's.
+	std::map<long, std::pair<double, double>> perTipo;  // by data kind: month, from January
+	try
+	{
+		SqlTable t(&rec, pSession);
+		t.Open(FALSE);
+		t.Select(rec.f_Mese);
+		t.Select(rec.f_TipoDatoPianoBase);
+		t.Select(*pCampo);
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.AddParam("p2", rec.f_ModelloRiclassific);
+		t.AddFilterColumn(rec.f_ModelloRiclassific);
+		t.AddParam("p3", rec.f_CodRiclassificato);
+		t.AddFilterColumn(rec.f_CodRiclassificato);
+		t.SetParamValue("p1", aEsercizio);
+		t.SetParamValue("p2", aModello);
+		t.SetParamValue("p3", e.m_CodiceScritto);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+		{
+			const double v = static_cast<const DataMon*>(pCampo)->GetValue();
+			auto& [nelMese, progressivo] = perTipo[static_cast<long>(rec.f_TipoDatoPianoBase.GetItemValue())];
+			if (rec.f_Mese.GetValue() == mese)
+				nelMese += v;
+			if (rec.f_Mese.GetValue() <= mese)
+				progressivo += v;
+		}
+		t.Close();
+	}
+	catch (const SqlException& ex)
+	{
+		ex.ShowError();
+	}
+	auto it = perTipo.find(modo);
+	if (it == perTipo.end())
+		it = perTipo.find(0);
+	const auto [nelMese, progressivo] = it == perTipo.end() ? std::pair<double, double>() : it->second;
+	d.Importi[0] = nelMese;
+	d.Importi[1] = progressivo;
+	return d;
+}
+}  // namespace
+
 void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 {
 	const int mese = std::clamp(m_MeseEsplosione.GetValue(), 1, 12);
@@ -225,6 +283,12 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 		// own choice counts it.
 		if (!e.m_bTesto && e.m_Tipo.GetItemValue() == 1 && modo == 1)
 			altroDato.insert(e.m_Testo.GetString());
+		if (!e.m_bTesto && !e.m_ColonnaScritta.IsEmpty())
+		{
+			m_RigheEsplosione.back().Dettagli.push_back(
+				RigaScritta(GetReadOnlySqlSession(), m_EsercizioEsplosione, modello, e, modo, mese));
+			continue;
+		}
 		if (e.m_bTesto || e.m_Tipo.GetItemValue() != 0 ||
 			simboli.FindRecord(m_EsercizioEsplosione, e.m_Testo, modello) != TableReader::FOUND)
 			continue;
@@ -261,9 +325,13 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 			else if (!bElenco)
 				perChiave.emplace(Kvz_New_MngFormula::ChiaveTesto(d.m_Testo.GetString()), dettagli.size() - 1);
 		}
-		// Another company's rows are not this database's: its lines stay without amounts.
+		// Another company's rows are not this database's: its symbol is listed without lines, so
+		// that no 0 stands where its figure would.
 		if (e.m_bAziendaEsterna)
+		{
+			dettagli.clear();
 			continue;
+		}
 
 		std::vector<std::array<double, 12>> valori(dettagli.size());
 		std::array<bool, 12> mesiLetti{};

@@ -1,5 +1,5 @@
-// The rows a model's save removes: the other models' symbols that read their codes are named
-// before anything is written, and the results of the codes go with the rows.
+// The rows a model's save removes: the symbols that read their codes, the model's own and other
+// models', are named before anything is written, and the results of the codes go with the rows.
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_CDeRiclassificazioniDoc.h"
 
 #include <set>
@@ -58,7 +58,7 @@ BOOL Kvz_CDeRiclassificazioniDoc::ConfermaRigheLette(const std::set<std::tuple<i
 {
 	if (rimosse.empty())
 		return TRUE;
-	std::set<CString> codici, modelli;
+	std::set<CString> codici, modelli, simboli;
 	try
 	{
 		Kvz_TRAnagSimboli anagrafica(this);
@@ -68,11 +68,13 @@ BOOL Kvz_CDeRiclassificazioniDoc::ConfermaRigheLette(const std::set<std::tuple<i
 			return anagrafica.FindRecord(aEsercizio, aNome, aModello) != TableReader::FOUND ||
 				   anagrafica.GetRecord()->f_UsaAziendaEsterna != TRUE;
 		};
-		// Only a symbol over one code fails without it; a range reads the codes there are.
+		// Only a symbol over one code fails without it; a range reads the codes there are. A
+		// row's own symbol goes with the row; the model's other symbols over it fail too.
 		auto letto = [&](const auto& p, int anno, const std::string& modello) {
 			const std::string da = Chiave(p->f_ValoreCodice.GetString());
 			if (da != Chiave(p->f_ValoreCodiceA.GetString()) ||
-				Chiave(p->f_ModelloRiclassific.GetString()) == Chiave(modello.c_str()))
+				(Chiave(p->f_ModelloRiclassific.GetString()) == Chiave(modello.c_str()) &&
+				 Chiave(p->f_NomeSimbolo.GetString()) == "R" + da))
 				return;
 			for (const auto& [a, m, codice] : rimosse)
 				if (a == anno && Chiave(codice.c_str()) == da &&
@@ -80,6 +82,7 @@ BOOL Kvz_CDeRiclassificazioniDoc::ConfermaRigheLette(const std::set<std::tuple<i
 				{
 					codici.insert(codice.c_str());
 					modelli.insert(p->f_ModelloRiclassific.GetString());
+					simboli.insert(p->f_NomeSimbolo.GetString() + " di " + p->f_ModelloRiclassific.GetString());
 				}
 		};
 		std::set<std::pair<int, std::string>> modelliRimossi;
@@ -93,6 +96,12 @@ BOOL Kvz_CDeRiclassificazioniDoc::ConfermaRigheLette(const std::set<std::tuple<i
 					 GetReadOnlySqlSession(), &Kvz_TSimboliCodiciRiclass::f_Esercizio, esercizio,
 					 &Kvz_TSimboliCodiciRiclass::f_ValoreModello, strModello))
 				if (p->f_ValoreModelloSymb != TRUE)
+					letto(p, anno, modello);
+			// The model's own symbols over the model evaluated read this one's rows.
+			for (const auto& p : kvz_copia::LeggiDi<Kvz_TSimboliCodiciRiclass>(
+					 GetReadOnlySqlSession(), &Kvz_TSimboliCodiciRiclass::f_Esercizio, esercizio,
+					 &Kvz_TSimboliCodiciRiclass::f_ModelloRiclassific, strModello))
+				if (p->f_ValoreModelloSymb == TRUE)
 					letto(p, anno, modello);
 			for (const auto& p : kvz_copia::LeggiDi<Kvz_TSimboliOutputRiclass>(
 					 GetReadOnlySqlSession(), &Kvz_TSimboliOutputRiclass::f_Esercizio, esercizio,
@@ -109,10 +118,10 @@ BOOL Kvz_CDeRiclassificazioniDoc::ConfermaRigheLette(const std::set<std::tuple<i
 		return TRUE;
 	const CString testo =
 		codici.size() == 1
-			? CString::Formatted(AfxLoadSourceString("La riga %s e' letta dai simboli dei modelli %s", kSource),
-								 Elenco(codici).GetString(), Elenco(modelli).GetString())
-			: CString::Formatted(AfxLoadSourceString("Le righe %s sono lette dai simboli dei modelli %s", kSource),
-								 Elenco(codici).GetString(), Elenco(modelli).GetString());
+			? CString::Formatted(AfxLoadSourceString("La riga %s e' letta dai simboli dei modelli %s (%s)", kSource),
+								 Elenco(codici).GetString(), Elenco(modelli).GetString(), Elenco(simboli).GetString())
+			: CString::Formatted(AfxLoadSourceString("Le righe %s sono lette dai simboli dei modelli %s (%s)", kSource),
+								 Elenco(codici).GetString(), Elenco(modelli).GetString(), Elenco(simboli).GetString());
 	return AfxMessageBox(testo + AfxLoadSourceString(": daranno errore a ogni riclassificazione. Salvare comunque il "
 													  "modello?",
 													  kSource),

@@ -79,14 +79,10 @@ public:
 		std::vector<size_t> righe;
 		int posizione = 0;
 	};
-	struct Progressivo
-	{
-		CString segno, dividendo, divisore;
-	};
 
 	std::vector<Riga> m_Righe;
 	std::map<CString, Codice> m_Codici;
-	std::map<CString, Progressivo> m_RigheModello;  // selection by model: the model rows' settings
+	std::map<CString, kvzdocuments::ProgressivoCodice> m_RigheModello;  // selection by model: the model rows' settings
 };
 
 
@@ -287,6 +283,7 @@ BOOL Kvz_CStampaReportRiclassificDoc::EstraiDati()
 			m.Select(riga.f_SegnoDaApplicare);
 			m.Select(riga.f_CodRiclDividendoProgr);
 			m.Select(riga.f_CodRiclDivisoreProgr);
+			m.Select(riga.f_Formula);
 			m.AddParam("p7", riga.f_Esercizio);
 			m.AddFilterColumn(riga.f_Esercizio);
 			m.AddParam("p8", riga.f_ModelloRiclassific);
@@ -299,7 +296,7 @@ BOOL Kvz_CStampaReportRiclassificDoc::EstraiDati()
 			for (m.Query(); !m.IsEOF(); m.MoveNext())
 				e.m_RigheModello[riga.f_CodRiclassificato.GetString()] = {
 					riga.f_SegnoDaApplicare.GetString(), riga.f_CodRiclDividendoProgr.GetString(),
-					riga.f_CodRiclDivisoreProgr.GetString()};
+					riga.f_CodRiclDivisoreProgr.GetString(), riga.f_Formula.GetString()};
 			m.Close();
 		}
 	}
@@ -342,8 +339,7 @@ BOOL Kvz_CStampaReportRiclassificDoc::EstraiDati()
 				}
 	}
 	else
-		for (const auto& [codice, p] : e.m_RigheModello)
-			progressivi[codice] = {p.segno, p.dividendo, p.divisore};
+		progressivi = e.m_RigheModello;
 	kvzdocuments::ProgressiviCalcolati calcolo(progressivi, valoreDi);
 
 	kvzdocuments::RigaQuadrimestre* pUltima = nullptr;

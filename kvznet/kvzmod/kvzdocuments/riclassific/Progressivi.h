@@ -13,12 +13,15 @@
 
 #include "platform/mfc/CString.h"
 #include "platform/plvgeneric/DataObj.h"
+#include "platform/plvparser/Expression.h"
+#include "platform/plvparser/SymTable.h"
 
 namespace kvzdocuments {
 
 struct ProgressivoCodice
 {
 	CString segno, dividendo, divisore;
+	CString formula = CString();  // the row's formula over the two codes (_RMOL/_RVP*100); empty: their quotient
 
 	bool IsDefinito() const { return !dividendo.IsEmpty() && !divisore.IsEmpty(); }
 	// Its figures are quotients: any sign other than "+", "-", "*" divides.
@@ -58,7 +61,7 @@ public:
 		else if (IsZero(s))
 			m_DivisoriNulli.insert(codice);
 		else
-			r = d / s;
+			r = FormulaSuiTotali(p, d, s).value_or(d / s);
 		m_Fatti[codice] = r;
 		return r;
 	}
@@ -93,6 +96,31 @@ public:
 
 	static bool IsZero(double v) { return v < GetMonEpsilon() && v > -GetMonEpsilon(); }
 
+	// A quotient's formula applied to the range's dividend and divisor (a percentage stays one);
+	// none when it reads anything but the two codes and numbers.
+	static std::optional<double> FormulaSuiTotali(const ProgressivoCodice& p, double d, double s)
+	{
+		if (p.formula.IsEmpty())
+			return std::nullopt;
+		CString testo = p.formula;
+		testo.Replace(',', '.');
+		SymTable nomi;
+		SymField* pDividendo = nomi.Add("_R" + p.dividendo, DataType::Double);
+		SymField* pDivisore = nomi.GetField("_R" + p.divisore);
+		if (!pDivisore)
+			pDivisore = nomi.Add("_R" + p.divisore, DataType::Double);
+		Parser parser(testo, nullptr, -1, 0);
+		Expression expr(&nomi);
+		if (!expr.Parse(parser, DataType::Double, 0))
+			return std::nullopt;
+		pDividendo->SetValue(d);
+		pDivisore->SetValue(s);
+		double r = 0;
+		if (!expr.Eval(r))
+			return std::nullopt;
+		return r;
+	}
+
 private:
 	const std::map<CString, ProgressivoCodice>& m_Codici;
 	std::function<double(const CString&)> m_Valore;
@@ -101,25 +129,41 @@ private:
 	std::set<CString> m_DivisoriNulli;
 };
 
-// The first of the codes that a formula divides by through its result ("/_RVP", "/ (_RVP)"),
-// empty when it divides by none. A row that does so without a progressive has, over several
-// months, the sum of its monthly quotients.
+// What a formula first divides by through a name: a code of the model through its result
+// ("/_RVP", "/ (_RVP)") as the code, any other symbol or a macro as written ("_ADDETTI",
+// "__M"); empty when it divides by numbers alone. A row that does so without a progressive has,
+// over several months, the sum of its monthly quotients.
 inline CString CodiceDivisore(const std::string& formula, const std::set<std::string>& codici)
 {
-	auto parte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+	auto parte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
 	for (size_t at = formula.find('/'); at != std::string::npos; at = formula.find('/', at + 1))
 	{
 		size_t i = at + 1;
 		while (i < formula.size() && (formula[i] == ' ' || formula[i] == '('))
 			++i;
-		if (formula.compare(i, 2, "_R") != 0)
+		if (i >= formula.size() || formula[i] != '_')
 			continue;
-		size_t fine = i + 2;
+		size_t fine = i + 1;
 		while (fine < formula.size() && parte(formula[fine]))
 			++fine;
-		const std::string codice = formula.substr(i + 2, fine - i - 2);
-		if (codici.count(codice))
-			return CString(codice.c_str());
+		const std::string nome = formula.substr(i, fine - i);
+		// Divided and multiplied again by a name (x/_ADDC*_ADDETTI), an amount is rescaled, not a
+		// ratio made.
+		size_t dopo = fine;
+		while (dopo < formula.size() && (formula[dopo] == ' ' || formula[dopo] == ')'))
+			++dopo;
+		if (dopo < formula.size() && formula[dopo] == '*')
+		{
+			++dopo;
+			while (dopo < formula.size() && (formula[dopo] == ' ' || formula[dopo] == '('))
+				++dopo;
+			if (dopo < formula.size() && formula[dopo] == '_')
+				continue;
+		}
+		if (nome.size() > 2 && nome.compare(0, 2, "_R") == 0 && codici.count(nome.substr(2)))
+			return CString(nome.substr(2).c_str());
+		if (nome.find_first_not_of('_') != std::string::npos)
+			return CString(nome.c_str());
 	}
 	return CString();
 }

@@ -343,6 +343,12 @@ BOOL Kvz_CPropSimboloPBaseDoc::VerificaSimbolo()
 							_T("riga dal database).")));
 		return FALSE;
 	}
+	// Compared by an operator, the month of the calculation sums the months it takes: an average,
+	// a maximum or a minimum of them is no sum of the months'.
+	if (m_ValDaMeseConst != TRUE && m_TipoOpeMese.GetItemValue() != 0 && m_AggregFunction.GetItemValue() != 0 &&
+		m_AggregFunction.GetItemValue() != 2)
+		return rifiuta(Testo(_T("Il mese del calcolo con un operatore diverso da \"=\" vuole la somma o il conteggio.")),
+					   &m_AggregFunction);
 	// Accounts of several grouping levels count the same amounts more than once: said, not
 	// refused (a user may mean it). Another company's accounts are not at hand here.
 	if (opeConto != kOpeElenco && m_UsaAziendaEsterna != TRUE)

@@ -118,13 +118,13 @@ TEST_F(Legacy, TheSameFormulasGiveTheCurrentEnginesValueOfTheMonth)
 	EXPECT_TRUE(Messaggi().empty());
 }
 
-TEST_F(Legacy, DiffersByDesignOnMacrosDecimalCommasAndUnfilteredMonths)
+TEST_F(Legacy, DiffersByDesignOnDecimalCommasAndUnfilteredMonths)
 {
 	Dati();
-	// A macro is one operand here, a piece of text in the current engine.
+	// A macro is one operand in both.
 	Macro("M", "_A + _B");
 	EXPECT_EQ(Legacy1("__M * 2", 3), (30 + 4) * 2);
-	EXPECT_EQ(Corrente("__M * 2", 3), 30 + 4 * 2);
+	EXPECT_EQ(Corrente("__M * 2", 3), (30 + 4) * 2);
 	// No decimal comma here.
 	EXPECT_EQ(Corrente("1,5 + _A", 3), 31.5);
 	EXPECT_TRUE(std::isnan(Legacy1("1,5 + _A", 3)));

@@ -261,7 +261,7 @@ TEST_F(Formule, NamesReadFollowTheProcesssOwnWritesWithoutReadingAgain)
 	}
 }
 
-TEST_F(Formule, MacroExpansionReplacesWholeNamesVerbatimAndStops)
+TEST_F(Formule, MacroExpansionReplacesWholeNamesAsOneValueAndStops)
 {
 	Macro("M", "_A + _B");
 	Macro("M2", "__M - _C");
@@ -286,9 +286,9 @@ TEST_F(Formule, MacroExpansionReplacesWholeNamesVerbatimAndStops)
 		const char* messaggio;
 	};
 	const Case cases[] = {
-		{"__M * 2", true, "_A + _B * 2", nullptr},  // no parentheses are added
-		{"__M2/__M", true, "_A + _B - _C/_A + _B", nullptr},
-		{"__X + __XY", true, "_X1 + _Y1", nullptr},  // X does not touch the start of XY
+		{"__M * 2", true, "(_A + _B) * 2", nullptr},  // a macro is one value
+		{"__M2/__M", true, "((_A + _B) - _C)/(_A + _B)", nullptr},
+		{"__X + __XY", true, "(_X1) + (_Y1)", nullptr},  // X does not touch the start of XY
 		{"__ + 1", true, "__ + 1", nullptr},      // no name: left for the syntax check
 		{"__S", false, nullptr, "Ricorsivita' trovata sulla macro S appartenente alla macro S."},
 		{"1 + __P", false, nullptr, "Ricorsivita' trovata sulla macro P appartenente alla macro Q."},
@@ -354,10 +354,10 @@ TEST_F(Formule, PreparationExpandsThenNeutralisesThenTurnsCommasIntoPoints)
 	CString testo = "__M + _E1 + 10,5";
 	auto modo1 = Motore("", 1);
 	ASSERT_TRUE(modo1->PreparaTesto(testo));
-	EXPECT_EQ(testo, "1 * _A + 0 + 10.5");
+	EXPECT_EQ(testo, "(1 * _A) + 0 + 10.5");
 
 	testo = "__M + _E1 + 10,5";
 	auto modo0 = Motore("", 0);
 	ASSERT_TRUE(modo0->PreparaTesto(testo));
-	EXPECT_EQ(testo, "_E2 * _A + _E1 + 10.5");
+	EXPECT_EQ(testo, "(_E2 * _A) + _E1 + 10.5");
 }

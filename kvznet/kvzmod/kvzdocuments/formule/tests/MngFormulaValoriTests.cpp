@@ -96,11 +96,12 @@ TEST_F(Valori, ADatabaseErrorInsideACodeSymbolFailsTheEvaluation)
 	SimboloRiclass("R", "X", "X");
 	SimboloRiclass("RR", "X", "Y");
 	SimboloRiclass("REX", "Y", "Y");
+	SimboloRiclass("RAY", "A", "Y");  // an end that is no row: the registered codes between the two
 	{
 		auto f = Motore();
-		f->AttachFormula("_EX1 + _REX + _RR + 1");
+		f->AttachFormula("_EX1 + _REX + _RR + _RAY + 1");
 		ASSERT_TRUE(f->Eval());
-		EXPECT_EQ(Mesi(*f), Costante(7 + 14 + 17 + 1));
+		EXPECT_EQ(Mesi(*f), Costante(7 + 14 + 17 + 17 + 1));
 	}
 	struct Caso
 	{
@@ -111,7 +112,7 @@ TEST_F(Valori, ADatabaseErrorInsideACodeSymbolFailsTheEvaluation)
 		{"Kvz_CodExtracontabiliMesi", {"_EX1 + 1", "_EXR + 1", "_REX + 1", "1 + _EX1"}},
 		{"Kvz_CodExtracontabili", {"_EXR + 1"}},
 		{"Kvz_RiclassificazioneRighe", {"_R + 1", "_RR", "_REX * 2"}},
-		{"Kvz_CodiciRiclassificato", {"_RR + 1"}},
+		{"Kvz_CodiciRiclassificato", {"_RAY + 1"}},
 	};
 	for (const Caso& c : cases)
 	{
@@ -206,34 +207,36 @@ TEST_F(Valori, AnAccountPatternTakesTheUsersWildcards)
 	EXPECT_EQ(Messaggi(), V{});
 }
 
-// A range of codes that selects none is said once per symbol, with its ends.
-TEST_F(Valori, ARangeThatSelectsNoCodeIsSaid)
+// A range of a model's codes runs down its rows; one that selects no code fails the formula,
+// said once per symbol with its ends.
+TEST_F(Valori, ARangeThatSelectsNoCodeFailsNamingItsEnds)
 {
 	Calcolo::Riga("VA", 2, "5");
 	Calcolo::Riga("VP", 1, "7");
-	SimboloRiclass("GIRATO", "VP", "VA");   // by code VP..VA holds nothing
-	SimboloRiclass("DRITTO", "VA", "VP");   // by code both, by position VA (2) to VP (1): none
+	SimboloRiclass("GIRATO", "VP", "VA");   // by code VP..VA holds nothing, by position both
+	SimboloRiclass("DRITTO", "VA", "VP");   // by position VA (2) to VP (1): none
 	SimboloRiclass("BUONO", "VA", "VA");
 	CodiceExtra("C1", [](int) { return CString("1"); });
 	SimboloExtraSu("EXVUOTO", "D1", "D9");
 	struct Caso
 	{
 		const char* formula;
+		bool ok;
 		double atteso;
 		V messaggi;
 	};
 	const Caso cases[] = {
-		{"_GIRATO + _GIRATO + 1", 1, {"Il simbolo GIRATO non seleziona alcun codice: da VP a VA del modello MOD."}},
-		{"_DRITTO", 0, {"Il simbolo DRITTO non seleziona alcun codice: da VA a VP del modello MOD."}},
-		{"_BUONO", 5, {}},
-		{"_EXVUOTO", 0, {"Il simbolo EXVUOTO non seleziona alcun codice: da D1 a D9."}},
+		{"_GIRATO + _GIRATO + 1", true, 25, {}},
+		{"_DRITTO", false, 0, {"Il simbolo DRITTO non seleziona alcun codice: da VA a VP del modello MOD."}},
+		{"_BUONO", true, 5, {}},
+		{"_EXVUOTO", false, 0, {"Il simbolo EXVUOTO non seleziona alcun codice: da D1 a D9."}},
 	};
 	for (const Caso& c : cases)
 	{
 		m_Messaggi.Clear();
 		auto f = Motore();
 		f->AttachFormula(c.formula);
-		ASSERT_TRUE(f->Eval()) << c.formula;
+		EXPECT_EQ(f->Eval() != FALSE, c.ok) << c.formula;
 		EXPECT_EQ(Mesi(*f), Costante(c.atteso)) << c.formula;
 		EXPECT_EQ(Messaggi(), c.messaggi) << c.formula;
 	}

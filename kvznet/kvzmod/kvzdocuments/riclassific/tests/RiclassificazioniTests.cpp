@@ -372,8 +372,9 @@ TEST(CodiceDivisore, TheCodeAFormulaDividesByThroughItsResult)
 {
 	const std::set<std::string> codici{"VP", "RO"};
 	const std::pair<const char*, const char*> casi[] = {
-		{"_RRO/_RVP*100", "VP"}, {"_RRO / ( _RVP )", "VP"}, {"_RRO/_RVPX", ""},
-		{"_RRO/2", ""},			 {"_RVP*_RRO", ""},			{"(_RRO+1)/_RRO", "RO"},
+		{"_RRO/_RVP*100", "VP"}, {"_RRO / ( _RVP )", "VP"}, {"_RRO/_RVPX", "_RVPX"}, {"_RPE/_ADDETTI", "_ADDETTI"},
+		{"_RRO/2", ""},			 {"_RVP*_RRO", ""},			{"(_RRO+1)/_RRO", "RO"},  {"_RRO/__M", "__M"},
+		{"-_DIRETTO/_ADDC*_ADDETTI", ""}, {"(_RMD-_RPE)/_ADDC * _ADDETTI", ""},
 	};
 	for (auto [formula, atteso] : casi)
 		EXPECT_EQ(kvzdocuments::CodiceDivisore(formula, codici), atteso) << formula;
