@@ -36,7 +36,7 @@ const std::vector<StepKind>& StepKinds()
         {"rebuild-remove-unused", 1, nullptr},
         {"pbase-symbol", 4, nullptr},
         {"pbase-symbol-months", 2, nullptr},
-        {"pbase-symbol-month-to-date", 1, "a symbol of the months up to the run's reads the run's month alone"},
+        {"pbase-symbol-month-to-date", 1, nullptr},
         {"row-add", 6, nullptr},
         {"row-edit", 5, nullptr},
         {"row-delete", 3, nullptr},
@@ -116,7 +116,7 @@ const std::vector<StepKind>& StepKinds()
         {"row-macro", 2, nullptr},
         {"row-code-symbol", 3, nullptr},
         {"row-code-symbol-budget", 1, "the checker reads the main formula where a code symbol names a budget's"},
-        {"row-code-symbol-order", 1, "a code symbol's range is read in the codes' text order, not the rows'"},
+        {"row-code-symbol-order", 1, nullptr},
         {"row-result-symbol-range", 2, nullptr},
         {"row-result-symbol-budget", 1, "the checker reads budget A where a result symbol names budget B or C"},
         {"row-pbase-symbol-months", 2, nullptr},
@@ -126,7 +126,7 @@ const std::vector<StepKind>& StepKinds()
         {"model-centre-new", 2, nullptr},
         {"model-job-new", 2, nullptr},
         {"model-job-copy", 2, nullptr},
-        {"model-centre-copy", 1, "a per-centre model copied from another centre's keeps no share formula and reads its centre"},
+        {"model-centre-copy", 1, nullptr},
         {"run-data-kind", 2, nullptr},
     };
     return kinds;
