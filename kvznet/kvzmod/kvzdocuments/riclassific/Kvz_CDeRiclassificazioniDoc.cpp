@@ -1500,11 +1500,13 @@ BOOL Kvz_CDeRiclassificazioniDoc::CanDoDeleteRecord()
 	if (!codici.empty())
 		strLettori += CString::Formatted("%s simboli dei modelli %s leggono le formule dei suoi codici",
 										 strLettori.IsEmpty() ? " I" : ", i", elenco(codici).GetString());
-	if (!drivers.empty())
-		strLettori += CString::Formatted("%s drivers %s lo hanno tra i modelli di destinazione",
-										 strLettori.IsEmpty() ? " I" : " e i", elenco(drivers).GetString());
 	if (!strLettori.IsEmpty())
 		strLettori += ": daranno errore a ogni riclassificazione.";
+	// A driver's target that is no model shares nothing: the drivers lose it, with its increments.
+	m_bTogliDaiDrivers = !drivers.empty();
+	if (m_bTogliDaiDrivers)
+		strLettori += CString::Formatted(" I drivers %s lo hanno tra i modelli di destinazione: ne sara' tolto.",
+										 elenco(drivers).GetString());
 	return AfxMessageBox(CString::Formatted(AfxLoadSourceString("Cancellare il modello %s dell'esercizio %d con i suoi "
 																"risultati?%s",
 																kSource),
@@ -1518,6 +1520,28 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnDeleteTransaction()
 	const Kvz_TRiclassificazioneTesta* pTesta = GetTesta();
 	m_ModelloDaAzzerare = pTesta->f_ModelloRiclassific;
 	m_EsercizioDaAzzerare = pTesta->f_Esercizio;
+	if (m_bTogliDaiDrivers)
+	{
+		SqlSession* pSession = GetUpdatableSqlSession();
+		const CString questaDitta = _T("TRIM(Ditta) IN ('', '.')");
+		pSession->ExecuteSQL(CString::Formatted("DELETE FROM KvzDriversModelli WHERE EsercizioRiclassific = ? AND "
+												"ModelloRiclassific = ? AND %s",
+												questaDitta.GetString()),
+							 {&pTesta->f_Esercizio, &pTesta->f_ModelloRiclassific});
+		pSession->ExecuteSQL(CString::Formatted("DELETE FROM KvzDriversScritti WHERE EsercizioRiclassific = ? AND "
+												"ModelloRiclassific = ? AND %s",
+												questaDitta.GetString()),
+							 {&pTesta->f_Esercizio, &pTesta->f_ModelloRiclassific});
+		// The increments of a target the driver no longer has, in any year.
+		pSession->ExecuteSQL(
+			CString::Formatted("DELETE FROM KvzDriversIncrementi WHERE ModelloRiclassificInter = ? AND %s AND NOT EXISTS "
+							   "(SELECT 1 FROM KvzDriversModelli m WHERE m.Esercizio = KvzDriversIncrementi.Esercizio AND "
+							   "m.ModelloDrivers = KvzDriversIncrementi.ModelloDrivers AND m.Ditta = "
+							   "KvzDriversIncrementi.Ditta AND m.ModelloRiclassific = "
+							   "KvzDriversIncrementi.ModelloRiclassificInter)",
+							   questaDitta.GetString()),
+			{&pTesta->f_ModelloRiclassific});
+	}
 	// A model whose symbols could not all go stays whole.
 	return CancellaTuttiISimboli();
 }

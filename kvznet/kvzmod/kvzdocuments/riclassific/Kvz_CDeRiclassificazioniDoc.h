@@ -196,6 +196,8 @@ public:
 	BOOL m_bCopiaSuRighe = FALSE;  // over rows typed before: their symbols go
 	std::vector<Kvz_SimboloNonSalvato> m_SimboliCopia;  // what the copy gives the model, as its save writes it
 	DataStr m_ModelloDaAzzerare;
+	// The cost drivers of this company that have the model being deleted among their targets.
+	bool m_bTogliDaiDrivers = false;
 	DataInt m_EsercizioDaAzzerare;
 
 	// Explosion of a formula: the year and month valued (the progressive from January), the
