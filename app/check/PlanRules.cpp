@@ -264,9 +264,8 @@ void BudgetShare(const Company& c, Faults& faults) {
 // account's budget gives its centres and jobs their share of its rows. So the family of an
 // account: its budgets and those of every account below it, with their centres and jobs.
 struct BudgetFamily {
-    bool terms = false;  // a month row of the family has payment terms
-    int termRows = 0;
-    std::set<int> signs;  // the families' kinds of ledger: collected (+1) or paid (-1)
+    int termRows = 0;     // its month rows with payment terms
+    std::set<int> signs;  // its accounts' kinds of ledger: collected (+1) or paid (-1)
 };
 
 int Sign(const Company& c, int year, const std::string& account) {
@@ -317,7 +316,6 @@ void FinancialBudget(const Company& c, Faults& faults) {
         std::set<std::string> seen;  // a register whose parents loop back is walked once
         for (std::string a = b.account; !a.empty() && seen.insert(Key(a)).second;) {
             BudgetFamily& family = families[{b.year, Key(a), b.type}];
-            family.terms = family.terms || termRows > 0;
             family.termRows += termRows;
             family.signs.insert(sign);
             auto at = c.accountByCode.find({b.year, Key(a)});
@@ -351,7 +349,7 @@ void FinancialBudget(const Company& c, Faults& faults) {
             double want = sign * index.Month(b.id, m);
             year += got + next;
             budgetYear += want;
-            if (family.terms) continue;
+            if (family.termRows > 0) continue;
             if (!SameMoney(got, want))
                 faults.push_back({"financial-budget", b.year, b.account, Or(b.centre), m, Money(got), Money(want),
                                   "financial amount against the budget's month (no payment terms)"});
