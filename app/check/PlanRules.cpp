@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace kvzcheck {
 
@@ -256,10 +258,30 @@ void BudgetShare(const Company& c, Faults& faults) {
     }
 }
 
-// The financial budget belongs to its budget, its header totals are its rows' amounts and taxes,
-// and without payment terms each month's amount is the budget's month as it stands, collected for
-// an account of the revenue (1) or the assets' (4) kind of ledger and paid, so negative, for any
-// other. With payment terms the instalments follow the host's terms, which the checker does not read.
+// The budgets whose saves reach a budget's financial budget: a budget saved carries the change of
+// its financial rows, as its own payment terms made them, to the budgets of its account's parents
+// (by the register's ContoKvzPadre) and from a centre or job to its account's own, and an
+// account's budget gives its centres and jobs their share of its rows. So the family of an
+// account: its budgets and those of every account below it, with their centres and jobs.
+struct BudgetFamily {
+    int termRows = 0;     // its month rows with payment terms
+    std::set<int> signs;  // its accounts' kinds of ledger: collected (+1) or paid (-1)
+};
+
+int Sign(const Company& c, int year, const std::string& account) {
+    auto at = c.accountByCode.find({year, Key(account)});
+    const int ledger = at == c.accountByCode.end() ? 0 : at->second->tipoMastro;
+    return ledger == 1 || ledger == 4 ? 1 : -1;
+}
+
+// The financial budget belongs to its budget and its header totals are its rows' amounts and
+// taxes. Its instalments, this year's and the next's, add up over the year to the budget's year,
+// collected (positive) on a revenue (1) or assets (4) kind of ledger and paid (negative) on any
+// other: every save adds to both the same change. Where no month row of the family has payment
+// terms each month's amount is the budget's month, and nothing falls in the next year; with terms
+// the months follow the host's schedule of each row that carried them, and a parent's own save
+// builds its months anew from its own rows, which the tables keep no trace of. A family of both
+// kinds of ledger carries each change with its own sign: its sums are not compared.
 void FinancialBudget(const Company& c, Faults& faults) {
     BudgetIndex index(c);
     std::map<int64_t, const FinHeader*> headers;
@@ -283,6 +305,24 @@ void FinancialBudget(const Company& c, Faults& faults) {
                                   Money(f.quarters[q]), Money(quarters[q]),
                                   fmt::format("financial quarter {} total against its months'", q + 1)});
     }
+
+    // Each account's family, of each year and budget type: the budgets of the account and of the
+    // accounts below it carry into it.
+    std::map<std::tuple<int, std::string, int64_t>, BudgetFamily> families;
+    for (const BudgetHeader& b : c.budgets) {
+        int termRows = 0;
+        for (const BudgetRow* r : index.rows[b.id]) termRows += r->terms.empty() ? 0 : 1;
+        const int sign = Sign(c, b.year, b.account);
+        std::set<std::string> seen;  // a register whose parents loop back is walked once
+        for (std::string a = b.account; !a.empty() && seen.insert(Key(a)).second;) {
+            BudgetFamily& family = families[{b.year, Key(a), b.type}];
+            family.termRows += termRows;
+            family.signs.insert(sign);
+            auto at = c.accountByCode.find({b.year, Key(a)});
+            a = at == c.accountByCode.end() ? std::string() : at->second->parent;
+        }
+    }
+
     for (const BudgetHeader& b : c.budgets) {
         if (b.finId == 0) continue;
         auto it = headers.find(b.finId);
@@ -297,21 +337,30 @@ void FinancialBudget(const Company& c, Faults& faults) {
                               fmt::format("{} {} {}", f.year, Or(f.account), Or(f.centre)),
                               fmt::format("{} {} {}", b.year, b.account, Or(b.centre)),
                               "financial header's year, account and centre against its budget's"});
-        bool terms = false;
-        for (const BudgetRow* r : index.rows[b.id]) terms = terms || !r->terms.empty();
-        if (terms) continue;
-        auto at = c.accountByCode.find({b.year, Key(b.account)});
-        const int ledger = at == c.accountByCode.end() ? 0 : at->second->tipoMastro;
-        const double sign = ledger == 1 || ledger == 4 ? 1.0 : -1.0;
+        const BudgetFamily& family = families[{b.year, Key(b.account), b.type}];
+        if (family.signs.size() > 1) continue;
+        const double sign = Sign(c, b.year, b.account);
+        const auto& months = rows[b.finId];
+        double year = 0, budgetYear = 0;
         for (int m = 1; m <= 12; ++m) {
-            auto& months = rows[b.finId];
             auto jt = months.find(m);
             double got = jt == months.end() ? 0 : jt->second->amount;
+            double next = jt == months.end() ? 0 : jt->second->amountNext;
             double want = sign * index.Month(b.id, m);
+            year += got + next;
+            budgetYear += want;
+            if (family.termRows > 0) continue;
             if (!SameMoney(got, want))
                 faults.push_back({"financial-budget", b.year, b.account, Or(b.centre), m, Money(got), Money(want),
                                   "financial amount against the budget's month (no payment terms)"});
+            if (!SameMoney(next, 0))
+                faults.push_back({"financial-budget", b.year, b.account, Or(b.centre), m, Money(next), Money(0),
+                                  "financial amount of the next year without payment terms"});
         }
+        // Each row's instalments are split to the cent.
+        if (std::fabs(year - budgetYear) > kMoneyTolerance * (1 + family.termRows) + 1e-9 * std::fabs(budgetYear))
+            faults.push_back({"financial-budget", b.year, b.account, Or(b.centre), 0, Money(year), Money(budgetYear),
+                              "financial amounts of the year and the next against the budget's year"});
     }
 }
 

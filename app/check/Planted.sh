@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Faults planted in copies of the demo job's company, each on a fresh copy and each named by
-# kvz_check with its rule; the finished company, one with a symbol reading the months up to May
-# and one with a parent's own budget saved before its child's are clean.
+# kvz_check with its rule; the finished company, one with a symbol reading the months up to May,
+# one with a parent's own budget saved before its child's, one with the child's instalments
+# carried up and one with code and result symbols over a budget's figures are clean.
 # Usage: Planted.sh KVZ KVZ_CHECK DEMO WORKDIR
 # DEMO: the demo job's file, or pg:DATABASE:DIR, the database the demo job left on the test run's
 # PostgreSQL server (KVZ_TEST_PG) and the job's folder, copied by the server.
@@ -114,5 +115,60 @@ expect_rc 0
 stored "SELECT CAST(ROUND(r.ImportoMese * 100) AS BIGINT) FROM Kvz_BudgetT t JOIN Kvz_BudgetR r ON r.IDBudget = t.IDBudget
   WHERE t.ContoKvz = '2001' AND t.CentroCommessa = '' AND r.Mese = 3" 20000
 out=$("$checkbin" "$company" --year 2026 2>&1) || fail "kvz_check found faults"  # the results read budgets of before
+# Then the child's instalments (the terms filled down to March) carried into its parents' financial
+# budgets, and one of them off.
+case="a child's budget with payment terms carried into its parents"
+try open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=2001001" "--cell=Righe budget:Mese=1:Importo=1200" \
+  "--cell=Righe budget:Mese=1:CondPagamento=RB3060" "--cell=Righe budget:Mese=1:CodiceIVA=22" --save
+expect_rc 0
+fin="IDBudgetFinanz = (SELECT IDBudgetFinanz FROM Kvz_BudgetT WHERE ContoKvz = '2001' AND CentroCommessa = '')"
+stored "SELECT Mese, CAST(ROUND(ImportoMese * 100) AS BIGINT) FROM Kvz_BudgetFinanzR WHERE $fin AND ImportoMese <> 0
+  ORDER BY Mese" "1 -60000
+3 -77500
+4 -2500"
+out=$("$checkbin" "$company" --year 2026 2>&1) || fail "kvz_check found faults"
+case="a parent's financial month off its budget's year"
+q "UPDATE Kvz_BudgetFinanzR SET ImportoMese = ImportoMese - 1 WHERE Mese = 3 AND $fin" >/dev/null
+q "UPDATE Kvz_BudgetFinanzT SET TotBudget = TotBudget - 1, TotTrimestre1 = TotTrimestre1 - 1 WHERE $fin" >/dev/null
+out=$("$checkbin" "$company" --year 2026 2>&1); rc=$?
+[[ $rc == 1 ]] || fail "kvz_check exit status $rc, expected 1"
+grep -q "^financial-budget: year 2026, 2001, -, month -: -1401.00 against -1400.00" <<<"$out" || fail "financial-budget not named on 2001"
+q "UPDATE Kvz_BudgetFinanzR SET ImportoMese = ImportoMese + 1 WHERE Mese = 3 AND $fin" >/dev/null
+q "UPDATE Kvz_BudgetFinanzT SET TotBudget = TotBudget + 1, TotTrimestre1 = TotTrimestre1 + 1 WHERE $fin" >/dev/null
+# A code symbol and a result symbol over budget B's figures, run: each row holds the budget's figure
+# (CE's budget B is 1000 in March, its main figure much more); then each holds another reading.
+case="code and result symbols over budget B"
+try open $docs.BDSelezBudget "--set=Tipo budget=Budget B" --dblclick "Conti:Conto Kvz=2001001" \
+  "--cell=Righe budget:Mese=3:Importo=1000" --save
+expect_rc 0
+symbol_row() {  # MODEL CODE BUTTON PREFIX, then the symbol's settings
+  local model=$1 code=$2 button=$3 prefix=$4
+  shift 4
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific="$model" --save --edit --add-row "$righe" \
+    "--cell=$righe:Codice=:Codice=$code" "--cell=$righe:Codice=$code:Descrizione=$code" --dblclick "$righe:Codice=$code:Formula" \
+    --press "$button" --press "Definisci nuovo simbolo" "$@" --press "${prefix}_SYMB_USA_FORMULA_DEL_BUDGET" \
+    "--set=${prefix}_SYMB_USA_TIPO_BUDGET=Budget B" --press OK --press OK --save
+  expect_rc 0
+}
+symbol_row CE WB Riclassificati RCL --set RCL_NOME_SIMBOLO=ZBB --set RCL_SYMB_CODICE=CE --set RCL_SYMB_CODICE_A=CE
+symbol_row SIN WO Risultato OUTRCL --set OUTRCL_NOME_SIMBOLO=YBB --set OUTRCL_SYMB_MODELLO=CE --set OUTRCL_SYMB_CODICE=CE \
+  --set OUTRCL_SYMB_CODICE_A=CE
+for model in CE SIN; do
+  try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+    "--set=Dal modello=$model" "--set=Al modello=$model" --run
+  expect_rc 0
+done
+res="FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND Mese = 3 AND TipoDatoPianoBase % 65536 = 0"
+stored "SELECT CAST(ROUND(Valore * 100) AS BIGINT) $res AND CodRiclassificato IN ('WB', 'WO') ORDER BY CodRiclassificato" "100000
+100000"
+out=$("$checkbin" "$company" --year 2026 --results CE,SIN 2>&1) || fail "kvz_check found faults"
+q "UPDATE Kvz_Riclassificato SET Valore = (SELECT Valore $res AND ModelloRiclassific = 'CE' AND CodRiclassificato = 'CE')
+  WHERE Esercizio = 2026 AND Mese = 3 AND CodRiclassificato = 'WB'" >/dev/null
+q "UPDATE Kvz_Riclassificato SET Valore = (SELECT ValoreBudgetA $res AND ModelloRiclassific = 'CE' AND CodRiclassificato = 'CE')
+  WHERE Esercizio = 2026 AND Mese = 3 AND CodRiclassificato = 'WO'" >/dev/null
+out=$("$checkbin" "$company" --year 2026 --results CE,SIN 2>&1)
+for line in "WB, CE, month 3" "WO, SIN, month 3"; do
+  grep -q "^results-formula: year 2026, $line:" <<<"$out" || fail "results-formula not named on $line"
+done
 ((failed)) && exit 1
 echo "every planted fault was named, and the clean companies passed"
