@@ -76,7 +76,7 @@ std::string Money(double value) {
     return fmt::format("{:.2f}", value);
 }
 
-SymbolMonths MonthsRead(const Row& d) {
+SymbolMonths MonthsRead(const Row& d, int lastMonth) {
     // WhereMese (17) is not read: the month operator and bounds decide alone, as in the run.
     const int op = d.E(18);
     const bool own = d.B(19);
@@ -89,10 +89,10 @@ SymbolMonths MonthsRead(const Row& d) {
             if (!own) {
                 switch (op) {
                 case 1: in = k <= m; break;
-                case 2: in = k >= m; break;
+                case 2: in = k >= m && k <= lastMonth; break;
                 case 3: in = k < m; break;
-                case 4: in = k > m; break;
-                case 5: in = k != m; break;
+                case 4: in = k > m && k <= lastMonth; break;
+                case 5: in = k != m && k <= lastMonth; break;
                 default: in = k == m && m <= to; break;
                 }
             } else {

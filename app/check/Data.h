@@ -288,7 +288,8 @@ std::string Money(double value);
 struct SymbolMonths {
     std::array<std::array<bool, 12>, 12> feed{};  // [month of the calculation][month of the rows]
 };
-SymbolMonths MonthsRead(const Row& definition);
+// lastMonth: the last month the run computed, where an open range of months ends.
+SymbolMonths MonthsRead(const Row& definition, int lastMonth = 12);
 
 // Whether a company code names this company ("" or ".").
 bool ThisCompany(const std::string& company);

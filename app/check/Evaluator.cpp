@@ -154,6 +154,8 @@ public:
         for (const Result& r : c.results) stored_[{r.year, Key(r.model), Key(r.code), r.dataKind}].push_back(&r);
     }
 
+    int lastMonth_ = 12;  // the last month the run computed
+
     // The formula's value in each month, as the engine gives it in this context.
     Months Formula(const std::string& text, const Context& ctx) {
         auto key = std::make_tuple(text, ctx.year, Key(ctx.model), ctx.budget, ctx.budgetType, ctx.mode,
@@ -479,7 +481,7 @@ private:
         bool selSaldo = d.B(3), selRateo = d.B(4), selTot = d.B(5), selBudget = d.B(6);
         int defBudgetType = d.E(7), aggregate = d.E(8);
         int year = d.B(11) ? static_cast<int>(d.I(13)) : ctx.year;
-        const SymbolMonths months = MonthsRead(d);
+        const SymbolMonths months = MonthsRead(d, lastMonth_);
         std::array<bool, 12> anyReads{};  // the months whose rows some month of the calculation reads
         for (const auto& feed : months.feed)
             for (size_t k = 0; k < 12; ++k) anyReads[k] = anyReads[k] || feed[k];
@@ -773,6 +775,8 @@ private:
 };
 
 Evaluator::Evaluator(const Company& company) : impl_(std::make_unique<Impl>(company)) {}
+
+void Evaluator::LastMonth(int month) { impl_->lastMonth_ = month; }
 Evaluator::~Evaluator() = default;
 Months Evaluator::Formula(const std::string& text, const Context& ctx) { return impl_->Formula(text, ctx); }
 void Evaluator::SharedRows(std::function<bool(int, const std::string&, const std::string&)> shared) {

@@ -80,6 +80,8 @@ public:
 
     // The formula's value in each month, as the engine gives it in this context.
     Months Formula(const std::string& text, const Context& ctx);
+    // The last month of the run (12 unless said): a symbol's open range of months ends there.
+    void LastMonth(int month);
 
     // Which rows of the run's model hold their shares (year, KEY model, KEY code): read as stored
     // by the rows after them.

@@ -168,6 +168,7 @@ private:
 void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
     const std::vector<std::string>& models = options.models;
     Evaluator evaluator(c);
+    if (options.months) evaluator.LastMonth(options.months->second);
     Shares shares(c, evaluator);
     std::map<std::tuple<int, std::string, std::string>, const ModelRow*> rows;
     for (const ModelRow& r : c.modelRows) rows[{r.year, Key(r.model), Key(r.code)}] = &r;
