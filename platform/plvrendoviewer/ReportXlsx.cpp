@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/plvgeneric/FormatHelpers.h"
 #include "platform/plvrendoviewer/ReportWriters.h"
@@ -68,17 +70,36 @@ size_t Length(const CString& text)
 	return n;
 }
 
-// A column wide enough for its cells and for the longest word of its heading (which wraps).
-double ColumnWidth(const CReportTable& table, size_t c)
+// The words of a text and their lengths in characters.
+std::vector<size_t> WordLengths(const CString& text)
 {
-	const ReportColumn& col = table.GetColumns()[c];
-	size_t widest = 0, word = 0;
-	for (char ch : col.heading.str())
+	std::vector<size_t> words;
+	size_t word = 0;
+	for (char ch : text.str())
 		if (ch == ' ')
-			widest = std::max(widest, std::exchange(word, 0));
+		{
+			if (word)
+				words.push_back(std::exchange(word, 0));
+		}
 		else
 			word += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-	widest = std::max(widest, word);
+	if (word)
+		words.push_back(word);
+	return words;
+}
+
+// A column wide enough for its cells and for the longest word of its heading (which wraps), a
+// column of numbers for a short heading whole; the first column also for the labels written in
+// it above the table (bold).
+double ColumnWidth(const CReportTable& table, size_t c, size_t labels)
+{
+	const ReportColumn& col = table.GetColumns()[c];
+	size_t widest = c == 0 ? labels + 1 : 0;
+	for (size_t word : WordLengths(col.heading))
+		widest = std::max(widest, word);
+	constexpr size_t kShortHeading = 20;
+	if (col.kind != ColumnKind::Text && Length(col.heading) <= kShortHeading)
+		widest = std::max(widest, Length(col.heading) + 1);
 	for (const ReportRow& row : table.GetRows())
 	{
 		const ReportCell& cell = row.cells[c];
@@ -87,6 +108,32 @@ double ColumnWidth(const CReportTable& table, size_t c)
 	}
 	return std::clamp(static_cast<double>(widest) + 2, col.kind == ColumnKind::Text ? 8.0 : 10.0, 60.0);
 }
+
+// The lines a heading takes wrapped in a column of that width (in characters; bold is wider).
+int HeadingLines(const CString& heading, double width)
+{
+	const size_t room = static_cast<size_t>(std::max(1.0, width - 2));
+	int lines = 0;
+	size_t used = 0;
+	for (size_t word : WordLengths(heading))
+	{
+		if (lines == 0 || used + 1 + word > room)
+		{
+			++lines;
+			used = word;
+		}
+		else
+			used += 1 + word;
+	}
+	return std::max(lines, 1);
+}
+
+// About the characters of a column's width an A4 landscape page holds across at full size,
+// within the default margins.
+constexpr double kPageChars = 140;
+// A table wider than this many pages at full size is printed over more pages, rather than
+// shrunk to one past reading.
+constexpr double kShrinkToOnePage = 1.4;
 
 void Check(lxw_error e, const char* what)
 {
@@ -124,8 +171,16 @@ extern "C" void PlvWriteReportXlsx(const CReportOutput& out, const std::filesyst
 	format_set_bg_color(heading, 0xE6E6E6);
 	format_set_text_wrap(heading);
 	format_set_align(heading, LXW_ALIGN_VERTICAL_TOP);
+	// Over numbers, which stand to the right.
+	lxw_format* headingRight = workbook_add_format(wb);
+	format_set_bold(headingRight);
+	format_set_bottom(headingRight, LXW_BORDER_THIN);
+	format_set_bg_color(headingRight, 0xE6E6E6);
+	format_set_text_wrap(headingRight);
+	format_set_align(headingRight, LXW_ALIGN_VERTICAL_TOP);
+	format_set_align(headingRight, LXW_ALIGN_RIGHT);
 	lxw_format* money[3];  // detail, subtotal, total
-	lxw_format* quotient[3];  // amounts of four decimals
+	lxw_format* quotient[3];  // a ratio of two amounts, read as a percentage
 	lxw_format* integer[3];
 	lxw_format* percent[3];
 	lxw_format* text[3];
@@ -134,7 +189,7 @@ extern "C" void PlvWriteReportXlsx(const CReportOutput& out, const std::filesyst
 		money[k] = workbook_add_format(wb);
 		format_set_num_format(money[k], "#,##0.00;-#,##0.00;0.00");
 		quotient[k] = workbook_add_format(wb);
-		format_set_num_format(quotient[k], "#,##0.0000;-#,##0.0000;0.0000");
+		format_set_num_format(quotient[k], "0.00%;-0.00%");
 		integer[k] = workbook_add_format(wb);
 		format_set_num_format(integer[k], "0");
 		percent[k] = workbook_add_format(wb);
@@ -162,7 +217,27 @@ extern "C" void PlvWriteReportXlsx(const CReportOutput& out, const std::filesyst
 			throw std::runtime_error("cannot add the sheet " + name);
 		worksheet_set_landscape(ws);
 		worksheet_set_paper(ws, 9);  // A4
-		worksheet_fit_to_pages(ws, 1, 0);
+		const auto& columns = table.GetColumns();
+		size_t labels = out.date.IsEmpty() ? 0 : 4;
+		for (auto& [name, value] : out.inputs)
+			labels = std::max(labels, Length(name));
+		std::vector<double> widths;
+		for (size_t c = 0; c < columns.size(); ++c)
+			widths.push_back(ColumnWidth(table, c, labels));
+		// As wide as a page, unless that would shrink it past reading: then over pages side by
+		// side, each with the leading text columns (code, description) again.
+		const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+		int pagesWide = 1;
+		if (total > kPageChars * kShrinkToOnePage)
+		{
+			pagesWide = static_cast<int>(std::ceil(total / (kPageChars * kShrinkToOnePage / 1.2)));
+			lxw_col_t lead = 0;
+			while (lead < columns.size() && columns[lead].kind == ColumnKind::Text)
+				++lead;
+			if (lead > 0 && lead < columns.size())
+				Check(worksheet_repeat_columns(ws, 0, lead - 1), "columns");
+		}
+		worksheet_fit_to_pages(ws, static_cast<uint16_t>(pagesWide), 0);
 		lxw_row_t r = 0;
 		Check(worksheet_write_string(ws, r++, 0, out.title.GetString(), title), "title");
 		if (!out.subtitle.IsEmpty())
@@ -183,12 +258,19 @@ extern "C" void PlvWriteReportXlsx(const CReportOutput& out, const std::filesyst
 			Check(worksheet_write_string(ws, r++, 1, value.GetString(), nullptr), "input");
 		}
 		++r;
-		const auto& columns = table.GetColumns();
+		int lines = 1;
 		for (size_t c = 0; c < columns.size(); ++c)
 		{
-			Check(worksheet_write_string(ws, r, static_cast<lxw_col_t>(c), columns[c].heading.GetString(), heading), "heading");
-			worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), ColumnWidth(table, c), nullptr);
+			const bool number = columns[c].kind != ColumnKind::Text;
+			Check(worksheet_write_string(ws, r, static_cast<lxw_col_t>(c), columns[c].heading.GetString(),
+										 number ? headingRight : heading),
+				  "heading");
+			worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
+			lines = std::max(lines, HeadingLines(columns[c].heading, widths[c]));
 		}
+		// A spreadsheet does not grow a row for the lines of a wrapped text it did not lay out.
+		if (lines > 1)
+			Check(worksheet_set_row(ws, r, LXW_DEF_ROW_HEIGHT * lines, nullptr), "heading");
 		// The headings stay in sight and head every printed page.
 		worksheet_freeze_panes(ws, r + 1, 0);
 		worksheet_repeat_rows(ws, r, r);

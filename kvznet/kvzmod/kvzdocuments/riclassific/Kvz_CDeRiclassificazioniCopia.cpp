@@ -129,6 +129,10 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 			RifiutaCopia(MessaggioTipoDrivers(), IDC_RCL_COPIA_DA);
 			return;
 		}
+		// A copy not described otherwise is described as its source (the same model of another
+		// year, mostly): every print and list names a model by its description.
+		if (CString(pTesta->f_Descrizione.GetString()).Trim().IsEmpty())
+			pTesta->f_Descrizione = teste.GetRecord()->f_Descrizione;
 		pTesta->f_TipoModello = tipo;
 		m_nTipoModello = tipo.GetItemValue();
 		if (tipo.GetItemValue() == KVZ_MODELLO_COMMESSA && !LeggiCommessa())
