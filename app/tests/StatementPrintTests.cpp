@@ -499,6 +499,10 @@ TEST_F(StatementPrint, TheFilesSayWhatTheyHoldAndTheCompanyNameIsWhole)
 		 "open KvzNet.KvzMod.KvzDocuments.BDComparazioneRiclassific --set COMPARA_MODELLO_1=CE --set COMPARA_MESE_A_1=12 "
 		 "--set COMPARA_MODELLO_2=CE --set COMPARA_MESE_DA_2=4 --set COMPARA_MESE_A_2=6 --run",
 		 "ConfrontoRiclassif_CE_2026_01-12_CE_2026_04-06.pdf"},
+		{"csv",
+		 "--dialog Saldo open KvzNet.KvzMod.KvzDocuments.DModelliRiclassific --find --set ModelloRiclassific=CE --save "
+		 "'--row=Righe riclassificazioni:Codice=MOL' --command Esplosione",
+		 "EsplosFormula_Excel_CE_2026_MOL_01-12.csv"},
 	};
 	fs::path xlsx;
 	for (const auto& c : cases)
@@ -580,9 +584,35 @@ TEST_F(StatementPrint, TheComparisonSaysItsSignAndLeavesEmptyTheRowsTheBudgetHas
 		"--set COMPARA_VALORE_NR_COLONNA_2=1 --run", &output);
 	ASSERT_TRUE(fs::exists(csv)) << output;
 	const std::string cells = ReadText(csv);
-	EXPECT_NE(cells.find("Differenza (2° - 1°);Diff. %\r\n"), std::string::npos) << cells;
+	EXPECT_EQ(cells.substr(0, cells.find("\r\n")),
+			  "\xEF\xBB\xBF" "Codice;Descrizione;CE 2026 Principale;CE 2026 Nr. 1;Differenza (2° - 1°);Diff. %");
 	EXPECT_NE(cells.find("\r\nCFIS;Costi fissi;-360000,00;0,00;360000,00;\r\n"), std::string::npos) << cells;
 	EXPECT_NE(cells.find("\r\nRIC;Ricavi delle vendite;1395000,00;1534500,00;139500,00;10,00\r\n"), std::string::npos) << cells;
+}
+
+// Each term's column names its model and year (its months too where the terms differ by them
+// alone), as a CSV has nothing else to say it; a model without a description is named by its code.
+TEST_F(StatementPrint, TheComparisonNamesItsTermsWhateverTheyHold)
+{
+	{
+		auto conn = SqlConnection::Open(CString(m_Db));
+		conn->ExecuteSQL("UPDATE Kvz_RiclassificazioneTesta SET Descrizione = ''");
+	}
+	const std::string open = "open KvzNet.KvzMod.KvzDocuments.BDComparazioneRiclassific --set COMPARA_MODELLO_1=CE "
+							 "--set COMPARA_MESE_A_1=12 --set COMPARA_MODELLO_2=CE --set COMPARA_MESE_DA_2=4 "
+							 "--set COMPARA_MESE_A_2=6 --run";
+	std::string output;
+	const fs::path csv = Print("csv", open, &output);
+	ASSERT_TRUE(fs::exists(csv)) << output;
+	const std::string cells = ReadText(csv);
+	EXPECT_EQ(cells.substr(0, cells.find("\r\n")), "\xEF\xBB\xBF"
+			  "Codice;Descrizione;CE 2026 Gen-Dic Principale;CE 2026 Apr-Giu Principale;Differenza (2° - 1°);Diff. %");
+	const fs::path xlsx = Print("xlsx", open, &output);
+	ASSERT_TRUE(fs::exists(xlsx)) << output;
+	const Workbook book(xlsx);
+	EXPECT_EQ(book.Row(1, "Primo termine")["B"].value.rfind("CE, esercizio 2026, mesi 1-12", 0), 0u)
+		<< book.Row(1, "Primo termine")["B"].value;
+	EXPECT_EQ(book.Row(1, "CE")["A"].value, "CE");  // the subtitle, no " - " after the code
 }
 
 // Column 9 is the running total the run always fills: compared against it, every row has its

@@ -109,10 +109,11 @@ double ColumnWidth(const CReportTable& table, size_t c, size_t labels)
 	return std::clamp(static_cast<double>(widest) + 2, col.kind == ColumnKind::Text ? 8.0 : 10.0, 60.0);
 }
 
-// The lines a heading takes wrapped in a column of that width (in characters; bold is wider).
+// The lines a heading takes wrapped in a column of that width (in characters of a digit's width:
+// letters are narrower, bold wider).
 int HeadingLines(const CString& heading, double width)
 {
-	const size_t room = static_cast<size_t>(std::max(1.0, width - 2));
+	const size_t room = static_cast<size_t>(std::max(1.0, width - 1));
 	int lines = 0;
 	size_t used = 0;
 	for (size_t word : WordLengths(heading))
