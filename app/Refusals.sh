@@ -100,7 +100,8 @@ case_steps() {
 }
 
 # Numbers as they are meant: both separators, the last the decimal mark; one before exactly
-# three digits refused as ambiguous, naming the field; nothing is stored from a refused value.
+# three digits refused as ambiguous, an amount finer than the cent refused, each naming the
+# field; nothing is stored from a refused value.
 case_numbers() {
   fresh
   local budget="SELECT ROUND(SUM(ImportoMese), 2) FROM Kvz_BudgetR WHERE Esercizio = 2026 AND ContoKvz = '3001001'
@@ -115,6 +116,12 @@ case_numbers() {
     try open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=3001001" "--cell=Righe budget:Mese=3:Importo=$value" --save
     expect_rc 1
     refused "--cell Righe budget:Mese=3:Importo=$value: Importo: \"$value\" is ambiguous: 1234 or 1.234?"
+    stored "$budget" "1234.56"
+  done
+  for value in "0,001" "1.234,567" "1e-3"; do
+    try open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=3001001" "--cell=Righe budget:Mese=3:Importo=$value" --save
+    expect_rc 1
+    refused "--cell Righe budget:Mese=3:Importo=$value: Importo: \"$value\" has more than 2 decimals"
     stored "$budget" "1234.56"
   done
 }

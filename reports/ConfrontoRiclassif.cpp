@@ -15,13 +15,19 @@ class CConfrontoRiclassif : public CKvzReport
 public:
 	CConfrontoRiclassif() : CKvzReport("KvzNet.KvzMod.ConfrontoRiclassif", {kGetRiga}) {}
 
+	// A model by its code and its description, when it has one.
+	static CString Named(const CString& model, const CString& description, const char* between)
+	{
+		return description.IsEmpty() ? model : model + between + description;
+	}
+
 	// Model, year and months first: a long line is cut at its end.
 	static CString Term(const CReportContext& ctx, int n)
 	{
 		auto in = [&](const char* name) { return ctx.InputText(CString::Formatted("w_%s%d", name, n)); };
-		CString s = CString::Formatted("%s %s, esercizio %s, mesi %s-%s", in("Modello").GetString(),
-									   in("DescriModello").GetString(), in("Esercizio").GetString(),
-									   in("MeseDa").GetString(), in("MeseA").GetString());
+		CString s = Named(in("Modello"), in("DescriModello"), " ") +
+					CString::Formatted(", esercizio %s, mesi %s-%s", in("Esercizio").GetString(), in("MeseDa").GetString(),
+									   in("MeseA").GetString());
 		if (!in("DescriColonnaUsata").IsEmpty())
 			s += ", " + in("DescriColonnaUsata");
 		if (!in("DescriProiezione").IsEmpty())
@@ -60,16 +66,23 @@ public:
 		// The statement reads in the model's order, as its print does.
 		std::stable_sort(righe.begin(), righe.end(), [](const Riga& a, const Riga& b) { return a.posizione < b.posizione; });
 
-		// Each term's column is headed by its value column ("Principale", "Budget" ...), by its
-		// model and year where both terms take the same column.
+		// Each term's column is headed by its model, year and value column ("CE 2026 Principale"):
+		// a CSV has no other place to say which figures it holds. Terms alike in these get their
+		// months too.
 		CString titolo[2];
+		auto in = [&](const char* name, int n) { return ctx.InputText(CString::Formatted("w_%s%d", name, n)); };
 		for (int n = 1; n <= 2; ++n)
-			titolo[n - 1] = ctx.InputText(CString::Formatted("w_DescriColonnaUsata%d", n));
-		if (titolo[0] == titolo[1])
-			for (int n = 1; n <= 2; ++n)
-				titolo[n - 1] = ctx.InputText(CString::Formatted("w_Modello%d", n)) + " " +
-								ctx.InputText(CString::Formatted("w_Esercizio%d", n)) +
-								(titolo[n - 1].IsEmpty() ? CString() : " " + titolo[n - 1]);
+			titolo[n - 1] = in("Modello", n) + " " + in("Esercizio", n);
+		const bool alike = titolo[0] == titolo[1] && in("DescriColonnaUsata", 1) == in("DescriColonnaUsata", 2);
+		for (int n = 1; n <= 2; ++n)
+		{
+			if (alike)
+				titolo[n - 1] += CString::Formatted(
+					" %s-%s", MonthName(ctx.InputInt(CString::Formatted("w_MeseDa%d", n), 1)).Left(3).GetString(),
+					MonthName(ctx.InputInt(CString::Formatted("w_MeseA%d", n), 12)).Left(3).GetString());
+			if (!in("DescriColonnaUsata", n).IsEmpty())
+				titolo[n - 1] += " " + in("DescriColonnaUsata", n);
+		}
 		std::vector<ReportColumn> colonne = {{"Codice", ColumnKind::Text, 0.8},
 											 {"Descrizione", ColumnKind::Text, 2.4},
 											 {titolo[0], ColumnKind::Balance, 1.3},
@@ -99,7 +112,7 @@ public:
 			const CString model = ctx.InputText(CString::Formatted("w_Modello%d", n));
 			if (n == 2 && model == ctx.InputText("w_Modello1"))
 				break;
-			out.subtitle += (n == 2 ? " e " : "") + model + " - " + ctx.InputText(CString::Formatted("w_DescriModello%d", n));
+			out.subtitle += (n == 2 ? " e " : "") + Named(model, ctx.InputText(CString::Formatted("w_DescriModello%d", n)), " - ");
 		}
 		const int kTitolo = 4;  // a title row has no values
 		for (const Riga& r : righe)

@@ -87,16 +87,27 @@ public:
 
 		auto strong = [&](const Line& l) { return shape.IsTotal(l.code); };
 		const CString range = CString::Formatted("%s-%s", MonthName(dal).Left(3).GetString(), MonthName(al).Left(3).GetString());
+		// The range's figure of a balance is the balance of its first or last month: a model
+		// made of balances alone (a balance sheet) heads it as that month's balance.
+		constexpr int kTitolo = 4;  // a title row heads the rows under it: no values
+		constexpr int kSaldoIniziale = 2, kSaldoFinale = 3;
+		std::map<int, bool> kinds;
+		for (auto& period : periods)
+			for (const Line& l : period)
+				if (l.kind != kTitolo)
+					kinds[l.kind] = true;
+		const bool balances = kinds.size() == 1 && (kinds.count(kSaldoIniziale) || kinds.count(kSaldoFinale));
+		const CString rangeHeading =
+			!balances ? "Totale " + range : "Saldo " + MonthName(kinds.count(kSaldoFinale) ? al : dal).Left(3);
 		auto columns = [&](int first, int last) {
 			std::vector<ReportColumn> c{{"Codice", ColumnKind::Text, 0.9}, {"Descrizione", ColumnKind::Text, 2.6}};
 			for (int m = first; m <= last; ++m)
 				c.push_back({MonthName(m), ColumnKind::Money, 1});
-			c.push_back({"Totale " + range, ColumnKind::Money, 1.1});
+			c.push_back({rangeHeading, ColumnKind::Money, 1.1});
 			if (carried)
 				c.push_back({"Riportato", ColumnKind::Money, 1});
 			return c;
 		};
-		constexpr int kTitolo = 4;  // a title row heads the rows under it: no values
 		auto cells = [&](const Line& l, int first, int last) {
 			std::vector<ReportCell> row{l.code, l.description};
 			if (l.kind == kTitolo)
@@ -139,7 +150,7 @@ public:
 				else
 					joined[it->second].months.insert(l.months.begin(), l.months.end());
 			}
-		CReportTable& all = out.AddTable("Mesi " + range + " e totale", columns(std::max(dal, 1), std::min(al, 12)));
+		CReportTable& all = out.AddTable("Mesi " + range + (balances ? " e saldo" : " e totale"), columns(std::max(dal, 1), std::min(al, 12)));
 		all.SetSpreadsheetOnly(!joined.empty());
 		for (const Line& l : joined)
 			all.AddRow(cells(l, std::max(dal, 1), std::min(al, 12)), strong(l));

@@ -424,14 +424,62 @@ TEST_F(StatementPrint, TheStatementReadsAsExpectedOnThePageAndInTheSpreadsheet)
 	// Twelve times 0,1 is 1,2 to the cent, not the sum's 1.2000000000000002.
 	EXPECT_EQ(book.Row(4, "ALT")["O"].value, "1.2");
 	EXPECT_EQ(book.Row(1, "ALT")["G"].value, "1.2");
-	// A ratio keeps four decimals, as a number under a format that shows them.
+	// A ratio keeps four decimals, as a number shown as the percentage it is.
 	auto molr = book.Row(4, "MOLR");
 	EXPECT_EQ(molr["O"].value, "0.1919");
-	EXPECT_EQ(molr["O"].format, "#,##0.0000;-#,##0.0000;0.0000");
+	EXPECT_EQ(molr["O"].format, "0.00%;-0.00%");
 	// Negatives stay negative, with a format that shows their sign.
 	auto cvar = book.Row(4, "CVAR");
 	EXPECT_EQ(cvar["O"].value, "-767250");
 	EXPECT_EQ(cvar["O"].format.find("-#,##0.00"), 9u);
+}
+
+// The range's figure of a balance is the balance of the range's last month (of its first, for an
+// opening balance): a model of balances heads it so; a model of other rows as the range's total.
+TEST_F(StatementPrint, AModelOfBalancesHeadsTheRangeAsTheBalanceOfItsMonth)
+{
+	const struct
+	{
+		int kind;  // of every row but the title
+		int from, to;
+		std::string heading, ric;
+	} cases[] = {
+		{3, 1, 12, "Saldo Dic", "130000,00"},
+		{3, 4, 6, "Saldo Giu", "115000,00"},
+		{2, 4, 6, "Saldo Apr", "110000,00"},
+		{0, 1, 12, "Totale Gen-Dic", "1395000,00"},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.heading + " of " + std::to_string(c.kind));
+		{
+			auto conn = SqlConnection::Open(CString(m_Db));
+			conn->ExecuteSQL(CString::Formatted("UPDATE Kvz_Riclassificato SET TipoRiga = %d WHERE CodRiclassificato <> 'TIT'",
+												(E_KVZ_TIPORIGA << 16) + c.kind));
+		}
+		fs::remove_all(m_Folder / "out");
+		const std::string out = Kvz("--db '" + m_Db + "' --report-dir '" + (m_Folder / "out").string() +
+									"' --report-format csv open KvzNet.KvzMod.KvzDocuments.BDStampaReportRiclassific "
+									"--set Codice:=CE --set 'Dal mese:=" + std::to_string(c.from) + "' --set 'Al mese:=" +
+									std::to_string(c.to) + "' --run");
+		int files = 0;
+		for (const auto& entry : fs::directory_iterator(m_Folder / "out"))
+		{
+			++files;
+			std::istringstream lines(ReadText(entry.path()));
+			std::string header, line;
+			std::getline(lines, header);
+			EXPECT_NE(header.find(";" + c.heading + "\r"), std::string::npos) << header;
+			while (std::getline(lines, line))
+			{
+				if (line.rfind("RIC;", 0) == 0)
+				{
+					EXPECT_NE(line.find(";" + c.ric + "\r"), std::string::npos) << line;
+				}
+			}
+		}
+		EXPECT_GE(files, 2) << out;
+	}
 }
 
 // Each file is named by its report and what it holds, and never takes another's place; in the
@@ -451,6 +499,10 @@ TEST_F(StatementPrint, TheFilesSayWhatTheyHoldAndTheCompanyNameIsWhole)
 		 "open KvzNet.KvzMod.KvzDocuments.BDComparazioneRiclassific --set COMPARA_MODELLO_1=CE --set COMPARA_MESE_A_1=12 "
 		 "--set COMPARA_MODELLO_2=CE --set COMPARA_MESE_DA_2=4 --set COMPARA_MESE_A_2=6 --run",
 		 "ConfrontoRiclassif_CE_2026_01-12_CE_2026_04-06.pdf"},
+		{"csv",
+		 "--dialog Saldo open KvzNet.KvzMod.KvzDocuments.DModelliRiclassific --find --set ModelloRiclassific=CE --save "
+		 "'--row=Righe riclassificazioni:Codice=MOL' --command Esplosione",
+		 "EsplosFormula_Excel_CE_2026_MOL_01-12.csv"},
 	};
 	fs::path xlsx;
 	for (const auto& c : cases)
@@ -532,9 +584,35 @@ TEST_F(StatementPrint, TheComparisonSaysItsSignAndLeavesEmptyTheRowsTheBudgetHas
 		"--set COMPARA_VALORE_NR_COLONNA_2=1 --run", &output);
 	ASSERT_TRUE(fs::exists(csv)) << output;
 	const std::string cells = ReadText(csv);
-	EXPECT_NE(cells.find("Differenza (2° - 1°);Diff. %\r\n"), std::string::npos) << cells;
+	EXPECT_EQ(cells.substr(0, cells.find("\r\n")),
+			  "\xEF\xBB\xBF" "Codice;Descrizione;CE 2026 Principale;CE 2026 Nr. 1;Differenza (2° - 1°);Diff. %");
 	EXPECT_NE(cells.find("\r\nCFIS;Costi fissi;-360000,00;0,00;360000,00;\r\n"), std::string::npos) << cells;
 	EXPECT_NE(cells.find("\r\nRIC;Ricavi delle vendite;1395000,00;1534500,00;139500,00;10,00\r\n"), std::string::npos) << cells;
+}
+
+// Each term's column names its model and year (its months too where the terms differ by them
+// alone), as a CSV has nothing else to say it; a model without a description is named by its code.
+TEST_F(StatementPrint, TheComparisonNamesItsTermsWhateverTheyHold)
+{
+	{
+		auto conn = SqlConnection::Open(CString(m_Db));
+		conn->ExecuteSQL("UPDATE Kvz_RiclassificazioneTesta SET Descrizione = ''");
+	}
+	const std::string open = "open KvzNet.KvzMod.KvzDocuments.BDComparazioneRiclassific --set COMPARA_MODELLO_1=CE "
+							 "--set COMPARA_MESE_A_1=12 --set COMPARA_MODELLO_2=CE --set COMPARA_MESE_DA_2=4 "
+							 "--set COMPARA_MESE_A_2=6 --run";
+	std::string output;
+	const fs::path csv = Print("csv", open, &output);
+	ASSERT_TRUE(fs::exists(csv)) << output;
+	const std::string cells = ReadText(csv);
+	EXPECT_EQ(cells.substr(0, cells.find("\r\n")), "\xEF\xBB\xBF"
+			  "Codice;Descrizione;CE 2026 Gen-Dic Principale;CE 2026 Apr-Giu Principale;Differenza (2° - 1°);Diff. %");
+	const fs::path xlsx = Print("xlsx", open, &output);
+	ASSERT_TRUE(fs::exists(xlsx)) << output;
+	const Workbook book(xlsx);
+	EXPECT_EQ(book.Row(1, "Primo termine")["B"].value.rfind("CE, esercizio 2026, mesi 1-12", 0), 0u)
+		<< book.Row(1, "Primo termine")["B"].value;
+	EXPECT_EQ(book.Row(1, "CE")["A"].value, "CE");  // the subtitle, no " - " after the code
 }
 
 // Column 9 is the running total the run always fills: compared against it, every row has its

@@ -388,7 +388,8 @@ std::string CheckPrint(const Company& company, const std::string& kvzOutput, int
         for (int m = 0; m < 12; ++m)
             if (header[i] == kMonths[m])
                 monthColumn[i] = m + 1;
-        if (header[i].rfind("Totale", 0) == 0 && !totalColumn)
+        // The range's figure: "Totale Gen-Dic", or "Saldo Dic" for a model of balances.
+        if ((header[i].rfind("Totale", 0) == 0 || header[i].rfind("Saldo ", 0) == 0) && !totalColumn)
             totalColumn = i;
     }
 

@@ -134,7 +134,11 @@ std::string ReadInteger(std::string_view text, long long lo, long long hi, long 
 	return {};
 }
 
-std::string ReadNumber(std::string_view text, double& value)
+namespace {
+
+// The number a text writes, as "-1234.56e3" (no separators but the decimal point), or why the
+// text is not one.
+std::string Canonical(std::string_view text, std::string& canonical)
 {
 	const char* const kNotANumber = "is not a decimal number";
 	std::string s(Trimmed(text));
@@ -204,15 +208,63 @@ std::string ReadNumber(std::string_view text, double& value)
 	}
 	if (pos != s.size())
 		return kNotANumber;
+	canonical = s;
+	return {};
+}
+
+// The decimals a canonical number writes, past its trailing zeros and with its exponent: "0.0010"
+// has three, "1.5e-3" four, "1.25e2" and "10e-1" none.
+long long Decimals(const std::string& canonical)
+{
+	const size_t e = canonical.find_first_of("eE");
+	const std::string mantissa = canonical.substr(0, e);
+	long long exponent = 0;
+	if (e != std::string::npos)
+	{
+		// An exponent past any sensible count of decimals counts as that many.
+		const std::string digits = canonical.substr(e + 1);
+		const size_t sign = !digits.empty() && (digits[0] == '+' || digits[0] == '-') ? 1 : 0;
+		for (size_t i = sign; i < digits.size(); ++i)
+			exponent = std::min<long long>(exponent * 10 + (digits[i] - '0'), 100000);
+		if (sign && digits[0] == '-')
+			exponent = -exponent;
+	}
+	// The place of the last digit that is not 0, from the point (negative: tens, hundreds...).
+	const size_t last = mantissa.find_last_of("123456789");
+	if (last == std::string::npos)
+		return 0;
+	const size_t found = mantissa.find('.');
+	const size_t point = found == std::string::npos ? mantissa.size() : found;
+	const long long place = last > point ? static_cast<long long>(last - point) : -static_cast<long long>(point - 1 - last);
+	return std::max<long long>(place - exponent, 0);
+}
+
+}  // namespace
+
+std::string ReadNumber(std::string_view text, double& value)
+{
+	std::string s;
+	if (std::string why = Canonical(text, s); !why.empty())
+		return why;
 	const char* first = s.data() + (s[0] == '+' ? 1 : 0);
 	double d = 0;
 	const auto [end, ec] = std::from_chars(first, s.data() + s.size(), d);
 	if (ec == std::errc::result_out_of_range || !std::isfinite(d))
 		return "is out of range";
 	if (ec != std::errc() || end != s.data() + s.size())
-		return kNotANumber;
+		return "is not a decimal number";
 	value = d;
 	return {};
+}
+
+std::string ReadAmount(std::string_view text, int decimals, double& value)
+{
+	std::string s;
+	if (std::string why = Canonical(text, s); !why.empty())
+		return why;
+	if (Decimals(s) > decimals)
+		return fmt::format("has more than {} decimals: an amount is kept to the cent", decimals);
+	return ReadNumber(text, value);
 }
 
 std::string ReadDate(std::string_view text, int minYear, int& day, int& month, int& year)

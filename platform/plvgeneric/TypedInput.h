@@ -15,6 +15,9 @@ std::string ReadInteger(std::string_view text, long long lo, long long hi, long 
 // ("1.234,56" and "1,234.56"); one kind more than once groups thousands ("1.234.567"); one
 // separator alone before exactly three digits ("1.234", "1,234") is refused as ambiguous.
 std::string ReadNumber(std::string_view text, double& value);
+// A number as ReadNumber reads it, of at most that many decimals ("0,001" is refused as an
+// amount kept to the cent; "1,50" and "1,5e1" are not).
+std::string ReadAmount(std::string_view text, int decimals, double& value);
 // "dd/mm/yyyy" or "yyyy-mm-dd" (one or two digits for day and month), a real day of a year
 // from minYear to 9999.
 std::string ReadDate(std::string_view text, int minYear, int& day, int& month, int& year);

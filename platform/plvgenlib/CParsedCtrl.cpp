@@ -37,10 +37,14 @@ std::string ReadNumber(const CString& text, double& out)
 	return typed_input::ReadNumber(text.str(), out);
 }
 
-// An amount: a number a double keeps to the cent, 13 digits before the decimals at most.
+// An amount: to the cent, 13 digits before the decimals at most (what a double keeps exactly
+// enough).
 std::string ReadAmount(const CString& text, double& out)
 {
-	std::string why = ReadNumber(text, out);
+	out = 0;
+	if (CString(text).Trim().IsEmpty())
+		return {};
+	std::string why = typed_input::ReadAmount(text.str(), 2, out);
 	if (why.empty() && std::fabs(out) > 9999999999999.99)
 		why = "is beyond the largest amount kept to the cent (9999999999999.99)";
 	return why;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/plvgeneric/FormatHelpers.h"
 #include "platform/plvrendoviewer/ReportWriters.h"
@@ -68,17 +70,36 @@ size_t Length(const CString& text)
 	return n;
 }
 
-// A column wide enough for its cells and for the longest word of its heading (which wraps).
-double ColumnWidth(const CReportTable& table, size_t c)
+// The words of a text and their lengths in characters.
+std::vector<size_t> WordLengths(const CString& text)
 {
-	const ReportColumn& col = table.GetColumns()[c];
-	size_t widest = 0, word = 0;
-	for (char ch : col.heading.str())
+	std::vector<size_t> words;
+	size_t word = 0;
+	for (char ch : text.str())
 		if (ch == ' ')
-			widest = std::max(widest, std::exchange(word, 0));
+		{
+			if (word)
+				words.push_back(std::exchange(word, 0));
+		}
 		else
 			word += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-	widest = std::max(widest, word);
+	if (word)
+		words.push_back(word);
+	return words;
+}
+
+// A column wide enough for its cells and for the longest word of its heading (which wraps), a
+// column of numbers for a short heading whole; the first column also for the labels written in
+// it above the table (bold).
+double ColumnWidth(const CReportTable& table, size_t c, size_t labels)
+{
+	const ReportColumn& col = table.GetColumns()[c];
+	size_t widest = c == 0 ? labels + 1 : 0;
+	for (size_t word : WordLengths(col.heading))
+		widest = std::max(widest, word);
+	constexpr size_t kShortHeading = 20;
+	if (col.kind != ColumnKind::Text && Length(col.heading) <= kShortHeading)
+		widest = std::max(widest, Length(col.heading) + 1);
 	for (const ReportRow& row : table.GetRows())
 	{
 		const ReportCell& cell = row.cells[c];
@@ -88,10 +109,125 @@ double ColumnWidth(const CReportTable& table, size_t c)
 	return std::clamp(static_cast<double>(widest) + 2, col.kind == ColumnKind::Text ? 8.0 : 10.0, 60.0);
 }
 
+// The lines a heading takes wrapped in a column of that width (in characters of a digit's width:
+// letters are narrower, bold wider).
+int HeadingLines(const CString& heading, double width)
+{
+	const size_t room = static_cast<size_t>(std::max(1.0, width - 1));
+	int lines = 0;
+	size_t used = 0;
+	for (size_t word : WordLengths(heading))
+	{
+		if (lines == 0 || used + 1 + word > room)
+		{
+			++lines;
+			used = word;
+		}
+		else
+			used += 1 + word;
+	}
+	return std::max(lines, 1);
+}
+
+// About the characters of a column's width an A4 landscape page holds across at full size,
+// within the default margins.
+constexpr double kPageChars = 140;
+// A table wider than this many pages at full size is printed over more pages, rather than
+// shrunk to one past reading.
+constexpr double kShrinkToOnePage = 1.4;
+
 void Check(lxw_error e, const char* what)
 {
 	if (e != LXW_NO_ERROR)
 		throw std::runtime_error(std::string(what) + ": " + lxw_strerror(e));
+}
+
+// The cells' formats, by row kind: detail, subtotal, total.
+struct Formats
+{
+	lxw_format *title, *label, *heading, *headingRight;
+	lxw_format *money[3], *integer[3], *percent[3], *text[3];
+};
+
+Formats MakeFormats(lxw_workbook* wb)
+{
+	Formats f;
+	f.title = workbook_add_format(wb);
+	format_set_bold(f.title);
+	format_set_font_size(f.title, 13);
+	f.label = workbook_add_format(wb);
+	format_set_bold(f.label);
+	f.heading = workbook_add_format(wb);
+	f.headingRight = workbook_add_format(wb);  // over numbers, which stand to the right
+	for (lxw_format* h : {f.heading, f.headingRight})
+	{
+		format_set_bold(h);
+		format_set_bottom(h, LXW_BORDER_THIN);
+		format_set_bg_color(h, 0xE6E6E6);
+		format_set_text_wrap(h);
+		format_set_align(h, LXW_ALIGN_VERTICAL_TOP);
+	}
+	format_set_align(f.headingRight, LXW_ALIGN_RIGHT);
+	for (int k = 0; k < 3; ++k)
+	{
+		f.money[k] = workbook_add_format(wb);
+		format_set_num_format(f.money[k], "#,##0.00;-#,##0.00;0.00");
+		f.integer[k] = workbook_add_format(wb);
+		format_set_num_format(f.integer[k], "0");
+		f.percent[k] = workbook_add_format(wb);
+		format_set_num_format(f.percent[k], "0.00%;-0.00%");
+		f.text[k] = workbook_add_format(wb);
+		format_set_text_wrap(f.text[k]);
+		format_set_align(f.text[k], LXW_ALIGN_VERTICAL_TOP);
+		for (lxw_format* x : {f.money[k], f.integer[k], f.percent[k], f.text[k]})
+			if (k > 0)
+			{
+				format_set_bold(x);
+				format_set_top(x, k == 1 ? LXW_BORDER_THIN : LXW_BORDER_DOUBLE);
+			}
+	}
+	return f;
+}
+
+// A4 landscape, as wide as a page unless that would shrink the table past reading: then over
+// pages side by side, each with the leading text columns (code, description) again.
+void SetUpPage(lxw_worksheet* ws, const CReportTable& table, const std::vector<double>& widths)
+{
+	worksheet_set_landscape(ws);
+	worksheet_set_paper(ws, 9);  // A4
+	const auto& columns = table.GetColumns();
+	const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+	int pagesWide = 1;
+	if (total > kPageChars * kShrinkToOnePage)
+	{
+		pagesWide = static_cast<int>(std::ceil(total / (kPageChars * kShrinkToOnePage / 1.2)));
+		lxw_col_t lead = 0;
+		while (lead < columns.size() && columns[lead].kind == ColumnKind::Text)
+			++lead;
+		if (lead > 0 && lead < columns.size())
+			Check(worksheet_repeat_columns(ws, 0, lead - 1), "columns");
+	}
+	worksheet_fit_to_pages(ws, static_cast<uint16_t>(pagesWide), 0);
+}
+
+// The headings on row r, over columns of those widths; the row as tall as its longest heading.
+void WriteHeadings(lxw_worksheet* ws, lxw_row_t r, const CReportTable& table, const std::vector<double>& widths,
+				   const Formats& fmt)
+{
+	const auto& columns = table.GetColumns();
+	int lines = 1;
+	for (size_t c = 0; c < columns.size(); ++c)
+	{
+		const bool number = columns[c].kind != ColumnKind::Text;
+		Check(worksheet_write_string(ws, r, static_cast<lxw_col_t>(c), columns[c].heading.GetString(),
+									 number ? fmt.headingRight : fmt.heading),
+			  "heading");
+		worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
+		lines = std::max(lines, HeadingLines(columns[c].heading, widths[c]));
+	}
+	// A spreadsheet does not grow a row for the lines of a wrapped text it did not lay out.
+	if (lines > 1)
+		Check(worksheet_set_row(ws, r, LXW_DEF_ROW_HEIGHT * lines, nullptr), "heading");
 }
 
 }  // namespace
@@ -113,42 +249,7 @@ extern "C" void PlvWriteReportXlsx(const CReportOutput& out, const std::filesyst
 		}
 	} closer{wb};
 
-	lxw_format* title = workbook_add_format(wb);
-	format_set_bold(title);
-	format_set_font_size(title, 13);
-	lxw_format* label = workbook_add_format(wb);
-	format_set_bold(label);
-	lxw_format* heading = workbook_add_format(wb);
-	format_set_bold(heading);
-	format_set_bottom(heading, LXW_BORDER_THIN);
-	format_set_bg_color(heading, 0xE6E6E6);
-	format_set_text_wrap(heading);
-	format_set_align(heading, LXW_ALIGN_VERTICAL_TOP);
-	lxw_format* money[3];  // detail, subtotal, total
-	lxw_format* quotient[3];  // amounts of four decimals
-	lxw_format* integer[3];
-	lxw_format* percent[3];
-	lxw_format* text[3];
-	for (int k = 0; k < 3; ++k)
-	{
-		money[k] = workbook_add_format(wb);
-		format_set_num_format(money[k], "#,##0.00;-#,##0.00;0.00");
-		quotient[k] = workbook_add_format(wb);
-		format_set_num_format(quotient[k], "#,##0.0000;-#,##0.0000;0.0000");
-		integer[k] = workbook_add_format(wb);
-		format_set_num_format(integer[k], "0");
-		percent[k] = workbook_add_format(wb);
-		format_set_num_format(percent[k], "0.00%;-0.00%");
-		text[k] = workbook_add_format(wb);
-		format_set_text_wrap(text[k]);
-		format_set_align(text[k], LXW_ALIGN_VERTICAL_TOP);
-		for (lxw_format* f : {money[k], quotient[k], integer[k], percent[k], text[k]})
-			if (k > 0)
-			{
-				format_set_bold(f);
-				format_set_top(f, k == 1 ? LXW_BORDER_THIN : LXW_BORDER_DOUBLE);
-			}
-	}
+	const Formats fmt = MakeFormats(wb);
 
 	std::set<std::string> used;
 	for (const CReportTable& table : out.tables)
@@ -160,35 +261,35 @@ extern "C" void PlvWriteReportXlsx(const CReportOutput& out, const std::filesyst
 		lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
 		if (!ws)
 			throw std::runtime_error("cannot add the sheet " + name);
-		worksheet_set_landscape(ws);
-		worksheet_set_paper(ws, 9);  // A4
-		worksheet_fit_to_pages(ws, 1, 0);
+		const auto& columns = table.GetColumns();
+		size_t labels = out.date.IsEmpty() ? 0 : 4;
+		for (auto& [name, value] : out.inputs)
+			labels = std::max(labels, Length(name));
+		std::vector<double> widths;
+		for (size_t c = 0; c < columns.size(); ++c)
+			widths.push_back(ColumnWidth(table, c, labels));
+		SetUpPage(ws, table, widths);
 		lxw_row_t r = 0;
-		Check(worksheet_write_string(ws, r++, 0, out.title.GetString(), title), "title");
+		Check(worksheet_write_string(ws, r++, 0, out.title.GetString(), fmt.title), "title");
 		if (!out.subtitle.IsEmpty())
-			Check(worksheet_write_string(ws, r++, 0, out.subtitle.GetString(), label), "subtitle");
+			Check(worksheet_write_string(ws, r++, 0, out.subtitle.GetString(), fmt.label), "subtitle");
 		if (!table.GetCaption().IsEmpty())
-			Check(worksheet_write_string(ws, r++, 0, table.GetCaption().GetString(), label), "caption");
+			Check(worksheet_write_string(ws, r++, 0, table.GetCaption().GetString(), fmt.label), "caption");
 		// The company on a row of its own, its name running over the empty cells beside it; the
 		// date under it, as the inputs are (a date beside it would cut the name at the first column).
 		Check(worksheet_write_string(ws, r++, 0, out.company.GetString(), nullptr), "company");
 		if (!out.date.IsEmpty())
 		{
-			Check(worksheet_write_string(ws, r, 0, "Data", label), "date");
+			Check(worksheet_write_string(ws, r, 0, "Data", fmt.label), "date");
 			Check(worksheet_write_string(ws, r++, 1, out.date.GetString(), nullptr), "date");
 		}
 		for (auto& [name, value] : out.inputs)
 		{
-			Check(worksheet_write_string(ws, r, 0, name.GetString(), label), "input");
+			Check(worksheet_write_string(ws, r, 0, name.GetString(), fmt.label), "input");
 			Check(worksheet_write_string(ws, r++, 1, value.GetString(), nullptr), "input");
 		}
 		++r;
-		const auto& columns = table.GetColumns();
-		for (size_t c = 0; c < columns.size(); ++c)
-		{
-			Check(worksheet_write_string(ws, r, static_cast<lxw_col_t>(c), columns[c].heading.GetString(), heading), "heading");
-			worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), ColumnWidth(table, c), nullptr);
-		}
+		WriteHeadings(ws, r, table, widths, fmt);
 		// The headings stay in sight and head every printed page.
 		worksheet_freeze_panes(ws, r + 1, 0);
 		worksheet_repeat_rows(ws, r, r);
@@ -202,11 +303,12 @@ extern "C" void PlvWriteReportXlsx(const CReportOutput& out, const std::filesyst
 			{
 				const ReportCell& cell = row.cells[c];
 				const auto col = static_cast<lxw_col_t>(c);
-				lxw_format* f = columns[c].kind == ColumnKind::Integer   ? integer[k]
-								: columns[c].kind == ColumnKind::Percent ? percent[k]
-								: columns[c].kind == ColumnKind::Text    ? text[k]
-								: cell.GetDecimals() == 4                ? quotient[k]
-																		 : money[k];
+				// A quotient (four decimals) is a ratio of two amounts: read as a percentage.
+				lxw_format* f = columns[c].kind == ColumnKind::Integer   ? fmt.integer[k]
+								: columns[c].kind == ColumnKind::Text    ? fmt.text[k]
+								: columns[c].kind == ColumnKind::Percent ? fmt.percent[k]
+								: cell.GetDecimals() == 4                ? fmt.percent[k]
+																		 : fmt.money[k];
 				if (cell.IsNumber())
 					Check(worksheet_write_number(ws, r, col,
 												 CellValue(cell.GetNumber(), columns[c].kind, cell.GetDecimals()), f),

@@ -66,6 +66,34 @@ TEST(TypedInput, NumbersAreFiniteDecimalsOnly)
 	}
 }
 
+TEST(TypedInput, AnAmountIsToTheCentWhateverItsZerosAndExponent)
+{
+	const struct
+	{
+		const char* text;
+		bool ok;
+		double value;
+	} cases[] = {
+		{"0,01", true, 0.01},	  {"1.234,50", true, 1234.5}, {"12,3400", true, 12.34}, {"-7", true, -7},
+		{"1,5e1", true, 15},	  {"10e-1", true, 1},		  {"1.25e2", true, 125},	{"2500e-2", true, 25},
+		{"0,000", true, 0},		  {"0,001", false, 0},		  {"-1,005", false, 0},		{"1e-3", false, 0},
+		{"0,125", false, 0},	  {"12,3401", false, 0},	  {"abc", false, 0},
+	};
+	for (const auto& c : cases)
+	{
+		double v = -1;
+		const std::string why = typed_input::ReadAmount(c.text, 2, v);
+		EXPECT_EQ(why.empty(), c.ok) << c.text << ": " << why;
+		if (c.ok)
+		{
+			EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+		}
+	}
+	double v = -1;
+	EXPECT_EQ(typed_input::ReadAmount("0,001", 2, v), "has more than 2 decimals: an amount is kept to the cent");
+	EXPECT_EQ(v, -1);
+}
+
 TEST(TypedInput, AnAmbiguousNumberNamesBothReadings)
 {
 	double v = -1;

@@ -240,7 +240,7 @@ TEST(ReportPdf, ATableThatFitsAPageIsNotBrokenAcrossTwo)
 	EXPECT_LT(text.find("Q1 riga 30"), page2);
 }
 
-TEST(ReportXlsx, AmountsToTheCentPercentagesAsFractionsSheetsNamedWithinTheLimit)
+TEST(ReportXlsx, AmountsToTheCentPercentagesAndQuotientsAsFractionsSheetsNamedWithinTheLimit)
 {
 	ASSERT_FALSE(std::system("command -v unzip >/dev/null 2>&1") != 0)
 		<< "unzip is needed: tools/install-deps installs it";
@@ -284,9 +284,9 @@ TEST(ReportXlsx, AmountsToTheCentPercentagesAsFractionsSheetsNamedWithinTheLimit
 	EXPECT_EQ(sheet.find("560392.38999"), std::string::npos);
 	EXPECT_NE(styles.find("formatCode=\"0.00%;-0.00%\""), std::string::npos) << styles;
 	EXPECT_NE(styles.find("formatCode=\"#,##0.00;-#,##0.00;0.00\""), std::string::npos) << styles;
-	// A quotient to four decimals, under a format that shows them.
+	// A quotient to four decimals, shown as the percentage it is.
 	EXPECT_TRUE(std::regex_search(sheet, std::regex("<v>0.0986(0000+[0-9])?</v>|<v>0.09859999+[0-9]*</v>"))) << sheet;
-	EXPECT_NE(styles.find("formatCode=\"#,##0.0000;-#,##0.0000;0.0000\""), std::string::npos) << styles;
+	EXPECT_EQ(styles.find("0.0000"), std::string::npos) << styles;
 	// The headings frozen, the page landscape and as wide as the sheet, a column as wide as its text.
 	EXPECT_TRUE(std::regex_search(sheet, std::regex("<pane ySplit=\"[0-9]+\" topLeftCell=\"A[0-9]+\" activePane=\"bottomLeft\" state=\"frozen\"")))
 		<< sheet;
@@ -298,6 +298,72 @@ TEST(ReportXlsx, AmountsToTheCentPercentagesAsFractionsSheetsNamedWithinTheLimit
 	// A table without rows says what was asked for.
 	EXPECT_NE(strings.find("Nessun dato per la selezione: Modello CE, Esercizio 2026"), std::string::npos) << strings;
 	EXPECT_NE(empty.find("<c r=\"A"), std::string::npos);
+}
+
+TEST(ReportXlsx, LabelsWholeHeadingsOverTheirFiguresAndAWideTableOverPagesItCanBeReadOn)
+{
+	ASSERT_FALSE(std::system("command -v unzip >/dev/null 2>&1") != 0)
+		<< "unzip is needed: tools/install-deps installs it";
+	CReportOutput out;
+	out.title = "Confronto riclassificati";
+	out.inputs = {{"Primo termine", "CE 2026"}, {"Secondo termine", "CE 2025"}};
+	std::vector<ReportColumn> narrow = {{"Codice"},
+										{"Descrizione", ColumnKind::Text, 3},
+										{"Differenza tra il secondo e il primo termine", ColumnKind::Balance},
+										{"Rapporto", ColumnKind::Balance}};
+	CReportTable& t = out.AddTable("Confronto", narrow);
+	t.AddRow({"VA", "Valore aggiunto", 12.5, ReportCell(0.0986, 4)});
+	std::vector<ReportColumn> wide = {{"Codice"}, {"Descrizione", ColumnKind::Text, 3}};
+	for (int m = 1; m <= 13; ++m)
+		wide.push_back({"Mese " + std::to_string(m), ColumnKind::Money});
+	CReportTable& w = out.AddTable("Mesi", wide);
+	std::vector<ReportCell> row = {"VA", "Valore aggiunto della produzione al netto dei costi esterni"};
+	for (int m = 1; m <= 13; ++m)
+		row.emplace_back(123456789.12);
+	w.AddRow(row);
+	const auto file = TempFile("a-vista.xlsx");
+	WriteReportXlsx(out, file);
+	auto part = [&](const std::string& name) { return Shell("unzip -p '" + file.string() + "' " + name); };
+	const std::string sheet = part("xl/worksheets/sheet1.xml"), wideSheet = part("xl/worksheets/sheet2.xml");
+	const std::string styles = part("xl/styles.xml"), workbook = part("xl/workbook.xml");
+	std::filesystem::remove(file);
+
+	// The labels above the table are whole in the first column.
+	std::smatch m;
+	ASSERT_TRUE(std::regex_search(sheet, m, std::regex("<col min=\"1\" max=\"1\" width=\"([0-9.]+)\"")));
+	EXPECT_GE(std::stod(m[1].str()), 16.0);
+	// A heading stands where its column's figures stand, and its row is as tall as its lines.
+	std::vector<std::string> xfs;
+	const std::string cellXfs = styles.substr(styles.find("<cellXfs"));
+	const std::regex xf("<xf [^>]*?(/>|>.*?</xf>)");
+	for (std::sregex_iterator it(cellXfs.begin(), cellXfs.end(), xf), end; it != end; ++it)
+		xfs.push_back(it->str());
+	auto style = [&](const std::string& xml, const std::string& cell) {
+		std::smatch s;
+		const bool styled = std::regex_search(xml, s, std::regex("<c r=\"" + cell + "\" s=\"([0-9]+)\""));
+		const size_t i = styled ? std::stoul(s[1].str()) : 0;
+		return i < xfs.size() ? xfs[i] : std::string();
+	};
+	const std::string heading = std::to_string(out.inputs.size() + 5);
+	const std::string under = std::to_string(out.inputs.size() + 6);
+	for (const auto& [cell, right] : std::vector<std::pair<std::string, bool>>{
+			 {"A" + heading, false}, {"B" + heading, false}, {"C" + heading, true}, {"D" + heading, true}})
+		EXPECT_EQ(style(sheet, cell).find("horizontal=\"right\"") != std::string::npos, right) << cell << "\n" << sheet;
+	std::smatch tall;
+	ASSERT_TRUE(std::regex_search(sheet, tall, std::regex("<row r=\"" + heading + "\"[^>]* ht=\"([0-9.]+)\" customHeight=\"1\"")))
+		<< sheet;
+	EXPECT_GE(std::stod(tall[1].str()), 45.0);
+	// A quotient shows as a percentage.
+	std::smatch id, code;
+	const std::string quotient = style(sheet, "D" + under);
+	ASSERT_TRUE(std::regex_search(quotient, id, std::regex("numFmtId=\"([0-9]+)\""))) << quotient;
+	ASSERT_TRUE(std::regex_search(styles, code, std::regex("<numFmt numFmtId=\"" + id[1].str() + "\" formatCode=\"([^\"]*)\"")))
+		<< styles;
+	EXPECT_EQ(code[1].str(), "0.00%;-0.00%");
+	// Fifteen columns of large amounts go over pages side by side, code and description on each.
+	EXPECT_EQ(sheet.find("fitToWidth"), std::string::npos) << sheet;
+	EXPECT_TRUE(std::regex_search(wideSheet, std::regex("<pageSetup [^>]*fitToWidth=\"[23]\""))) << wideSheet;
+	EXPECT_NE(workbook.find("Mesi!$A:$B"), std::string::npos) << workbook;
 }
 
 TEST(ReportPdf, ADescriptionWrapsRatherThanBeingCutAndAnEmptyTableSaysWhatWasAsked)

@@ -453,18 +453,36 @@ TEST_F(InsSaldiMensili, ASaveThatKeepsNothingIsRefused)
 	EXPECT_EQ(Piano("SaldoContabile", "R1", 4), 20.0);
 }
 
-// An amount a double cannot keep to the cent is refused as it is typed, naming its field.
+// An amount a double cannot keep to the cent, or finer than a cent, is refused as it is typed,
+// naming its field; nothing of it is saved.
 TEST_F(InsSaldiMensili, AnAmountBeyondWhatIsKeptToTheCentIsRefused)
 {
 	FormDriver form = Apri();
-	for (const char* importo : {"1e308", "-1e308", "10000000000000"})
+	const double prima = Piano("SaldoContabile", "R1", 4);
+	const struct
 	{
-		EXPECT_FALSE(form.TypeCell(kConti, 1, "SaldoContabile", importo)) << importo;
-		EXPECT_GE(form.GetLastError().Find("is beyond the largest amount kept to the cent"), 0)
-			<< form.GetLastError().GetString();
-		EXPECT_GE(form.GetLastError().Find(importo), 0) << form.GetLastError().GetString();
+		const char* importo;
+		const char* why;
+	} cases[] = {
+		{"1e308", "is beyond the largest amount kept to the cent"},
+		{"-1e308", "is beyond the largest amount kept to the cent"},
+		{"10000000000000", "is beyond the largest amount kept to the cent"},
+		{"0,001", "has more than 2 decimals"},
+		{"-12,3456", "has more than 2 decimals"},
+		{"1,5e-2", "has more than 2 decimals"},
+	};
+	for (const auto& c : cases)
+	{
+		EXPECT_FALSE(form.TypeCell(kConti, 1, "SaldoContabile", c.importo)) << c.importo;
+		const CString why = form.GetLastError();
+		EXPECT_GE(why.Find(c.why), 0) << why.GetString();
+		EXPECT_GE(why.Find(CString::Formatted("SaldoContabile: \"%s\"", c.importo)), 0) << why.GetString();
 	}
+	EXPECT_FALSE(Doc(form)->m_Modificato);
+	EXPECT_TRUE(form.Press("&Salva")) << form.GetLastError().GetString();
+	EXPECT_EQ(Piano("SaldoContabile", "R1", 4), prima);
 	EXPECT_TRUE(form.TypeCell(kConti, 1, "SaldoContabile", "9999999999999,99")) << form.GetLastError().GetString();
+	EXPECT_TRUE(form.TypeCell(kConti, 1, "SaldoContabile", "12,3400")) << form.GetLastError().GetString();
 }
 
 // The grid holds every level of the grouping: a parent's balance is its leaves' again.

@@ -180,6 +180,10 @@ void Kvz_CDeRiclassificazioniDoc::OnEsplodiFormula()
 	// symbol's own choice where it is the same figure (none of these symbols).
 	pInfo->AddParam(_T("w_TipoDatoEsplos"), DataInt(ModoEsplosione()));
 	pInfo->AddParam(_T("w_SimboliAltroDato"), DataStr(m_SimboliAltroDato));
+	// Named by model, year, code and the months its progressive covers, as the prints are.
+	pInfo->m_strFileName = CString::Formatted(
+		"%s_%d_%s_01-%02d", GetTesta()->f_ModelloRiclassific.GetString().GetString(), GetTesta()->f_Esercizio.GetValue(),
+		pRiga->f_CodRiclassificato.GetString().GetString(), m_MeseEsplosione.GetValue());
 	if (CRendoDoc* pReport = pCmd->RunReport(pInfo.release(), this))
 		pCmd->ReleaseReport(pReport);
 }

@@ -1266,6 +1266,11 @@ TEST_F(CopiaModello, CodesAreOverwrittenSymbolsKeptAndYearsCarried)
 									   "ModelloRiclassific='DEST' AND CodRiclassificato='A'",
 									   nuovo)),
 			  "Riga A");
+	// Not described on the form, the copy is described as its source.
+	EXPECT_EQ(Testo(CString::Formatted("SELECT Descrizione FROM Kvz_RiclassificazioneTesta WHERE Esercizio=%d AND "
+									   "ModelloRiclassific='DEST'",
+									   nuovo)),
+			  "Modello di prova");
 	// The target's own symbol is not overwritten by the copy; the save registers the row's code
 	// with its description, as it does for a typed row.
 	EXPECT_EQ(valore("Kvz_SimboliCodRiclassif", "RB", "Annotazioni"), "Riga B");
