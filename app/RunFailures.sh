@@ -151,16 +151,23 @@ case_deleted_model() {
   said "Il simbolo UTILE legge il modello CE, che non esiste nell'esercizio 2026."
   said "Riclassificazione terminata con errori: 8 formule non calcolabili, lasciate a 0 in 2 righe: modello SP riga UT"
 
+  # Deleted, REPA is taken out of AFFITTO's targets: the rent goes whole to REPB.
   try open $docs.DModelliRiclassific --find --set ModelloRiclassific=REPA --save --delete
   expect_rc 1
-  said "Cancellare il modello REPA dell'esercizio 2026 con i suoi risultati? I drivers AFFITTO lo hanno tra i modelli di destinazione"
+  said "Cancellare il modello REPA dell'esercizio 2026 con i suoi risultati? I drivers AFFITTO lo hanno tra i modelli di destinazione: ne sara' tolto."
   try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=REPA --save --delete
   expect_rc 0
+  stored "SELECT COUNT(*) FROM KvzDriversModelli WHERE ModelloRiclassific = 'REPA'" 0
+  run_all --set CALCOLA_DRIVERS=Si
+  stored "$shares" "REPB:12000.0:12"
+  # A target that is no model, in data saved before: the run fails naming the driver.
+  q "INSERT INTO KvzDriversModelli (Esercizio, ModelloDrivers, Ditta, EsercizioRiclassific, ModelloRiclassific)
+     VALUES (2026, 'AFFITTO', '', 2026, 'REPA')" >/dev/null
   run_all --set CALCOLA_DRIVERS=Si
   expect_rc 1
   said_once "Driver AFFITTO: il modello REPA non esiste nell'esercizio 2026; il driver non è stato ricalcolato."
   said "AFFITTO (modello REPA inesistente)."
-  stored "$shares" "REPB:9000.0:12"
+  stored "$shares" "REPB:12000.0:12"
 
   try open $appl.KvzDrivers --new --set Modello=D2 "--set=Codice drivers=MQ" --add-row KvzDriversModelli \
     "--cell=KvzDriversModelli:1:ModelloRiclassific=REPB" --add-row KvzDriversModelli \
