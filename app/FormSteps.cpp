@@ -59,7 +59,8 @@ const StepSpec kSteps[] = {
 											  "(ROW is N or COLUMN=VALUE)"},
 	{"--rclick", "LIST=N", "Click line N of a list box with the right button"},
 	{"--command", "NAME", "Run a command of the form by its caption (toolbar, grid button) or number"},
-	{"--show", nullptr, "Print the form as it stands (cut to a terminal's width; whole in a file or pipe)"},
+	{"--show", nullptr, "Print the form as it stands (fitted to a terminal's width: texts cut, a grid's last columns "
+						"left out, figures whole; whole in a file or pipe)"},
 	{"--close", nullptr, "Close the document"},
 };
 
@@ -360,6 +361,11 @@ void FormStepOptions::Add(CLI::App& open, bool& json)
 					"The rows a grid shows at most: N or all (default: a screenful on a terminal, else all)")
 		->type_name("N|all")
 		->check([](const std::string& v) { return v == "all" || Index(v) >= 0 ? std::string() : "N (from 1) or all"; });
+	open.add_option("--columns", m_Columns,
+					"The grid columns --show prints, by title (Codice,Formula; default: all, or those "
+					"that fit a terminal)")
+		->type_name("NAME,...")
+		->delimiter(',');
 }
 
 std::vector<FormStep> FormStepOptions::Collect(const CLI::App& open) const
@@ -505,7 +511,7 @@ bool DriveStep(FormDriver& form, const FormStep& step, std::string& why)
 }
 
 int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std::string& view,
-			const std::vector<FormStep>& steps, bool json, int maxRows)
+			const std::vector<FormStep>& steps, bool json, int maxRows, const std::vector<std::string>& columns)
 {
 	// stdout carries one document of its own: the --json one, or a report with --report-dir -.
 	ui.SetMessagesToStderr(json || host.ReportToStdout());
@@ -520,7 +526,7 @@ int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std:
 		shown.reports = host.TakeReportsWritten();
 		shown.errorStep = failedStep;
 		shown.error = why;
-		const std::string text = json ? FormAsJson(shown) : FormAsText(shown, maxRows, width);
+		const std::string text = json ? FormAsJson(shown) : FormAsText(shown, maxRows, width, columns);
 		std::fputs(text.c_str(), stdout);
 		std::fflush(stdout);
 	};
