@@ -282,17 +282,19 @@ std::string MoreAboutRefusal(const FormDriver& form, const FormStep& step, const
 		const bool offered = std::any_of(items.begin(), items.end(), [&](auto& item) {
 			return Utf8CompareNoCase(item.second.str(), CString(value).Trim().str()) == 0;
 		});
-		for (size_t i = 0; i < items.size() && !offered; ++i)
+		// Unless the refusal lists them already.
+		const bool listed = !items.empty() && why.find(items.front().second.str()) != std::string::npos;
+		for (size_t i = 0; i < items.size() && !offered && !listed; ++i)
 			more += (i ? ", " : " It takes: ") + items[i].second.str();
 		more += more.empty() ? "" : ".";
 	}
 	if (auto* pLink = dynamic_cast<HotKeyLink*>(pCtrl->GetHotKeyLink());
 		pLink && why.find("non esiste") != std::string::npos && pLink->GetRecord())
 	{
-		more = fmt::format(" ({} looks codes up in table {}", control, pLink->GetRecord()->GetTableName().str());
+		more = " (--pick \"" + control + "=TEXT\" picks one of its codes by code or description";
 		if (!pLink->GetAddOnFlyNamespace().IsEmpty())
-			more += ", the register " + pLink->GetAddOnFlyNamespace().str();
-		more += "; --pick \"" + control + "=TEXT\" picks one by code or description)";
+			more += "; the register " + pLink->GetAddOnFlyNamespace().str() + " holds them";
+		more += ")";
 	}
 	return more;
 }
@@ -404,6 +406,16 @@ static CBaseDocument* OpenAlone(KvzHost& host, const std::string& ns, const std:
 	{
 		std::string said = fmt::format("kvz: No document is registered as \"{}\" in the view \"{}\".", ns,
 									   view.empty() ? "Default" : view);
+		// A document of that name in other views: those views, not its own name again.
+		std::string views;
+		for (CSingleExtDocTemplate* t : AfxGetBaseApp()->GetTemplates())
+			if (t->GetNamespace().GetPathName().CompareNoCase(ns.c_str()) == 0)
+				views += (views.empty() ? "" : ", ") + std::string("\"") + t->GetViewName().str() + "\"";
+		if (!views.empty())
+		{
+			std::fprintf(stderr, "%s Its views: %s (--view NAME).\n", said.c_str(), views.c_str());
+			return nullptr;
+		}
 		const auto close = ClosestDocuments(ns);
 		for (size_t i = 0; i < close.size(); ++i)
 			said += (i == 0 ? " Did you mean '" : i + 1 == close.size() ? "' or '" : "', '") + close[i];

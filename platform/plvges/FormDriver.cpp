@@ -180,7 +180,22 @@ BOOL FormDriver::Edit() { return DocCommand(&CAbstractFormDoc::EditRecord); }
 BOOL FormDriver::Find() { return DocCommand(&CAbstractFormDoc::EnterFindMode); }
 BOOL FormDriver::Save() { return DocCommand(&CAbstractFormDoc::SaveRecord); }
 BOOL FormDriver::Escape() { return DocCommand(&CAbstractFormDoc::EscapeRecord); }
-BOOL FormDriver::Delete() { return DocCommand(&CAbstractFormDoc::DeleteRecord); }
+// A delete the document cannot take says why, and what would make it possible.
+BOOL FormDriver::Delete()
+{
+	if (CAbstractFormDoc* pDoc = GetDocument(); pDoc && !pDoc->IsRunningBatch())
+	{
+		if (pDoc->IsABatchDocument() || !pDoc->GetMaster())
+			return Fail("The document is a procedure: it has no record to delete.");
+		if (pDoc->GetFormMode() != CBaseDocument::BROWSE)
+			return Fail("Only a record shown in browse mode is deleted (--save or --escape first).");
+		if (!pDoc->HasRecord())
+			return Fail("No record is shown (--find, --set its key, --save finds one).");
+		if (!pDoc->CanDoDeleteRecord())
+			return Fail("The document does not delete this record.");
+	}
+	return DocCommand(&CAbstractFormDoc::DeleteRecord);
+}
 BOOL FormDriver::First() { return DocCommand(&CAbstractFormDoc::BrowseFirst); }
 BOOL FormDriver::Prev() { return DocCommand(&CAbstractFormDoc::BrowsePrev); }
 BOOL FormDriver::Next() { return DocCommand(&CAbstractFormDoc::BrowseNext); }
