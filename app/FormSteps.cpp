@@ -164,8 +164,18 @@ bool GridRowOf(const FormDriver& form, const std::string& grid, const std::strin
 	if (found.empty())
 	{
 		const std::string what = fmt::format("No row of {} shows {}", grid, column);
-		why = shown.empty() ? fmt::format("{} {}: the grid has no rows.", what, value)
-							: NoSuchName(what.c_str(), wanted, shown).str();
+		// Numbers (months, positions) are no misspelling: the range the rows show says more.
+		std::vector<long> numbers;
+		for (const CString& cell : shown)
+			if (const std::string c = cell.str(); !c.empty() && c.size() < 10 && c.find_first_not_of("0123456789") == std::string::npos)
+				numbers.push_back(std::stol(c));
+		if (shown.empty())
+			why = fmt::format("{} {}: the grid has no rows.", what, value);
+		else if (numbers.size() == shown.size())
+			why = fmt::format("{} {}: its rows show {} to {}.", what, value, *std::min_element(numbers.begin(), numbers.end()),
+							  *std::max_element(numbers.begin(), numbers.end()));
+		else
+			why = NoSuchName(what.c_str(), wanted, shown).str();
 		return false;
 	}
 	std::string rows;
