@@ -219,7 +219,12 @@ void Kvz_CStampaReportRiclassificDoc::OnBatchExecute()
 
 void Kvz_CStampaReportRiclassificDoc::EseguiReport()
 {
+	// Adjustments the data kind leaves out are said here and on the print.
+	const CString nota = kvzdocuments::AssestamentiEsclusi(this, m_Esercizio, m_TipoDato);
+	if (!nota.IsEmpty())
+		Message(nota, CMessages::MSG_WARNING);
 	auto setInputs = [&](CRendoInfo& info) {
+		info.AddParam("w_NotaAssestamenti", DataStr(nota));
 		info.AddParam("w_ModelloInput", m_Modello);
 		info.AddParam("w_EsercInput", m_Esercizio);
 		info.AddParam("w_AlMeseInput", m_AlMese);
