@@ -224,13 +224,13 @@ void Kvz_CStampaReportRiclassificDoc::EseguiReport()
 	if (!nota.IsEmpty())
 		Message(nota, CMessages::MSG_WARNING);
 	auto setInputs = [&](CRendoInfo& info) {
-		info.AddParam("w_NotaAssestamenti", DataStr(nota));
 		info.AddParam("w_ModelloInput", m_Modello);
 		info.AddParam("w_EsercInput", m_Esercizio);
 		info.AddParam("w_AlMeseInput", m_AlMese);
 		info.AddParam("w_DalMeseInput", m_DalMese);
 		info.AddParam("w_TipoDatoPBase", m_TipoDato);
 		info.AddParam("w_ColonnaInput", m_Colonna);
+		info.AddParam("w_NotaAssestamenti", DataStr(nota));
 		// The model (or grouping), year and months: CE and SP of one year are files apart.
 		info.m_strFileName = CString::Formatted("%s_%d_%02d-%02d", m_Modello.GetString().GetString(),
 												 m_Esercizio.GetValue(), m_DalMese.GetValue(), m_AlMese.GetValue());
