@@ -130,13 +130,14 @@ public:
 		}
 
 		// The whole range on one sheet: a code's lines of the three periods joined, in the
-		// order the codes first came.
+		// order the codes first came; a grouping's members, each under its title, apart.
 		std::vector<Line> joined;
-		std::map<CString, size_t> at;
+		std::map<std::pair<int, CString>, size_t> at;
 		for (auto& period : periods)
-			for (const Line& l : period)
+			for (int block = 0; const Line& l : period)
 			{
-				auto [it, added] = at.emplace(l.code, joined.size());
+				block += l.kind == kTitolo;
+				auto [it, added] = at.emplace(std::pair{block, l.code}, joined.size());
 				if (added)
 					joined.push_back(l);
 				else
