@@ -145,42 +145,113 @@ std::string Cut(const std::string& text, int width)
 	return text.substr(0, Utf8Offset(text, width - 1)) + "\u2026";
 }
 
-// Rows in columns as wide as their widest cell (counted in characters). With `width` > 0 the
-// widest columns give way until a line fits, their cells cut.
-void Columns(std::string& out, const std::vector<std::vector<std::string>>& rows, const char* indent, int width = 0)
+// A figure (an amount, a count, a date): a person misreads it cut, so it never is.
+bool Figure(const std::string& cell)
 {
-	std::vector<int> widths;
+	return cell.find_first_of("0123456789") != std::string::npos &&
+		   cell.find_first_not_of("0123456789.,-+%/: '") == std::string::npos;
+}
+
+// Each column's own width (its widest cell) and the least it can give way to: its widest figure,
+// else four characters.
+struct Widths
+{
+	std::vector<int> own, least;
+};
+
+Widths WidthsOf(const std::vector<std::vector<std::string>>& rows)
+{
+	Widths w;
 	for (auto& row : rows)
 	{
-		widths.resize(std::max(widths.size(), row.size()));
+		w.own.resize(std::max(w.own.size(), row.size()));
+		w.least.resize(w.own.size());
 		for (size_t i = 0; i < row.size(); ++i)
-			widths[i] = std::max(widths[i], Chars(row[i]));
-	}
-	if (width > 0 && !widths.empty())
-	{
-		int total = Chars(indent) + 2 * static_cast<int>(widths.size() - 1);
-		for (int w : widths)
-			total += w;
-		while (total > width)
 		{
-			auto widest = std::max_element(widths.begin(), widths.end());
-			if (*widest <= 4)
-				break;
-			--*widest;
-			--total;
+			w.own[i] = std::max(w.own[i], Chars(row[i]));
+			if (Figure(row[i]))
+				w.least[i] = std::max(w.least[i], Chars(row[i]));
 		}
 	}
+	for (size_t i = 0; i < w.own.size(); ++i)
+		w.least[i] = std::max(w.least[i], std::min(w.own[i], 4));
+	return w;
+}
+
+// The width of a line of the columns `widths` after `indent`.
+int LineWidth(const std::vector<int>& widths, const char* indent)
+{
+	int total = Chars(indent) + 2 * static_cast<int>(widths.empty() ? 0 : widths.size() - 1);
+	for (int w : widths)
+		total += w;
+	return total;
+}
+
+// Rows in columns as wide as their widest cell (counted in characters). With `width` > 0 the
+// widest columns give way until a line fits, their text cut; figures stay whole.
+void Columns(std::string& out, const std::vector<std::vector<std::string>>& rows, const char* indent, int width = 0)
+{
+	Widths w = WidthsOf(rows);
+	std::vector<int>& widths = w.own;
+	if (width > 0)
+		for (int total = LineWidth(widths, indent); total > width; --total)
+		{
+			size_t widest = widths.size();
+			for (size_t i = 0; i < widths.size(); ++i)
+				if (widths[i] > w.least[i] && (widest == widths.size() || widths[i] > widths[widest]))
+					widest = i;
+			if (widest == widths.size())
+				break;
+			--widths[widest];
+		}
 	for (auto& row : rows)
 	{
 		std::string line = indent;
+		int whole = 0;  // where the last figure ends: the line is never cut before it
 		for (size_t i = 0; i < row.size(); ++i)
 		{
-			const std::string cell = width > 0 ? Cut(row[i], widths[i]) : row[i];
-			line += i + 1 < row.size() ? cell + std::string(static_cast<size_t>(widths[i] - Chars(cell) + 2), ' ') : cell;
+			const bool figure = Figure(row[i]);
+			const std::string cell = width > 0 && !figure ? Cut(row[i], widths[i]) : row[i];
+			line += cell;
+			if (figure)
+				whole = Chars(line);
+			if (i + 1 < row.size())
+				line += std::string(static_cast<size_t>(std::max(0, widths[i] - Chars(cell)) + 2), ' ');
 		}
 		line.erase(line.find_last_not_of(' ') + 1);
-		out += Cut(line, width) + "\n";
+		out += Cut(line, width > 0 ? std::max(width, whole) : 0) + "\n";
 	}
+}
+
+// The grid's columns `chosen` by title (all when none is a column of the grid).
+std::vector<size_t> ChosenColumns(const ShownForm::Grid& g, const std::vector<std::string>& chosen)
+{
+	std::vector<size_t> shown;
+	for (size_t c = 0; c < g.titles.size(); ++c)
+		if (std::any_of(chosen.begin(), chosen.end(), [&](auto& name) { return Utf8CompareNoCase(name, g.titles[c]) == 0; }))
+			shown.push_back(c);
+	if (shown.empty())
+		for (size_t c = 0; c < g.titles.size(); ++c)
+			shown.push_back(c);
+	return shown;
+}
+
+// Leaves out the last of the columns `shown` while a line of `width` > 0 does not fit; the first
+// one always stays. `cells` holds the title row and the rows printed, after two columns of the
+// program's (the current row's mark and its number).
+void FitColumns(std::vector<size_t>& shown, const std::vector<std::vector<std::string>>& cells, int width, const char* indent)
+{
+	if (width <= 0 || cells.empty())
+		return;
+	const Widths w = WidthsOf(cells);
+	auto least = [&] {
+		std::vector<int> widths{w.least.at(0), w.least.at(1)};
+		for (size_t c : shown)
+			widths.push_back(w.least.at(c + 2));
+		return LineWidth(widths, indent);
+	};
+	while (shown.size() > 1 && least() > width)
+		shown.pop_back();
 }
 
 }  // namespace
@@ -238,7 +309,7 @@ ShownForm CaptureForm(const FormDriver& form, const std::vector<std::pair<CStrin
 	return shown;
 }
 
-std::string FormAsText(const ShownForm& f, int maxRows, int width)
+std::string FormAsText(const ShownForm& f, int maxRows, int width, const std::vector<std::string>& columns)
 {
 	// A line that stands alone, cut to the width.
 	auto line = [&](const std::string& text) { return Cut(text, width) + "\n"; };
@@ -299,10 +370,34 @@ std::string FormAsText(const ShownForm& f, int maxRows, int width)
 				auto& row = cells.emplace_back(std::vector<std::string>{static_cast<int>(r) == g.current ? ">" : "", std::to_string(r + 1)});
 				row.insert(row.end(), g.rows[r].begin(), g.rows[r].end());
 			}
-			Columns(out, cells, "  ", width);
+			// Columns give way whole, from the last, rather than show a figure in part.
+			std::vector<size_t> keep = ChosenColumns(g, columns);
+			const std::vector<size_t> chosen = keep;
+			FitColumns(keep, cells, width, "  ");
+			std::vector<std::vector<std::string>> kept;
+			for (auto& row : cells)
+			{
+				auto& k = kept.emplace_back(std::vector<std::string>{row[0], row[1]});
+				for (size_t c : keep)
+					k.push_back(row.at(c + 2));
+			}
+			Columns(out, kept, "  ", width);
 			if (shown < g.rows.size())
 				out += fmt::format("  ... {} more rows (--rows N or --rows all shows them)\n", g.rows.size() - shown);
+			if (keep.size() < chosen.size())
+			{
+				std::string left;
+				for (size_t i = keep.size(); i < chosen.size(); ++i)
+					left += (left.empty() ? "" : ", ") + g.titles[chosen[i]];
+				out += fmt::format("  ... {} column{} left out for the width: {} (--columns NAME,... chooses)\n",
+								   chosen.size() - keep.size(), chosen.size() - keep.size() == 1 ? "" : "s", left);
+			}
 		}
+		for (auto& name : columns)
+			if (std::none_of(f.grids.begin(), f.grids.end(), [&](auto& g) {
+					return std::any_of(g.titles.begin(), g.titles.end(), [&](auto& t) { return Utf8CompareNoCase(name, t) == 0; });
+				}))
+				out += "  --columns: no grid has a column " + name + "\n";
 		if (!f.commands.empty())
 		{
 			std::string text = "  Commands:";

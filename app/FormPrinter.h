@@ -75,8 +75,10 @@ struct ShownForm
 // shown to the user, with their message-box type.
 ShownForm CaptureForm(const FormDriver& form, const std::vector<std::pair<CString, unsigned>>& messages);
 // With `maxRows` >= 0 each grid shows at most that many rows and says how many it left out; with
-// `width` > 0 no line is longer than that many characters, the widest cells cut with "…".
-std::string FormAsText(const ShownForm& form, int maxRows = -1, int width = 0);
+// `width` > 0 no line is longer than that many characters: the widest texts cut with "…", a
+// grid's last columns left out (and named) rather than a figure cut. `columns` names, by title, the
+// grid columns to print (all when empty or when none is a column of the grid).
+std::string FormAsText(const ShownForm& form, int maxRows = -1, int width = 0, const std::vector<std::string>& columns = {});
 // What `kvz open NAMESPACE --help` prints: each control with its label, name, column, the kind
 // of value it takes and its items; each grid with its columns; the buttons and commands.
 std::string FormControlsHelp(const ShownForm& form);

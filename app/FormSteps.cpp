@@ -60,7 +60,8 @@ const StepSpec kSteps[] = {
 											  "(ROW is N or COLUMN=VALUE)"},
 	{"--rclick", "LIST=N", "Click line N of a list box with the right button"},
 	{"--command", "NAME", "Run a command of the form by its caption (toolbar, grid button) or number"},
-	{"--show", nullptr, "Print the form as it stands (cut to a terminal's width; whole in a file or pipe)"},
+	{"--show", nullptr, "Print the form as it stands (fitted to a terminal's width: texts cut, a grid's last columns "
+						"left out, figures whole; whole in a file or pipe)"},
 	{"--close", nullptr, "Close the document"},
 };
 
@@ -181,8 +182,18 @@ bool GridRowOf(const FormDriver& form, const std::string& grid, const std::strin
 	if (found.empty())
 	{
 		const std::string what = fmt::format("No row of {} shows {}", grid, column);
-		why = shown.empty() ? fmt::format("{} {}: the grid has no rows.", what, value)
-							: NoSuchName(what.c_str(), wanted, shown).str();
+		// Numbers (months, positions) are no misspelling: the range the rows show says more.
+		std::vector<long> numbers;
+		for (const CString& cell : shown)
+			if (const std::string c = cell.str(); !c.empty() && c.size() < 10 && c.find_first_not_of("0123456789") == std::string::npos)
+				numbers.push_back(std::stol(c));
+		if (shown.empty())
+			why = fmt::format("{} {}: the grid has no rows.", what, value);
+		else if (numbers.size() == shown.size())
+			why = fmt::format("{} {}: its rows show {} to {}.", what, value, *std::min_element(numbers.begin(), numbers.end()),
+							  *std::max_element(numbers.begin(), numbers.end()));
+		else
+			why = NoSuchName(what.c_str(), wanted, shown).str();
 		return false;
 	}
 	std::string rows;
@@ -309,17 +320,19 @@ std::string MoreAboutRefusal(const FormDriver& form, const FormStep& step, const
 		const bool offered = std::any_of(items.begin(), items.end(), [&](auto& item) {
 			return Utf8CompareNoCase(item.second.str(), CString(value).Trim().str()) == 0;
 		});
-		for (size_t i = 0; i < items.size() && !offered; ++i)
+		// Unless the refusal lists them already.
+		const bool listed = !items.empty() && why.find(items.front().second.str()) != std::string::npos;
+		for (size_t i = 0; i < items.size() && !offered && !listed; ++i)
 			more += (i ? ", " : " It takes: ") + items[i].second.str();
 		more += more.empty() ? "" : ".";
 	}
 	if (auto* pLink = dynamic_cast<HotKeyLink*>(pCtrl->GetHotKeyLink());
 		pLink && why.find("non esiste") != std::string::npos && pLink->GetRecord())
 	{
-		more = fmt::format(" ({} looks codes up in table {}", control, pLink->GetRecord()->GetTableName().str());
+		more = " (--pick \"" + control + "=TEXT\" picks one of its codes by code or description";
 		if (!pLink->GetAddOnFlyNamespace().IsEmpty())
-			more += ", the register " + pLink->GetAddOnFlyNamespace().str();
-		more += "; --pick \"" + control + "=TEXT\" picks one by code or description)";
+			more += "; the register " + pLink->GetAddOnFlyNamespace().str() + " holds them";
+		more += ")";
 	}
 	return more;
 }
@@ -388,6 +401,11 @@ void FormStepOptions::Add(CLI::App& open, bool& json)
 					"The rows a grid shows at most: N or all (default: a screenful on a terminal, else all)")
 		->type_name("N|all")
 		->check([](const std::string& v) { return v == "all" || Index(v) >= 0 ? std::string() : "N (from 1) or all"; });
+	open.add_option("--columns", m_Columns,
+					"The grid columns --show prints, by title (Codice,Formula; default: all, or those "
+					"that fit a terminal)")
+		->type_name("NAME,...")
+		->delimiter(',');
 }
 
 std::vector<FormStep> FormStepOptions::Collect(const CLI::App& open) const
@@ -426,6 +444,16 @@ static CBaseDocument* OpenAlone(KvzHost& host, const std::string& ns, const std:
 	{
 		std::string said = fmt::format("kvz: No document is registered as \"{}\" in the view \"{}\".", ns,
 									   view.empty() ? "Default" : view);
+		// A document of that name in other views: those views, not its own name again.
+		std::string views;
+		for (CSingleExtDocTemplate* t : AfxGetBaseApp()->GetTemplates())
+			if (t->GetNamespace().GetPathName().CompareNoCase(ns.c_str()) == 0)
+				views += (views.empty() ? "" : ", ") + std::string("\"") + t->GetViewName().str() + "\"";
+		if (!views.empty())
+		{
+			std::fprintf(stderr, "%s Its views: %s (--view NAME).\n", said.c_str(), views.c_str());
+			return nullptr;
+		}
 		const auto close = ClosestDocuments(ns);
 		for (size_t i = 0; i < close.size(); ++i)
 			said += (i == 0 ? " Did you mean '" : i + 1 == close.size() ? "' or '" : "', '") + close[i];
@@ -533,7 +561,7 @@ bool DriveStep(FormDriver& form, const FormStep& step, std::string& why)
 }
 
 int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std::string& view,
-			const std::vector<FormStep>& steps, bool json, int maxRows)
+			const std::vector<FormStep>& steps, bool json, int maxRows, const std::vector<std::string>& columns)
 {
 	// stdout carries one document of its own: the --json one, or a report with --report-dir -.
 	ui.SetMessagesToStderr(json || host.ReportToStdout());
@@ -548,7 +576,7 @@ int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std:
 		shown.reports = host.TakeReportsWritten();
 		shown.errorStep = failedStep;
 		shown.error = why;
-		const std::string text = json ? FormAsJson(shown) : FormAsText(shown, maxRows, width);
+		const std::string text = json ? FormAsJson(shown) : FormAsText(shown, maxRows, width, columns);
 		std::fputs(text.c_str(), stdout);
 		std::fflush(stdout);
 	};

@@ -25,11 +25,14 @@ public:
 	// The rows a grid shows at most: --rows N, all (-1), else a screenful on a terminal and all
 	// rows elsewhere.
 	int MaxRows() const;
+	// The grid columns --show prints (--columns); empty for all.
+	const std::vector<std::string>& Columns() const { return m_Columns; }
 
 private:
 	std::vector<std::vector<std::string>> m_Values;  // storage CLI11 writes into
 	int m_nFlags = 0;
 	std::string m_Rows;
+	std::vector<std::string> m_Columns;
 };
 
 // One step through the driver; FALSE when it was refused (the driver's last error, or `why`).
@@ -46,6 +49,6 @@ std::string OpensOnlyFrom(const std::string& ns);
 // Opens the document and runs the steps; the form is printed at each --show, and with `json`
 // after the last step as one JSON document. Non-zero when the document did not open or a step failed.
 int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std::string& view,
-			const std::vector<FormStep>& steps, bool json, int maxRows = -1);
+			const std::vector<FormStep>& steps, bool json, int maxRows = -1, const std::vector<std::string>& columns = {});
 // Opens the document, lists its controls, grids, buttons and commands, and closes it.
 int RunOpenHelp(KvzHost& host, const std::string& ns, const std::string& view);

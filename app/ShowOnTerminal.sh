@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # --show on a terminal of 60 columns (a pseudo-terminal through script): no line of the form is
-# wider, the widest cells cut with "…"; the same form into a pipe comes whole.
+# wider, the widest cells cut with "…" but never a figure; the same form into a pipe comes whole.
+# SHOW_COLS sets another width; each line of SHOW_EXPECT must appear in what the terminal shows.
 # Usage: ShowOnTerminal.sh KVZ DB ARGS...   (runs kvz --db DB ARGS...)
 set -uo pipefail
 export LC_ALL=C.UTF-8
 kvz=$(realpath "$1") db=$2
 shift 2
 command -v script >/dev/null || { echo "show: script (bsdutils) is missing"; exit 1; }
-cols=60
+cols=${SHOW_COLS:-60}
 cmd="stty cols $cols && $(printf '%q ' "$kvz" --db "$db" "$@") 2>/dev/null"
 out=$(script -qec "$cmd" /dev/null </dev/null)
 rc=$?
@@ -16,12 +17,17 @@ out=${out//$'\r'/}
 printf '%s\n' "$out"
 fail=0
 while IFS= read -r line; do
-  if ((${#line} > cols)); then
+  # The notes under a grid name what it left out, whole.
+  if ((${#line} > cols)) && [[ $line != "  ... "* && $line != "  --columns: "* ]]; then
     echo "show: a line of ${#line} characters on a terminal of $cols: $line"
     fail=1
   fi
 done <<<"$out"
 [[ $out == *…* ]] || { echo "show: no cell cut with \"…\""; fail=1; }
+if [[ $out =~ [0-9][.,]?…[^$'\n']* ]]; then echo "show: a figure cut: $BASH_REMATCH"; fail=1; fi
+while IFS= read -r want; do
+  [[ -z $want || $out == *"$want"* ]] || { echo "show: missing \"$want\""; fail=1; }
+done <<<"${SHOW_EXPECT:-}"
 whole=$("$kvz" --db "$db" "$@" 2>/dev/null)
 wide=0
 while IFS= read -r line; do ((${#line} > cols)) && wide=1; done <<<"$whole"

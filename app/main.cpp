@@ -568,7 +568,7 @@ int main(int argc, char** argv)
 			if (openHelp && !steps.empty())
 				steps.push_back({"--help", ""});
 			rc = openHelp && steps.empty() ? RunOpenHelp(host, ns, view)
-										   : RunOpen(host, ui, ns, view, steps, json, formSteps.MaxRows());
+										   : RunOpen(host, ui, ns, view, steps, json, formSteps.MaxRows(), formSteps.Columns());
 			// A document may go on after a report it could not write: the command has failed.
 			if (rc == 0 && AfxGetReportRenderer()->GetFailedCount() > 0)
 			{

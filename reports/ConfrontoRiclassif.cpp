@@ -1,6 +1,7 @@
 // Two stored reclassified statements side by side: the value of each term, the difference and
 // its percentage, the carried totals and the projections.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "KvzReports.h"
@@ -49,7 +50,7 @@ public:
 					  {"Secondo termine", Term(ctx, 2)},
 					  {"Differenza", "secondo termine meno primo; la percentuale è sul primo termine"}};
 		std::vector<Riga> righe;
-		bool riportati = false, proiezioni = false;
+		bool riportati = false;
 		for (int i = 0;; ++i)
 		{
 			Riga r;
@@ -62,7 +63,8 @@ public:
 			riportati = riportati || r.rip1 != 0 || r.rip2 != 0;
 			righe.push_back(r);
 		}
-		proiezioni = !ctx.InputText("w_DescriProiezione1").IsEmpty() || !ctx.InputText("w_DescriProiezione2").IsEmpty();
+		const bool proiettato[2] = {!ctx.InputText("w_DescriProiezione1").IsEmpty(),
+									!ctx.InputText("w_DescriProiezione2").IsEmpty()};
 		// The statement reads in the model's order, as its print does.
 		std::stable_sort(righe.begin(), righe.end(), [](const Riga& a, const Riga& b) { return a.posizione < b.posizione; });
 
@@ -76,12 +78,18 @@ public:
 		const bool alike = titolo[0] == titolo[1] && in("DescriColonnaUsata", 1) == in("DescriColonnaUsata", 2);
 		for (int n = 1; n <= 2; ++n)
 		{
-			if (alike)
+			const CString da = in("MeseDa", n), a = in("MeseA", n);
+			if (alike && !proiettato[n - 1])
 				titolo[n - 1] += CString::Formatted(
 					" %s-%s", MonthName(ctx.InputInt(CString::Formatted("w_MeseDa%d", n), 1)).Left(3).GetString(),
 					MonthName(ctx.InputInt(CString::Formatted("w_MeseA%d", n), 12)).Left(3).GetString());
 			if (!in("DescriColonnaUsata", n).IsEmpty())
 				titolo[n - 1] += " " + in("DescriColonnaUsata", n);
+			// A projected term says what it projects: its figures are not the months it names.
+			if (proiettato[n - 1])
+				titolo[n - 1] += ", mesi " + da + "-" + a + " proiettati (" + in("DescriProiezione", n) + ")";
+			else if (!alike && (da != "1" || a != "12"))
+				titolo[n - 1] += ", mesi " + da + "-" + a;
 		}
 		std::vector<ReportColumn> colonne = {{"Codice", ColumnKind::Text, 0.8},
 											 {"Descrizione", ColumnKind::Text, 2.4},
@@ -91,9 +99,10 @@ public:
 											 {"Diff. %", ColumnKind::Percent, 0.8}};
 		if (riportati)
 			colonne.insert(colonne.end(), {{"Riportato 1", ColumnKind::Balance, 1.2}, {"Riportato 2", ColumnKind::Balance, 1.2}});
-		if (proiezioni)
-			colonne.insert(colonne.end(),
-						   {{"Proiettato 1", ColumnKind::Balance, 1.2}, {"Proiettato 2", ColumnKind::Balance, 1.2}});
+		// Only a projected term has a projection to show.
+		for (int n = 1; n <= 2; ++n)
+			if (proiettato[n - 1])
+				colonne.push_back({CString::Formatted("Proiettato %d", n), ColumnKind::Balance, 1.2});
 		CReportTable& t = out.AddTable("Confronto per codice", colonne);
 		// The first term's model says which rows total others; a term of a budget or a further
 		// column which rows have no formula there (a percentage against the zero the run left is
@@ -124,12 +133,16 @@ public:
 			}
 			auto importo = [&](double v) { return shape.Amount(r.codice, v); };
 			const bool senzaFormula = columns[0].IsUnformulated(r.codice) || columns[1].IsUnformulated(r.codice);
+			// From nothing to a figure is no percentage of the first term: blank, as a division by zero.
+			const bool daZero = std::abs(r.v1) < 0.005 && std::abs(r.v2) >= 0.005;
 			std::vector<ReportCell> celle = {r.codice, r.descrizione, importo(r.v1), importo(r.v2), importo(r.diff),
-											 senzaFormula ? ReportCell() : ReportCell(r.perc)};
+											 senzaFormula || daZero ? ReportCell() : ReportCell(r.perc)};
 			if (riportati)
 				celle.insert(celle.end(), {importo(r.rip1), importo(r.rip2)});
-			if (proiezioni)
-				celle.insert(celle.end(), {importo(r.pro1), importo(r.pro2)});
+			if (proiettato[0])
+				celle.push_back(importo(r.pro1));
+			if (proiettato[1])
+				celle.push_back(importo(r.pro2));
 			t.AddRow(std::move(celle), shape.IsTotal(r.codice));
 		}
 	}

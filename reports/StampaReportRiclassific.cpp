@@ -39,7 +39,8 @@ public:
 		const ModelShape shape = ReadModel(year, model, column);
 		// The statement is named by its model (or grouping); what kind of print it is comes under it.
 		out.title = shape.description.IsEmpty() ? model : model + " - " + shape.description;
-		out.subtitle = CString::Formatted("Riclassificazione del piano base - esercizio %d - colonna valori: %s", year,
+		out.subtitle = CString::Formatted("Riclassificazione del piano base - esercizio %d - dati: %s - colonna valori: %s",
+										  year, DataKindText(ctx.InputText("w_TipoDatoPBase")).GetString(),
 										  ColumnText(column, year, model).GetString());
 		// The data kind's first item lets each symbol say which balance it takes.
 		out.inputs = {{"Modello", model},
@@ -48,6 +49,8 @@ public:
 					  {"Al mese", MonthName(ctx.InputInt("w_AlMeseInput", 12))},
 					  {"Dati", DataKindText(ctx.InputText("w_TipoDatoPBase"))},
 					  {"Colonna valori", ColumnText(column, year, model)}};
+		if (const CString nota = ctx.InputText("w_NotaAssestamenti"); !nota.IsEmpty())
+			out.inputs.push_back({"Assestamenti", nota});
 		const int dal = ctx.InputInt("w_DalMeseInput", 1);
 		const int al = ctx.InputInt("w_AlMeseInput", 12);
 
@@ -138,13 +141,14 @@ public:
 		}
 
 		// The whole range on one sheet: a code's lines of the three periods joined, in the
-		// order the codes first came.
+		// order the codes first came; a grouping's members, each under its title, apart.
 		std::vector<Line> joined;
-		std::map<CString, size_t> at;
+		std::map<std::pair<int, CString>, size_t> at;
 		for (auto& period : periods)
-			for (const Line& l : period)
+			for (int block = 0; const Line& l : period)
 			{
-				auto [it, added] = at.emplace(l.code, joined.size());
+				block += l.kind == kTitolo;
+				auto [it, added] = at.emplace(std::pair{block, l.code}, joined.size());
 				if (added)
 					joined.push_back(l);
 				else

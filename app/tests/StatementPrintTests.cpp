@@ -615,6 +615,25 @@ TEST_F(StatementPrint, TheComparisonNamesItsTermsWhateverTheyHold)
 	EXPECT_EQ(book.Row(1, "CE")["A"].value, "CE");  // the subtitle, no " - " after the code
 }
 
+// A projected term's column says what it projects, and only it has a projection column; a row
+// from nothing to a figure has no percentage (as a division by zero), not +100 %.
+TEST_F(StatementPrint, AProjectedTermSaysSoAndARowFromZeroHasNoPercentage)
+{
+	{
+		auto conn = SqlConnection::Open(CString(m_Db));
+		conn->ExecuteSQL("UPDATE Kvz_Riclassificato SET Valore = 0 WHERE CodRiclassificato = 'RIC'");
+	}
+	std::string output;
+	const fs::path csv = Print("csv", "open KvzNet.KvzMod.KvzDocuments.BDComparazioneRiclassific --set COMPARA_MODELLO_1=CE "
+		"--set COMPARA_MESE_A_1=6 --set COMPARA_PROIEZI_MESI1=6 --set COMPARA_MODELLO_2=CE --set COMPARA_MESE_A_2=12 "
+		"--set COMPARA_VALORE_COLONNA_2=Si --set COMPARA_VALORE_NR_COLONNA_2=1 --run", &output);
+	ASSERT_TRUE(fs::exists(csv)) << output;
+	const std::string cells = ReadText(csv);
+	EXPECT_NE(cells.find(";CE 2026 Principale, mesi 1-6 proiettati (6 su 12);"), std::string::npos) << cells;
+	EXPECT_NE(cells.find(";Diff. %;Proiettato 1\r\n"), std::string::npos) << cells;
+	EXPECT_NE(cells.find("\r\nRIC;Ricavi delle vendite;0,00;1534500,00;1534500,00;;0,00\r\n"), std::string::npos) << cells;
+}
+
 // Column 9 is the running total the run always fills: compared against it, every row has its
 // percentage, formula of its own or not.
 TEST_F(StatementPrint, AComparisonAgainstTheRunningTotalHasAPercentageOnEveryRow)

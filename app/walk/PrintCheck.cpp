@@ -265,9 +265,10 @@ std::string CheckComparison(const Company& company, const std::string& file)
         side.from = std::stoi(m[3 + 4 * i]);
         side.to = std::stoi(m[4 + 4 * i]);
         size_t column = 2 + static_cast<size_t>(i);
-        const std::string main = "Principale";
-        if (column >= header.size() || header[column].size() < main.size() ||
-            header[column].compare(header[column].size() - main.size(), main.size(), main) != 0)
+        // The main formula's column, headed by its months where they are not the year's; a
+        // projected term's figures are not its months'.
+        if (column >= header.size() || header[column].find("Principale") == std::string::npos ||
+            header[column].find("proiettat") != std::string::npos)
             continue;
         side.figures.emplace(company, std::stoi(m[2 + 4 * i]), model);
         // A grouping's figures are its members' (the checker's business); results of several

@@ -738,7 +738,7 @@ public:
 		if (!pRec)
 			throw CApplicationErrorException("the master record cannot be read on its own");
 		out.title = pDoc->GetFormTitle().IsEmpty() ? pRec->GetTableName() : pDoc->GetFormTitle();
-		// Each column under the text of the form's control that shows it; a column the form does
+		// Each column under the label of the form's control that shows it; a column the form does
 		// not show is left out, but for the key.
 		std::vector<CParsedCtrl*> controls;
 		if (CBaseView* pView = pDoc->GetFirstView())
@@ -748,9 +748,9 @@ public:
 		auto heading = [&](int i) -> CString {
 			const DataObj* pData = i < pShown->GetSize() ? pShown->GetDataObjAt(i) : nullptr;
 			for (const CParsedCtrl* pCtrl : controls)
-				if (pData && pCtrl->GetCtrlData() == pData && !pCtrl->GetName().IsEmpty())
+				if (pData && pCtrl->GetCtrlData() == pData && !pCtrl->GetLabel().IsEmpty())
 				{
-					std::string text = pCtrl->GetName().str();
+					std::string text = pCtrl->GetLabel().str();
 					text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
 					while (!text.empty() && (text.back() == ':' || text.back() == ' '))
 						text.pop_back();

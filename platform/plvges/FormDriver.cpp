@@ -49,6 +49,7 @@ BOOL FormDriver::IsOpen() const
 
 namespace {
 const char kNotAvailable[] = "The command is not available or was refused.";
+const char kNotDeleted[] = "The record was not deleted (the document does not delete it, or the answer was no).";
 const char kBatchFailed[] = "The batch ended without success: see its messages and status.";
 const char kRefused[] = "The document refused it.";
 
@@ -83,7 +84,7 @@ void ErrorThenSuccess(const CString& strError)
 // The driver's own words for a refusal the document did not explain.
 BOOL FormDriver::IsGenericRefusal(const CString& strWhy)
 {
-	return strWhy == kNotAvailable || strWhy == kBatchFailed || strWhy == kRefused;
+	return strWhy == kNotAvailable || strWhy == kNotDeleted || strWhy == kBatchFailed || strWhy == kRefused;
 }
 
 BOOL FormDriver::Fail(const CString& strWhy)
@@ -180,7 +181,25 @@ BOOL FormDriver::Edit() { return DocCommand(&CAbstractFormDoc::EditRecord); }
 BOOL FormDriver::Find() { return DocCommand(&CAbstractFormDoc::EnterFindMode); }
 BOOL FormDriver::Save() { return DocCommand(&CAbstractFormDoc::SaveRecord); }
 BOOL FormDriver::Escape() { return DocCommand(&CAbstractFormDoc::EscapeRecord); }
-BOOL FormDriver::Delete() { return DocCommand(&CAbstractFormDoc::DeleteRecord); }
+// A delete the document cannot take says why, and what would make it possible.
+BOOL FormDriver::Delete()
+{
+	if (CAbstractFormDoc* pDoc = GetDocument(); pDoc && !pDoc->IsRunningBatch())
+	{
+		if (pDoc->IsABatchDocument() || !pDoc->GetMaster())
+			return Fail("The document is a procedure: it has no record to delete.");
+		if (pDoc->GetFormMode() != CBaseDocument::BROWSE)
+			return Fail("Only a record shown in browse mode is deleted (--save or --escape first).");
+		if (!pDoc->HasRecord())
+			return Fail("No record is shown (--find, --set its key, --save finds one).");
+	}
+	// The document's own consent may ask the user: it is asked once, by the delete itself.
+	if (DocCommand(&CAbstractFormDoc::DeleteRecord))
+		return TRUE;
+	if (m_strLastError == kNotAvailable)
+		m_strLastError = kNotDeleted;
+	return FALSE;
+}
 BOOL FormDriver::First() { return DocCommand(&CAbstractFormDoc::BrowseFirst); }
 BOOL FormDriver::Prev() { return DocCommand(&CAbstractFormDoc::BrowsePrev); }
 BOOL FormDriver::Next() { return DocCommand(&CAbstractFormDoc::BrowseNext); }

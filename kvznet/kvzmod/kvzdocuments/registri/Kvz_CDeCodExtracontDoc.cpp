@@ -850,6 +850,7 @@ void Kvz_CDeCodExtracontView::BuildDataControlLinks()
 			&pDoc->m_CopiaFormule);
 	SetLabels({{_T("EXTRA_COPIA_ANCHE_LE_FORMULE"), _T("Anche le formule")}});
 	AddLink(IDC_EXTRA_EFFETTUA_COPIA, _T("EXTRA_EFFETTUA_COPIA"), RUNTIME_CLASS(CExtButton), &pDoc->m_CopiaAbilitata);
+	SetLabels({{_T("EXTRA_EFFETTUA_COPIA"), _T("Effettua copia")}});
 	auto* pTabber = static_cast<Kvz_CodExtracontTabber*>(
 		AddLink(IDC_EXTRA_TABBER, Testo(_T("Codici extracontabili")), RUNTIME_CLASS(Kvz_CodExtracontTabber), nullptr));
 	if (pTabber)

@@ -627,6 +627,10 @@ void Kvz_ViewContatoriView::BuildDataControlLinks()
 														  pDoc->GetDBTGenerali())));
 	AddLink(IDC_VWCONT_GRID_DETTAGLIO, _T("Contatori dettaglio"), RUNTIME_CLASS(Kvz_ContatoriDettaglioEdit),
 			pDoc->GetDBTDettaglio());
+	// Three options read "Tutti" in their groups: each label says which.
+	SetLabels({{_T("VWCONT_SEL_TUTTI_CONTI"), _T("Tutti i conti")},
+			   {_T("VWCONT_TUTTI_EXTRA"), _T("Tutti i codici extracontabili")},
+			   {_T("VWCONT_TUTTI_RCL"), _T("Tutti i modelli")}});
 	pDoc->AggiornaStatoControlli();
 	pDoc->EstraiContatori();
 }

@@ -14,6 +14,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliOutputRiclass.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/ReportRun.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/RiclassificatoChiave.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/FormatHelpers.h"
@@ -586,6 +587,8 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 		Stato(kTerminataSenzaDitte);
 	else
 		Stato(kTerminata);
+	if (const CString nota = kvzdocuments::AssestamentiEsclusi(this, m_Esercizio, m_TipoDato); !nota.IsEmpty())
+		GetMessages()->Add(nota, CMessages::MSG_WARNING);
 	if (!GetMessages()->IsEmpty())
 		GetMessages()->Show();
 	m_ElaborazioneTerminata = TRUE;

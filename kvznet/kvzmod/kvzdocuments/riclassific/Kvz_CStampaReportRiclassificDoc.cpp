@@ -8,6 +8,8 @@
 #include "kvznet/kvzmod/kvzdbl/KvzDblInfo.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodRaggrupp.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificatoTesta.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRaggrupp.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TTmpRiclassificazioneTesta.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Progressivi.h"
@@ -25,6 +27,7 @@ const char* const kSource = "Kvz_CStampaReportRiclassificDoc";
 const char* const kDocumentNs = "KvzNet.KvzMod.KvzDocuments.BDStampaReportRiclassific";
 // Rows of this kind are never read for the statement.
 const WORD kTipoRigaEsclusa = 7;
+const WORD kTipoRigaTitolo = 4;  // heads the rows under it, no values
 
 enum : UINT
 {
@@ -215,6 +218,10 @@ void Kvz_CStampaReportRiclassificDoc::OnBatchExecute()
 
 void Kvz_CStampaReportRiclassificDoc::EseguiReport()
 {
+	// Adjustments the data kind leaves out are said here and on the print.
+	const CString nota = kvzdocuments::AssestamentiEsclusi(this, m_Esercizio, m_TipoDato);
+	if (!nota.IsEmpty())
+		Message(nota, CMessages::MSG_WARNING);
 	auto setInputs = [&](CRendoInfo& info) {
 		info.AddParam("w_ModelloInput", m_Modello);
 		info.AddParam("w_EsercInput", m_Esercizio);
@@ -222,6 +229,7 @@ void Kvz_CStampaReportRiclassificDoc::EseguiReport()
 		info.AddParam("w_DalMeseInput", m_DalMese);
 		info.AddParam("w_TipoDatoPBase", m_TipoDato);
 		info.AddParam("w_ColonnaInput", m_Colonna);
+		info.AddParam("w_NotaAssestamenti", DataStr(nota));
 		// The model (or grouping), year and months: CE and SP of one year are files apart.
 		info.m_strFileName = CString::Formatted("%s_%d_%02d-%02d", m_Modello.GetString().GetString(),
 												 m_Esercizio.GetValue(), m_DalMese.GetValue(), m_AlMese.GetValue());
@@ -233,8 +241,92 @@ BOOL Kvz_CStampaReportRiclassificDoc::EstraiDati()
 {
 	for (auto& q : m_Quadrim)
 		q.clear();
+	BOOL bLetto = EstraiRisultati(m_Modello, m_IsRaggrupp);
+	// Each block of rows of a code under its title row, in each period it has rows in.
+	auto intitola = [&](const size_t (&prima)[3], const CString& codice, const CString& descrizione) {
+		for (int q = 0; q < 3; ++q)
+			if (m_Quadrim[q].size() > prima[q])
+			{
+				kvzdocuments::RigaQuadrimestre titolo;
+				titolo.Codice = codice;
+				titolo.Descrizione = descrizione;
+				titolo.TipoRiga = DataEnum(E_KVZ_TIPORIGA, kTipoRigaTitolo);
+				m_Quadrim[q].insert(m_Quadrim[q].begin() + static_cast<std::ptrdiff_t>(prima[q]), titolo);
+			}
+	};
+	// A grouping's sum first, then each member's own block.
+	bool bMembri = false;
+	if (m_IsRaggrupp)
+		for (const auto& [membro, descrizione] : MembriRaggruppamento())
+		{
+			if (GetScheduler()->IsAborted())
+				break;
+			size_t prima[3];
+			for (int q = 0; q < 3; ++q)
+				prima[q] = m_Quadrim[q].size();
+			if (!EstraiRisultati(DataStr(membro), TRUE))
+				continue;
+			bLetto = TRUE;
+			bMembri = true;
+			intitola(prima, membro, descrizione);
+		}
+	if (bMembri)
+		intitola({0, 0, 0}, m_Modello.GetString(), CString("Somma dei membri"));
+	for (int q = 0; q < 3; ++q)
+		m_nQuadrim[q] = static_cast<int>(m_Quadrim[q].size()) - 1;
+	return bLetto;
+}
+
+// The grouping's members that have results of the year, by code, with the description of their
+// results.
+std::vector<std::pair<CString, CString>> Kvz_CStampaReportRiclassificDoc::MembriRaggruppamento()
+{
+	std::vector<std::pair<CString, CString>> membri;
+	try
+	{
+		Kvz_TRiclassificazioneRaggrupp rec;
+		SqlTable t(&rec, GetReadOnlySqlSession(), this);
+		t.Open(FALSE);
+		t.SelectAll();
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.AddParam("p2", rec.f_CodRaggrupp);
+		t.AddFilterColumn(rec.f_CodRaggrupp);
+		t.SetParamValue("p1", m_Esercizio);
+		t.SetParamValue("p2", m_Modello);
+		t.AddSortColumn(rec.f_ModelloRiclassific);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			membri.emplace_back(rec.f_ModelloRiclassific.GetString(), CString());
+		t.Close();
+		Kvz_TRiclassificatoTesta testa;
+		SqlTable d(&testa, GetReadOnlySqlSession(), this);
+		d.Open(FALSE);
+		d.SelectAll();
+		d.AddParam("p1", testa.f_Esercizio);
+		d.AddFilterColumn(testa.f_Esercizio);
+		d.AddParam("p2", testa.f_ModelloRiclassific);
+		d.AddFilterColumn(testa.f_ModelloRiclassific);
+		d.SetParamValue("p1", m_Esercizio);
+		for (auto& [membro, descrizione] : membri)
+		{
+			d.SetParamValue("p2", DataStr(membro));
+			d.Query();
+			if (!d.IsEOF())
+				descrizione = testa.f_Descrizione.GetString();
+		}
+		d.Close();
+	}
+	catch (const SqlException& ex)
+	{
+		ShowSqlError(ex, "Kvz_CStampaReportRiclassificDoc::MembriRaggruppamento");
+	}
+	return membri;
+}
+
+// The results of one model or grouping code appended to the periods' rows; FALSE when it has none.
+BOOL Kvz_CStampaReportRiclassificDoc::EstraiRisultati(const DataStr& aCodice, BOOL bRaggrupp)
+{
 	const kvzdocuments::ColonnaRisultati colonna = kvzdocuments::ColonnaDaStampare(m_Colonna.GetString());
-	const BOOL bRaggrupp = m_IsRaggrupp;
 	const int nDal = m_DalMese, nAl = m_AlMese;
 	Estrazione e;
 	BOOL bLetto = FALSE;
@@ -246,7 +338,7 @@ BOOL Kvz_CStampaReportRiclassificDoc::EstraiDati()
 		SqlTable t(&rec, GetReadOnlySqlSession(), this);
 		t.Open(FALSE);
 		t.SelectAll();
-		kvzdocuments::FiltraRisultati(t, rec, m_Esercizio, m_Modello, m_DalMese, m_AlMese);
+		kvzdocuments::FiltraRisultati(t, rec, m_Esercizio, aCodice, m_DalMese, m_AlMese);
 		t.AddParam("p5", rec.f_TipoDatoPianoBase);
 		t.AddFilterColumn(rec.f_TipoDatoPianoBase);
 		t.SetParamValue("p5", m_TipoDato);
@@ -291,7 +383,7 @@ BOOL Kvz_CStampaReportRiclassificDoc::EstraiDati()
 			m.AddParam("p12", riga.f_TipoRiga);
 			m.AddFilterColumn(riga.f_TipoRiga, "<>");
 			m.SetParamValue("p7", m_Esercizio);
-			m.SetParamValue("p8", m_Modello);
+			m.SetParamValue("p8", aCodice);
 			m.SetParamValue("p12", DataEnum(E_KVZ_TIPORIGA, kTipoRigaEsclusa));
 			for (m.Query(); !m.IsEOF(); m.MoveNext())
 				e.m_RigheModello[riga.f_CodRiclassificato.GetString()] = {
@@ -374,8 +466,6 @@ BOOL Kvz_CStampaReportRiclassificDoc::EstraiDati()
 		pUltima->Importi[nSlot * 2] = r.valore;
 		pUltima->Importi[nSlot * 2 + 1] = r.riportato;
 	}
-	for (int q = 0; q < 3; ++q)
-		m_nQuadrim[q] = static_cast<int>(m_Quadrim[q].size()) - 1;
 	for (const CString& nota : calcolo.Note())
 		Message(nota, CMessages::MSG_WARNING);
 	return bLetto;

@@ -30,6 +30,8 @@ public:
 
 	// Fills the three periods' rows; TRUE when a result row was read.
 	BOOL EstraiDati();
+	BOOL EstraiRisultati(const DataStr& aCodice, BOOL bRaggrupp);
+	std::vector<std::pair<CString, CString>> MembriRaggruppamento();
 
 	DataBool Kvz_QualcosaInQuadrim1() { return DataBool(m_nQuadrim[0] >= 0); }
 	DataBool Kvz_QualcosaInQuadrim2() { return DataBool(m_nQuadrim[1] >= 0); }

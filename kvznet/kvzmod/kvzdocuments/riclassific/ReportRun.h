@@ -14,4 +14,8 @@ namespace kvzdocuments {
 BOOL EseguiReportProcedura(CAbstractDoc* pDoc, IDisposablePtr& pReport, const CPLVNamespace& nsReport,
 						   const std::function<void(CRendoInfo&)>& setInputs);
 
+// What the data kind `tipoDato` leaves out of the year's adjustments, said to the person who runs
+// or prints it: empty when the kind takes them in or the year holds none.
+CString AssestamentiEsclusi(CAbstractDoc* pDoc, const DataInt& esercizio, const DataEnum& tipoDato);
+
 }  // namespace kvzdocuments

@@ -153,4 +153,8 @@ void Kvz_FiltriCommesseView::BuildDataControlLinks()
 	AddLink(IDC_FILTRI_COMMESSE_DESCRI_AL_CENTRO_COSTO, _T("FILTRI_COMMESSE_DESCRI_AL_CENTRO_COSTO"),
 			RUNTIME_CLASS(CStrStatic), &pDoc->m_pHKLAlCentroCosto->GetRecord()->f_Description);
 	AddLink(IDC_FILTRI_COMMESSE_OK, _T("OK"), RUNTIME_CLASS(CExtButton), &pDoc->m_bSempre);
+	SetLabels({{_T("FILTRI_COMMESSE_DESCRI_DALLA_COMMESSA"), _T("Descrizione dalla commessa")},
+			   {_T("FILTRI_COMMESSE_DESCRI_ALLA_COMMESSA"), _T("Descrizione alla commessa")},
+			   {_T("FILTRI_COMMESSE_DESCRI_DAL_CENTRO_COSTO"), _T("Descrizione dal centro di costo")},
+			   {_T("FILTRI_COMMESSE_DESCRI_AL_CENTRO_COSTO"), _T("Descrizione al centro di costo")}});
 }

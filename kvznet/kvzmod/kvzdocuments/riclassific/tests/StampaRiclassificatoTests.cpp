@@ -621,7 +621,7 @@ TEST_F(EstrazioneReport, TheFormRunsTheReportAndAnotherRunReusesIt)
 	CRendoDoc* pReport = pDoc->GetReport();
 	ASSERT_NE(pReport, nullptr);
 	const CRendoInfo& info = *m_Runner.Requests()[0].info;
-	EXPECT_EQ(info.GetParamCount(), 6);
+	EXPECT_EQ(info.GetParamCount(), 7);
 	EXPECT_EQ(info.GetParamName(0), "w_ModelloInput");
 	EXPECT_EQ(info.GetParamValue("w_AlMeseInput")->FormatData(), "6");
 
