@@ -877,6 +877,22 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 	// with its reason, before the database turns it down.
 	try
 	{
+		// On a server two users creating one model would both find it free: one creation at a
+		// time, the second then finding the first's model.
+		if (GetFormMode() == NEW)
+			try
+			{
+				GetContext()->KeepOutOtherWriters(GetTesta()->GetTableName());
+			}
+			catch (const SqlException& e)
+			{
+				if (!e.IsBusy())
+					throw;
+				AfxMessageBox(AfxLoadSourceString(_T("Un altro utente sta salvando un modello: non salvato, riprovare al termine."),
+												  kSource),
+							  MB_OK | MB_ICONWARNING);
+				return FALSE;
+			}
 		if (GetFormMode() == NEW && EsisteModello())
 		{
 			SegnalaModelloEsistente();
@@ -1392,26 +1408,21 @@ BOOL Kvz_CDeRiclassificazioniDoc::CancellaRisultatiEContatori()
 		for (table.Query(); !table.IsEOF(); table.MoveNext())
 			righe.emplace_back(static_cast<Kvz_TContatoriDettaglio*>(rec.Clone()));
 		table.Close();
-		Kvz_TUContatoriCodici generali(this);
+		// Each code's counter less the model's uses, in the order of the codes (as a save moves
+		// them): a save of another document at the same time keeps its own change.
+		std::sort(righe.begin(), righe.end(), [](const auto& x, const auto& y) {
+			CString cx = x->f_Codice.GetString(), cy = y->f_Codice.GetString();
+			cx.MakeUpper();
+			cy.MakeUpper();
+			return std::make_pair(x->f_TipoCodice.GetValue(), cx.str()) < std::make_pair(y->f_TipoCodice.GetValue(), cy.str());
+		});
+		const CString strTogli = CString::Formatted(
+			"UPDATE %s SET ContatoreUtilizzi = CASE WHEN ContatoreUtilizzi > ? THEN ContatoreUtilizzi - ? ELSE 0 END "
+			"WHERE Esercizio = ? AND TipoCodice = ? AND Codice = ?",
+			Kvz_TContatoriCodici::GetStaticName());
 		for (const auto& p : righe)
-		{
-			const auto result = generali.FindRecord(p->f_Esercizio, p->f_TipoCodice, p->f_Codice, TRUE);
-			if (result == TableReader::NOT_FOUND)
-				continue;
-			// A counter another user holds would keep uses whose details are gone.
-			if (result != TableReader::FOUND)
-			{
-				AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Contatore del codice %s bloccato da un altro utente."),
-																	 kSource),
-												 p->f_Codice.GetString().GetString()),
-							  MB_OK | MB_ICONERROR);
-				return FALSE;
-			}
-			const long resto = static_cast<long>(generali.GetRecord()->f_ContatoreUtilizzi) -
-							   static_cast<long>(p->f_ContatoreUtilizzi);
-			generali.GetRecord()->f_ContatoreUtilizzi = resto < 0 ? 0L : resto;
-			generali.UpdateRecord();
-		}
+			GetUpdatableSqlSession()->ExecuteSQL(
+				strTogli, {&p->f_ContatoreUtilizzi, &p->f_ContatoreUtilizzi, &p->f_Esercizio, &p->f_TipoCodice, &p->f_Codice});
 		const DataEnum tipo = TipoRiclassificato();
 		GetUpdatableSqlSession()->ExecuteSQL(
 			CString::Formatted("DELETE FROM %s WHERE Esercizio=? AND ModelloRiclassific=? AND TipoCodCheUtilizza=?",
@@ -1495,6 +1506,17 @@ BOOL Kvz_CDeRiclassificazioniDoc::CanDoDeleteRecord()
 
 BOOL Kvz_CDeRiclassificazioniDoc::OnDeleteTransaction()
 {
+	// A run computing the model would write its results again after the delete: the delete
+	// waits for a run in progress (a run started after it waits for the delete), or is refused.
+	if (!GetContext()->KeepOutOtherBatches())
+	{
+		if (GetContext()->IsBusy())
+			AfxMessageBox(AfxLoadSourceString(_T("L'azienda è occupata da un'elaborazione in corso di un altro utente: "
+												 "modello non cancellato, riprovare al suo termine."),
+											  kSource),
+						  MB_OK | MB_ICONWARNING);
+		return FALSE;
+	}
 	const Kvz_TRiclassificazioneTesta* pTesta = GetTesta();
 	m_ModelloDaAzzerare = pTesta->f_ModelloRiclassific;
 	m_EsercizioDaAzzerare = pTesta->f_Esercizio;
