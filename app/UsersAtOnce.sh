@@ -7,6 +7,9 @@
 #    (never the database's duplicate key);
 #  - delete_during_run: a model deleted while a run computes every model: either the delete waits
 #    for the run or the run for the delete, and nothing of the deleted model is left.
+# And, alone, row_refused: a results row the database refuses (a trigger) fails the run with the
+# database's reason said once, as on SQLite on the server too (never an aborted transaction's
+# echoes, nor a formula's symbol the failed reads made unknown), and keeps nothing.
 # Usage: UsersAtOnce.sh KVZ KVZ_CHECK DEMO YEAR CASE
 # DEMO: the demo job's SQLite file, or pg:NAME, that database on the server of KVZ_TEST_PG.
 set -euo pipefail
@@ -123,6 +126,30 @@ delete_during_run)
     [[ $(cat "$work/b.rc") != 0 || $left == 0 ]] || fail "the model deleted at offset $offset left $left results rows behind"
     sound "a delete during a run at offset $offset"
   done
+  ;;
+row_refused)
+  fresh
+  before=$(sql "SELECT COUNT(*) || ' ' || CAST(SUM(Valore) AS INTEGER) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CE'")
+  if [[ $demo == pg:* ]]; then
+    sql "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS \$\$ BEGIN
+      IF NEW.codriclassificato = 'AM' THEN RAISE EXCEPTION 'valore rifiutato'; END IF; RETURN NEW; END \$\$;
+      CREATE TRIGGER refuse BEFORE INSERT OR UPDATE ON kvz_riclassificato FOR EACH ROW EXECUTE FUNCTION refuse()" >/dev/null
+  else
+    sql "CREATE TRIGGER refuse BEFORE INSERT ON Kvz_Riclassificato WHEN NEW.CodRiclassificato = 'AM'
+      BEGIN SELECT RAISE(ABORT, 'valore rifiutato'); END"
+  fi
+  set +e
+  k 1 open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=$year --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+    --set RCL_PBASE_SEL_PER_CODICE=Si --set RCL_PBASE_TUTTI_MOD=No --set RCL_PBASE_MODELLO=CE --set RCL_PBASE_MODELLO_A=CE \
+    --run >"$work/run.out" 2>&1
+  rc=$?
+  set -e
+  [[ $rc == 1 ]] || fail "the run ended $rc:" "$(cat "$work/run.out")"
+  [[ $(grep -c "valore rifiutato" "$work/run.out") == 1 ]] || fail "the reason not said once:" "$(cat "$work/run.out")"
+  ! grep -E "current transaction is aborted|Simbolo sconosciuto|non si può calcolare" "$work/run.out" ||
+    fail "more than the reason said:" "$(cat "$work/run.out")"
+  [[ $(sql "SELECT COUNT(*) || ' ' || CAST(SUM(Valore) AS INTEGER) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CE'") == "$before" ]] ||
+    fail "the failed run changed CE's results"
   ;;
 *) fail "no case $case" ;;
 esac
