@@ -3,8 +3,10 @@
 # offsets, the company's invariants (kvz_check) after each pair:
 #  - counters: two models saved at once, each with a new row reading the symbol ACQUISTI both
 #    models have: every use of the shared codes is counted (the checker recounts every counter);
-#  - model_new: two users creating one model: one saves it, the other is told the model exists
-#    (never the database's duplicate key);
+#  - same_model: two users each adding a row to one model: each save keeps the other's row and
+#    counts its uses (or one is told the model is in use, or was saved by the other meanwhile);
+#  - creations: two users creating one model, then one account: one saves it, the other is told it
+#    exists (never the database's duplicate key);
 #  - delete_during_run: a model deleted while a run computes every model: either the delete waits
 #    for the run or the run for the delete, and nothing of the deleted model is left.
 # And, alone, row_refused: a results row the database refuses (a trigger) fails the run with the
@@ -94,16 +96,41 @@ counters)
   stored=$(sql "SELECT SUM(ContatoreUtilizzi) FROM Kvz_ContatoriDettaglio WHERE Esercizio = $year AND Codice = 'ACQUISTI'")
   [[ $counted == "$stored" ]] || fail "the symbol's counter says $counted, its stored uses $stored"
   ;;
-model_new)
-  for offset in "${offsets[@]}"; do
-    fresh
-    new="open $docs.DModelliRiclassific --new --set ModelloRiclassific=KX '--set=Descrizione=Nuovo' --add-row '$rows' \
-      '--cell=$rows:1:Codice=R1' '--cell=$rows:1:Formula=1' --save"
-    at_once "$offset" "$new" "$new"
+same_model)
+  fresh
+  i=0
+  for offset in "${offsets[@]}" "${offsets[@]}"; do
+    i=$((i + 1))
+    at_once "$offset" \
+      "open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --add-row '$rows' \
+        '--cell=$rows:Codice=:Codice=UA$i' '--cell=$rows:Codice=UA$i:Formula=_ACQUISTI' --save" \
+      "open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --add-row '$rows' \
+        '--cell=$rows:Codice=:Codice=UB$i' '--cell=$rows:Codice=UB$i:Formula=_RCE' --save"
+    for u in a b; do
+      [[ $(cat "$work/$u.rc") == 0 ]] || grep -qE "in uso da un altro utente|modificato da un altro utente" "$work/$u.out" ||
+        fail "user $u's edit at offset $offset:" "$(cat "$work/$u.out")"
+    done
+    sound "two edits of one model at offset $offset"
+  done
+  ;;
+creations)
+  one_saved() {  # one_saved WHAT TOLD: one user saved, the other was told TOLD
+    local rcs
     rcs="$(cat "$work/a.rc") $(cat "$work/b.rc")"
-    [[ $rcs == "0 1" || $rcs == "1 0" ]] || fail "two creations of KX at offset $offset ended $rcs:" "$(cat "$work/a.out" "$work/b.out")"
-    grep -q "Il modello KX esercizio $year esiste gia'." "$work/a.out" "$work/b.out" ||
-      fail "the user refused at offset $offset was not told the model exists:" "$(cat "$work/a.out" "$work/b.out")"
+    [[ $rcs == "0 1" || $rcs == "1 0" ]] || fail "two creations of $1 at offset $offset ended $rcs:" "$(cat "$work/a.out" "$work/b.out")"
+    grep -q "$2" "$work/a.out" "$work/b.out" ||
+      fail "the user refused at offset $offset was not told $1 exists:" "$(cat "$work/a.out" "$work/b.out")"
+  }
+  fresh
+  for offset in "${offsets[@]}"; do
+    i=${offset/./}
+    model="open $docs.DModelliRiclassific --new --set ModelloRiclassific=KX$i '--set=Descrizione=Nuovo' --add-row '$rows' \
+      '--cell=$rows:1:Codice=R1' '--cell=$rows:1:Formula=1' --save"
+    at_once "$offset" "$model" "$model"
+    one_saved "the model" "Il modello KX$i esercizio $year esiste gia'."
+    account="open $docs.DAnagConti --new --set ContoKvz=KA$i --set Descrizione=Prova --save"
+    at_once "$offset" "$account" "$account"
+    one_saved "the account" "Il conto KA$i esercizio $year esiste gia'."
     sound "two creations at offset $offset"
   done
   ;;

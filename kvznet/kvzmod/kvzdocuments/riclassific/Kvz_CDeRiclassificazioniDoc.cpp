@@ -421,6 +421,39 @@ BOOL Kvz_CDeRiclassificazioniDoc::EsisteModello() const
 	return teste.FindRecord(GetTesta()->f_Esercizio, GetTesta()->f_ModelloRiclassific) == TableReader::FOUND;
 }
 
+BOOL Kvz_CDeRiclassificazioniDoc::RigheCambiateDopoApertura()
+{
+	std::map<std::string, const Kvz_TRiclassificazioneRighe*> lette;
+	for (int i = 0; i < m_pDBTRighe->GetOldSize(); ++i)
+	{
+		const Kvz_TRiclassificazioneRighe* p = m_pDBTRighe->GetRigaLetta(i);
+		lette[Kvz_New_MngFormula::ChiaveTesto(p->f_CodRiclassificato.GetString()).str()] = p;
+	}
+	Kvz_TRiclassificazioneRighe rec;
+	SqlTable t(&rec, GetUpdatableSqlSession(), this);
+	t.Open(FALSE, FALSE, TRUE);
+	t.SelectAll();
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.f_ModelloRiclassific);
+	t.AddFilterColumn(rec.f_ModelloRiclassific);
+	t.SetParamValue("p1", GetTesta()->f_Esercizio);
+	t.SetParamValue("p2", GetTesta()->f_ModelloRiclassific);
+	size_t nTrovate = 0;
+	BOOL bCambiate = FALSE;
+	for (t.Query(); !t.IsEOF() && !bCambiate; t.MoveNext())
+	{
+		const auto it = lette.find(Kvz_New_MngFormula::ChiaveTesto(rec.f_CodRiclassificato.GetString()).str());
+		bCambiate = it == lette.end();
+		// The stored columns only: the grid's rows carry fields of their own after them.
+		for (int c = 0; !bCambiate && c < rec.GetColumnCount(); ++c)
+			bCambiate = !rec.GetDataObjAt(c)->IsEqual(*it->second->GetDataObjAt(c));
+		++nTrovate;
+	}
+	t.Close();
+	return bCambiate || nTrovate != lette.size();
+}
+
 void Kvz_CDeRiclassificazioniDoc::SegnalaModelloEsistente()
 {
 	AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Il modello %s esercizio %s esiste gia'."), kSource),
@@ -879,23 +912,27 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 	{
 		// On a server two users creating one model would both find it free: one creation at a
 		// time, the second then finding the first's model.
-		if (GetFormMode() == NEW)
-			try
-			{
-				GetContext()->KeepOutOtherWriters(GetTesta()->GetTableName());
-			}
-			catch (const SqlException& e)
-			{
-				if (!e.IsBusy())
-					throw;
-				AfxMessageBox(AfxLoadSourceString(_T("Un altro utente sta salvando un modello: non salvato, riprovare al termine."),
-												  kSource),
-							  MB_OK | MB_ICONWARNING);
-				return FALSE;
-			}
+		if (GetFormMode() == NEW && !Kvz_UnSalvataggioAllaVolta(GetContext(), GetTesta()->GetTableName()))
+		{
+			AfxMessageBox(AfxLoadSourceString(_T("Un altro utente sta salvando un modello: non salvato, riprovare al termine."),
+											  kSource),
+						  MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
 		if (GetFormMode() == NEW && EsisteModello())
 		{
 			SegnalaModelloEsistente();
+			return FALSE;
+		}
+		// On SQLite two processes' edits of one model are not kept apart by its lock: the later
+		// save, which writes its rows over the other's, is refused.
+		if (GetFormMode() == EDIT && RigheCambiateDopoApertura())
+		{
+			AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Il modello %s e' stato modificato da un altro utente "
+																	"dopo l'apertura: riaprire il modello."),
+																 kSource),
+											 GetTesta()->f_ModelloRiclassific.GetString().GetString()),
+						  MB_OK | MB_ICONWARNING);
 			return FALSE;
 		}
 		const CString strPreso = CodiceConNomePreso(GetUpdatableSqlSession(), this, *m_pDBTRighe,
