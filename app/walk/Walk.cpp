@@ -64,12 +64,13 @@ struct Tally {
 // draws the same steps every time, so a kind that fails this way fails it always, not by luck.
 constexpr int kDrawsToJudge = 10;
 
-// Kinds that type what must be refused (a mistyped amount, a code in use, a clash): what they are
-// for is the refusal, which must then happen; every other kind must now and then succeed.
+// Kinds that type what must be refused (a mistyped amount or formula, a code that clashes, a
+// symbol a formula names deleted): what they are for is the refusal, which must then happen; every
+// other kind must now and then succeed (a delete of a code in use, confirmed, is done).
 bool MeantToBeRefused(const std::string& kind)
 {
     auto ends = [&](const std::string& tail) { return kind.size() > tail.size() && kind.ends_with(tail); };
-    return ends("-mistyped") || ends("-used") || ends("-clash");
+    return ends("-mistyped") || ends("-clash") || kind == "symbol-delete-used";
 }
 
 // The kinds that never did what they are for (drawn at least kDrawsToJudge times), one line each.
