@@ -910,9 +910,11 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 	// with its reason, before the database turns it down.
 	try
 	{
-		// On a server two users creating one model would both find it free: one creation at a
-		// time, the second then finding the first's model.
-		if (GetFormMode() == NEW && !Kvz_UnSalvataggioAllaVolta(GetContext(), GetTesta()->GetTableName()))
+		// On a server one model's save or delete at a time, before anything is written (a model's
+		// counters and symbols are shared with the others'): two users creating one model would
+		// both find it free, and two writers of the models taking their locks in another order
+		// would wait each for the other.
+		if (!Kvz_UnSalvataggioAllaVolta(GetContext(), GetTesta()->GetTableName()))
 		{
 			AfxMessageBox(AfxLoadSourceString(_T("Un altro utente sta salvando un modello: non salvato, riprovare al termine."),
 											  kSource),
@@ -1552,6 +1554,22 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnDeleteTransaction()
 												 "modello non cancellato, riprovare al suo termine."),
 											  kSource),
 						  MB_OK | MB_ICONWARNING);
+		return FALSE;
+	}
+	try
+	{
+		if (!Kvz_UnSalvataggioAllaVolta(GetContext(), GetTesta()->GetTableName()))
+		{
+			AfxMessageBox(AfxLoadSourceString(_T("Un altro utente sta salvando un modello: modello non cancellato, riprovare "
+												 "al termine."),
+											  kSource),
+						  MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
+	}
+	catch (const SqlException& e)
+	{
+		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::OnDeleteTransaction");
 		return FALSE;
 	}
 	const Kvz_TRiclassificazioneTesta* pTesta = GetTesta();
