@@ -501,9 +501,7 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 		{
 			if (!Kvz_UnSalvataggioAllaVolta(GetContext(), pRec->GetTableName()))
 			{
-				AfxMessageBox(AfxLoadSourceString(_T("Un altro utente sta salvando un conto: non salvato, riprovare al termine."),
-												  kSource),
-							  MB_OK | MB_ICONWARNING);
+				AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
 				return FALSE;
 			}
 			Kvz_TRAnagContiKvz conti(this);

@@ -916,9 +916,7 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 		// would wait each for the other.
 		if (!Kvz_UnSalvataggioAllaVolta(GetContext(), GetTesta()->GetTableName()))
 		{
-			AfxMessageBox(AfxLoadSourceString(_T("Un altro utente sta salvando un modello: non salvato, riprovare al termine."),
-											  kSource),
-						  MB_OK | MB_ICONWARNING);
+			AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
 			return FALSE;
 		}
 		if (GetFormMode() == NEW && EsisteModello())
@@ -1560,10 +1558,7 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnDeleteTransaction()
 	{
 		if (!Kvz_UnSalvataggioAllaVolta(GetContext(), GetTesta()->GetTableName()))
 		{
-			AfxMessageBox(AfxLoadSourceString(_T("Un altro utente sta salvando un modello: modello non cancellato, riprovare "
-												 "al termine."),
-											  kSource),
-						  MB_OK | MB_ICONWARNING);
+			AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
 			return FALSE;
 		}
 	}
