@@ -24,6 +24,12 @@ std::atomic<bool> g_bErroreMostrato{false};
 
 SqlException FromDbError(const plv::db::DbError& e)
 {
+	// Two users' work that waited each for the other (deadlock_detected, serialization_failure):
+	// the server ended this one, which a person can only try again.
+	if (e.SqlState() == "40P01" || e.SqlState() == "40001")
+		return SqlException("Un altro utente aggiornava gli stessi dati nello stesso momento: operazione interrotta dal "
+							"database, riprovare.",
+							e.Code(), e.IsBusy());
 	SqlException x(e.what(), e.Code(), e.IsBusy());
 	// in_failed_sql_transaction: the statement was not even tried.
 	if (e.SqlState() == "25P02")
