@@ -8,7 +8,8 @@
 #  - creations: two users creating one model, then one account: one saves it, the other is told it
 #    exists (never the database's duplicate key);
 #  - delete_during_run: a model deleted while a run computes every model: either the delete waits
-#    for the run or the run for the delete, and nothing of the deleted model is left.
+#    for the run or the run for the delete, and nothing of the deleted model is left; the same for
+#    a row taken off a model in its edit.
 # And, alone, row_refused: a results row the database refuses (a trigger) fails the run with the
 # database's reason said once, as on SQLite on the server too (never an aborted transaction's
 # echoes, nor a formula's symbol the failed reads made unknown), and keeps nothing.
@@ -152,6 +153,14 @@ delete_during_run)
       - (SELECT COUNT(*) FROM Kvz_RiclassificazioneTesta WHERE ModelloRiclassific = 'KDEL') * 1000000")
     [[ $(cat "$work/b.rc") != 0 || $left == 0 ]] || fail "the model deleted at offset $offset left $left results rows behind"
     sound "a delete during a run at offset $offset"
+    # A row taken off a model in its edit while a run computes it: no result of the row is left.
+    at_once "$offset" \
+      "open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=$year --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+        --set RCL_PBASE_TUTTI_MOD=Si --run" \
+      "--yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit '--delete-row=$rows:Codice=MOLP' --save"
+    [[ $(cat "$work/b.rc") == 0 ]] || grep -q "occupata" "$work/b.out" ||
+      fail "the row's removal at offset $offset failed without a reason a person reads:" "$(cat "$work/b.out")"
+    sound "a row removed during a run at offset $offset"
   done
   ;;
 row_refused)

@@ -914,6 +914,15 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 		// counters and symbols are shared with the others'): two users creating one model would
 		// both find it free, and two writers of the models taking their locks in another order
 		// would wait each for the other.
+		// Nor while a run computes the models: it would write again the results of rows this save
+		// removes.
+		if (!GetContext()->KeepOutOtherBatches())
+		{
+			// Another error was shown as it met it.
+			if (GetContext()->IsBusy())
+				AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
 		if (!Kvz_UnSalvataggioAllaVolta(GetContext(), GetTesta()->GetTableName()))
 		{
 			AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
