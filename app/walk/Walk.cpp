@@ -46,12 +46,54 @@ struct Options {
     double shrinkSeconds = 300;
     int stepTimeout = 300;
     bool everyKind = false;
+    int pairs = 0;  // > 0: this many pairs of steps at once a seed, instead of steps one by one
 };
 
 struct Failure {
     std::string signature;  // what fails, compared when shrinking: the same fault, not any
     std::string text;
 };
+
+// How often a kind was drawn, refused as expected (kept the company as it was) and succeeded.
+struct Tally {
+    int drawn = 0, refused = 0, succeeded = 0;
+};
+
+// A kind drawn this often that never did what it is for fails the walk: by then a kind that works
+// one time in four has shown it (the chance of ten misses is under 6%), and a walk of the fixed seeds
+// draws the same steps every time, so a kind that fails this way fails it always, not by luck.
+constexpr int kDrawsToJudge = 10;
+
+// Kinds that type what must be refused (a mistyped amount or formula, a code that clashes, a
+// symbol a formula names deleted): what they are for is the refusal, which must then happen; every
+// other kind must now and then succeed (a delete of a code in use, confirmed, is done).
+bool MeantToBeRefused(const std::string& kind)
+{
+    auto ends = [&](const std::string& tail) { return kind.size() > tail.size() && kind.ends_with(tail); };
+    return ends("-mistyped") || ends("-clash") || kind == "symbol-delete-used";
+}
+
+// The kinds that never did what they are for (drawn at least kDrawsToJudge times), one line each.
+std::string KindsNeverDone(const std::map<std::string, Tally>& kinds)
+{
+    std::string out;
+    for (const auto& [kind, t] : kinds) {
+        if (t.drawn < kDrawsToJudge)
+            continue;
+        if (MeantToBeRefused(kind) ? t.refused == 0 : t.succeeded == 0)
+            out += fmt::format("FAIL: {} drawn {} times was never {}\n", kind, t.drawn, MeantToBeRefused(kind) ? "refused" : "done");
+    }
+    return out;
+}
+
+std::string KindsSummary(const std::map<std::string, Tally>& kinds)
+{
+    std::string out = fmt::format("kvz_walk: by kind, drawn / refused as expected / succeeded (judged from {} draws):\n", kDrawsToJudge);
+    for (const auto& [kind, t] : kinds)
+        out += fmt::format("  {:<28} {:>5} {:>5} {:>5}{}\n", kind, t.drawn, t.refused, t.succeeded,
+                           t.drawn < kDrawsToJudge ? "  (too few to judge)" : MeantToBeRefused(kind) ? "  (meant to be refused)" : "");
+    return out;
+}
 
 std::string Quote(const std::string& s)
 {
@@ -78,10 +120,9 @@ struct ProcessResult {
     std::string output;
 };
 
-// Runs a program with stdout and stderr into outFile, stdin empty, in a process group of its
+// Starts a program with stdout and stderr into outFile, stdin empty, in a process group of its
 // own (stopped whole when it runs past the timeout).
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& settingsDir, const std::string& outFile,
-                         int timeoutSeconds)
+pid_t StartProcess(const std::vector<std::string>& argv, const std::string& settingsDir, const std::string& outFile)
 {
     std::vector<char*> args;
     for (const auto& a : argv)
@@ -110,8 +151,12 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
         execv(args[0], args.data());
         _exit(127);
     }
+    return pid;
+}
+
+ProcessResult WaitProcess(pid_t pid, const std::string& outFile, Clock::time_point deadline)
+{
     ProcessResult r;
-    auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     int wstatus = 0;
     for (;;) {
         pid_t done = waitpid(pid, &wstatus, WNOHANG);
@@ -133,6 +178,56 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     return r;
 }
 
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& settingsDir, const std::string& outFile,
+                         int timeoutSeconds)
+{
+    pid_t pid = StartProcess(argv, settingsDir, outFile);
+    return WaitProcess(pid, outFile, Clock::now() + std::chrono::seconds(timeoutSeconds));
+}
+
+std::string Tail(const ProcessResult& r)
+{
+    std::string out = r.output;
+    if (out.size() > 2500)
+        out = "..." + out.substr(out.size() - 2500);
+    return out;
+}
+
+// A step that crashed, hung or tripped a sanitizer.
+std::optional<Failure> ProcessFault(const ProcessResult& r, int timeout)
+{
+    if (r.timedOut)
+        return Failure{"timeout", fmt::format("the step ran past {} s:\n{}", timeout, Tail(r))};
+    if (r.signal)
+        return Failure{"crash", fmt::format("the step ended by signal {}:\n{}", r.signal, Tail(r))};
+    if (r.output.find("Sanitizer") != std::string::npos || r.output.find("runtime error:") != std::string::npos)
+        return Failure{"sanitizer", "a sanitizer reported during the step:\n" + Tail(r)};
+    return std::nullopt;
+}
+
+// A run that meets formulas it cannot evaluate leaves them at 0, keeps the rest and says so
+// with a non-zero status: a run done, whose results of those rows no formula gives.
+bool KeptWithErrors(const ProcessResult& r, const Step& s)
+{
+    return r.status == 1 && !s.results.empty() && r.output.find("Riclassificazione terminata con errori") != std::string::npos;
+}
+
+// The first line of a refusal that shows the database's own text instead of a message of the
+// module's ("" when none does): a person cannot act on a constraint's name or an aborted transaction.
+std::string RawServerText(const std::string& output)
+{
+    static const char* const raw[] = {"duplicate key value", "violates ", "current transaction is aborted", "deadlock detected",
+                                      "could not serialize access", "[in: ", "SQLSTATE", "database is locked", "SQLITE_",
+                                      "UNIQUE constraint failed", "constraint failed", "canceling statement due to",
+                                      "server closed the connection", "could not obtain lock", "terminating connection"};
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        for (const char* r : raw)
+            if (line.find(r) != std::string::npos)
+                return line;
+    return "";
+}
+
 class Walker {
 public:
     explicit Walker(Options o) : o_(std::move(o)) {}
@@ -143,9 +238,22 @@ private:
         Company company;
         std::string settings, dir;
     };
+    // Two users at once: the steps drawn one after the other from the same company, the second
+    // started offset seconds after the first (b first when bFirst).
+    struct Pair {
+        Step a, b;
+        double offset = 0;
+        bool bFirst = false;
+    };
     Context Fresh(const std::string& name);
-    std::vector<std::string> KvzArgs(const Context& c, const Step& s) const;
-    std::optional<Failure> Execute(Context& c, const Step& s, bool check, int index);
+    // user: "" the first user, "2" the second (each its own settings and report folder).
+    std::vector<std::string> KvzArgs(const Context& c, const Step& s, const std::string& user = "") const;
+    void Post(Context& c, const Step& s) const;
+    std::optional<Failure> ExecutePair(Context& c, const Pair& p, int index, bool done[2]);
+    std::string PairReproduction(const std::vector<Pair>& pairs) const;
+    int MainPairs();
+    // succeeded: set to whether the step was done (else it was refused).
+    std::optional<Failure> Execute(Context& c, const Step& s, bool check, int index, bool* succeeded = nullptr);
     std::string ResultsModels(const Company& company, const std::string& spec) const;
     // results: the models a run computed; a run over part of the year (its months and the
     // company before it) also keeps the other months.
@@ -174,10 +282,10 @@ Walker::Context Walker::Fresh(const std::string& name)
     return c;
 }
 
-std::vector<std::string> Walker::KvzArgs(const Context& c, const Step& s) const
+std::vector<std::string> Walker::KvzArgs(const Context& c, const Step& s, const std::string& user) const
 {
     std::vector<std::string> a = {o_.kvz, "--db", c.company.Target(), "--date", fmt::format("31/12/{}", o_.year),
-                                  "--report-dir", c.dir + "/report", "--report-format", "csv"};
+                                  "--report-dir", c.dir + "/report" + user, "--report-format", "csv"};
     a.insert(a.end(), s.args.begin(), s.args.end());
     return a;
 }
@@ -245,7 +353,15 @@ std::optional<Failure> Walker::Check(Context& c, const std::string& results, int
                                          r.status, r.output));
 }
 
-std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, int index)
+// The host's ledger, as its posting would leave it: the month's debit of the account.
+void Walker::Post(Context& c, const Step& s) const
+{
+    c.company.Execute("UPDATE Erp_ChartOfAccountsBalances SET Debit = Debit + ? WHERE FiscalYear = ? AND BalanceYear = ? "
+                      "AND BalanceMonth = ? AND Account = ? AND BalanceType % 65536 = 0",
+                      {s.amount, int64_t(o_.year), int64_t(o_.year), int64_t(s.month), s.account});
+}
+
+std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, int index, bool* succeeded)
 {
     // What the company held before the step, for a step that fails: a server's dump, or a copy of
     // the file (dumped only when needed).
@@ -284,31 +400,19 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
     dumpSeconds_ += std::chrono::duration<double>(t1 - t0).count();
     ProcessResult r;
     if (s.ledger) {
-        // The host's ledger, as its posting would leave it: the month's debit of the account.
-        c.company.Execute("UPDATE Erp_ChartOfAccountsBalances SET Debit = Debit + ? WHERE FiscalYear = ? AND BalanceYear = ? "
-                          "AND BalanceMonth = ? AND Account = ? AND BalanceType % 65536 = 0",
-                          {s.amount, int64_t(o_.year), int64_t(o_.year), int64_t(s.month), s.account});
+        Post(c, s);
     } else {
         r = RunProcess(KvzArgs(c, s), c.settings, fmt::format("{}/step-{}.txt", c.dir, index), o_.stepTimeout);
     }
     stepSeconds_ += std::chrono::duration<double>(Clock::now() - t1).count();
     if (!check)
         return std::nullopt;
-    auto tail = [&] {
-        std::string out = r.output;
-        if (out.size() > 2500)
-            out = "..." + out.substr(out.size() - 2500);
-        return out;
-    };
-    if (r.timedOut)
-        return Failure{"timeout", fmt::format("the step ran past {} s:\n{}", o_.stepTimeout, tail())};
-    if (r.signal)
-        return Failure{"crash", fmt::format("the step ended by signal {}:\n{}", r.signal, tail())};
-    if (r.output.find("Sanitizer") != std::string::npos || r.output.find("runtime error:") != std::string::npos)
-        return Failure{"sanitizer", "a sanitizer reported during the step:\n" + tail()};
-    // A run that meets formulas it cannot evaluate leaves them at 0, keeps the rest and says so
-    // with a non-zero status: a run done, whose results of those rows no formula gives.
-    bool keptWithErrors = r.status == 1 && !s.results.empty() && r.output.find("Riclassificazione terminata con errori") != std::string::npos;
+    auto tail = [&] { return Tail(r); };
+    if (auto f = ProcessFault(r, o_.stepTimeout))
+        return f;
+    bool keptWithErrors = KeptWithErrors(r, s);
+    if (succeeded)
+        *succeeded = r.status == 0 || keptWithErrors;
     if (r.status == 0 || keptWithErrors) {
         if (auto f = Check(c, keptWithErrors ? "" : ResultsModels(c.company, s.results), index, &s, beforeTarget))
             return f;
@@ -433,10 +537,12 @@ int Walker::Main()
             }
         }
     } dropTemplate{template_};
+    if (o_.pairs > 0)
+        return MainPairs();
     auto start = Clock::now();
     auto timeLeft = [&] { return o_.seconds <= 0 || Clock::now() - start < std::chrono::duration<double>(o_.seconds); };
     int totalSteps = 0, seedsRun = 0, faults = 0;
-    std::map<std::string, int> kinds;
+    std::map<std::string, Tally> kinds;
     for (uint64_t seed : o_.seeds) {
         if (!timeLeft())
             break;
@@ -449,10 +555,14 @@ int Walker::Main()
             Step s = g.Next(c.company);
             done.push_back(s);
             ++totalSteps;
-            ++kinds[s.kind];
-            auto f = Execute(c, s, true, i);
-            if (!f)
+            Tally& tally = kinds[s.kind];
+            ++tally.drawn;
+            bool succeeded = false;
+            auto f = Execute(c, s, true, i, &succeeded);
+            if (!f) {
+                ++(succeeded ? tally.succeeded : tally.refused);
                 continue;
+            }
             ++faults;
             std::cout << fmt::format("FAIL: seed {}, step {} ({}): {}\n", seed, i + 1, s.kind, f->text);
             std::cout.flush();
@@ -468,15 +578,169 @@ int Walker::Main()
             fs::remove_all(c.dir);
     }
     double secs = std::chrono::duration<double>(Clock::now() - start).count();
-    std::string spread;
-    for (const auto& [k, n] : kinds)
-        spread += fmt::format(" {}={}", k, n);
-    std::cout << fmt::format("kvz_walk: {} steps over {} seeds in {:.0f} s on {}, {} fault(s); steps by kind:{}\n", totalSteps,
-                             seedsRun, secs, plv::db::IsPostgresTarget(template_) ? "PostgreSQL" : "SQLite", faults, spread);
+    std::cout << fmt::format("kvz_walk: {} steps over {} seeds in {:.0f} s on {}, {} fault(s)\n", totalSteps, seedsRun, secs,
+                             plv::db::IsPostgresTarget(template_) ? "PostgreSQL" : "SQLite", faults);
+    std::cout << KindsSummary(kinds);
     std::cout << fmt::format("kvz_walk: {:.0f} s in kvz, {:.0f} s in the checker, {:.0f} s in dumps\n", stepSeconds_, checkSeconds_,
                              dumpSeconds_);
+    // A walk cut short by a fault has not drawn what it would have: only a whole walk is judged.
+    if (faults == 0) {
+        std::string never = KindsNeverDone(kinds);
+        std::cout << never;
+        if (!never.empty())
+            return 1;
+    }
     if (faults == 0)
         std::cout << "kvz_walk: every step kept the company sound\n";
+    return faults ? 1 : 0;
+}
+
+// Both steps of a pair started as two users would, the second after the offset; then each must
+// have been done or refused with a message a person reads, and the company must be sound.
+std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index, bool done[2])
+{
+    const Step* steps[2] = {&p.a, &p.b};
+    std::string outs[2] = {fmt::format("{}/step-{}a.txt", c.dir, index), fmt::format("{}/step-{}b.txt", c.dir, index)};
+    pid_t pids[2] = {-1, -1};
+    auto start = [&](int k) {
+        if (steps[k]->ledger)
+            Post(c, *steps[k]);
+        else
+            pids[k] = StartProcess(KvzArgs(c, *steps[k], k == 0 ? "" : "2"), k == 0 ? c.settings : c.settings + "2", outs[k]);
+    };
+    auto t0 = Clock::now();
+    int first = p.bFirst ? 1 : 0;
+    start(first);
+    std::this_thread::sleep_for(std::chrono::duration<double>(p.offset));
+    start(1 - first);
+    auto deadline = Clock::now() + std::chrono::seconds(o_.stepTimeout);
+    ProcessResult r[2];
+    for (int k = 0; k < 2; ++k)
+        if (pids[k] > 0)
+            r[k] = WaitProcess(pids[k], outs[k], deadline);
+    stepSeconds_ += std::chrono::duration<double>(Clock::now() - t0).count();
+    for (int k = 0; k < 2; ++k) {
+        const char* who = k == 0 ? "first" : "second";
+        if (auto f = ProcessFault(r[k], o_.stepTimeout)) {
+            f->text = fmt::format("the {} step ({}): {}", who, steps[k]->kind, f->text);
+            return f;
+        }
+        done[k] = r[k].status == 0 || KeptWithErrors(r[k], *steps[k]);
+        if (done[k])
+            continue;
+        if (std::string line = RawServerText(r[k].output); !line.empty())
+            return Failure{"raw-message", fmt::format("the {} step ({}) was refused with the database's own text:\n  {}\nits output:\n{}", who,
+                                                      steps[k]->kind, line, Tail(r[k]))};
+        if (r[k].output.find_first_not_of(" \n\r\t") == std::string::npos)
+            return Failure{"silent-refusal", fmt::format("the {} step ({}) ended with exit {} and said nothing", who, steps[k]->kind,
+                                                         r[k].status)};
+    }
+    // The results a run computed are checked when the other step could not have changed what
+    // they are computed from (it was refused, only read, or a run over the whole year too): else
+    // they may follow the company as it was before the other step, as a person would expect.
+    auto onlyReads = [&](int k) {
+        const Step& s = *steps[k];
+        return !done[k] || s.kind == "print" || s.kind == "compare" ||
+               (!s.results.empty() && s.runFrom == 1 && s.runTo == 12 && !steps[1 - k]->results.empty());
+    };
+    std::string results;
+    const Step* run = nullptr;
+    for (int k = 0; k < 2; ++k) {
+        const Step& s = *steps[k];
+        if (!done[k] || s.results.empty() || !onlyReads(1 - k) || KeptWithErrors(r[k], s))
+            continue;
+        std::string models = ResultsModels(c.company, s.results);
+        if (models.empty())
+            continue;
+        results += (results.empty() ? "" : ",") + models;
+        run = &s;
+    }
+    if (auto f = Check(c, results, index, run))
+        return f;
+    for (int k = 0; k < 2; ++k) {
+        const Step& s = *steps[k];
+        if (!done[k] || s.printModel.empty() || !onlyReads(1 - k))
+            continue;
+        std::string difference = CheckPrint(c.company, r[k].output, o_.year, s.printModel, s.printFrom, s.printTo);
+        if (!difference.empty())
+            return Failure{"print", "the print does not show what is stored:\n" + difference};
+    }
+    return std::nullopt;
+}
+
+std::string Walker::PairReproduction(const std::vector<Pair>& pairs) const
+{
+    std::vector<Step> all;
+    for (const auto& p : pairs) {
+        all.push_back(p.a);
+        all.push_back(p.b);
+    }
+    // The commands as one user after the other would type them, then the pairs as they ran.
+    std::string out = Reproduction(all);
+    out += "  the pairs ran so (each 'A & sleep OFFSET; B; wait', the checker after each):\n";
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const Pair& p = pairs[i];
+        out += fmt::format("    {}: {} then {} after {:.2f} s\n", i + 1, p.bFirst ? p.b.kind : p.a.kind, p.bFirst ? p.a.kind : p.b.kind,
+                           p.offset);
+    }
+    return out;
+}
+
+int Walker::MainPairs()
+{
+    // The second step after the first at these offsets in turn: together, within a statement or
+    // two, within a save, after the first has begun its writes.
+    static const double kOffsets[] = {0, 0.01, 0.03, 0.08, 0.2, 0.5};
+    auto start = Clock::now();
+    int totalPairs = 0, seedsRun = 0, faults = 0;
+    std::map<std::string, Tally> kinds;
+    for (uint64_t seed : o_.seeds) {
+        ++seedsRun;
+        int faultsBefore = faults;
+        Context c = Fresh(fmt::format("pairs{}", seed));
+        fs::create_directories(c.settings + "2");
+        Generator g(seed, o_.year, o_.everyKind);
+        std::vector<Pair> done;
+        for (int i = 0; i < o_.pairs; ++i) {
+            Pair p;
+            p.a = g.Next(c.company);
+            p.b = g.Next(c.company);
+            p.offset = kOffsets[(static_cast<size_t>(i) + seed) % std::size(kOffsets)];
+            p.bFirst = (i + seed) % 2 == 1;
+            done.push_back(p);
+            ++totalPairs;
+            bool ok[2] = {false, false};
+            auto f = ExecutePair(c, p, i, ok);
+            for (int k = 0; k < 2; ++k) {
+                Tally& t = kinds[k == 0 ? p.a.kind : p.b.kind];
+                ++t.drawn;
+                if (!f)
+                    ++(ok[k] ? t.succeeded : t.refused);
+            }
+            if (!f)
+                continue;
+            ++faults;
+            std::cout << fmt::format("FAIL: seed {}, pair {} ({} and {}): {}\n", seed, i + 1, p.a.kind, p.b.kind, f->text);
+            std::cout << fmt::format("The {} pairs that led to it (seed {}):\n{}", done.size(), seed, PairReproduction(done));
+            std::cout.flush();
+            break;
+        }
+        c.company.Drop();
+        if (faults == faultsBefore)
+            fs::remove_all(c.dir);
+    }
+    double secs = std::chrono::duration<double>(Clock::now() - start).count();
+    std::cout << fmt::format("kvz_walk: {} pairs of steps at once over {} seeds in {:.0f} s on {}, {} fault(s)\n", totalPairs, seedsRun,
+                             secs, plv::db::IsPostgresTarget(template_) ? "PostgreSQL" : "SQLite", faults);
+    std::cout << KindsSummary(kinds);
+    std::cout << fmt::format("kvz_walk: {:.0f} s in kvz, {:.0f} s in the checker\n", stepSeconds_, checkSeconds_);
+    if (faults == 0) {
+        std::string never = KindsNeverDone(kinds);
+        std::cout << never;
+        if (!never.empty())
+            return 1;
+        std::cout << "kvz_walk: every pair kept the company sound\n";
+    }
     return faults ? 1 : 0;
 }
 
@@ -501,10 +765,13 @@ std::vector<uint64_t> ParseSeeds(const std::string& text)
 
 const char* const kUsage =
     "Usage: kvz_walk --kvz KVZ (--template DB | --server-template NAME) --work DIR [--check KVZ_CHECK] [--year YEAR] [--seeds 1,2,5-9]\n"
-    "                [--steps N] [--seconds S] [--shrink-seconds S] [--every-kind] [--tag NAME]\n"
+    "                [--steps N | --pairs N] [--seconds S] [--shrink-seconds S] [--every-kind] [--tag NAME]\n"
+    "--pairs N: two users at once, N pairs of steps a seed started together at several offsets,\n"
+    "the invariants checked after each pair and every refusal a message of the module's.\n"
     "DB: the finished demo company, an SQLite file or a postgresql:// database (copied for each seed);\n"
     "NAME: that database on the server of KVZ_TEST_PG (status 77 without one, 1 under CI=true).\n"
-    "The environment overrides: KVZ_WALK_SEEDS, KVZ_WALK_STEPS, KVZ_WALK_SECONDS (0: no bound),\n"
+    "The environment overrides: KVZ_WALK_SEEDS, KVZ_WALK_STEPS, KVZ_WALK_PAIRS (a walk of pairs),\n"
+    "KVZ_WALK_SECONDS (0: no bound; a walk of steps one by one only),\n"
     "KVZ_WALK_ALL=1 (also the steps that meet known faults), KVZ_CHECK (the checker).\n";
 
 }  // namespace
@@ -552,6 +819,8 @@ int main(int argc, char** argv)
                 o.seconds = std::stod(value());
             else if (a == "--shrink-seconds")
                 o.shrinkSeconds = std::stod(value());
+            else if (a == "--pairs")
+                o.pairs = std::stoi(value());
             else if (a == "--every-kind")
                 o.everyKind = true;
             else if (a == "--tag")
@@ -569,6 +838,8 @@ int main(int argc, char** argv)
             o.seeds = ParseSeeds(e);
         if (const char* e = std::getenv("KVZ_WALK_STEPS"); e && *e)
             o.steps = std::stoi(e);
+        if (const char* e = std::getenv("KVZ_WALK_PAIRS"); e && *e && o.pairs > 0)
+            o.pairs = std::stoi(e);
         if (const char* e = std::getenv("KVZ_WALK_SECONDS"); e && *e)
             o.seconds = std::stod(e);
         if (const char* e = std::getenv("KVZ_WALK_ALL"); e && std::string(e) == "1")

@@ -345,17 +345,20 @@ BOOL CAbstractFormDoc::EditRecord()
 {
 	if (m_bBatch || !m_pMaster || GetFormMode() != BROWSE || !m_bHasRecord)
 		return FALSE;
-	// Editing starts from what is stored now.
-	if (!m_pMaster->Read())
-	{
-		ShowNoRecord();
-		AfxMessageBox(kNotFound, MB_OK | MB_ICONERROR);
-		return FALSE;
-	}
+	// Editing starts from what is stored once the record is ours: read before the lock, another
+	// user's save that ends in between would be undone by this one's.
 	if (!m_pMaster->Lock())
 	{
 		AfxMessageBox(kLocked, MB_OK | MB_ICONERROR);
+		m_pMaster->Read();
 		PrepareAux();
+		return FALSE;
+	}
+	if (!m_pMaster->Read())
+	{
+		m_pMaster->Unlock();
+		ShowNoRecord();
+		AfxMessageBox(kNotFound, MB_OK | MB_ICONERROR);
 		return FALSE;
 	}
 	SetFormMode(EDIT);

@@ -19,10 +19,25 @@ namespace {
 std::atomic<std::uint64_t> g_NextSessionId{1};
 std::atomic<SqlConnection*> g_pDefaultConnection{nullptr};
 
+std::atomic<bool> g_bErroreMostrato{false};
+}  // namespace
+
 SqlException FromDbError(const plv::db::DbError& e)
 {
-	return SqlException(e.what(), e.Code(), e.IsBusy());
+	// Two users' work that waited each for the other (deadlock_detected, serialization_failure):
+	// the server ended this one, which a person can only try again.
+	if (e.SqlState() == "40P01" || e.SqlState() == "40001")
+		return SqlException("Un altro utente aggiornava gli stessi dati nello stesso momento: operazione interrotta dal "
+							"database, riprovare.",
+							e.Code(), e.IsBusy());
+	SqlException x(e.what(), e.Code(), e.IsBusy());
+	// in_failed_sql_transaction: the statement was not even tried.
+	if (e.SqlState() == "25P02")
+		x.SetFollowsFailure();
+	return x;
 }
+
+namespace {
 
 CString SavepointName(int depth)
 {
@@ -1180,6 +1195,7 @@ void CPLVContext::ReturnOwnDb()
 BOOL CPLVContext::StartTransaction()
 {
 	m_bBusy = false;
+	SqlException::TransactionBegins();
 	if (!m_pConnection || !m_pConnection->IsValid() || m_bInTransaction)
 		return FALSE;
 	try
@@ -1491,8 +1507,23 @@ COleDbManager* AfxGetOleDbMng()
 
 // ---- SqlException ----------------------------------------------------------------------------
 
+BOOL SqlException::ShownInTransaction()
+{
+	return g_bErroreMostrato.load();
+}
+
+void SqlException::TransactionBegins()
+{
+	g_bErroreMostrato = false;
+}
+
 void SqlException::ShowError(LPCTSTR caption) const
 {
+	// The server's "current transaction is aborted" after the failure that aborted it tells the
+	// user nothing more: the failure's own error was shown.
+	if (m_bFollowsFailure && g_bErroreMostrato)
+		return;
+	g_bErroreMostrato = true;
 	CString text = m_strMessage;
 	if (text.GetLength() > 255)
 	{

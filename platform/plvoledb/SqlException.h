@@ -15,10 +15,24 @@ public:
 	int GetNativeError() const { return m_nNativeError; }
 	// The database was locked by another writer beyond the busy timeout.
 	BOOL IsBusy() const { return m_bBusy; }
+	// Refused only because the server's transaction failed at an earlier statement: shown only
+	// when no error was shown since the transaction began (that one is the reason).
+	void SetFollowsFailure() { m_bFollowsFailure = TRUE; }
+	BOOL FollowsFailure() const { return m_bFollowsFailure; }
+	// An error (not a follower) was shown since the current transaction began.
+	static BOOL ShownInTransaction();
+	static void TransactionBegins();
 
 	CString m_strError() const { return m_strMessage; }
 
 private:
 	int m_nNativeError;
 	BOOL m_bBusy;
+	BOOL m_bFollowsFailure = FALSE;
 };
+
+namespace plv::db {
+class DbError;
+}
+// The driver's error as the data-access layer raises it.
+SqlException FromDbError(const plv::db::DbError& e);

@@ -298,7 +298,7 @@ DataValue SqlTable::Stored(const DataObj& obj) const
 void SqlTable::Raise(const std::exception& e) const
 {
 	if (auto db = dynamic_cast<const plv::db::DbError*>(&e))
-		throw SqlException(db->what(), db->Code(), db->IsBusy());
+		throw FromDbError(*db);
 	throw SqlException(e.what());
 }
 

@@ -35,3 +35,21 @@ inline CString Kvz_TransazioneNonAperta(const CPLVContext* pContext)
 	return pContext && pContext->IsBusy() ? Kvz_AziendaOccupata()
 										  : CString("Non è possibile aprire una nuova transazione.");
 }
+
+// On a server, one save at a time of the records of a table (another user's save waits or, past
+// the wait, makes this false): a new record's check that its key is free then sees what another
+// user created meanwhile, as on SQLite. Other errors are raised.
+inline bool Kvz_UnSalvataggioAllaVolta(CPLVContext* pContext, const CString& table)
+{
+	try
+	{
+		pContext->KeepOutOtherWriters(table);
+	}
+	catch (const SqlException& e)
+	{
+		if (!e.IsBusy())
+			throw;
+		return false;
+	}
+	return true;
+}

@@ -2043,6 +2043,32 @@ TEST_F(SqlTableTest, BadDefinitionsRaiseSqlException)
 	EXPECT_EQ(m_Ui.LastMessage(), CString(std::string(254, 'x')));
 }
 
+// The server's words a person cannot act on: the echoes of a transaction an error aborted, once
+// that error was shown, and two users' work the server ended for waiting each for the other.
+TEST_F(SqlTableTest, AFailedTransactionsEchoesAreNotShownAndADeadlockIsSaidPlainly)
+{
+	using plv::db::DbError;
+	using plv::db::DbErrorKind;
+	const DbError echo("current transaction is aborted, commands ignored until end of transaction block", 0,
+					   DbErrorKind::Other, "SELECT 1", "25P02");
+	SqlException::TransactionBegins();
+	FromDbError(DbError("valore rifiutato", 0, DbErrorKind::Other, "INSERT INTO t VALUES (1)", "P0001")).ShowError();
+	const CString reason = m_Ui.LastMessage();
+	EXPECT_NE(reason.Find("valore rifiutato"), -1) << reason.GetString();
+	FromDbError(echo).ShowError();
+	EXPECT_EQ(m_Ui.LastMessage(), reason);
+	EXPECT_TRUE(SqlException::ShownInTransaction());
+	// An echo with nothing shown before it in its transaction is all there is to say.
+	SqlException::TransactionBegins();
+	EXPECT_FALSE(SqlException::ShownInTransaction());
+	FromDbError(echo).ShowError();
+	EXPECT_NE(m_Ui.LastMessage().Find("current transaction is aborted"), -1);
+
+	const CString deadlock = FromDbError(DbError("deadlock detected", 0, DbErrorKind::Other, "UPDATE t SET x = 1", "40P01")).GetMessage();
+	EXPECT_NE(deadlock.Find("Un altro utente aggiornava gli stessi dati"), -1) << deadlock.GetString();
+	EXPECT_EQ(deadlock.Find("[in: "), -1) << deadlock.GetString();
+}
+
 // ---- opening databases -------------------------------------------------------------------------
 
 TEST(SqlConnectionOpen, MissingOrForeignFilesFailAndAreLeftAsTheyWere)

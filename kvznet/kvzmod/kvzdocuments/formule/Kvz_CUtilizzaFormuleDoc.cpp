@@ -820,8 +820,8 @@ void Kvz_CUtilizzaFormuleDoc::SvuotaContatoriGenerali()
 
 BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 {
-	// The save writes the counts of the codes counted here and of those this document no
-	// longer uses; the others' stored counts stay as they are.
+	// The save replaces this document's stored uses and moves each code's general counter by
+	// the difference: the others' uses, stored or being saved at the same time, stay counted.
 	AnnullaLetturaRinviata();
 	CPLVContext* pContext = GetContext();
 	if (!pContext || !GetUpdatableSqlSession())
@@ -844,63 +844,10 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 		// The writes go without waiting on a server (SendSQL): one that fails fails the
 		// transaction, the counters' own or the save they belong to, at its next statement.
 		SqlSession* pSession = GetUpdatableSqlSession();
-		// The codes this document counts: only theirs change (those it no longer counts are
-		// counted again from the details below).
-		std::set<std::string> contati;
-		for (const auto& [codice, pArr] : m_MapContatori)
-			for (int i = 0; i < pArr->GetSize(); ++i)
-				contati.insert(ChiaveDb(pArr->GetAt(i)->m_TipoCodice, pArr->GetAt(i)->m_Codice));
-		// Each code's total written over its row or as a new one, many rows a statement; a code
-		// given twice as the database compares codes keeps its last total, as row by row.
-		{
-			std::map<std::string, const Kvz_ArrayContatoriElem*> ultimi;
-			std::vector<const Kvz_ArrayContatoriElem*> ordine;
-			for (int i = 0; i < m_ContatoriGenerali.GetSize(); ++i)
-			{
-				const Kvz_ArrayContatoriElem* pGen = m_ContatoriGenerali.GetAt(i);
-				if (!contati.count(ChiaveDb(pGen->m_TipoCodice, pGen->m_Codice)))
-					continue;
-				auto [it, bNuovo] = ultimi.emplace(ChiaveDb(pGen->m_TipoCodice, pGen->m_Codice), pGen);
-				if (bNuovo)
-					ordine.push_back(pGen);
-				else
-					for (auto& p : ordine)
-						if (p == it->second)
-							p = pGen;
-				it->second = pGen;
-			}
-			Kvz_TContatoriCodici rec(FALSE);
-			const CString strTesta = CString::Formatted(
-				"INSERT INTO %s (%s, %s, %s, %s) VALUES ", rec.GetTableName().GetString(),
-				rec.GetColumnName(&rec.f_Esercizio).GetString(), rec.GetColumnName(&rec.f_TipoCodice).GetString(),
-				rec.GetColumnName(&rec.f_Codice).GetString(), rec.GetColumnName(&rec.f_ContatoreUtilizzi).GetString());
-			const CString strCoda = CString::Formatted(
-				" ON CONFLICT (%s, %s, %s) DO UPDATE SET %s = excluded.%s", rec.GetColumnName(&rec.f_Esercizio).GetString(),
-				rec.GetColumnName(&rec.f_TipoCodice).GetString(), rec.GetColumnName(&rec.f_Codice).GetString(),
-				rec.GetColumnName(&rec.f_ContatoreUtilizzi).GetString(),
-				rec.GetColumnName(&rec.f_ContatoreUtilizzi).GetString());
-			constexpr size_t kRighePerIstruzione = 200;
-			std::vector<DataLng> totali(ordine.size());
-			for (size_t nDa = 0; nDa < ordine.size(); nDa += kRighePerIstruzione)
-			{
-				const size_t nA = std::min(ordine.size(), nDa + kRighePerIstruzione);
-				CString sql = strTesta;
-				std::vector<const DataObj*> valori;
-				for (size_t k = nDa; k < nA; ++k)
-				{
-					totali[k] = DataLng(ordine[k]->GetTotale());
-					sql += k == nDa ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
-					valori.insert(valori.end(), {&m_Esercizio, &ordine[k]->m_TipoCodice, &ordine[k]->m_Codice, &totali[k]});
-				}
-				pSession->SendSQL(sql + strCoda, valori);
-			}
-		}
-
-		// Only this document's rows: those of other using kinds stay.
+		// This document's uses by kind and code as the database compares them: those stored
+		// (only this document writes them) and those it stores now.
+		std::map<std::string, UsiCodice> vecchi, nuovi;
 		Kvz_TContatoriDettaglio det;
-		// The codes whose uses go with them: one no longer counted here is counted again from
-		// the detail that remains.
-		std::set<std::pair<DWORD, std::string>> rimossi;
 		{
 			SqlTable table(&det, pSession, this);
 			table.Open();
@@ -920,8 +867,12 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 			table.Select(det.f_ContatoreUtilizzi);
 			table.SetUnordered();
 			for (table.Query(); !table.IsEOF(); table.MoveNext())
-				if (!contati.count(ChiaveDb(det.f_TipoCodice, det.f_Codice)))
-					rimossi.emplace(det.f_TipoCodice.GetValue(), det.f_Codice.GetString().str());
+			{
+				UsiCodice& u = vecchi[ChiaveDb(det.f_TipoCodice, det.f_Codice)];
+				u.nTipo = det.f_TipoCodice.GetValue();
+				u.strCodice = det.f_Codice.GetString();
+				u.n += det.f_ContatoreUtilizzi.GetValue();
+			}
 			table.Close();
 		}
 		const CString strDelete = CString::Formatted(
@@ -930,6 +881,15 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 			det.GetColumnName(&det.f_TipoCodCheUtilizza).GetString());
 		pSession->SendSQL(strDelete, {&m_Esercizio, &m_Modello, &m_TipoCodCheUtilizza});
 
+		// The codes this document counts, even with no use left: their general rows stay, at 0.
+		for (const auto& [codice, pArr] : m_MapContatori)
+			for (int i = 0; i < pArr->GetSize(); ++i)
+			{
+				const Kvz_ArrayDettaglioContatoriElem* pDett = pArr->GetAt(i);
+				UsiCodice& u = nuovi[ChiaveDb(pDett->m_TipoCodice, pDett->m_Codice)];
+				u.nTipo = pDett->m_TipoCodice.GetValue();
+				u.strCodice = pDett->m_Codice.GetString();
+			}
 		// After the delete every detail row is new: added many a statement, a key the database
 		// sees twice keeping its last count, as row by row.
 		{
@@ -968,25 +928,11 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 				r.f_CodiceCheUtilizza = DataStr(uso.first);
 				r.f_FormulaCheUtilizza = DataInt(uso.second);
 				r.f_ContatoreUtilizzi = DataLng(pDett->m_nContatori[uso.second]);
+				nuovi[ChiaveDb(pDett->m_TipoCodice, pDett->m_Codice)].n += pDett->m_nContatori[uso.second];
 			}
 			ins.Send();
 		}
-		if (!rimossi.empty())
-		{
-			Kvz_TContatoriCodici gen;
-			const CString strRicalcola = CString::Formatted(
-				"UPDATE %s SET ContatoreUtilizzi = (SELECT COALESCE(SUM(d.ContatoreUtilizzi), 0) FROM %s d WHERE "
-				"d.Esercizio = %s.Esercizio AND d.TipoCodice = %s.TipoCodice AND d.Codice = %s.Codice) "
-				"WHERE Esercizio = ? AND TipoCodice = ? AND Codice = ?",
-				gen.GetTableName().GetString(), det.GetTableName().GetString(), gen.GetTableName().GetString(),
-				gen.GetTableName().GetString(), gen.GetTableName().GetString());
-			for (const auto& [tipo, codice] : rimossi)
-			{
-				const DataEnum aTipo(tipo);
-				const DataStr aCodice(codice.c_str());
-				pSession->SendSQL(strRicalcola, {&m_Esercizio, &aTipo, &aCodice});
-			}
-		}
+		ScriviContatoriGenerali(pSession, vecchi, nuovi);
 		m_TUContatoriCodici.Free();
 		m_TUContatoriDettaglio.Free();
 		if (bPropria)
@@ -1007,6 +953,142 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 	}
 	EndWaitCursor();
 	return TRUE;
+}
+
+void Kvz_CUtilizzaFormuleDoc::ScriviContatoriGenerali(SqlSession* pSession, const std::map<std::string, UsiCodice>& prima,
+													  const std::map<std::string, UsiCodice>& dopo)
+{
+	// The change of each code's uses, in key order: two saves that share codes lock their
+	// counters in the same order, one waiting for the other, never each for the other.
+	struct Variazione
+	{
+		const UsiCodice* pUso;
+		long nPrima, nDelta;
+		bool bContato;  // counted by this document now
+	};
+	std::map<std::string, Variazione> variazioni;
+	for (const auto& [chiave, u] : prima)
+		variazioni.emplace(chiave, Variazione{&u, u.n, -u.n, false});
+	for (const auto& [chiave, u] : dopo)
+	{
+		auto [it, bNuova] = variazioni.emplace(chiave, Variazione{&u, 0, u.n, true});
+		if (!bNuova)
+		{
+			it->second.nDelta += u.n;
+			it->second.bContato = true;
+		}
+	}
+	if (variazioni.empty())
+		return;
+
+	// The counters as they stand, read in the transaction: one that is missing, or below this
+	// document's stored uses (it does not hold their sum), is counted again from the stored uses.
+	Kvz_TContatoriCodici gen(FALSE);
+	std::unordered_map<std::string, long> letti;
+	{
+		std::map<DWORD, std::vector<DataStr>> perTipo;
+		for (const auto& [chiave, v] : variazioni)
+			perTipo[v.pUso->nTipo].emplace_back(v.pUso->strCodice);
+		for (const auto& [nTipo, codici] : perTipo)
+		{
+			std::vector<const DataStr*> elenco;
+			for (const DataStr& c : codici)
+				elenco.push_back(&c);
+			PerCento(elenco, [&](const std::vector<const DataStr*>& blocco) {
+				SqlTable t(&gen, pSession, this);
+				t.Open();
+				t.Select(gen.f_TipoCodice);
+				t.Select(gen.f_Codice);
+				t.Select(gen.f_ContatoreUtilizzi);
+				t.AddParam("p1", gen.f_Esercizio);
+				t.AddFilterColumn(gen.f_Esercizio);
+				t.AddParam("p2", gen.f_TipoCodice);
+				t.AddFilterColumn(gen.f_TipoCodice);
+				t.SetUnordered();
+				t.SetParamValue("p1", m_Esercizio);
+				t.SetParamValue("p2", DataEnum(nTipo));
+				Kvz_FiltraCodici(t, gen.f_Codice, blocco);
+				for (t.Query(); !t.IsEOF(); t.MoveNext())
+					letti[ChiaveDb(gen.f_TipoCodice, gen.f_Codice)] = gen.f_ContatoreUtilizzi.GetValue();
+				t.Close();
+			});
+		}
+	}
+
+	const CString strTabella = gen.GetTableName();
+	const CString strEsercizio = gen.GetColumnName(&gen.f_Esercizio);
+	const CString strTipo = gen.GetColumnName(&gen.f_TipoCodice);
+	const CString strCodice = gen.GetColumnName(&gen.f_Codice);
+	const CString strContatore = gen.GetColumnName(&gen.f_ContatoreUtilizzi);
+	const CString strConflitto = CString::Formatted(" ON CONFLICT (%s, %s, %s) DO UPDATE SET %s = ", strEsercizio.GetString(),
+													strTipo.GetString(), strCodice.GetString(), strContatore.GetString());
+	// A counter that holds: moved by the difference, many a statement (on a server by the row's
+	// value when the statement gets its lock, so that of a save committed meanwhile is kept).
+	const CString strSposta = CString::Formatted("INSERT INTO %s (%s, %s, %s, %s) VALUES ", strTabella.GetString(),
+												 strEsercizio.GetString(), strTipo.GetString(), strCodice.GetString(),
+												 strContatore.GetString());
+	const CString strSpostaCoda =
+		strConflitto + CString::Formatted("%s.%s + excluded.%s", strTabella.GetString(), strContatore.GetString(),
+										  strContatore.GetString());
+	// One to count again: the sum of the stored uses, this document's new ones included; a
+	// missing one another save makes meanwhile is then moved by the difference instead.
+	Kvz_TContatoriDettaglio det(FALSE);
+	const CString strSomma = CString::Formatted(
+		"INSERT INTO %s (%s, %s, %s, %s) SELECT ?, ?, ?, (SELECT COALESCE(SUM(d.%s), 0) FROM %s d WHERE d.%s = ? AND "
+		"d.%s = ? AND d.%s = ?) WHERE 1 = 1",
+		strTabella.GetString(), strEsercizio.GetString(), strTipo.GetString(), strCodice.GetString(), strContatore.GetString(),
+		det.GetColumnName(&det.f_ContatoreUtilizzi).GetString(), det.GetTableName().GetString(),
+		det.GetColumnName(&det.f_Esercizio).GetString(), det.GetColumnName(&det.f_TipoCodice).GetString(),
+		det.GetColumnName(&det.f_Codice).GetString());
+	const CString strRicontaMancante =
+		strSomma + strConflitto + CString::Formatted("%s.%s + ?", strTabella.GetString(), strContatore.GetString());
+	const CString strRicontaErrato = strSomma + strConflitto + CString::Formatted("excluded.%s", strContatore.GetString());
+
+	struct Valori
+	{
+		DataEnum tipo;
+		DataStr codice;
+		DataLng delta;
+	};
+	std::vector<Valori> valori;
+	valori.reserve(variazioni.size());
+	constexpr size_t kRighePerIstruzione = 200;
+	std::vector<const Valori*> blocco;
+	auto invia = [&] {
+		if (blocco.empty())
+			return;
+		CString sql = strSposta;
+		std::vector<const DataObj*> parametri;
+		for (size_t k = 0; k < blocco.size(); ++k)
+		{
+			sql += k == 0 ? "(?, ?, ?, ?)" : ", (?, ?, ?, ?)";
+			parametri.insert(parametri.end(), {&m_Esercizio, &blocco[k]->tipo, &blocco[k]->codice, &blocco[k]->delta});
+		}
+		pSession->SendSQL(sql + strSpostaCoda, parametri);
+		blocco.clear();
+	};
+	for (const auto& [chiave, v] : variazioni)
+	{
+		const auto it = letti.find(chiave);
+		// A code no longer counted here whose counter is missing has none made.
+		if (it != letti.end() ? it->second >= v.nPrima && v.nDelta == 0 : !v.bContato)
+			continue;
+		const Valori& val = valori.emplace_back(Valori{DataEnum(v.pUso->nTipo), DataStr(v.pUso->strCodice), DataLng(v.nDelta)});
+		if (it != letti.end() && it->second >= v.nPrima)
+		{
+			blocco.push_back(&val);
+			if (blocco.size() == kRighePerIstruzione)
+				invia();
+			continue;
+		}
+		invia();
+		if (it == letti.end())
+			pSession->SendSQL(strRicontaMancante,
+							  {&m_Esercizio, &val.tipo, &val.codice, &m_Esercizio, &val.tipo, &val.codice, &val.delta});
+		else
+			pSession->SendSQL(strRicontaErrato, {&m_Esercizio, &val.tipo, &val.codice, &m_Esercizio, &val.tipo, &val.codice});
+	}
+	invia();
 }
 
 void Kvz_CUtilizzaFormuleDoc::SvuotaMapContatori()

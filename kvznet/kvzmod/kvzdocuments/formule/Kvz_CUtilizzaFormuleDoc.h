@@ -323,6 +323,17 @@ private:
 	// The same summed from the other documents' stored uses, many codes a query.
 	std::unordered_map<std::string, long> SommaUtilizziAltri(
 		const std::vector<const Kvz_ArrayDettaglioContatoriElem*>& codici);
+	// A code's uses by this document.
+	struct UsiCodice
+	{
+		DWORD nTipo = 0;
+		CString strCodice;
+		long n = 0;
+	};
+	// Moves each code's general counter by the change of this document's uses, inside the save's
+	// transaction (keys as ChiaveDb gives them: before, the stored uses; after, those now stored).
+	void ScriviContatoriGenerali(SqlSession* pSession, const std::map<std::string, UsiCodice>& prima,
+								 const std::map<std::string, UsiCodice>& dopo);
 
 	// The counts by kind and code, while a LetturaContatori lives.
 	struct IndiceContatori

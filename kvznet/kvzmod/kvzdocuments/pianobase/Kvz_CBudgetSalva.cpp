@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kvznet/kvzmod/kvzcomponents/GestIds.h"
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CBudgetDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CSelezBudgetDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaErrori.h"
@@ -404,17 +405,7 @@ BOOL Kvz_CBudgetDoc::SaltaLivelliSuperiori() const
 // Refused with the text given while another user's save holds it.
 BOOL Kvz_CBudgetDoc::SoloQuestoSalvataggio(LPCTSTR szRifiuto)
 {
-	try
-	{
-		GetContext()->KeepOutOtherWriters(GetTesta()->GetTableName());
-	}
-	catch (const SqlException& e)
-	{
-		if (!e.IsBusy())
-			throw;
-		return Rifiuta(Testo(szRifiuto), 0);
-	}
-	return TRUE;
+	return Kvz_UnSalvataggioAllaVolta(GetContext(), GetTesta()->GetTableName()) ? TRUE : Rifiuta(Testo(szRifiuto), 0);
 }
 
 BOOL Kvz_CBudgetDoc::OnOkTransaction()

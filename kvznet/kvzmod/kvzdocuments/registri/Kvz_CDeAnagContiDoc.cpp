@@ -18,6 +18,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TContatoriCodici.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TContatoriDettaglio.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRigaDett.h"
@@ -518,6 +519,11 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 		}
 		try
 		{
+			if (!Kvz_UnSalvataggioAllaVolta(GetContext(), pRec->GetTableName()))
+			{
+				AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
+				return FALSE;
+			}
 			Kvz_TRAnagContiKvz conti(this);
 			if (conti.FindRecord(pRec->f_Esercizio, pRec->f_ContoKvz) == TableReader::FOUND)
 			{
@@ -622,20 +628,13 @@ BOOL Kvz_CDeAnagContiDoc::TogliCentriRimossi()
 	if (tolti.empty())
 		return TRUE;
 	// The budgets of the levels above change as a budget's save changes them: one at a time.
-	if (bBudget)
-		try
-		{
-			GetContext()->KeepOutOtherWriters(Kvz_TBudgetTesta::GetStaticName());
-		}
-		catch (const SqlException& e)
-		{
-			if (!e.IsBusy())
-				throw;
-			AfxMessageBox(AfxLoadSourceString(_T("Un altro utente sta salvando un budget: non salvato, riprovare al termine."),
-											  kSource),
-						  MB_OK | MB_ICONWARNING);
-			return FALSE;
-		}
+	if (bBudget && !Kvz_UnSalvataggioAllaVolta(GetContext(), Kvz_TBudgetTesta::GetStaticName()))
+	{
+		AfxMessageBox(AfxLoadSourceString(_T("Un altro utente sta salvando un budget: non salvato, riprovare al termine."),
+										  kSource),
+					  MB_OK | MB_ICONWARNING);
+		return FALSE;
+	}
 	Kvz_TRParametri lettore(this);
 	lettore.SetSqlSession(pSession);
 	const Kvz_TParametri parametri =

@@ -421,6 +421,39 @@ BOOL Kvz_CDeRiclassificazioniDoc::EsisteModello() const
 	return teste.FindRecord(GetTesta()->f_Esercizio, GetTesta()->f_ModelloRiclassific) == TableReader::FOUND;
 }
 
+BOOL Kvz_CDeRiclassificazioniDoc::RigheCambiateDopoApertura()
+{
+	std::map<std::string, const Kvz_TRiclassificazioneRighe*> lette;
+	for (int i = 0; i < m_pDBTRighe->GetOldSize(); ++i)
+	{
+		const Kvz_TRiclassificazioneRighe* p = m_pDBTRighe->GetRigaLetta(i);
+		lette[Kvz_New_MngFormula::ChiaveTesto(p->f_CodRiclassificato.GetString()).str()] = p;
+	}
+	Kvz_TRiclassificazioneRighe rec;
+	SqlTable t(&rec, GetUpdatableSqlSession(), this);
+	t.Open(FALSE, FALSE, TRUE);
+	t.SelectAll();
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.f_ModelloRiclassific);
+	t.AddFilterColumn(rec.f_ModelloRiclassific);
+	t.SetParamValue("p1", GetTesta()->f_Esercizio);
+	t.SetParamValue("p2", GetTesta()->f_ModelloRiclassific);
+	size_t nTrovate = 0;
+	BOOL bCambiate = FALSE;
+	for (t.Query(); !t.IsEOF() && !bCambiate; t.MoveNext())
+	{
+		const auto it = lette.find(Kvz_New_MngFormula::ChiaveTesto(rec.f_CodRiclassificato.GetString()).str());
+		bCambiate = it == lette.end();
+		// The stored columns only: the grid's rows carry fields of their own after them.
+		for (int c = 0; !bCambiate && c < rec.GetColumnCount(); ++c)
+			bCambiate = !rec.GetDataObjAt(c)->IsEqual(*it->second->GetDataObjAt(c));
+		++nTrovate;
+	}
+	t.Close();
+	return bCambiate || nTrovate != lette.size();
+}
+
 void Kvz_CDeRiclassificazioniDoc::SegnalaModelloEsistente()
 {
 	AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Il modello %s esercizio %s esiste gia'."), kSource),
@@ -877,9 +910,38 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 	// with its reason, before the database turns it down.
 	try
 	{
+		// On a server one model's save or delete at a time, before anything is written (a model's
+		// counters and symbols are shared with the others'): two users creating one model would
+		// both find it free, and two writers of the models taking their locks in another order
+		// would wait each for the other.
+		// Nor while a run computes the models: it would write again the results of rows this save
+		// removes.
+		if (!GetContext()->KeepOutOtherBatches())
+		{
+			// Another error was shown as it met it.
+			if (GetContext()->IsBusy())
+				AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
+		if (!Kvz_UnSalvataggioAllaVolta(GetContext(), GetTesta()->GetTableName()))
+		{
+			AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
 		if (GetFormMode() == NEW && EsisteModello())
 		{
 			SegnalaModelloEsistente();
+			return FALSE;
+		}
+		// On SQLite two processes' edits of one model are not kept apart by its lock: the later
+		// save, which writes its rows over the other's, is refused.
+		if (GetFormMode() == EDIT && RigheCambiateDopoApertura())
+		{
+			AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Il modello %s e' stato modificato da un altro utente "
+																	"dopo l'apertura: riaprire il modello."),
+																 kSource),
+											 GetTesta()->f_ModelloRiclassific.GetString().GetString()),
+						  MB_OK | MB_ICONWARNING);
 			return FALSE;
 		}
 		const CString strPreso = CodiceConNomePreso(GetUpdatableSqlSession(), this, *m_pDBTRighe,
@@ -1412,26 +1474,21 @@ BOOL Kvz_CDeRiclassificazioniDoc::CancellaRisultatiEContatori()
 		for (table.Query(); !table.IsEOF(); table.MoveNext())
 			righe.emplace_back(static_cast<Kvz_TContatoriDettaglio*>(rec.Clone()));
 		table.Close();
-		Kvz_TUContatoriCodici generali(this);
+		// Each code's counter less the model's uses, in the order of the codes (as a save moves
+		// them): a save of another document at the same time keeps its own change.
+		std::sort(righe.begin(), righe.end(), [](const auto& x, const auto& y) {
+			CString cx = x->f_Codice.GetString(), cy = y->f_Codice.GetString();
+			cx.MakeUpper();
+			cy.MakeUpper();
+			return std::make_pair(x->f_TipoCodice.GetValue(), cx.str()) < std::make_pair(y->f_TipoCodice.GetValue(), cy.str());
+		});
+		const CString strTogli = CString::Formatted(
+			"UPDATE %s SET ContatoreUtilizzi = CASE WHEN ContatoreUtilizzi > ? THEN ContatoreUtilizzi - ? ELSE 0 END "
+			"WHERE Esercizio = ? AND TipoCodice = ? AND Codice = ?",
+			Kvz_TContatoriCodici::GetStaticName());
 		for (const auto& p : righe)
-		{
-			const auto result = generali.FindRecord(p->f_Esercizio, p->f_TipoCodice, p->f_Codice, TRUE);
-			if (result == TableReader::NOT_FOUND)
-				continue;
-			// A counter another user holds would keep uses whose details are gone.
-			if (result != TableReader::FOUND)
-			{
-				AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Contatore del codice %s bloccato da un altro utente."),
-																	 kSource),
-												 p->f_Codice.GetString().GetString()),
-							  MB_OK | MB_ICONERROR);
-				return FALSE;
-			}
-			const long resto = static_cast<long>(generali.GetRecord()->f_ContatoreUtilizzi) -
-							   static_cast<long>(p->f_ContatoreUtilizzi);
-			generali.GetRecord()->f_ContatoreUtilizzi = resto < 0 ? 0L : resto;
-			generali.UpdateRecord();
-		}
+			GetUpdatableSqlSession()->ExecuteSQL(
+				strTogli, {&p->f_ContatoreUtilizzi, &p->f_ContatoreUtilizzi, &p->f_Esercizio, &p->f_TipoCodice, &p->f_Codice});
 		const DataEnum tipo = TipoRiclassificato();
 		GetUpdatableSqlSession()->ExecuteSQL(
 			CString::Formatted("DELETE FROM %s WHERE Esercizio=? AND ModelloRiclassific=? AND TipoCodCheUtilizza=?",
@@ -1517,6 +1574,30 @@ BOOL Kvz_CDeRiclassificazioniDoc::CanDoDeleteRecord()
 
 BOOL Kvz_CDeRiclassificazioniDoc::OnDeleteTransaction()
 {
+	// A run computing the model would write its results again after the delete: the delete
+	// waits for a run in progress (a run started after it waits for the delete), or is refused.
+	if (!GetContext()->KeepOutOtherBatches())
+	{
+		if (GetContext()->IsBusy())
+			AfxMessageBox(AfxLoadSourceString(_T("L'azienda è occupata da un'elaborazione in corso di un altro utente: "
+												 "modello non cancellato, riprovare al suo termine."),
+											  kSource),
+						  MB_OK | MB_ICONWARNING);
+		return FALSE;
+	}
+	try
+	{
+		if (!Kvz_UnSalvataggioAllaVolta(GetContext(), GetTesta()->GetTableName()))
+		{
+			AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
+	}
+	catch (const SqlException& e)
+	{
+		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::OnDeleteTransaction");
+		return FALSE;
+	}
 	const Kvz_TRiclassificazioneTesta* pTesta = GetTesta();
 	m_ModelloDaAzzerare = pTesta->f_ModelloRiclassific;
 	m_EsercizioDaAzzerare = pTesta->f_Esercizio;

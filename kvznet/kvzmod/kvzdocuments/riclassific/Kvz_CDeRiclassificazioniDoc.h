@@ -285,6 +285,9 @@ private:
 	BOOL LeggiCommessa();
 	void LeggiCentroDiCosto();
 	BOOL EsisteModello() const;
+	// The model's rows as stored now differ from those its edit began from (another user saved it
+	// meanwhile).
+	BOOL RigheCambiateDopoApertura();
 	// Tells that the header's model already exists in its year, focus on the model code.
 	void SegnalaModelloEsistente();
 	// Year, model and code of each row read that the form no longer has.

@@ -1452,6 +1452,13 @@ DataInt Kvz_CRiclassificPianoBaseDoc::CercaPosizioneRaggrupp(const DataStr& aCod
 void Kvz_CRiclassificPianoBaseDoc::FormulaNonValutata(const Kvz_TEnhRiclassificazioneRighe& riga, size_t nSlot,
 													  const CString& strFormula, BOOL bMotivoDetto)
 {
+	// After a database error the formula's reads failed with it: the error is the reason (said
+	// once), and the run keeps nothing.
+	if (SqlException::ShownInTransaction())
+	{
+		m_bErroreDb = TRUE;
+		return;
+	}
 	const CString strModello = riga.f_ModelloRiclassific.GetString();
 	const CString strCodice = riga.f_CodRiclassificato.GetString();
 	if (m_FormuleNonValutate.empty() || m_FormuleNonValutate.back().modello != strModello.str() ||

@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# Two users at once on a copy of the demo job's company, each case started together at several
+# offsets, the company's invariants (kvz_check) after each pair:
+#  - counters: two models saved at once, each with a new row reading the symbol ACQUISTI both
+#    models have: every use of the shared codes is counted (the checker recounts every counter);
+#  - same_model: two users each adding a row to one model: each save keeps the other's row and
+#    counts its uses (or one is told the model is in use, or was saved by the other meanwhile);
+#  - creations: two users creating one model, then one account: one saves it, the other is told it
+#    exists (never the database's duplicate key);
+#  - delete_during_run: a model deleted while a run computes every model: either the delete waits
+#    for the run or the run for the delete, and nothing of the deleted model is left; the same for
+#    a row taken off a model in its edit.
+# And, alone, row_refused: a results row the database refuses (a trigger) fails the run with the
+# database's reason said once, as on SQLite on the server too (never an aborted transaction's
+# echoes, nor a formula's symbol the failed reads made unknown), and keeps nothing.
+# Usage: UsersAtOnce.sh KVZ KVZ_CHECK DEMO YEAR CASE
+# DEMO: the demo job's SQLite file, or pg:NAME, that database on the server of KVZ_TEST_PG.
+set -euo pipefail
+kvz=$1 check=$2 demo=$3 year=$4 case=$5
+work=$(mktemp -d /tmp/kvz-users.XXXXXX)
+if [[ $demo == pg:* ]]; then
+  if [[ -z ${KVZ_TEST_PG:-} ]]; then
+    echo "KVZ_TEST_PG is not set: no server for two users"
+    [[ ${CI:-} == true ]] && exit 1
+    exit 77
+  fi
+  base=${KVZ_TEST_PG%%\?*}
+  server=${base%/*}
+  name=kvz_users_${case}_$$
+  db=$server/$name
+  sql() { PGOPTIONS="-c client_min_messages=warning" psql "$db" -XqtA -v ON_ERROR_STOP=1 -c "$1"; }
+  admin() { PGOPTIONS="-c client_min_messages=warning" psql "$server/postgres" -XqtA -v ON_ERROR_STOP=1 -c "$1" >/dev/null; }
+  # The template may be in use for a moment by another test's copy: tried again.
+  fresh() {
+    admin "DROP DATABASE IF EXISTS $name WITH (FORCE)"
+    local try
+    for try in {1..40}; do
+      admin "CREATE DATABASE $name TEMPLATE ${demo#pg:}" 2>/dev/null && return
+      sleep 0.5
+    done
+    admin "CREATE DATABASE $name TEMPLATE ${demo#pg:}"
+  }
+  cleanup() { admin "DROP DATABASE IF EXISTS $name WITH (FORCE)" 2>/dev/null || true; rm -rf "$work"; }
+else
+  db=$work/x.db
+  sql() { sqlite3 "$db" "$1"; }
+  fresh() { rm -f "$db" "$db-wal" "$db-shm"; sqlite3 "$demo" ".backup '$db'"; }
+  cleanup() { rm -rf "$work"; }
+fi
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+docs=KvzNet.KvzMod.KvzDocuments
+rows="Righe riclassificazioni"
+# k USER ARGS...: kvz as one of two users (each its own settings and report folder).
+k() {
+  local user=$1
+  shift
+  mkdir -p "$work/settings$user"
+  KVZ_SETTINGS_DIR=$work/settings$user "$kvz" --db "$db" --date "31/12/$year" --report-dir "$work/report$user" "$@"
+}
+# at_once OFFSET 'ARGS A' 'ARGS B': the second user starts OFFSET seconds after the first; each
+# one's status and output in $work/{a,b}.{rc,out}.
+at_once() {
+  local offset=$1
+  (set +e; eval "k 1 $2" >"$work/a.out" 2>&1; echo $? >"$work/a.rc") &
+  local first=$!
+  sleep "$offset"
+  (set +e; eval "k 2 $3" >"$work/b.out" 2>&1; echo $? >"$work/b.rc")
+  wait "$first"
+  for u in a b; do
+    ! grep -E "Sanitizer|runtime error|duplicate key|current transaction is aborted|violates|\[in: " "$work/$u.out" ||
+      fail "user $u at offset $offset met the database's own text:" "$(cat "$work/$u.out")"
+  done
+}
+sound() {
+  "$check" "$db" --year "$year" >"$work/check.out" 2>&1 || fail "after $1 the company is not sound:" "$(head -20 "$work/check.out")"
+}
+offsets=(0 0.02 0.05 0.1 0.2 0.4)
+
+case $case in
+counters)
+  fresh
+  i=0
+  for offset in "${offsets[@]}"; do
+    i=$((i + 1))
+    at_once "$offset" \
+      "open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --add-row '$rows' \
+        '--cell=$rows:Codice=:Codice=UA$i' '--cell=$rows:Codice=UA$i:Formula=_ACQUISTI' --save" \
+      "open $docs.DModelliRiclassific --find --set ModelloRiclassific=CEC --save --edit --add-row '$rows' \
+        '--cell=$rows:Codice=:Codice=UB$i' '--cell=$rows:Codice=UB$i:Formula=_ACQUISTI' --save"
+    [[ $(cat "$work/a.rc") == 0 && $(cat "$work/b.rc") == 0 ]] ||
+      fail "two saves of different models at offset $offset:" "$(cat "$work/a.out" "$work/b.out")"
+    sound "two saves at offset $offset"
+  done
+  # Each save counted its row's use of the symbol: twelve more than the demo's.
+  counted=$(sql "SELECT ContatoreUtilizzi FROM Kvz_ContatoriCodici WHERE Esercizio = $year AND Codice = 'ACQUISTI'")
+  stored=$(sql "SELECT SUM(ContatoreUtilizzi) FROM Kvz_ContatoriDettaglio WHERE Esercizio = $year AND Codice = 'ACQUISTI'")
+  [[ $counted == "$stored" ]] || fail "the symbol's counter says $counted, its stored uses $stored"
+  ;;
+same_model)
+  fresh
+  i=0
+  for offset in "${offsets[@]}" "${offsets[@]}"; do
+    i=$((i + 1))
+    at_once "$offset" \
+      "open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --add-row '$rows' \
+        '--cell=$rows:Codice=:Codice=UA$i' '--cell=$rows:Codice=UA$i:Formula=_ACQUISTI' --save" \
+      "open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --add-row '$rows' \
+        '--cell=$rows:Codice=:Codice=UB$i' '--cell=$rows:Codice=UB$i:Formula=_RCE' --save"
+    for u in a b; do
+      [[ $(cat "$work/$u.rc") == 0 ]] || grep -qE "in uso da un altro utente|modificato da un altro utente" "$work/$u.out" ||
+        fail "user $u's edit at offset $offset:" "$(cat "$work/$u.out")"
+    done
+    sound "two edits of one model at offset $offset"
+  done
+  ;;
+creations)
+  one_saved() {  # one_saved WHAT TOLD: one user saved, the other was told TOLD
+    local rcs
+    rcs="$(cat "$work/a.rc") $(cat "$work/b.rc")"
+    [[ $rcs == "0 1" || $rcs == "1 0" ]] || fail "two creations of $1 at offset $offset ended $rcs:" "$(cat "$work/a.out" "$work/b.out")"
+    grep -q "$2" "$work/a.out" "$work/b.out" ||
+      fail "the user refused at offset $offset was not told $1 exists:" "$(cat "$work/a.out" "$work/b.out")"
+  }
+  fresh
+  for offset in "${offsets[@]}"; do
+    i=${offset/./}
+    model="open $docs.DModelliRiclassific --new --set ModelloRiclassific=KX$i '--set=Descrizione=Nuovo' --add-row '$rows' \
+      '--cell=$rows:1:Codice=R1' '--cell=$rows:1:Formula=1' --save"
+    at_once "$offset" "$model" "$model"
+    one_saved "the model" "Il modello KX$i esercizio $year esiste gia'."
+    account="open $docs.DAnagConti --new --set ContoKvz=KA$i --set Descrizione=Prova --save"
+    at_once "$offset" "$account" "$account"
+    one_saved "the account" "Il conto KA$i esercizio $year esiste gia'."
+    sound "two creations at offset $offset"
+  done
+  ;;
+delete_during_run)
+  for offset in 0 0.05 0.1 0.2 0.4 0.8; do
+    fresh
+    k 1 open $docs.DModelliRiclassific --new --set ModelloRiclassific=KDEL --set=Descrizione=Copia \
+      --set RCL_COPIA_DA=CE --press RCL_COPIA --save >"$work/copy.out" 2>&1 || fail "the copy of CE:" "$(cat "$work/copy.out")"
+    at_once "$offset" \
+      "open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=$year --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+        --set RCL_PBASE_TUTTI_MOD=Si --run" \
+      "--yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=KDEL --save --delete"
+    [[ $(cat "$work/a.rc") == 0 ]] || grep -q "occupata" "$work/a.out" ||
+      fail "the run at offset $offset failed without a reason a person reads:" "$(cat "$work/a.out")"
+    [[ $(cat "$work/b.rc") == 0 ]] || grep -q "occupata" "$work/b.out" ||
+      fail "the delete at offset $offset failed without a reason a person reads:" "$(cat "$work/b.out")"
+    left=$(sql "SELECT (SELECT COUNT(*) FROM Kvz_RiclassificatoTesta WHERE ModelloRiclassific = 'KDEL')
+      + (SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'KDEL')
+      - (SELECT COUNT(*) FROM Kvz_RiclassificazioneTesta WHERE ModelloRiclassific = 'KDEL') * 1000000")
+    [[ $(cat "$work/b.rc") != 0 || $left == 0 ]] || fail "the model deleted at offset $offset left $left results rows behind"
+    sound "a delete during a run at offset $offset"
+    # A row taken off a model in its edit while a run computes it: no result of the row is left.
+    at_once "$offset" \
+      "open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=$year --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+        --set RCL_PBASE_TUTTI_MOD=Si --run" \
+      "--yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit '--delete-row=$rows:Codice=MOLP' --save"
+    [[ $(cat "$work/b.rc") == 0 ]] || grep -q "occupata" "$work/b.out" ||
+      fail "the row's removal at offset $offset failed without a reason a person reads:" "$(cat "$work/b.out")"
+    sound "a row removed during a run at offset $offset"
+  done
+  ;;
+row_refused)
+  fresh
+  before=$(sql "SELECT COUNT(*) || ' ' || CAST(SUM(Valore) AS INTEGER) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CE'")
+  if [[ $demo == pg:* ]]; then
+    sql "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS \$\$ BEGIN
+      IF NEW.codriclassificato = 'AM' THEN RAISE EXCEPTION 'valore rifiutato'; END IF; RETURN NEW; END \$\$;
+      CREATE TRIGGER refuse BEFORE INSERT OR UPDATE ON kvz_riclassificato FOR EACH ROW EXECUTE FUNCTION refuse()" >/dev/null
+  else
+    sql "CREATE TRIGGER refuse BEFORE INSERT ON Kvz_Riclassificato WHEN NEW.CodRiclassificato = 'AM'
+      BEGIN SELECT RAISE(ABORT, 'valore rifiutato'); END"
+  fi
+  set +e
+  k 1 open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=$year --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+    --set RCL_PBASE_SEL_PER_CODICE=Si --set RCL_PBASE_TUTTI_MOD=No --set RCL_PBASE_MODELLO=CE --set RCL_PBASE_MODELLO_A=CE \
+    --run >"$work/run.out" 2>&1
+  rc=$?
+  set -e
+  [[ $rc == 1 ]] || fail "the run ended $rc:" "$(cat "$work/run.out")"
+  [[ $(grep -c "valore rifiutato" "$work/run.out") == 1 ]] || fail "the reason not said once:" "$(cat "$work/run.out")"
+  ! grep -E "current transaction is aborted|Simbolo sconosciuto|non si può calcolare" "$work/run.out" ||
+    fail "more than the reason said:" "$(cat "$work/run.out")"
+  [[ $(sql "SELECT COUNT(*) || ' ' || CAST(SUM(Valore) AS INTEGER) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CE'") == "$before" ]] ||
+    fail "the failed run changed CE's results"
+  ;;
+*) fail "no case $case" ;;
+esac
+echo "two users at once kept the company sound"
