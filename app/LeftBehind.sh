@@ -255,16 +255,21 @@ case_extra_code_delete() {
   checked "ADDETTI made anew"
 }
 
-# A model formula that is no formula is saved with a warning and counts nothing; the row's other
-# formulas still count theirs.
+# A model formula that is no formula is refused, naming its row and column: nothing is stored and
+# the row's formulas count what they counted.
 case_row_mistyped() {
   fresh
-  try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
-    --cell "$righe:Codice=VA:Formula=_RVP-_RCE*(" --save
-  checked "VA's formula left open"
-  stored "SELECT Formula FROM Kvz_RiclassificazioneRighe WHERE ModelloRiclassific = 'CE' AND CodRiclassificato = 'VA'" "_RVP-_RCE*("
-  stored "SELECT COUNT(*) FROM Kvz_ContatoriDettaglio WHERE ModelloRiclassific = 'CE' AND CodiceCheUtilizza = 'VA'
-    AND FormulaCheUtilizza = 0" 0
+  local va="SELECT Formula FROM Kvz_RiclassificazioneRighe WHERE ModelloRiclassific = 'CE' AND CodRiclassificato = 'VA'"
+  local before
+  before=$(q "$va")
+  for text in "_RVP-_RCE*(" "(_RVP-_RCE" "_RVP-"; do
+    try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
+      --cell "$righe:Codice=VA:Formula=$text" --save
+    expect_rc 1
+    said "Formula non valida: riga 3, codice VA, Formula \"$text\""
+    stored "$va" "$before"
+  done
+  checked "VA's formula refused" 1
 }
 
 # A budget code the accounts name, and a company symbols read, go only when the user agrees: with

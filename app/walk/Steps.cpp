@@ -97,6 +97,7 @@ const std::vector<StepKind>& StepKinds()
         {"drivers-edit", 2, nullptr},
         {"drivers-delete", 1, nullptr},
         {"warehouse-new", 2, nullptr},
+        {"drivers-measure-external", 1, nullptr},
         {"floor-areas", 2, nullptr},
         {"outside-values", 2, nullptr},
         {"drivers-copy", 2, nullptr},

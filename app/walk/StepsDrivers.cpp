@@ -143,9 +143,13 @@ bool Generator::BuildDrivers(const std::string& kind, const Company& company, St
     if (kind == "floor-areas") {
         // A month's floor areas of a warehouse some driver measures by: one line per target the form
         // lists, adding up to the total typed (a total that is not their sum is refused).
+        // The areas are kept only where each target's measuring row is of kind "Procedura esterna".
         auto rows = company.Query("SELECT t.CodMagazzino, COUNT(DISTINCT m.Ditta || '/' || m.ModelloRiclassific) FROM KvzDriversTesta t "
                                   "JOIN KvzDriversModelli m ON m.Esercizio = t.Esercizio AND m.ModelloDrivers = t.ModelloDrivers "
-                                  "WHERE t.Esercizio = ? AND t.CodMagazzino <> '' GROUP BY t.CodMagazzino ORDER BY t.CodMagazzino", {year});
+                                  "WHERE t.Esercizio = ? AND t.CodMagazzino <> '' GROUP BY t.CodMagazzino HAVING SUM(CASE WHEN "
+                                  "EXISTS (SELECT 1 FROM Kvz_RiclassificazioneRighe r WHERE r.Esercizio = m.EsercizioRiclassific AND "
+                                  "r.ModelloRiclassific = m.ModelloRiclassific AND r.CodRiclassificato = t.RiclassificazioneDrivers "
+                                  "AND r.TipoRiga % 65536 = 8) THEN 0 ELSE 1 END) = 0 ORDER BY t.CodMagazzino", {year});
         if (rows.empty())
             return false;
         const Row& w = OneOf(rows);
@@ -165,6 +169,22 @@ bool Generator::BuildDrivers(const std::string& kind, const Company& company, St
         }
         a.push_back(fmt::format("--set=Totale metri quadri={}", Chance(8) ? total + 7 : total));
         a.push_back("--save");
+        return true;
+    }
+    if (kind == "drivers-measure-external") {
+        // A target's measuring row turned into one of kind "Procedura esterna", whose figures are
+        // the floor areas saved for it.
+        auto rows = company.Query("SELECT DISTINCT m.ModelloRiclassific, r.CodRiclassificato FROM KvzDriversTesta t JOIN KvzDriversModelli m "
+                                  "ON m.Esercizio = t.Esercizio AND m.ModelloDrivers = t.ModelloDrivers JOIN Kvz_RiclassificazioneRighe r "
+                                  "ON r.Esercizio = m.EsercizioRiclassific AND r.ModelloRiclassific = m.ModelloRiclassific AND "
+                                  "r.CodRiclassificato = t.RiclassificazioneDrivers WHERE t.Esercizio = ? AND m.EsercizioRiclassific = ? "
+                                  "AND t.CodMagazzino <> '' AND TRIM(m.Ditta) IN ('', '.') AND r.TipoRiga % 65536 <> 8 "
+                                  "ORDER BY m.ModelloRiclassific", {year, year});
+        if (rows.empty())
+            return false;
+        const Row& r = OneOf(rows);
+        a = {"open", "KvzNet.KvzMod.KvzDocuments.DModelliRiclassific", "--find", "--set", "ModelloRiclassific=" + Text(r[0]), "--save",
+             "--edit", fmt::format("--cell=Righe riclassificazioni:Codice={}:TipoRiga=Procedura esterna", Text(r[1])), "--save"};
         return true;
     }
     if (kind == "outside-values") {

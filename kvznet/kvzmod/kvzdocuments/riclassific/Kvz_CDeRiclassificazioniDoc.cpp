@@ -10,6 +10,7 @@
 
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversModelli.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_SintassiFormula.h"
 #include "kvznet/kvzmod/kvzdbl/KvzDblEnums.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagMacro.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
@@ -44,6 +45,10 @@
 using namespace kvz_modello;
 
 namespace {
+// The formula columns of a row, by their index, as the grid names them.
+const char* const kColonneFormula[KVZ_NUM_FORMULE_RIGA] = {
+	"Formula",  "Formula1", "Formula2", "Formula3", "Formula4", "Formula5", "Formula6",
+	"Formula7", "Formula8", "Formula9", "Formula10", "Budget A", "Budget B", "Budget C"};
 const char* const kReport = "KvzNet.KvzMod.ContiDelRiclassificato";
 const char* const kViewContatori = "KvzNet.KvzMod.KvzDocuments.BDViewContatori";
 
@@ -963,6 +968,25 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 		SetCtrlFocus(IDC_RCL_TIPOMODELLO);
 		return FALSE;
 	}
+	// A text that is no formula at all is never stored: the row and the column say where.
+	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
+	{
+		Kvz_TRiclassificazioneRighe* pRiga = m_pDBTRighe->GetRiga(i);
+		for (int f = 0; f < KVZ_NUM_FORMULE_RIGA; ++f)
+		{
+			const CString strFormula = Kvz_DBTRiclassificRighe::Formula(pRiga, f).GetString();
+			const CString strMotivo = Kvz_ErroreDiSintassi(strFormula);
+			if (strMotivo.IsEmpty())
+				continue;
+			m_pDBTRighe->SetCurrentRow(i);
+			AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Formula non valida: riga %d, codice %s, %s ")
+																 _T("\"%s\": %s."),
+																 kSource),
+											 i + 1, pRiga->f_CodRiclassificato.GetString().GetString(), kColonneFormula[f],
+											 strFormula.GetString(), strMotivo.GetString()));
+			return FALSE;
+		}
+	}
 	BOOL bAvvisi = FALSE;
 	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
 	{
@@ -1108,9 +1132,6 @@ void Kvz_CDeRiclassificazioniDoc::CaricaCodiciFormulaRighe()
 	nomi.p->SvuotaNomiValidazione();
 	nomi.p->MantieniNomi(FALSE);
 	nomi.p->MantieniNomi(TRUE);
-	static const char* const kColonne[KVZ_NUM_FORMULE_RIGA] = {
-		"Formula",  "Formula1", "Formula2", "Formula3", "Formula4", "Formula5", "Formula6",
-		"Formula7", "Formula8", "Formula9", "Formula10", "Budget A", "Budget B", "Budget C"};
 	// The rows' codes, and those each row's formula reads, for the cycles among them.
 	std::vector<std::string> codici;
 	std::map<std::string, std::set<std::string>> letture;
@@ -1177,9 +1198,9 @@ void Kvz_CDeRiclassificazioniDoc::CaricaCodiciFormulaRighe()
 				continue;
 			auto it = std::find_if(nonValide.begin(), nonValide.end(), [&](auto& n) { return n.first == strMotivo; });
 			if (it == nonValide.end())
-				nonValide.emplace_back(strMotivo, kColonne[f]);
+				nonValide.emplace_back(strMotivo, kColonneFormula[f]);
 			else
-				it->second += CString(", ") + kColonne[f];
+				it->second += CString(", ") + kColonneFormula[f];
 		}
 		CString strNonValide;
 		for (auto& [strMotivo, strColonne] : nonValide)
