@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kvznet/kvzmod/kvzcomponents/Kvz_QuoteAssestamento.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_Percentuale.h"
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_ViewContatoriDoc.h"
 #include "platform/plvgeneric/Application.h"
@@ -455,24 +456,9 @@ void Kvz_CSelezAssestamentoDoc::OnPercRipartizioneChanged()
 	if (!Kvz_QuotaDigitata(pCdc->f_PercRipartizione, _T("% ripartizione"), pCdc->f_ContoKvz,
 						   pCdc->f_Tipo.GetItemValue() == 1, dAltre))
 		return;
-	try
-	{
-		// Written at once, as typed.
-		Kvz_TUCentriCommesseContiKvz updater(this);
-		updater.SetSqlSession(GetUpdatableSqlSession());
-		updater.SetAutocommit(TRUE);
-		if (updater.FindRecord(pCdc->f_Esercizio, pCdc->f_ContoKvz, pCdc->f_CentroCommessa, pCdc->f_Tipo, FALSE) ==
-			TableReader::FOUND)
-		{
-			updater.GetRecord()->f_PercRipartizione = pCdc->f_PercRipartizione;
-			updater.UpdateRecord();
-		}
-		updater.Free();
-	}
-	catch (const SqlException& e)
-	{
-		MostraErrore(e, "Kvz_CSelezAssestamentoDoc::OnPercRipartizioneChanged");
-	}
+	// Written at once, as typed, with the split's share of the account's adjustments.
+	const CString rifiuto = Kvz_ScriviPercRipartizione(GetContext(), this, *pCdc);
+	Kvz_PercentualeAccettata(pCdc->f_PercRipartizione, rifiuto);
 }
 
 void Kvz_CSelezAssestamentoDoc::OnSchedaContabile()
