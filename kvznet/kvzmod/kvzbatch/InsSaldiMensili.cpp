@@ -492,19 +492,14 @@ void Kvz_CInsSaldiMensiliDoc::OnPercCentroChanged()
 {
 	const int nRiga = m_pDBTCentri->GetCurrentRowIdx();
 	Kvz_TEnhCentriCommesseContiKvz* pCdc = m_pDBTCentri->GetCdcComm(nRiga);
-	if (!pCdc || !Kvz_PercentualeDigitata(pCdc->f_PercRipartizione, _T("% ripartizione")))
+	if (!pCdc)
 		return;
 	// The account's other centres (or jobs) share the same whole.
 	double dAltre = 0;
 	for (int i = 0; i < m_pDBTCentri->GetSize(); ++i)
 		if (i != nRiga && m_pDBTCentri->GetCdcComm(i)->f_Tipo.GetItemValue() == pCdc->f_Tipo.GetItemValue())
 			dAltre += m_pDBTCentri->GetCdcComm(i)->f_PercRipartizione;
-	if (!Kvz_QuotaDigitata(pCdc->f_PercRipartizione, _T("% ripartizione"), pCdc->f_ContoKvz,
-						   pCdc->f_Tipo.GetItemValue() == 1, dAltre))
-		return;
-	// Written at once, with the split's share of the account's adjustments.
-	const CString rifiuto = Kvz_ScriviPercRipartizione(GetContext(), this, *pCdc);
-	if (Kvz_PercentualeAccettata(pCdc->f_PercRipartizione, rifiuto))
+	if (Kvz_PercRipartizioneDigitata(GetContext(), this, *pCdc, dAltre))
 		MemorizzaCentro(nRiga);
 	UpdateDataView();
 }

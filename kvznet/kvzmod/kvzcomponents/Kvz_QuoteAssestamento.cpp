@@ -151,10 +151,17 @@ CString Kvz_ScriviQuota(CPLVContext* pContext, CObject* pDoc, const Kvz_TCentriC
 	return rifiuto;
 }
 
-CString Kvz_ScriviPercRipartizione(CPLVContext* pContext, CObject* pDoc, const Kvz_TCentriCommesseContiKvz& aSplit)
+BOOL Kvz_PercRipartizioneDigitata(CPLVContext* pContext, CObject* pDoc, Kvz_TCentriCommesseContiKvz& aSplit,
+								  double dAltre)
 {
-	return Kvz_ScriviQuota(pContext, pDoc, aSplit, false, [pDoc](SqlSession* pSession, const Kvz_TCentriCommesseContiKvz& aNuovo) {
-		Kvz_QuoteAssestamentoCambiate(pSession, pDoc, aNuovo.f_Esercizio, aNuovo.f_ContoKvz, {aNuovo});
-		return CString();
-	});
+	if (!Kvz_PercentualeDigitata(aSplit.f_PercRipartizione, _T("% ripartizione")) ||
+		!Kvz_QuotaDigitata(aSplit.f_PercRipartizione, _T("% ripartizione"), aSplit.f_ContoKvz,
+						   aSplit.f_Tipo.GetItemValue() == 1, dAltre))
+		return FALSE;
+	const CString rifiuto =
+		Kvz_ScriviQuota(pContext, pDoc, aSplit, false, [pDoc](SqlSession* pSession, const Kvz_TCentriCommesseContiKvz& aNuovo) {
+			Kvz_QuoteAssestamentoCambiate(pSession, pDoc, aNuovo.f_Esercizio, aNuovo.f_ContoKvz, {aNuovo});
+			return CString();
+		});
+	return Kvz_PercentualeAccettata(aSplit.f_PercRipartizione, rifiuto);
 }

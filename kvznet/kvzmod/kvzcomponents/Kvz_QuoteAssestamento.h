@@ -35,6 +35,9 @@ void Kvz_QuoteAssestamentoCambiate(SqlSession* pSession, CObject* pDoc, const Da
 CString Kvz_ScriviQuota(CPLVContext* pContext, CObject* pDoc, const Kvz_TCentriCommesseContiKvz& aSplit, bool bBudget,
 						const std::function<CString(SqlSession*, const Kvz_TCentriCommesseContiKvz&)>& aQuote);
 
-// A split's percentage typed in a selection: Kvz_ScriviQuota with its share of the account's
-// adjustments.
-CString Kvz_ScriviPercRipartizione(CPLVContext* pContext, CObject* pDoc, const Kvz_TCentriCommesseContiKvz& aSplit);
+// A split's percentage just typed in a selection's grid (dAltre: the other percentages of its kind
+// on the account): refused out of its range or past the whole, else written at once by
+// Kvz_ScriviQuota with its share of the account's adjustments. Refused, the user is told why and
+// the percentage goes back to what it was (FALSE).
+BOOL Kvz_PercRipartizioneDigitata(CPLVContext* pContext, CObject* pDoc, Kvz_TCentriCommesseContiKvz& aSplit,
+								  double dAltre);

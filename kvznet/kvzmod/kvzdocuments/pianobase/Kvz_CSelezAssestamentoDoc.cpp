@@ -446,19 +446,14 @@ void Kvz_CSelezAssestamentoDoc::OnPercRipartizioneChanged()
 {
 	const int nRiga = m_pDBTCdcComm->GetCurrentRowIdx();
 	Kvz_TCentriCommesseContiKvz* pCdc = m_pDBTCdcComm->GetCdc(nRiga);
-	if (!pCdc || !Kvz_PercentualeDigitata(pCdc->f_PercRipartizione, _T("% ripartizione")))
+	if (!pCdc)
 		return;
 	// The account's other centres (or jobs) share the same whole.
 	double dAltre = 0;
 	for (int i = 0; i < m_pDBTCdcComm->GetSize(); ++i)
 		if (i != nRiga && m_pDBTCdcComm->GetCdc(i)->f_Tipo.GetItemValue() == pCdc->f_Tipo.GetItemValue())
 			dAltre += m_pDBTCdcComm->GetCdc(i)->f_PercRipartizione;
-	if (!Kvz_QuotaDigitata(pCdc->f_PercRipartizione, _T("% ripartizione"), pCdc->f_ContoKvz,
-						   pCdc->f_Tipo.GetItemValue() == 1, dAltre))
-		return;
-	// Written at once, as typed, with the split's share of the account's adjustments.
-	const CString rifiuto = Kvz_ScriviPercRipartizione(GetContext(), this, *pCdc);
-	Kvz_PercentualeAccettata(pCdc->f_PercRipartizione, rifiuto);
+	Kvz_PercRipartizioneDigitata(GetContext(), this, *pCdc, dAltre);
 }
 
 void Kvz_CSelezAssestamentoDoc::OnSchedaContabile()
