@@ -379,6 +379,11 @@ case_split_shares() {
     --row "Conti:Conto Kvz=2001001" --cell "Commesse/Centri:Centro/Commessa=MAG:Ripartizione=20" --press "&Salva"
   checked "MAG's share typed in the monthly balances"
   stored "$rateo 'MAG'" 360
+  # An adjustment saved on a split without a percentage moves the account's: the others' shares follow.
+  try --answer "Le salvo?=yes" open $docs.BDSelezAssestamento --row "Conti:Conto Kvz=2001001" \
+    --dblclick "Centri commesse:CentroCommessa=PRD" "--cell=Righe piano base:Mese=5:Assestamento=100" --press "&Salva" --close
+  checked "PRD's adjustment after the others' shares"
+  stored "$rateo 'QUA'" 570
   try "${anag[@]}" "--cell=Centri/Commesse:Codice=PRD:RipartizioneBudget=40" --save
   checked "PRD's budget share"
   try "${budget[@]}" --cell "Righe budget:Mese=1:Importo=1200" --save

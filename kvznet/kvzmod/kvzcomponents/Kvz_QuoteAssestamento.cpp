@@ -91,6 +91,18 @@ void Kvz_RipartisciAiCentri(SqlSession* pSession, CObject* pDoc, const DataInt& 
 	}
 }
 
+void Kvz_RipartisciAgliAltri(SqlSession* pSession, CObject* pDoc, const DataInt& aEsercizio, const DataStr& aConto,
+							 const DataEnum& aTipo, const DataStr& aCentro)
+{
+	std::vector<Kvz_TCentriCommesseContiKvz> altri;
+	for (const Kvz_TCentriCommesseContiKvz& c : Kvz_CentriDelConto(pSession, pDoc, aEsercizio, aConto))
+		if (ConPercentuale(c.f_PercRipartizione) &&
+			!(c.f_Tipo.GetItemValue() == aTipo.GetItemValue() &&
+			  c.f_CentroCommessa.GetString().CompareNoCase(aCentro.GetString()) == 0))
+			altri.push_back(c);
+	Kvz_RipartisciAiCentri(pSession, pDoc, aEsercizio, aConto, altri);
+}
+
 void Kvz_QuoteAssestamentoCambiate(SqlSession* pSession, CObject* pDoc, const DataInt& aEsercizio,
 								   const DataStr& aConto, const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit)
 {

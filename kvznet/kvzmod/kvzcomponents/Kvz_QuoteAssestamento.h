@@ -21,6 +21,12 @@ std::map<int, double> Kvz_RateiPianoBase(SqlSession* pSession, CObject* pDoc, co
 void Kvz_RipartisciAiCentri(SqlSession* pSession, CObject* pDoc, const DataInt& aEsercizio, const DataStr& aConto,
 							const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit);
 
+// The account's splits with a percentage, but the one of aTipo and aCentro, given their share of
+// each month's adjustment of the account, after the account's adjustment moved without them (a
+// split taken off, or an adjustment saved on that split carried into the account).
+void Kvz_RipartisciAgliAltri(SqlSession* pSession, CObject* pDoc, const DataInt& aEsercizio, const DataStr& aConto,
+							 const DataEnum& aTipo, const DataStr& aCentro);
+
 // The splits of an account as about to be written, against the stored ones, in the caller's
 // transaction: one whose percentage is new or changed takes at once its share of each month's
 // adjustment of the account (the order of the two edits does not change the figure).

@@ -25,18 +25,6 @@ bool ConPercentuale(const DataPerc& aPerc)
 	return std::fabs(aPerc) > DataPerc::GetStaticEpsilon();
 }
 
-// The account's splits with a percentage but the one taken off.
-void RipartisciAgliAltri(SqlSession* pSession, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
-						 const Kvz_TCentriCommesseContiKvz& aTolto)
-{
-	std::vector<Kvz_TCentriCommesseContiKvz> altri;
-	for (const Kvz_TCentriCommesseContiKvz& c : Kvz_CentriDelConto(pSession, pDoc, aConto.f_Esercizio, aConto.f_ContoKvz))
-		if (ConPercentuale(c.f_PercRipartizione) &&
-			!(c.f_CentroCommessa == aTolto.f_CentroCommessa && c.f_Tipo == aTolto.f_Tipo))
-			altri.push_back(c);
-	Kvz_RipartisciAiCentri(pSession, pDoc, aConto.f_Esercizio, aConto.f_ContoKvz, altri);
-}
-
 // A split's budgets of every type, with their financial budgets, deleted; one that is no budget
 // share was carried into the account's and goes off there and the levels above first.
 CString CancellaBudgetCentro(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_TAnagContiKvz& aConto,
@@ -312,7 +300,7 @@ CString Kvz_TogliCentroDalConto(CBaseDocument* pDoc, SqlSession* pSession, const
 		if (bRatei)
 		{
 			Kvz_TogliAssestamentiCentro(pSession, pDoc, aConto, ratei, aParametri);
-			RipartisciAgliAltri(pSession, pDoc, aConto, aSplit);
+			Kvz_RipartisciAgliAltri(pSession, pDoc, anno, aConto.f_ContoKvz, tipo, aSplit.f_CentroCommessa);
 		}
 	}
 	for (const DataLng& id : teste)
