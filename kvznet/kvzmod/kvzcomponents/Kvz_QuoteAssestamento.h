@@ -1,6 +1,7 @@
 #pragma once
 // A cost centre's or job's share of its account's adjustments, as every writer of a split's
-// percentage (the register, the adjustments selection, the monthly balances) applies it.
+// percentage (the register, the adjustments selection, the monthly balances, an adjustment saved
+// on a split) applies it, and the write of a share typed in a selection.
 
 #include <functional>
 #include <map>
