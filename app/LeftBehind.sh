@@ -350,10 +350,14 @@ case_monthly_balances() {
 }
 
 # The shares of an account: more than the whole refused; a share given after the account's
-# adjustment takes its part of it; a budget share taken away takes its budget away.
+# adjustment or budget takes its part of it at once, in the register and in each selection that
+# types it; a budget share taken away takes its budget away.
 case_split_shares() {
   local anag=(open $docs.DAnagConti --find --set ContoKvz=2001001 --save --edit)
   local budget=(open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=2001001")
+  local rateo="SELECT CAST(ROUND(SUM(ImportoRateo)) AS BIGINT) FROM Kvz_PianoBaseR WHERE ContoKvz = '2001001' AND CentroCommessa ="
+  local quota="SELECT CAST(ROUND(SUM(r.ImportoMese)) AS BIGINT) FROM Kvz_BudgetR r JOIN Kvz_BudgetT t ON t.IDBudget = r.IDBudget
+    WHERE t.ContoKvz = '2001001' AND t.CentroCommessa ="
   fresh
   try "${anag[@]}" "--cell=Centri/Commesse:Codice=MAN:RipartizioneBudget=80" \
     "--cell=Centri/Commesse:Codice=PRD:RipartizioneBudget=80" --save
@@ -364,17 +368,38 @@ case_split_shares() {
   checked "the adjustments of 2001001"
   try "${anag[@]}" "--cell=Centri/Commesse:Codice=MAN:Ripartizione=25" --save
   checked "MAN's share given after the adjustments"
-  stored "SELECT CAST(ROUND(SUM(ImportoRateo)) AS BIGINT) FROM Kvz_PianoBaseR WHERE ContoKvz = '2001001'
-    AND CentroCommessa = 'MAN'" 450
+  stored "$rateo 'MAN'" 450
   # Typed in the selection, a share past the whole is refused there too.
   try open $docs.BDSelezAssestamento --row "Conti:Conto Kvz=2001001" \
     --cell "Centri commesse:CentroCommessa=PRD:Ripartizione=80"
   expect_rc 1
   said "Conto 2001001: le % ripartizione dei centri di costo sommano 105.00, oltre il 100%."
+  stored "$rateo 'PRD'" 0
+  # Typed in the adjustments selection or in the monthly balances, a share takes its part at once.
+  try open $docs.BDSelezAssestamento --row "Conti:Conto Kvz=2001001" \
+    --cell "Centri commesse:CentroCommessa=QUA:Ripartizione=30"
+  checked "QUA's share typed in the adjustments selection"
+  stored "$rateo 'QUA'" 540
+  try open KvzNet.KvzMod.KvzBatch.InsSaldiMensili --set INS_SAL_MESE=4 --press "&Interroga" \
+    --row "Conti:Conto Kvz=2001001" --cell "Commesse/Centri:Centro/Commessa=MAG:Ripartizione=20" --press "&Salva"
+  checked "MAG's share typed in the monthly balances"
+  stored "$rateo 'MAG'" 360
+  # An adjustment saved on a split without a percentage moves the account's: the others' shares follow.
+  try --answer "Le salvo?=yes" open $docs.BDSelezAssestamento --row "Conti:Conto Kvz=2001001" \
+    --dblclick "Centri commesse:CentroCommessa=PRD" "--cell=Righe piano base:Mese=5:Assestamento=100" --press "&Salva" --close
+  checked "PRD's adjustment after the others' shares"
+  stored "$rateo 'QUA'" 570
   try "${anag[@]}" "--cell=Centri/Commesse:Codice=PRD:RipartizioneBudget=40" --save
   checked "PRD's budget share"
   try "${budget[@]}" --cell "Righe budget:Mese=1:Importo=1200" --save
   checked "the budget of 2001001"
+  # A budget share typed in the budget selection, or changed in the register, after the budget.
+  try open $docs.BDSelezBudget --row "Conti:Conto Kvz=2001001" --cell "Centri commesse:CentroCommessa=MAN:Ripartizione=25"
+  checked "MAN's budget share typed in the budget selection"
+  stored "$quota 'MAN'" 300
+  try "${anag[@]}" "--cell=Centri/Commesse:Codice=MAN:RipartizioneBudget=50" --save
+  checked "MAN's budget share changed in the register"
+  stored "$quota 'MAN'" 600
   try "${anag[@]}" "--cell=Centri/Commesse:Codice=PRD:RipartizioneBudget=0" --save
   checked "PRD's budget share taken away"
   try "${budget[@]}" --cell "Righe budget:Mese=1:Importo=2400" --save

@@ -164,8 +164,7 @@ void BasePlanLinked(const Company& c, Faults& faults) {
 // A centre's or job's adjustment is its share of the account's, rounded to the cent: the
 // account's adjustment save rewrites it so. Broken on purpose by an adjustment saved on the
 // centre or job itself while its split has a percentage (the module warns "Viene generata una
-// squadratura dei dati" and leaves it so), and by a percentage given to a split after the
-// account's adjustments were saved, which takes effect at the account's next save.
+// squadratura dei dati" and leaves it so).
 void SplitShare(const Company& c, Faults& faults) {
     PlanIndex index(c);
     for (const Split& s : c.splits) {
@@ -231,11 +230,10 @@ void BudgetParent(const Company& c, Faults& faults) {
 }
 
 // A centre's or job's budget is the account's times its budget share: the account's budget save
-// writes it so. Broken on purpose, until the account's budget is saved again, when the share is
-// changed in the budget selection, which stores it without computing the amounts again (its form
-// tells to compute them in the sub-account), and when the centre's or job's own budget is saved:
-// its change goes up to the account's budget, or, opened from the selection on a centre with a
-// share, nowhere ("Viene generata una squadratura dei dati").
+// writes it so, and so does a share given or changed. Broken on purpose, until the account's
+// budget is saved again, when the centre's or job's own budget is saved: its change goes up to
+// the account's budget, or, opened from the selection on a centre with a share, nowhere ("Viene
+// generata una squadratura dei dati").
 void BudgetShare(const Company& c, Faults& faults) {
     BudgetIndex index(c);
     for (const Split& s : c.splits) {

@@ -271,9 +271,8 @@ bool Generator::BuildDocument(const std::string& kind, const Company& company, S
                 return false;
             a.push_back(fmt::format("--cell=Conti:Conto Kvz={}:SaldoContabile={}", OneOf(accounts), Amount(Chance(10))));
         } else {
-            // A share typed stays within what the account's other splits of its kind leave; it is
-            // typed on an account without adjustments (else as a known fault: the centre keeps
-            // none of the account's adjustment).
+            // A share typed stays within what the account's other splits of its kind leave; the
+            // share kind types it on an account with adjustments, the centre kind on one without.
             bool share = kind == "monthly-balances-share";
             auto splits = company.Query(std::string("SELECT s.ContoKvz, s.CentroCommessa, 100 - (SELECT COALESCE(SUM(o.PercRipartizione), 0) "
                                                     "FROM Kvz_CentriCommPianoConti o WHERE o.Esercizio = s.Esercizio AND o.ContoKvz = s.ContoKvz "

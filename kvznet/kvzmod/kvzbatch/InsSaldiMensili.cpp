@@ -7,6 +7,7 @@
 #include "kvznet/kvzmod/kvzcomponents/general.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_Percentuale.h"
 #include "kvznet/kvzmod/kvzcomponents/Kvz_NuovoPianoBase.h"
+#include "kvznet/kvzmod/kvzcomponents/Kvz_QuoteAssestamento.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/FormatHelpers.h"
 #include "platform/plvgeneric/Interaction.h"
@@ -457,23 +458,12 @@ void Kvz_CInsSaldiMensiliDoc::OnSaldoCentroChanged()
 	UpdateDataView();
 }
 
-void Kvz_CInsSaldiMensiliDoc::AggiornaCentro(BOOL bPerc)
+void Kvz_CInsSaldiMensiliDoc::AggiornaNotaCentro()
 {
 	const int nRiga = m_pDBTCentri->GetCurrentRowIdx();
 	Kvz_TEnhCentriCommesseContiKvz* pCdc = m_pDBTCentri->GetCdcComm(nRiga);
-	if (!pCdc || (bPerc && !Kvz_PercentualeDigitata(pCdc->f_PercRipartizione, _T("% ripartizione"))))
+	if (!pCdc)
 		return;
-	if (bPerc)
-	{
-		// The account's other centres (or jobs) share the same whole.
-		double dAltre = 0;
-		for (int i = 0; i < m_pDBTCentri->GetSize(); ++i)
-			if (i != nRiga && m_pDBTCentri->GetCdcComm(i)->f_Tipo.GetItemValue() == pCdc->f_Tipo.GetItemValue())
-				dAltre += m_pDBTCentri->GetCdcComm(i)->f_PercRipartizione;
-		if (!Kvz_QuotaDigitata(pCdc->f_PercRipartizione, _T("% ripartizione"), pCdc->f_ContoKvz,
-							   pCdc->f_Tipo.GetItemValue() == 1, dAltre))
-			return;
-	}
 	try
 	{
 		Kvz_TUCentriCommesseContiKvz upd(this, GetMessages());
@@ -482,10 +472,7 @@ void Kvz_CInsSaldiMensiliDoc::AggiornaCentro(BOOL bPerc)
 		if (upd.FindRecord(pCdc->f_Esercizio, pCdc->f_ContoKvz, pCdc->f_CentroCommessa, pCdc->f_Tipo, FALSE) ==
 			TableReader::FOUND)
 		{
-			if (bPerc)
-				upd.GetRecord()->f_PercRipartizione = pCdc->f_PercRipartizione;
-			else
-				upd.GetRecord()->f_Nota = pCdc->f_Nota;
+			upd.GetRecord()->f_Nota = pCdc->f_Nota;
 			if (!upd.UpdateRecord())
 				throw SqlException(CString::Formatted("Il centro/commessa %s del conto %s non è stato aggiornato.",
 													  pCdc->f_CentroCommessa.GetString().GetString(),
@@ -494,7 +481,7 @@ void Kvz_CInsSaldiMensiliDoc::AggiornaCentro(BOOL bPerc)
 	}
 	catch (const SqlException& e)
 	{
-		ASSERT_RELEASE_TRACE(e.IsKindOf(RUNTIME_CLASS(SqlException)), "Kvz_CInsSaldiMensiliDoc::AggiornaCentro", kSource);
+		ASSERT_RELEASE_TRACE(e.IsKindOf(RUNTIME_CLASS(SqlException)), "Kvz_CInsSaldiMensiliDoc::AggiornaNotaCentro", kSource);
 		e.ShowError();
 	}
 	MemorizzaCentro(nRiga);
@@ -503,12 +490,23 @@ void Kvz_CInsSaldiMensiliDoc::AggiornaCentro(BOOL bPerc)
 
 void Kvz_CInsSaldiMensiliDoc::OnPercCentroChanged()
 {
-	AggiornaCentro(TRUE);
+	const int nRiga = m_pDBTCentri->GetCurrentRowIdx();
+	Kvz_TEnhCentriCommesseContiKvz* pCdc = m_pDBTCentri->GetCdcComm(nRiga);
+	if (!pCdc)
+		return;
+	// The account's other centres (or jobs) share the same whole.
+	double dAltre = 0;
+	for (int i = 0; i < m_pDBTCentri->GetSize(); ++i)
+		if (i != nRiga && m_pDBTCentri->GetCdcComm(i)->f_Tipo.GetItemValue() == pCdc->f_Tipo.GetItemValue())
+			dAltre += m_pDBTCentri->GetCdcComm(i)->f_PercRipartizione;
+	if (Kvz_PercRipartizioneDigitata(GetContext(), this, *pCdc, dAltre))
+		MemorizzaCentro(nRiga);
+	UpdateDataView();
 }
 
 void Kvz_CInsSaldiMensiliDoc::OnNotaCentroChanged()
 {
-	AggiornaCentro(FALSE);
+	AggiornaNotaCentro();
 }
 
 BOOL Kvz_CInsSaldiMensiliDoc::ChiediSalvataggio()

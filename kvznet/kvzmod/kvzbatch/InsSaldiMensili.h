@@ -165,8 +165,8 @@ private:
 	void CalcolaQuadratura();
 	// The grid's current centres row into the account's cache entry, marked changed.
 	void MemorizzaCentro(int nRiga);
-	// Writes a centres row's percentage or note at once.
-	void AggiornaCentro(BOOL bPerc);
+	// Writes a centres row's note at once.
+	void AggiornaNotaCentro();
 
 	// One account (pCdc null) or one of its centres/jobs into the saved period: its head (made
 	// when missing), its month row, then the months it lacks. FALSE when it was not written.

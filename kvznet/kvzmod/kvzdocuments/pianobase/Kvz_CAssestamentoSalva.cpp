@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kvznet/kvzmod/kvzcomponents/Kvz_QuoteAssestamento.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CAssestamentoDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CAssestamentoInterno.h"
@@ -291,6 +292,9 @@ BOOL Kvz_CAssestamentoDoc::SalvaAssestamento()
 	}
 	if (!SalvaContoDelCentro(pTesta->f_ContoKvz) || !SalvaContoKvzLegato())
 		return FALSE;
+	// The account's adjustment moved: its other splits with a percentage take their share of it, as
+	// when the account itself is saved, whichever came first, their percentage or this adjustment.
+	Kvz_RipartisciAgliAltri(pSessione, this, m_Anno, pTesta->f_ContoKvz, pTesta->f_TipoCentroComm, pTesta->f_CentroCommessa);
 	const Kvz_CSelezAssestamentoDoc* pSel = m_pChiamante;
 	const Kvz_TCentriCommesseContiKvz* pCdc =
 		pSel->m_pDBTCdcComm ? pSel->m_pDBTCdcComm->GetCdc(pSel->m_pDBTCdcComm->GetCurrentRowIdx()) : nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kvznet/kvzmod/kvzcomponents/Kvz_ADMBudgetObj.h"
+#include "kvznet/kvzmod/kvzcomponents/Kvz_QuoteAssestamento.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetFinanzRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetFinanzTesta.h"
@@ -121,10 +122,6 @@ DataLng Kvz_TrovaBudget(SqlSession* pSession, CObject* pDocument, const Kvz_Chia
 // year and type, as a save of zeros would; a level without a budget is passed over. Empty when
 // done, else why not (a budget another user holds). SqlException reaches the caller.
 CString Kvz_TogliBudgetDaiLivelli(CBaseDocument* pDocument, SqlSession* pSession, const Kvz_TBudgetTesta& aBudget);
-
-// The cost centres and jobs of an account in a year, by code. SqlException on a database error.
-std::vector<Kvz_TCentriCommesseContiKvz> Kvz_CentriDelConto(SqlSession* pSession, CObject* pDocument,
-															 const DataInt& aEsercizio, const DataStr& aConto);
 
 // The totals of a financial budget: this year's payments and VAT, in all and by quarter (what
 // the prior and the next year carry is not counted).

@@ -94,26 +94,6 @@ private:
 
 // ---- look-ups ----------------------------------------------------------------------------------
 
-std::vector<Kvz_TCentriCommesseContiKvz> Kvz_CentriDelConto(SqlSession* pSession, CObject* pDocument,
-															 const DataInt& aEsercizio, const DataStr& aConto)
-{
-	std::vector<Kvz_TCentriCommesseContiKvz> centri;
-	Kvz_TCentriCommesseContiKvz rec;
-	SqlTable t(&rec, pSession, pDocument);
-	t.Open(FALSE);
-	t.SelectAll();
-	t.AddParam("p1", rec.f_Esercizio);
-	t.AddFilterColumn(rec.f_Esercizio);
-	t.AddParam("p2", rec.f_ContoKvz);
-	t.AddFilterColumn(rec.f_ContoKvz);
-	t.AddSortColumn(rec.f_CentroCommessa);
-	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", aConto);
-	for (t.Query(); !t.IsEOF(); t.MoveNext())
-		centri.push_back(rec);
-	return centri;
-}
-
 DataLng Kvz_TrovaBudget(SqlSession* pSession, CObject* pDocument, const Kvz_ChiaveBudget& aChiave,
 						DataLng* pIDBudgetFinanz)
 {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kvznet/kvzmod/kvzcomponents/Kvz_QuoteAssestamento.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_Percentuale.h"
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_ViewContatoriDoc.h"
 #include "platform/plvgeneric/Application.h"
@@ -445,34 +446,14 @@ void Kvz_CSelezAssestamentoDoc::OnPercRipartizioneChanged()
 {
 	const int nRiga = m_pDBTCdcComm->GetCurrentRowIdx();
 	Kvz_TCentriCommesseContiKvz* pCdc = m_pDBTCdcComm->GetCdc(nRiga);
-	if (!pCdc || !Kvz_PercentualeDigitata(pCdc->f_PercRipartizione, _T("% ripartizione")))
+	if (!pCdc)
 		return;
 	// The account's other centres (or jobs) share the same whole.
 	double dAltre = 0;
 	for (int i = 0; i < m_pDBTCdcComm->GetSize(); ++i)
 		if (i != nRiga && m_pDBTCdcComm->GetCdc(i)->f_Tipo.GetItemValue() == pCdc->f_Tipo.GetItemValue())
 			dAltre += m_pDBTCdcComm->GetCdc(i)->f_PercRipartizione;
-	if (!Kvz_QuotaDigitata(pCdc->f_PercRipartizione, _T("% ripartizione"), pCdc->f_ContoKvz,
-						   pCdc->f_Tipo.GetItemValue() == 1, dAltre))
-		return;
-	try
-	{
-		// Written at once, as typed.
-		Kvz_TUCentriCommesseContiKvz updater(this);
-		updater.SetSqlSession(GetUpdatableSqlSession());
-		updater.SetAutocommit(TRUE);
-		if (updater.FindRecord(pCdc->f_Esercizio, pCdc->f_ContoKvz, pCdc->f_CentroCommessa, pCdc->f_Tipo, FALSE) ==
-			TableReader::FOUND)
-		{
-			updater.GetRecord()->f_PercRipartizione = pCdc->f_PercRipartizione;
-			updater.UpdateRecord();
-		}
-		updater.Free();
-	}
-	catch (const SqlException& e)
-	{
-		MostraErrore(e, "Kvz_CSelezAssestamentoDoc::OnPercRipartizioneChanged");
-	}
+	Kvz_PercRipartizioneDigitata(GetContext(), this, *pCdc, dAltre);
 }
 
 void Kvz_CSelezAssestamentoDoc::OnSchedaContabile()

@@ -2,6 +2,7 @@
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_Percentuale.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CBudgetDoc.h"
+#include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CentroDelConto.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaErrori.h"
 #include "platform/erp/erpbasedbl/TPaymentTerms.h"
 #include "platform/erp/erpbasedbl/TTAX.h"
@@ -308,22 +309,15 @@ void Kvz_CSelezBudgetDoc::OnPercChanged()
 	if (!Kvz_QuotaDigitata(pCentro->f_PercRipartizioneBudget, _T("% ripartizione budget"), pCentro->f_ContoKvz,
 						   pCentro->f_Tipo.GetItemValue() == 1, dAltre))
 		return;
-	try
-	{
-		// Kept at once: the budget amounts of the centre are recomputed from the account's.
-		Kvz_TUCentriCommesseContiKvz upd(this);
-		upd.SetAutocommit(TRUE);
-		if (upd.FindRecord(pCentro->f_Esercizio, pCentro->f_ContoKvz, pCentro->f_CentroCommessa, pCentro->f_Tipo,
-						   FALSE) == TableReader::FOUND)
-		{
-			upd.GetRecord()->f_PercRipartizioneBudget = pCentro->f_PercRipartizioneBudget;
-			upd.UpdateRecord();
-		}
-	}
-	catch (const SqlException& e)
-	{
-		MostraErroreSql(e, "Kvz_CSelezBudgetDoc::OnPercChanged", kSource);
-	}
+	// Kept at once, with the centre's budgets recomputed from the account's.
+	const CString rifiuto =
+		Kvz_ScriviQuota(GetContext(), this, *pCentro, true, [this](SqlSession* pSession, const Kvz_TCentriCommesseContiKvz& aNuovo) {
+			Kvz_TAnagContiKvz conto;
+			conto.f_Esercizio = aNuovo.f_Esercizio;
+			conto.f_ContoKvz = aNuovo.f_ContoKvz;
+			return Kvz_QuoteCambiate(this, pSession, conto, {aNuovo});
+		});
+	Kvz_PercentualeAccettata(pCentro->f_PercRipartizioneBudget, rifiuto);
 }
 
 void Kvz_CSelezBudgetDoc::OnContoClicked()

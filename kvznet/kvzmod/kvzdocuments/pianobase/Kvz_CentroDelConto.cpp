@@ -1,9 +1,12 @@
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CentroDelConto.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <vector>
 
+#include "kvznet/kvzmod/kvzcomponents/GestIds.h"
+#include "kvznet/kvzmod/kvzcomponents/Kvz_QuoteAssestamento.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_Percentuale.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetFinanzRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetFinanzTesta.h"
@@ -13,79 +16,13 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseTesta.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CBudgetDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_ContoPadre.h"
-#include "platform/plvgeneric/FormatHelpers.h"
+#include "platform/plvgeneric/Application.h"
 #include "platform/plvoledb/SqlTable.h"
 
 namespace {
 bool ConPercentuale(const DataPerc& aPerc)
 {
 	return std::fabs(aPerc) > DataPerc::GetStaticEpsilon();
-}
-
-// Each month's adjustment of a base plan.
-std::map<int, double> Ratei(SqlSession* pSession, CObject* pDoc, const DataLng& aID)
-{
-	std::map<int, double> ratei;
-	Kvz_TPianoBaseRighe rec;
-	SqlTable t(&rec, pSession, pDoc);
-	t.Open(FALSE);
-	t.Select(rec.f_Mese);
-	t.Select(rec.f_ImportoRateo);
-	t.AddParam("p1", rec.f_IDPianoBase);
-	t.AddFilterColumn(rec.f_IDPianoBase);
-	t.SetParamValue("p1", aID);
-	for (t.Query(); !t.IsEOF(); t.MoveNext())
-		ratei[rec.f_Mese] += rec.f_ImportoRateo;
-	return ratei;
-}
-
-// Each month's adjustment of the splits given (a percentage each) their share of the account's,
-// as the adjustments' save writes it.
-void RipartisciAiCentri(SqlSession* pSession, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
-						const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit)
-{
-	const DataInt& anno = aConto.f_Esercizio;
-	const std::vector<DataLng> proprie =
-		Kvz_TestePianoBase(pSession, pDoc, anno, aConto.f_ContoKvz, DataEnum(E_KVZ_TIPOCENTROCOMM, 0), DataStr());
-	if (proprie.empty() || aSplit.empty())
-		return;
-	const std::map<int, double> conto = Ratei(pSession, pDoc, proprie.front());
-	Kvz_TPianoBaseRighe rec;
-	SqlTable t(&rec, pSession, pDoc);
-	t.Open(TRUE);
-	t.SelectAll();
-	t.AddParam("p1", rec.f_IDPianoBase);
-	t.AddFilterColumn(rec.f_IDPianoBase);
-	for (const Kvz_TCentriCommesseContiKvz& c : aSplit)
-	{
-		const double perc = c.f_PercRipartizione;
-		const DataLng id =
-			Kvz_IDPianoBase(pSession, pDoc, anno, aConto.f_ContoKvz, DataEnum(E_KVZ_TIPOCENTROCOMM, c.f_Tipo.GetItemValue()),
-							c.f_CentroCommessa);
-		if (long(id) < 0)
-			continue;
-		t.SetParamValue("p1", id);
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
-		{
-			const auto it = conto.find(rec.f_Mese);
-			t.Edit();
-			rec.f_ImportoRateo = DataMon(FormatHelpers::RoundDecimals((it == conto.end() ? 0.0 : it->second) * perc / 100.0, 2));
-			rec.f_TotaleAssestato = rec.f_SaldoContabile + rec.f_ImportoRateo;
-			t.Update();
-		}
-	}
-}
-
-// The account's splits with a percentage but the one taken off.
-void RipartisciAiCentri(SqlSession* pSession, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
-						const Kvz_TCentriCommesseContiKvz& aTolto)
-{
-	std::vector<Kvz_TCentriCommesseContiKvz> altri;
-	for (const Kvz_TCentriCommesseContiKvz& c : Kvz_CentriDelConto(pSession, pDoc, aConto.f_Esercizio, aConto.f_ContoKvz))
-		if (ConPercentuale(c.f_PercRipartizione) &&
-			!(c.f_CentroCommessa == aTolto.f_CentroCommessa && c.f_Tipo == aTolto.f_Tipo))
-			altri.push_back(c);
-	RipartisciAiCentri(pSession, pDoc, aConto, altri);
 }
 
 // A split's budgets of every type, with their financial budgets, deleted; one that is no budget
@@ -126,12 +63,187 @@ CString CancellaBudgetCentro(CBaseDocument* pDoc, SqlSession* pSession, const Kv
 	}
 	return CString();
 }
+
+// The six amounts of a financial row.
+std::array<DataMon*, 6> ImportiFinanz(Kvz_TBudgetFinanzRighe& r)
+{
+	return {&r.f_ImportoMese,		   &r.f_ImpostaMese,		 &r.f_ImportoMeseAnnoPrec,
+			&r.f_ImpostaMeseAnnoPrec, &r.f_ImportoMeseAnnoSucc, &r.f_ImpostaMeseAnnoSucc};
+}
+
+// The rows of a budget or financial budget, by its id.
+template <class Rec>
+std::vector<Rec> RigheBudget(SqlSession* pSession, CObject* pDoc, DataLng Rec::*pId, const DataLng& aId)
+{
+	std::vector<Rec> righe;
+	Rec rec;
+	SqlTable t(&rec, pSession, pDoc);
+	t.Open(FALSE);
+	t.SelectAll();
+	t.AddParam("p1", rec.*pId);
+	t.AddFilterColumn(rec.*pId);
+	t.AddSortColumn(rec.f_Mese);
+	t.SetParamValue("p1", aId);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		righe.push_back(rec);
+	return righe;
+}
+
+// The financial budget of a split: the account's, months and totals, times the share.
+void QuotaFinanz(SqlSession* pSession, CObject* pDoc, const Kvz_TBudgetTesta& aProprio, const DataLng& aIDBudget,
+				 const DataLng& aIDFinanz, const DataStr& aCentro, double perc)
+{
+	pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE IDBudgetFinanz = ?", Kvz_TBudgetFinanzRighe::GetStaticName()),
+						 {&aIDFinanz});
+	Kvz_TotaliFinanz totali;
+	{
+		Kvz_TBudgetFinanzRighe rec;
+		SqlTable t(&rec, pSession, pDoc);
+		t.Open(TRUE);
+		t.SelectAll();
+		for (Kvz_TBudgetFinanzRighe r :
+			 RigheBudget(pSession, pDoc, &Kvz_TBudgetFinanzRighe::f_IDBudgetFinanz, aProprio.f_IDBudgetFinanz))
+		{
+			t.AddNew();
+			rec.f_IDBudgetFinanz = aIDFinanz;
+			rec.f_IDBudget = aIDBudget;
+			rec.f_Mese = r.f_Mese;
+			const std::array<DataMon*, 6> da = ImportiFinanz(r), a = ImportiFinanz(rec);
+			for (size_t k = 0; k < da.size(); ++k)
+				*a[k] = *da[k] * perc;
+			totali.Aggiungi(rec);
+			t.Update();
+		}
+	}
+	Kvz_TBudgetFinanzTesta rec;
+	SqlTable t(&rec, pSession, pDoc);
+	t.Open(TRUE);
+	t.SelectAll();
+	t.AddParam("p1", rec.f_IDBudgetFinanz);
+	t.AddFilterColumn(rec.f_IDBudgetFinanz);
+	t.SetParamValue("p1", aIDFinanz);
+	t.Query();
+	const DataDate oggi = AfxGetApplicationDate();
+	if (t.IsEOF())
+	{
+		t.AddNew();
+		rec.f_IDBudgetFinanz = aIDFinanz;
+		rec.f_IDBudget = aIDBudget;
+		rec.f_DataCreazione = oggi;
+		rec.f_Esercizio = aProprio.f_Esercizio;
+		rec.f_ContoKvz = aProprio.f_ContoKvz;
+		rec.f_CentroCommessa = aCentro;
+		rec.f_TipoBudget = aProprio.f_TipoBudget;
+	}
+	else
+		t.Edit();
+	rec.f_DataUltModifica = oggi;
+	totali.Scrivi(rec);
+	t.Update();
+}
+
+// A split's budgets made its budget share of the account's, of every type the account has (one it
+// has not is made), months and financial months, as the account's budget save writes them.
+CString QuotaBudgetCentro(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_TAnagContiKvz& aConto,
+						  const Kvz_TCentriCommesseContiKvz& aSplit)
+{
+	const double perc = aSplit.f_PercRipartizioneBudget / 100.0;
+	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, aSplit.f_Tipo.GetItemValue());
+	std::vector<Kvz_TBudgetTesta> proprie;
+	{
+		Kvz_TBudgetTesta rec;
+		SqlTable t(&rec, pSession, pDoc);
+		t.Open(FALSE);
+		t.SelectAll();
+		Kvz_FiltraSplit(t, rec, aConto.f_Esercizio, aConto.f_ContoKvz, DataEnum(E_KVZ_TIPOCENTROCOMM, 0), DataStr());
+		t.AddSortColumn(rec.f_IDBudget);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			proprie.push_back(rec);
+	}
+	const DataDate oggi = AfxGetApplicationDate();
+	for (const Kvz_TBudgetTesta& b : proprie)
+	{
+		Kvz_ChiaveBudget chiave;
+		chiave.esercizio = aConto.f_Esercizio;
+		chiave.tipoBudget = b.f_TipoBudget;
+		chiave.conto = aConto.f_ContoKvz;
+		chiave.centroCommessa = aSplit.f_CentroCommessa;
+		chiave.pTipoCentroComm = &tipo;
+		DataLng idFinanz;
+		DataLng id = Kvz_TrovaBudget(pSession, pDoc, chiave, &idFinanz);
+		const bool bNuovo = id.IsEmpty();
+		if (bNuovo && !Kvz_IDManager(DataEnum(E_KVZ_SPECIEARCHIVIO, 2), pDoc).GetNextID(id))
+			return CString::Formatted("Nessun identificativo per il budget di %s sul conto %s.",
+									  aSplit.f_CentroCommessa.GetString().GetString(),
+									  aConto.f_ContoKvz.GetString().GetString());
+		if (idFinanz.IsEmpty() && !b.f_IDBudgetFinanz.IsEmpty() &&
+			!Kvz_IDManager(DataEnum(E_KVZ_SPECIEARCHIVIO, 3), pDoc).GetNextID(idFinanz))
+			return CString::Formatted("Nessun identificativo per il budget finanziario di %s sul conto %s.",
+									  aSplit.f_CentroCommessa.GetString().GetString(),
+									  aConto.f_ContoKvz.GetString().GetString());
+		{
+			Kvz_TBudgetTesta rec;
+			SqlTable t(&rec, pSession, pDoc);
+			t.Open(TRUE);
+			t.SelectAll();
+			t.AddParam("p1", rec.f_IDBudget);
+			t.AddFilterColumn(rec.f_IDBudget);
+			t.SetParamValue("p1", id);
+			t.Query();
+			if (t.IsEOF())
+			{
+				t.AddNew();
+				rec.f_IDBudget = id;
+				rec.f_DataCreazione = oggi;
+				rec.f_Esercizio = b.f_Esercizio;
+				rec.f_ContoKvz = b.f_ContoKvz;
+				rec.f_TipoBudget = b.f_TipoBudget;
+				rec.f_TipoCentroComm = tipo;
+				rec.f_CentroCommessa = aSplit.f_CentroCommessa;
+			}
+			else
+				t.Edit();
+			rec.f_IDBudgetFinanz = idFinanz;
+			rec.f_DataUltModifica = oggi;
+			rec.f_TotBudget = b.f_TotBudget * perc;
+			rec.f_TotTrimestre1 = b.f_TotTrimestre1 * perc;
+			rec.f_TotTrimestre2 = b.f_TotTrimestre2 * perc;
+			rec.f_TotTrimestre3 = b.f_TotTrimestre3 * perc;
+			rec.f_TotTrimestre4 = b.f_TotTrimestre4 * perc;
+			t.Update();
+		}
+		pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE IDBudget = ?", Kvz_TBudgetRighe::GetStaticName()), {&id});
+		{
+			Kvz_TBudgetRighe rec;
+			SqlTable t(&rec, pSession, pDoc);
+			t.Open(TRUE);
+			t.SelectAll();
+			for (const Kvz_TBudgetRighe& r : RigheBudget(pSession, pDoc, &Kvz_TBudgetRighe::f_IDBudget, b.f_IDBudget))
+			{
+				t.AddNew();
+				rec.f_IDBudget = id;
+				rec.f_Mese = r.f_Mese;
+				rec.f_ContoKvz = r.f_ContoKvz;
+				rec.f_TipoCentroComm = tipo;
+				rec.f_CentroCommessa = aSplit.f_CentroCommessa;
+				rec.f_Esercizio = r.f_Esercizio;
+				rec.f_TipoBudget = r.f_TipoBudget;
+				rec.f_ImportoMese = r.f_ImportoMese * perc;
+				rec.f_CodIVA = r.f_CodIVA;
+				rec.f_CondPag = r.f_CondPag;
+				t.Update();
+			}
+		}
+		if (!b.f_IDBudgetFinanz.IsEmpty())
+			QuotaFinanz(pSession, pDoc, b, id, idFinanz, aSplit.f_CentroCommessa, perc);
+	}
+	return CString();
+}
 }  // namespace
 
 CString Kvz_QuoteCambiate(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_TAnagContiKvz& aConto,
 						  const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit)
 {
-	std::vector<Kvz_TCentriCommesseContiKvz> assestamenti;
 	const std::vector<Kvz_TCentriCommesseContiKvz> prima =
 		Kvz_CentriDelConto(pSession, pDoc, aConto.f_Esercizio, aConto.f_ContoKvz);
 	for (const Kvz_TCentriCommesseContiKvz& c : aSplit)
@@ -141,18 +253,21 @@ CString Kvz_QuoteCambiate(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_T
 			if (p.f_Tipo.GetItemValue() == c.f_Tipo.GetItemValue() &&
 				p.f_CentroCommessa.GetString().CompareNoCase(c.f_CentroCommessa.GetString()) == 0)
 				pPrima = &p;
-		const double percPrima = pPrima ? static_cast<double>(pPrima->f_PercRipartizione) : 0.0;
-		if (ConPercentuale(c.f_PercRipartizione) && !DataPerc().IsZero(c.f_PercRipartizione - percPrima))
-			assestamenti.push_back(c);
-		// A budget share taken away is a share of nothing: the budget it gave goes.
-		if (pPrima && ConPercentuale(pPrima->f_PercRipartizioneBudget) && !ConPercentuale(c.f_PercRipartizioneBudget))
+		// A budget share taken away is a share of nothing: the budget it gave goes; one given or
+		// changed takes its share of the account's budgets at once.
+		const double quotaPrima = pPrima ? static_cast<double>(pPrima->f_PercRipartizioneBudget) : 0.0;
+		CString rifiuto;
+		if (!ConPercentuale(c.f_PercRipartizioneBudget))
 		{
-			const CString rifiuto = CancellaBudgetCentro(pDoc, pSession, aConto, c, true);
-			if (!rifiuto.IsEmpty())
-				return rifiuto;
+			if (ConPercentuale(quotaPrima))
+				rifiuto = CancellaBudgetCentro(pDoc, pSession, aConto, c, true);
 		}
+		else if (!DataPerc().IsZero(c.f_PercRipartizioneBudget - quotaPrima))
+			rifiuto = QuotaBudgetCentro(pDoc, pSession, aConto, c);
+		if (!rifiuto.IsEmpty())
+			return rifiuto;
 	}
-	RipartisciAiCentri(pSession, pDoc, aConto, assestamenti);
+	Kvz_QuoteAssestamentoCambiate(pSession, pDoc, aConto.f_Esercizio, aConto.f_ContoKvz, aSplit);
 	return CString();
 }
 
@@ -177,7 +292,7 @@ CString Kvz_TogliCentroDalConto(CBaseDocument* pDoc, SqlSession* pSession, const
 		std::map<int, double> ratei;
 		bool bRatei = false;
 		for (const DataLng& id : teste)
-			for (const auto& [nMese, rateo] : Ratei(pSession, pDoc, id))
+			for (const auto& [nMese, rateo] : Kvz_RateiPianoBase(pSession, pDoc, id))
 			{
 				ratei[nMese] += rateo;
 				bRatei = bRatei || !DataMon().IsZero(DataMon(rateo));
@@ -185,7 +300,7 @@ CString Kvz_TogliCentroDalConto(CBaseDocument* pDoc, SqlSession* pSession, const
 		if (bRatei)
 		{
 			Kvz_TogliAssestamentiCentro(pSession, pDoc, aConto, ratei, aParametri);
-			RipartisciAiCentri(pSession, pDoc, aConto, aSplit);
+			Kvz_RipartisciAgliAltri(pSession, pDoc, anno, aConto.f_ContoKvz, tipo, aSplit.f_CentroCommessa);
 		}
 	}
 	for (const DataLng& id : teste)

@@ -976,7 +976,8 @@ TEST_F(Assestamento, ACentreSavesIntoItsAccountAndTheParentsOnlyWithoutASplit)
 	}
 	EXPECT_EQ(Ratei(3), Da(1, 5, false));
 	EXPECT_EQ(Ratei(4), Da(1, 5, false));
-	EXPECT_EQ(Ratei(1), Da(1, 10, false));
+	// AMM's 5 gave PRD its 25 % (1.25) at once; PRD's 5 typed over it adds its change.
+	EXPECT_EQ(Ratei(1), Da(1, 8.75, false));
 	// The split centre's change leaves the parent out, and says so.
 	EXPECT_EQ(Ratei(2), Da(1, 5, false));
 	EXPECT_NE(m_Ui.Messages().size(), 0u);

@@ -574,11 +574,12 @@ TEST_F(BudgetDoc, TheSelectionOpensNewAndExistingBudgets)
 	ASSERT_TRUE(esistente.Escape());
 	ASSERT_TRUE(esistente.Close());
 
-	// A centre's split percentage is kept at once; the account's next save gives the centre its
-	// share.
+	// A centre's budget share is kept at once, and the centre has its share of the account's
+	// budget at once; the account's next save keeps it.
 	ASSERT_TRUE(sel.TypeCell("Centri commesse", 1, "Ripartizione", "40")) << sel.GetLastError();
 	EXPECT_DOUBLE_EQ(Valore("SELECT PercRipartizioneBudget FROM Kvz_CentriCommPianoConti WHERE CentroCommessa = 'QUA'"),
 					 40.0);
+	EXPECT_EQ(Mesi("2001001", "QUA")[0], 4.0);
 	ASSERT_TRUE(sel.SelectRow("Conti", 2));
 	ASSERT_TRUE(sel.DoubleClick("Conti", 2));
 	FormDriver conto(pSel->m_pBudgetDoc);
