@@ -265,16 +265,15 @@ TEST_F(Modelli, EmptyFormulaAsksBeforeSavingUnlessTheRowKindNeedsNone)
 	EXPECT_EQ(Conta("SELECT COUNT(*) FROM Kvz_RiclassificazioneRighe WHERE ModelloRiclassific='M1'"), 2);
 }
 
-// Formulas the run could not evaluate are saved as typed, without a question. One message per
-// fault: a formula refused as it was typed is not said again by the save; one stored so and not
-// typed is warned of by row at the save.
+// Formulas the run could not evaluate for their names are saved as typed, without a question
+// (a text that is no formula at all is refused: see the command-line test of the rows). One message
+// per fault: a formula refused as it was typed is not said again by the save; one stored so and
+// not typed is warned of by row at the save.
 TEST_F(Modelli, FormulasThatCannotBeEvaluatedAreSavedWithAWarningByRow)
 {
 	Apri();
-	const std::string annidata = std::string(300, '(') + "1" + std::string(300, ')');
-	CreaModello("M1", {{"BUONA", "Buona", "7"}, {"IGNOTO", "Simbolo ignoto", "_NONESISTE+1"},
-					   {"NIDO", "Troppo annidata", annidata.c_str()}});
-	EXPECT_EQ(RigheSalvate().substr(0, 43), "BUONA:1:7 IGNOTO:2:_NONESISTE+1 NIDO:3:((((");
+	CreaModello("M1", {{"BUONA", "Buona", "7"}, {"IGNOTO", "Simbolo ignoto", "_NONESISTE+1"}});
+	EXPECT_EQ(RigheSalvate(), "BUONA:1:7 IGNOTO:2:_NONESISTE+1");
 	const auto volte = [](const std::string& detto, const char* testo) {
 		size_t n = 0;
 		for (size_t at = detto.find(testo); at != std::string::npos; at = detto.find(testo, at + 1))
@@ -284,7 +283,6 @@ TEST_F(Modelli, FormulasThatCannotBeEvaluatedAreSavedWithAWarningByRow)
 	std::string detto = Shown();
 	EXPECT_EQ(volte(detto, "Errore nella formula. Simbolo sconosciuto: _NONESISTE (posizione 1)."), 1u) << detto;
 	EXPECT_EQ(volte(detto, "NONESISTE"), 1u) << detto;
-	EXPECT_EQ(volte(detto, "troppo annidata"), 1u) << detto;
 	EXPECT_EQ(volte(detto, "Attenzione"), 0u) << detto;
 
 	// Stored without being typed in this edit: the save names each row and its columns with the
@@ -302,8 +300,7 @@ TEST_F(Modelli, FormulasThatCannotBeEvaluatedAreSavedWithAWarningByRow)
 		<< detto;
 	EXPECT_EQ(volte(detto, "_ALTRO"), 1u) << detto;
 	EXPECT_EQ(volte(detto, "Attenzione: alla riga con codice IGNOTO "), 1u) << detto;
-	EXPECT_EQ(volte(detto, "Attenzione: alla riga con codice NIDO "), 1u) << detto;
-	EXPECT_EQ(volte(detto, "Attenzione"), 3u) << detto;
+	EXPECT_EQ(volte(detto, "Attenzione"), 2u) << detto;
 }
 
 // Rows that read themselves, directly or through others, are named by the save: the run could
