@@ -131,6 +131,9 @@ const std::vector<StepKind>& StepKinds()
         {"model-job-copy", 2, nullptr},
         {"model-centre-copy", 1, nullptr},
         {"run-data-kind", 2, nullptr},
+        {"run-data-kind-drivers", 1,
+         "a run of another data kind with the drivers: the run and the checker differ on a driver's measure and cost "
+         "(a new driver's share missing)"},
     };
     return kinds;
 }
@@ -728,7 +731,8 @@ bool Generator::BuildRuns(const std::string& kind, const Company& company, Step&
     auto& a = step.args;
     const std::string y = std::to_string(year_);
 
-    if (kind == "run" || kind == "run-drivers" || kind == "run-months" || kind == "run-data-kind") {
+    if (kind == "run" || kind == "run-drivers" || kind == "run-months" || kind == "run-data-kind" ||
+        kind == "run-data-kind-drivers") {
         int from = 1, to = 12;
         if (kind == "run-months") {
             from = Pick(1, 12);
@@ -757,11 +761,11 @@ bool Generator::BuildRuns(const std::string& kind, const Company& company, Step&
                                "RCL_PBASE_MODELLO=" + m1, "--set", "RCL_PBASE_MODELLO_A=" + m2});
             step.results = m1 + ".." + m2;
         }
-        step.drivers = kind == "run-drivers" || Chance(15);
+        step.drivers = kind == "run-drivers" || kind == "run-data-kind-drivers" || (kind != "run-data-kind" && Chance(15));
         if (step.drivers)
             a.insert(a.end(), {"--set", "CALCOLA_DRIVERS=Si"});
         // The other data kinds than the symbols' own choice.
-        if (kind == "run-data-kind") {
+        if (kind == "run-data-kind" || kind == "run-data-kind-drivers") {
             static const std::vector<std::string> dataKinds = {"Saldo senza extracontabili", "Rateo", "Valore assestato"};
             step.dataKind = Pick(1, 3);
             a.push_back("--set=RCL_PBASE_TIPO_DATO=" + dataKinds[static_cast<size_t>(step.dataKind - 1)]);

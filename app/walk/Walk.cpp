@@ -649,6 +649,10 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
         const Step& s = *steps[k];
         if (!done[k] || s.results.empty() || !onlyReads(1 - k) || KeptWithErrors(r[k], s))
             continue;
+        // One data kind a check: two runs of different kinds are checked by the first's, the
+        // other kind's results of its models being an earlier run's.
+        if (run && run->dataKind != s.dataKind)
+            continue;
         std::string models = ResultsModels(c.company, s.results);
         if (models.empty())
             continue;

@@ -1044,6 +1044,29 @@ void Kvz_CRiclassificPianoBaseDoc::LeggiProgressiviPrecedenti(const DataStr& aMo
 
 void Kvz_CRiclassificPianoBaseDoc::RiportaProgressivi(const DataStr& aCodice)
 {
+	try
+	{
+		// The rows the run does not compute (the drivers', external procedures') keep their
+		// figures in its months too: their running column follows them from January.
+		if (m_pTabScrittura)
+			m_pTabScrittura->SendBatch();
+		GetUpdatableSqlSession()->ExecuteSQL(
+			"UPDATE \"Kvz_Riclassificato\" SET \"Valore9\" = (SELECT SUM(p.\"Valore\") FROM \"Kvz_Riclassificato\" p WHERE "
+			"p.\"Esercizio\" = \"Kvz_Riclassificato\".\"Esercizio\" AND p.\"ModelloRiclassific\" = "
+			"\"Kvz_Riclassificato\".\"ModelloRiclassific\" AND p.\"TipoDatoPianoBase\" = "
+			"\"Kvz_Riclassificato\".\"TipoDatoPianoBase\" AND p.\"CodRiclassificato\" = "
+			"\"Kvz_Riclassificato\".\"CodRiclassificato\" AND p.\"Mese\" <= \"Kvz_Riclassificato\".\"Mese\") WHERE "
+			"\"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" >= ? AND "
+			"\"CodRiclassificato\" IN (SELECT r.\"CodRiclassificato\" FROM \"Kvz_RiclassificazioneRighe\" r WHERE "
+			"r.\"Esercizio\" = ? AND r.\"ModelloRiclassific\" = ? AND r.\"TipoRiga\" % 65536 BETWEEN 6 AND 9)",
+			{&m_Esercizio, &aCodice, &m_TipoDato, &m_DalMese, &m_Esercizio, &aCodice});
+	}
+	catch (const SqlException& e)
+	{
+		ShowSqlError(e, "Kvz_CRiclassificPianoBaseDoc::RiportaProgressivi");
+		m_bErroreDb = TRUE;
+		return;
+	}
 	if (m_Mese.GetValue() >= 12)
 		return;
 	try
