@@ -37,11 +37,15 @@ ServerAddress SplitAddress(const std::string& target)
     return a;
 }
 
-// A database name goes into CREATE DATABASE as a name (names cannot be bound): only plain ones.
+// A database name goes into CREATE DATABASE as a name (names cannot be bound): only plain ones,
+// in small letters, as the server's names are read back (a --tag in capitals made databases the
+// walk could not reach).
 void CheckName(const std::string& name)
 {
-    if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; }))
-        throw std::runtime_error("not a plain database name: " + name);
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) {
+            return std::islower(c) || std::isdigit(c) || c == '_';
+        }))
+        throw std::runtime_error("not a plain database name (small letters, digits and _): " + name);
 }
 
 }  // namespace
@@ -64,10 +68,10 @@ std::string PrepareTemplate(const std::string& templ, const std::string& dir, co
 
 Company Company::Copy(const std::string& templ, const std::string& dir, const std::string& name)
 {
-    CheckName(name);
     Company c;
     if (plv::db::IsPostgresTarget(templ)) {
         ServerAddress a = SplitAddress(templ);
+        CheckName(name);
         CheckName(a.name);
         c.server_ = true;
         c.target_ = a.server + "/" + name + a.options;
