@@ -135,7 +135,11 @@ public:
 			const bool senzaFormula = columns[0].IsUnformulated(r.codice) || columns[1].IsUnformulated(r.codice);
 			// From nothing to a figure is no percentage of the first term: blank, as a division by zero.
 			const bool daZero = std::abs(r.v1) < 0.005 && std::abs(r.v2) >= 0.005;
-			std::vector<ReportCell> celle = {r.codice, r.descrizione, importo(r.v1), importo(r.v2), importo(r.diff),
+			// The difference of the two figures as they are shown (to the cent, a ratio to its four
+			// decimals): a reader subtracts what he reads.
+			const double scala = shape.IsRatio(r.codice) ? 10000.0 : 100.0;
+			const double diff = std::round(r.v2 * scala) / scala - std::round(r.v1 * scala) / scala;
+			std::vector<ReportCell> celle = {r.codice, r.descrizione, importo(r.v1), importo(r.v2), importo(diff),
 											 senzaFormula || daZero ? ReportCell() : ReportCell(r.perc)};
 			if (riportati)
 				celle.insert(celle.end(), {importo(r.rip1), importo(r.rip2)});

@@ -74,6 +74,7 @@ void ResultsMonths(const Company& c, const Options& options, Faults& faults) {
     std::map<std::tuple<int, std::string, int>, std::set<int>> held;  // year, model, data kind -> months
     for (const Result& r : c.results) {
         if (!c.models.count({r.year, Key(r.model)})) continue;
+        if (options.dataKind && r.dataKind != *options.dataKind) continue;  // the run's kind alone
         if (ModelAsked(options, r.model)) held[{r.year, Key(r.model), r.dataKind}].insert(r.month);
     }
     for (const auto& [key, months] : held)

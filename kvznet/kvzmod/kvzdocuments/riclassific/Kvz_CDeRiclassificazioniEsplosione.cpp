@@ -157,8 +157,12 @@ void Kvz_CDeRiclassificazioniDoc::OnEsplodiFormula()
 		ValutaEsplosione(esplosione.GetFlat());
 	EndWaitCursor();
 	GetMessages()->Show();
+	// A formula that cannot be exploded (a name no longer known) prints nothing: no success.
 	if (!bOk)
+	{
+		SetActionRefused();
 		return;
+	}
 
 	CPlvCommandInterface* pCmd = AfxGetPlvCmdManager();
 	if (!pCmd)
