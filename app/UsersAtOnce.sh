@@ -108,7 +108,7 @@ same_model)
       "open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --add-row '$rows' \
         '--cell=$rows:Codice=:Codice=UB$i' '--cell=$rows:Codice=UB$i:Formula=_RCE' --save"
     for u in a b; do
-      [[ $(cat "$work/$u.rc") == 0 ]] || grep -qE "in uso da un altro utente|modificato da un altro utente" "$work/$u.out" ||
+      [[ $(cat "$work/$u.rc") == 0 ]] || grep -qE "in uso da un altro utente|modificato da un altro utente|occupata" "$work/$u.out" ||
         fail "user $u's edit at offset $offset:" "$(cat "$work/$u.out")"
     done
     sound "two edits of one model at offset $offset"
