@@ -1046,43 +1046,18 @@ void Kvz_CRiclassificPianoBaseDoc::RiportaProgressivi(const DataStr& aCodice)
 {
 	try
 	{
-		// The rows the run does not compute (the drivers', external procedures') keep their
-		// figures in its months too: their running column follows them from January.
-		if (m_pTabScrittura)
-			m_pTabScrittura->SendBatch();
-		GetUpdatableSqlSession()->ExecuteSQL(
-			"UPDATE \"Kvz_Riclassificato\" SET \"Valore9\" = (SELECT SUM(p.\"Valore\") FROM \"Kvz_Riclassificato\" p WHERE "
-			"p.\"Esercizio\" = \"Kvz_Riclassificato\".\"Esercizio\" AND p.\"ModelloRiclassific\" = "
-			"\"Kvz_Riclassificato\".\"ModelloRiclassific\" AND p.\"TipoDatoPianoBase\" = "
-			"\"Kvz_Riclassificato\".\"TipoDatoPianoBase\" AND p.\"CodRiclassificato\" = "
-			"\"Kvz_Riclassificato\".\"CodRiclassificato\" AND p.\"Mese\" <= \"Kvz_Riclassificato\".\"Mese\") WHERE "
-			"\"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" >= ? AND "
-			"\"CodRiclassificato\" IN (SELECT r.\"CodRiclassificato\" FROM \"Kvz_RiclassificazioneRighe\" r WHERE "
-			"r.\"Esercizio\" = ? AND r.\"ModelloRiclassific\" = ? AND r.\"TipoRiga\" % 65536 BETWEEN 6 AND 9)",
-			{&m_Esercizio, &aCodice, &m_TipoDato, &m_DalMese, &m_Esercizio, &aCodice});
-	}
-	catch (const SqlException& e)
-	{
-		ShowSqlError(e, "Kvz_CRiclassificPianoBaseDoc::RiportaProgressivi");
-		m_bErroreDb = TRUE;
-		return;
-	}
-	if (m_Mese.GetValue() >= 12)
-		return;
-	try
-	{
-		// The months after the range keep their figures; their running column follows the
-		// range's new ones (the rows other procedures fill too, as those procedures keep it).
+		// One pass: the months after the range keep their figures and their running column
+		// follows the range's new ones; in the range, the rows the run does not compute (the
+		// drivers', external procedures') keep theirs, and their running column follows them.
 		if (m_pTabScrittura)
 			m_pTabScrittura->SendBatch();  // the grouping's new rows first
 		GetUpdatableSqlSession()->ExecuteSQL(
-			"UPDATE \"Kvz_Riclassificato\" SET \"Valore9\" = (SELECT SUM(p.\"Valore\") FROM \"Kvz_Riclassificato\" p WHERE "
-			"p.\"Esercizio\" = \"Kvz_Riclassificato\".\"Esercizio\" AND p.\"ModelloRiclassific\" = "
-			"\"Kvz_Riclassificato\".\"ModelloRiclassific\" AND p.\"TipoDatoPianoBase\" = "
-			"\"Kvz_Riclassificato\".\"TipoDatoPianoBase\" AND p.\"CodRiclassificato\" = "
-			"\"Kvz_Riclassificato\".\"CodRiclassificato\" AND p.\"Mese\" <= \"Kvz_Riclassificato\".\"Mese\") WHERE "
-			"\"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" > ?",
-			{&m_Esercizio, &aCodice, &m_TipoDato, &m_Mese});
+			kvzdocuments::AggiornaValore9("\"Mese\" > ? OR (\"Mese\" >= ? AND \"CodRiclassificato\" IN (SELECT r.\"CodRiclassificato\" FROM "
+							"\"Kvz_RiclassificazioneRighe\" r WHERE r.\"Esercizio\" = ? AND r.\"ModelloRiclassific\" = ? AND "
+							"r.\"TipoRiga\" % 65536 BETWEEN 6 AND 9))"),
+			{&m_Esercizio, &aCodice, &m_TipoDato, &m_Mese, &m_DalMese, &m_Esercizio, &aCodice});
+		if (m_Mese.GetValue() >= 12)
+			return;
 		if (PerRaggruppamento() && Chiave(aCodice.GetString()) == Chiave(m_Raggrupp.GetString()))
 			return;
 		// A row carrying another's figures carries its running column too.

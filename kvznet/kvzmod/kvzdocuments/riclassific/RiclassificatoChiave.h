@@ -33,23 +33,29 @@ inline void CercaChiave(SqlTable& t, const DataInt& aEsercizio, const DataStr& a
 	t.Query();
 }
 
-// Column 9 (the running total of Valore from January) of one code of a model, from a month on:
-// for the rows procedures other than the run write (the drivers' shares, the values from
-// outside), after they wrote them. The data kind is its plain value, as both records hold it.
+// The statement that sets column 9 (the running total of Valore from January) of a model's rows
+// of a data kind (parameters: year, model, data kind) that the condition also picks.
+inline CString AggiornaValore9(const char* szCondizione)
+{
+	return CString("UPDATE \"Kvz_Riclassificato\" SET \"Valore9\" = (SELECT SUM(p.\"Valore\") FROM \"Kvz_Riclassificato\" p "
+				   "WHERE p.\"Esercizio\" = \"Kvz_Riclassificato\".\"Esercizio\" AND p.\"ModelloRiclassific\" = "
+				   "\"Kvz_Riclassificato\".\"ModelloRiclassific\" AND p.\"TipoDatoPianoBase\" = "
+				   "\"Kvz_Riclassificato\".\"TipoDatoPianoBase\" AND p.\"CodRiclassificato\" = "
+				   "\"Kvz_Riclassificato\".\"CodRiclassificato\" AND p.\"Mese\" <= \"Kvz_Riclassificato\".\"Mese\") WHERE "
+				   "\"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND \"TipoDatoPianoBase\" = ? AND (") +
+		   szCondizione + ")";
+}
+
+// Column 9 of one code of a model, from a month on: for the rows procedures other than the run
+// write (the drivers' shares, the values from outside), after they wrote them. The data kind is
+// its plain value, as both records hold it.
 inline void RiportaValore9(SqlSession* pSessione, const DataInt& aEsercizio, const DataStr& aModello, DWORD nTipoDato,
 						   const DataStr& aCodice, int nDalMese)
 {
 	const DataLng tipo(static_cast<long>(nTipoDato));
 	const DataInt dal(nDalMese);
-	pSessione->ExecuteSQL(
-		"UPDATE \"Kvz_Riclassificato\" SET \"Valore9\" = (SELECT SUM(p.\"Valore\") FROM \"Kvz_Riclassificato\" p WHERE "
-		"p.\"Esercizio\" = \"Kvz_Riclassificato\".\"Esercizio\" AND p.\"ModelloRiclassific\" = "
-		"\"Kvz_Riclassificato\".\"ModelloRiclassific\" AND p.\"TipoDatoPianoBase\" = "
-		"\"Kvz_Riclassificato\".\"TipoDatoPianoBase\" AND p.\"CodRiclassificato\" = "
-		"\"Kvz_Riclassificato\".\"CodRiclassificato\" AND p.\"Mese\" <= \"Kvz_Riclassificato\".\"Mese\") WHERE "
-		"\"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND \"TipoDatoPianoBase\" = ? AND \"CodRiclassificato\" = ? "
-		"AND \"Mese\" >= ?",
-		{&aEsercizio, &aModello, &tipo, &aCodice, &dal});
+	pSessione->ExecuteSQL(AggiornaValore9("\"CodRiclassificato\" = ? AND \"Mese\" >= ?"),
+						  {&aEsercizio, &aModello, &tipo, &aCodice, &dal});
 }
 
 }  // namespace kvzdocuments
