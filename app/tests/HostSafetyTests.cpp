@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -42,8 +42,9 @@ enum class Input
 	Terminal,  // a pseudo-terminal nobody types on
 };
 
-// kvz started in the background, its output going to a log the test reads, its input closed
-// or a pseudo-terminal the test may type on; killed if still running at the end.
+// kvz started in the background, its output going to a pipe the test drains, its input closed
+// or a pseudo-terminal the test may type on; killed if still running at the end. The pipe holds
+// kvz back when the test is not reading, so a run cannot get far past the text a test waits for.
 class KvzProcess
 {
 public:
@@ -56,9 +57,6 @@ public:
 
 	KvzProcess(const std::vector<std::string>& args, Options options)
 	{
-		static std::atomic<int> counter{0};
-		m_Log = fs::temp_directory_path() /
-				("kvz-host-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".log");
 		if (options.input == Input::Terminal)
 		{
 			m_Terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -66,15 +64,18 @@ public:
 			::grantpt(m_Terminal);
 			::unlockpt(m_Terminal);
 		}
+		int out[2] = {-1, -1};
+		EXPECT_EQ(::pipe(out), 0);
 		m_Pid = ::fork();
 		if (m_Pid == 0)
 		{
 			const int stdinFd =
 				m_Terminal >= 0 ? ::open(::ptsname(m_Terminal), O_RDWR) : ::open("/dev/null", O_RDONLY);
-			const int out = ::open(m_Log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
 			::dup2(stdinFd, 0);
-			::dup2(out, 1);
-			::dup2(out, 2);
+			::dup2(out[1], 1);
+			::dup2(out[1], 2);
+			::close(out[0]);
+			::close(out[1]);
 			::signal(SIGINT, SIG_DFL);
 			// Every progress line: the tests follow the work by them.
 			::setenv("KVZ_PROGRESS_EVERY", "0", 1);
@@ -93,6 +94,9 @@ public:
 			::execv(KVZ_PROGRAM, argv.data());
 			::_exit(127);
 		}
+		::close(out[1]);
+		m_Out = out[0];
+		::fcntl(m_Out, F_SETFL, ::fcntl(m_Out, F_GETFL) | O_NONBLOCK);
 	}
 	~KvzProcess()
 	{
@@ -103,15 +107,16 @@ public:
 		}
 		if (m_Terminal >= 0)
 			::close(m_Terminal);
-		fs::remove(m_Log);
+		if (m_Out >= 0)
+			::close(m_Out);
 	}
 	KvzProcess(const KvzProcess&) = delete;
 	KvzProcess& operator=(const KvzProcess&) = delete;
 
-	std::string Output() const
+	std::string Output()
 	{
-		std::ifstream f(m_Log);
-		return std::string(std::istreambuf_iterator<char>(f), {});
+		Drain();
+		return m_Output;
 	}
 	// Waits until the output holds the text; false when kvz ended first, or after two minutes.
 	bool WaitFor(const std::string& text)
@@ -137,6 +142,7 @@ public:
 		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
 		while (!Ended())
 		{
+			Drain();
 			if (std::chrono::steady_clock::now() > deadline)
 				::kill(m_Pid, SIGKILL);
 			std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -145,6 +151,15 @@ public:
 	}
 
 private:
+	// Reads what the pipe holds now; a process kvz started may keep it open, so no wait for its end.
+	void Drain()
+	{
+		char buffer[65536];
+		ssize_t n = 0;
+		while ((n = ::read(m_Out, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+			if (n > 0)
+				m_Output.append(buffer, static_cast<size_t>(n));
+	}
 	bool Ended()
 	{
 		if (!m_bEnded && ::waitpid(m_Pid, &m_Status, WNOHANG) == m_Pid)
@@ -152,7 +167,8 @@ private:
 		return m_bEnded;
 	}
 
-	fs::path m_Log;
+	int m_Out = -1;
+	std::string m_Output;
 	int m_Terminal = -1;
 	pid_t m_Pid = -1;
 	int m_Status = 0;
