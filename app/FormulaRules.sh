@@ -161,7 +161,7 @@ case_macro() {
   fresh
   q "INSERT INTO Kvz_AnagMacro (Esercizio, ModelloRiclassific, NomeMacro, Formula) VALUES (2026, 'CE', 'MM', '_ACQUISTI+_SERVIZI')"
   try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --add-row "$righe" \
-    "--cell=$righe:15:Codice=DM" "--cell=$righe:15:Formula=__MM*2" --save
+    "--cell=$righe:16:Codice=DM" "--cell=$righe:16:Formula=__MM*2" --save
   expect_rc 0
   try open $docs.DModelliRiclassific --find --set ModelloRiclassific=SP --save --edit --add-row "$righe" \
     "--cell=$righe:16:Codice=MD" "--cell=$righe:16:Formula=0-__DEBOPER" --add-row "$righe" \
@@ -274,6 +274,11 @@ case_ratio_warning() {
   fresh
   try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
     "--cell=$righe:Codice=MC:Descrizione=Margine" --save
+  expect_rc 0
+  not_said "divide per"
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
+    "--cell=$righe:Codice=CPA:Formula=_RPE/_ADDETTI" "--cell=$righe:Codice=CPA:DividendoPerProgr=" \
+    "--cell=$righe:Codice=CPA:DivisorePerProgr=" --save
   said "la riga con codice CPA divide per _ADDETTI senza dividendo e divisore per progressivo"
   not_said "la riga con codice MOLP divide"
   try open $docs.DModelliRiclassific --find --set ModelloRiclassific=PRD --save --edit \
@@ -283,12 +288,12 @@ case_ratio_warning() {
 
 # A ratio's figure over a range is its formula applied to its dividend's and divisor's over the
 # range: a percentage of CE's EBIT over the value of production stays a percentage from January
-# to June, as the explosion's last line gives it.
+# to June, as the explosion's last line and the comparison's columns give it.
 case_ratio_range() {
   fresh
   try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --add-row "$righe" \
-    "--cell=$righe:15:Codice=ROP" "--cell=$righe:15:Formula=_RRO/_RVP*100" "--cell=$righe:15:DividendoPerProgr=RO" \
-    "--cell=$righe:15:DivisorePerProgr=VP" --save
+    "--cell=$righe:16:Codice=ROP" "--cell=$righe:16:Formula=_RRO/_RVP*100" "--cell=$righe:16:DividendoPerProgr=RO" \
+    "--cell=$righe:16:DivisorePerProgr=VP" --save
   expect_rc 0
   run_model CE
   expect_rc 0
@@ -303,6 +308,16 @@ case_ratio_range() {
     WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND Mese <= 6")
   [[ $(awk -v g="$got" 'BEGIN { printf "%d", g * 100 + (g < 0 ? -0.5 : 0.5) }') == "$expected" ]] ||
     fail "ROP from January to June: $got, expected $expected hundredths of a percent"
+  try --report-dir out --report-format csv open $docs.BDComparazioneRiclassific --set COMPARA_MODELLO_1=CE \
+    --set COMPARA_MESE_A_1=6 --set COMPARA_MODELLO_2=CE --set COMPARA_MESE_A_2=6 --run
+  expect_rc 0
+  csv=$(sed -n 's/.*Report written: \(\S*\.csv\).*/\1/p' <<<"$out" | tail -n 1)
+  [[ -f $csv ]] || { fail "no comparison written"; return; }
+  local term
+  for term in 3 4; do
+    got=$(awk -F';' -v c=$term '$1 == "ROP" { r = $c; gsub(/,/, ".", r); printf "%d", r * 100 + (r < 0 ? -0.5 : 0.5) }' "$csv")
+    [[ $got == "$expected" ]] || fail "the comparison's ROP, column $term: $got hundredths, expected $expected"
+  done
 }
 
 # A row of a model run by grouping explodes as the run computed it: PRD's EBITDA in June reads

@@ -248,7 +248,7 @@ case_extra_code_delete() {
   checked "the delete of ADDETTI"
   stored "$letti" "$prima"
   try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
-    --cell "$righe:Codice=CPA:Formula=_RPE/_ADDETTI*2" --save
+    --cell "$righe:Codice=ADD:Formula=_ADDETTI*2" --save
   checked "CE saved while its symbol ADDETTI reads no code"
   stored "$letti" "$prima"
   try open $docs.DCodExtracont --new --set Codice=ADDETTI --set=Descrizione=Addetti --cell=Mesi:1:Formula=10 --save

@@ -90,9 +90,7 @@ std::optional<Stored> StoredResult(int year, const CString& model, const CString
 		FilterEqual(rows, "pEs", row.f_Esercizio, DataInt(year));
 		FilterEqual(rows, "pMod", row.f_ModelloRiclassific, DataStr(model));
 		for (rows.Query(); !rows.IsEOF(); rows.MoveNext())
-			progressives[row.f_CodRiclassificato.GetString()] = {
-				row.f_SegnoDaApplicare.GetString(), row.f_CodRiclDividendoProgr.GetString(),
-				row.f_CodRiclDivisoreProgr.GetString(), row.f_Formula.GetString()};
+			progressives[row.f_CodRiclassificato.GetString()] = kvzdocuments::ProgressivoDellaRiga(row);
 		rows.Close();
 		kvzdocuments::ProgressiviCalcolati computed(progressives, running);
 		return Stored{it->second.values[static_cast<size_t>(month)], computed.Valore(code), computed.IsRapporto(code)};

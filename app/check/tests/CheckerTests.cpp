@@ -261,7 +261,7 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
          {{"DELETE FROM Kvz_CodExtracontabili WHERE Esercizio = 2026 AND CodExtracont = ?", {std::string("ADDETTI")}},
           {"UPDATE Kvz_RiclassificazioneRighe SET Formula = ? WHERE Esercizio = 2026 AND ModelloRiclassific = ? AND "
            "CodRiclassificato = ?",
-           {std::string("_RPE"), std::string("CE"), std::string("CPA")}}},
+           {std::string("32"), std::string("CE"), std::string("ADD")}}},
          "orphan-counter", "ADDETTI", "CE", -1},
         {"base-plan rows without their header",
          {{"DELETE FROM Kvz_PianoBaseT WHERE Esercizio = 2026 AND ContoKvz = ? AND CentroCommessa = ''",

@@ -315,10 +315,7 @@ DataMon BDStampaRiclassificatoDoc::CalcolaValoreCodice(const DataStr& aModello, 
 			r.Open(FALSE);
 			r.Select(riga.f_CodRiclassificato);
 			r.Select(riga.f_TipoRiga);
-			r.Select(riga.f_SegnoDaApplicare);
-			r.Select(riga.f_CodRiclDividendoProgr);
-			r.Select(riga.f_CodRiclDivisoreProgr);
-			r.Select(riga.f_Formula);
+			kvzdocuments::SelezionaProgressivo(r, riga);
 			r.AddParam("p1", riga.f_Esercizio);
 			r.AddFilterColumn(riga.f_Esercizio);
 			r.AddParam("p2", riga.f_ModelloRiclassific);
@@ -332,9 +329,7 @@ DataMon BDStampaRiclassificatoDoc::CalcolaValoreCodice(const DataStr& aModello, 
 					tipi[riga.f_CodRiclassificato.GetString()] = nTipo;
 				if (nTipo != kTipoRigaEsclusa && !riga.f_CodRiclDividendoProgr.IsEmpty() &&
 					!riga.f_CodRiclDivisoreProgr.IsEmpty())
-					progressivi[riga.f_CodRiclassificato.GetString()] = {
-						riga.f_SegnoDaApplicare.GetString(), riga.f_CodRiclDividendoProgr.GetString(),
-						riga.f_CodRiclDivisoreProgr.GetString(), riga.f_Formula.GetString()};
+					progressivi[riga.f_CodRiclassificato.GetString()] = kvzdocuments::ProgressivoDellaRiga(riga);
 			}
 			r.Close();
 

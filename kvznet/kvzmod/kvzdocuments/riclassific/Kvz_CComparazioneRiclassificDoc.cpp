@@ -589,9 +589,7 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 		table.Open();
 		table.Select(riga.f_CodRiclassificato);
 		table.Select(riga.f_TipoRiga);
-		table.Select(riga.f_SegnoDaApplicare);
-		table.Select(riga.f_CodRiclDividendoProgr);
-		table.Select(riga.f_CodRiclDivisoreProgr);
+		kvzdocuments::SelezionaProgressivo(table, riga);
 		table.AddParam("pEsercizio", riga.f_Esercizio);
 		table.AddFilterColumn(riga.f_Esercizio);
 		table.AddParam("pModello", riga.f_ModelloRiclassific);
@@ -603,9 +601,7 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 			if (n == 0)
 				tipi[riga.f_CodRiclassificato.GetString().str()] = riga.f_TipoRiga;
 			if (riga.f_TipoRiga.GetItemValue() != kTipoRigaEsclusa)
-				progressivi[n][riga.f_CodRiclassificato.GetString()] = {riga.f_SegnoDaApplicare.GetString(),
-																		riga.f_CodRiclDividendoProgr.GetString(),
-																		riga.f_CodRiclDivisoreProgr.GetString()};
+				progressivi[n][riga.f_CodRiclassificato.GetString()] = kvzdocuments::ProgressivoDellaRiga(riga);
 		}
 		table.Close();
 	}

@@ -372,10 +372,7 @@ BOOL Kvz_CStampaReportRiclassificDoc::EstraiRisultati(const DataStr& aCodice, BO
 			SqlTable m(&riga, GetReadOnlySqlSession(), this);
 			m.Open(FALSE);
 			m.Select(riga.f_CodRiclassificato);
-			m.Select(riga.f_SegnoDaApplicare);
-			m.Select(riga.f_CodRiclDividendoProgr);
-			m.Select(riga.f_CodRiclDivisoreProgr);
-			m.Select(riga.f_Formula);
+			kvzdocuments::SelezionaProgressivo(m, riga);
 			m.AddParam("p7", riga.f_Esercizio);
 			m.AddFilterColumn(riga.f_Esercizio);
 			m.AddParam("p8", riga.f_ModelloRiclassific);
@@ -386,9 +383,7 @@ BOOL Kvz_CStampaReportRiclassificDoc::EstraiRisultati(const DataStr& aCodice, BO
 			m.SetParamValue("p8", aCodice);
 			m.SetParamValue("p12", DataEnum(E_KVZ_TIPORIGA, kTipoRigaEsclusa));
 			for (m.Query(); !m.IsEOF(); m.MoveNext())
-				e.m_RigheModello[riga.f_CodRiclassificato.GetString()] = {
-					riga.f_SegnoDaApplicare.GetString(), riga.f_CodRiclDividendoProgr.GetString(),
-					riga.f_CodRiclDivisoreProgr.GetString(), riga.f_Formula.GetString()};
+				e.m_RigheModello[riga.f_CodRiclassificato.GetString()] = kvzdocuments::ProgressivoDellaRiga(riga);
 			m.Close();
 		}
 	}

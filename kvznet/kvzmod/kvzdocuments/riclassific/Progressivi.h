@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRighe.h"
 #include "platform/mfc/CString.h"
 #include "platform/plvgeneric/DataObj.h"
+#include "platform/plvoledb/SqlTable.h"
 #include "platform/plvparser/Expression.h"
 #include "platform/plvparser/SymTable.h"
 
@@ -27,6 +29,22 @@ struct ProgressivoCodice
 	// Its figures are quotients: any sign other than "+", "-", "*" divides.
 	bool IsRapporto() const { return IsDefinito() && segno != "+" && segno != "-" && segno != "*"; }
 };
+
+// The columns of a model's row that make its progressive, and the progressive they make: every
+// report reads a row's progressive through these two, its formula with it.
+inline void SelezionaProgressivo(SqlTable& tabella, const Kvz_TRiclassificazioneRighe& riga)
+{
+	tabella.Select(riga.f_SegnoDaApplicare);
+	tabella.Select(riga.f_CodRiclDividendoProgr);
+	tabella.Select(riga.f_CodRiclDivisoreProgr);
+	tabella.Select(riga.f_Formula);
+}
+
+inline ProgressivoCodice ProgressivoDellaRiga(const Kvz_TRiclassificazioneRighe& riga)
+{
+	return {riga.f_SegnoDaApplicare.GetString(), riga.f_CodRiclDividendoProgr.GetString(),
+			riga.f_CodRiclDivisoreProgr.GetString(), riga.f_Formula.GetString()};
+}
 
 class ProgressiviCalcolati
 {
