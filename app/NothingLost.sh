@@ -306,7 +306,7 @@ case_copy_before_save() {
   expect_rc 0
   [[ $(sed -n '/List Simboli definiti/,/List Macro/p' <<<"$out") == "$elenco_ce" ]] ||
     fail "the copy's editor lists other symbols than CE's: $(grep -A3 'List Simboli' <<<"$out")"
-  [[ $elenco_ce == *"(28 lines)"* ]] || fail "CE's editor lists not its 28 symbols"
+  [[ $elenco_ce == *"(29 lines)"* ]] || fail "CE's editor lists not its 29 symbols"
   try "${copia[@]}" --dblclick "$righe:Codice=VP:Formula" --select "Simboli definiti=13" --press "Proprieta' del simbolo"
   expect_rc 1
   said "Il simbolo VENDITE viene dalla copia del modello"
@@ -316,7 +316,7 @@ case_copy_before_save() {
   expect_rc 0
   said "Nome simbolo:                            VENDITE"
   grep -q "Dal conto: *30 " <<<"$out" || fail "the saved copy's VENDITE has not CE's accounts"
-  stored "$simboli" 28
+  stored "$simboli" 29
 }
 
 # An extra-accounting code copied with its symbols: the code's save writes them; left unsaved, or

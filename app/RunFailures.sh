@@ -141,7 +141,7 @@ case_deleted_model() {
   said "Cancellare il modello CE dell'esercizio 2026 con i suoi risultati? I simboli dei modelli "
   said "CDCCOM, SIN, SP leggono i suoi risultati"
   said "kvz: no answer, the question is cancelled"
-  stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CE'" 168
+  stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CE'" 180
   try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --delete
   expect_rc 0
   stored "SELECT COUNT(*) FROM Kvz_RiclassificazioneTesta WHERE ModelloRiclassific = 'CE'" 0
