@@ -407,9 +407,37 @@ case_split_shares() {
   stored "SELECT COUNT(*) FROM Kvz_BudgetT WHERE ContoKvz = '2001001' AND CentroCommessa = 'PRD'" 0
 }
 
+# An account linked elsewhere by the balance-sheet assignment: what its adjustments carried into
+# the balance sheet goes with the link, off the account linked before and its levels, onto the
+# new one and its levels; a link cleared takes it off.
+case_link_move() {
+  fresh
+  local g="Conti patrimoniali"
+  local rateo="SELECT t.ContoKvz, CAST(r.ImportoRateo AS INTEGER) FROM Kvz_PianoBaseR r JOIN Kvz_PianoBaseT t
+    ON t.IDPianoBase = r.IDPianoBase WHERE t.Esercizio = 2026 AND t.ContoKvz IN ('02', '0201', '0201001', '0202', '0202001')
+    AND t.CentroCommessa = '' AND r.Mese = 12 ORDER BY t.ContoKvz"
+  assign() {
+    try open KvzNet.KvzMod.KvzBatch.AssegnaContoPatrim --add-row "$g" "--cell=$g:1:DalConto=2001001" \
+      "--cell=$g:1:AlConto=2001001" "--cell=$g:1:ContoPatrimoniale=$1" --run
+  }
+  assign 0201001
+  checked "2001001 linked to 0201001"
+  try --answer "Le salvo?=yes" --answer "cancellarli?=yes" open $docs.BDSelezAssestamento \
+    --dblclick "Conti:Conto Kvz=2001001" "--set=Importo totale=1800" --press "&Ripartizione" --close
+  checked "2001001 adjusted by 1800 over the year"
+  stored "$rateo" $'02 1800\n0201 1800\n0201001 1800\n0202 0\n0202001 0'
+  assign 0202001
+  checked "2001001 linked to 0202001"
+  stored "$rateo" $'02 1800\n0201 0\n0201001 0\n0202 1800\n0202001 1800'
+  assign ""
+  checked "2001001's link cleared"
+  stored "$rateo" $'02 0\n0201 0\n0201001 0\n0202 0\n0202001 0'
+}
+
 cases=("$@")
 ((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers budget_parent_delete account_delete
-  centre_remove extra_code_delete row_mistyped codes_in_use plan_delete monthly_balances split_shares)
+  centre_remove extra_code_delete row_mistyped codes_in_use plan_delete monthly_balances split_shares
+  link_move)
 for case in "${cases[@]}"; do
   "case_$case"
 done

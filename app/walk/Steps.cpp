@@ -90,7 +90,7 @@ const std::vector<StepKind>& StepKinds()
         {"monthly-balances-account", 1, nullptr},
         {"duplicate-year", 2, nullptr},
         {"assign-balance-sheet", 2, nullptr},
-        {"assign-balance-sheet-adjusted", 1, "the balance-sheet assignment leaves an account's adjustments on the account linked before"},
+        {"assign-balance-sheet-adjusted", 1, nullptr},
         {"extra-codes-import", 2, nullptr},
         {"symbols-explosion", 2, nullptr},
         {"drivers-new", 2, nullptr},

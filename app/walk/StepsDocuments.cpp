@@ -310,8 +310,8 @@ bool Generator::BuildDocument(const std::string& kind, const Company& company, S
     }
     if (kind == "assign-balance-sheet" || kind == "assign-balance-sheet-adjusted") {
         // An economic account given the balance-sheet account it settles into: one without
-        // adjustments (or with, whose adjustments stay on the account linked before); now and then
-        // one that is no account (refused).
+        // adjustments, or with (what they carried moves to the new account); now and then one
+        // that is no account (refused).
         auto economic = Texts(company, std::string("SELECT c.ContoKvz FROM Kvz_AnagConti c WHERE c.Esercizio = ? AND c.UltimoLivelloRaggrupp % 65536 = 1 "
                                                    "AND c.TipoConto % 65536 = 0 AND ") +
                                            (kind == "assign-balance-sheet" ? "NOT " : "") +

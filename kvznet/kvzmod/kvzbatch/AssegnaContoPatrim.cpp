@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "kvznet/kvzmod/kvzcomponents/Kvz_ContoPadre.h"
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TParametri.h"
 #include "platform/erp/erpbasedbl/TChartOfAccounts.h"
 #include "platform/erp/erpbasedbl/TLedgers.h"
 #include "platform/plvgeneric/Application.h"
@@ -237,6 +239,13 @@ int Kvz_AssegnaContoPatrimDoc::Assegna()
 		}
 		TRChartOfAccounts pdc(this);
 		TRLedgers mastri(this);
+		Kvz_TParametri parametri;
+		{
+			Kvz_TRParametri lettore(this);
+			lettore.SetSqlSession(GetUpdatableSqlSession());
+			if (lettore.FindRecord() == TableReader::FOUND)
+				parametri = *lettore.GetRecord();
+		}
 		for (int i = 0; i < m_pDBT->GetSize() && !GetScheduler()->IsAborted(); ++i)
 		{
 			const Kvz_TEnhRaggruppPdC* pRiga = m_pDBT->GetRiga(i);
@@ -279,10 +288,14 @@ int Kvz_AssegnaContoPatrimDoc::Assegna()
 
 				if (aggConti.FindRecord(esercizio, rec.f_Conto, FALSE) == TableReader::FOUND)
 				{
+					const Kvz_TAnagContiKvz prima = *aggConti.GetRecord();
 					aggConti.GetRecord()->f_ContoCollegato = pRiga->f_ContoPatrimoniale;
 					if (!aggConti.UpdateRecord())
 						throw SqlException(CString::Formatted("Il conto %s dell'esercizio %d non è stato aggiornato.",
 															  strConto.GetString(), int(esercizio)));
+					// What the account's adjustments carried into the balance sheet follows the link.
+					Kvz_SpostaCollegamento(GetUpdatableSqlSession(), this, prima, aggConti.GetRecord()->f_ContoCollegato,
+										   parametri);
 				}
 				++nAggiornati;
 			}

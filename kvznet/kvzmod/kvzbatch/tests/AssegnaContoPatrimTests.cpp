@@ -1,6 +1,8 @@
 #include "kvznet/kvzmod/kvzbatch/AssegnaContoPatrim.h"
 #include "kvznet/kvzmod/kvzbatch/tests/BatchFixture.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseTesta.h"
 
 namespace {
 
@@ -160,6 +162,118 @@ TEST_F(AssegnaContoPatrim, AWriteErrorOrAFailedCommitKeepsNothing)
 	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione non registrata: nessuna modifica salvata.");
 	EXPECT_EQ(Patrimoniali(), prima);
 	EXPECT_FALSE(m_pConn->IsInTransaction());
+}
+
+// The economic account 2001, linked to the branch 0101 with its sign inverted, adjusted by 100 in
+// January and 50 in March: its adjustments from January carried, as its saves leave them, into
+// 010101 (the branch's first lowest-level account), 0101 and the ledger 01. The branch 0102 (its
+// account 010201) holds nothing of it.
+class AssegnaContoAssestato : public AssegnaContoPatrim
+{
+protected:
+	void SetUp() override
+	{
+		AssegnaContoPatrim::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		Piano();
+		Conto("0102", TRUE, "Crediti");
+		Raggruppamento("0102", 2);
+		ParametriModulo(2, 2, 3);
+		for (const char* conto : {"01", "0101", "010101", "0102", "010201"})
+		{
+			Kvz_TAnagContiKvz c;
+			c.f_Esercizio = 2026;
+			c.f_ContoKvz = conto;
+			c.f_TipoConto = DataEnum(E_TIPOCONTO, 1);
+			Insert(c);
+		}
+		Kvz_TUAnagContiKvz conti;
+		ASSERT_EQ(conti.FindRecord(DataInt(2026), DataStr("2001"), TRUE), TableReader::FOUND);
+		conti.GetRecord()->f_ContoCollegato = "0101";
+		conti.GetRecord()->f_InversioneSegno = TRUE;
+		ASSERT_TRUE(conti.UpdateRecord());
+		PianoBase("2001", false);
+		for (const char* conto : {"01", "0101", "010101"})
+			PianoBase(conto, true, -1.0);
+		PianoBase("0102", false, 0.0);
+		PianoBase("010201", false, 0.0);
+	}
+	// An account's own base plan of 2026: 100 in January and 50 in March, or their running sums
+	// from January, times segno.
+	void PianoBase(const char* conto, bool bDaGennaio, double segno = 1.0)
+	{
+		Kvz_TPianoBaseTesta t;
+		t.f_IDPianoBase = ++m_nId;
+		t.f_Esercizio = 2026;
+		t.f_ContoKvz = conto;
+		Insert(t);
+		for (int m = 1; m <= 12; ++m)
+		{
+			Kvz_TPianoBaseRighe r;
+			r.f_IDPianoBase = m_nId;
+			r.f_Mese = m;
+			r.f_Esercizio = 2026;
+			r.f_ContoKvz = conto;
+			r.f_SaldoContabile = 1000.0;
+			const double rateo = bDaGennaio ? (m < 3 ? 100.0 : 150.0) : (m == 1 ? 100.0 : m == 3 ? 50.0 : 0.0);
+			r.f_ImportoRateo = rateo * segno;
+			r.f_TotaleAssestato = r.f_SaldoContabile + r.f_ImportoRateo;
+			Insert(r);
+		}
+	}
+	// Each balance-sheet account's adjustments of February and of December, then the number of
+	// rows whose total is not their balance plus their adjustment.
+	std::string Ratei()
+	{
+		return Joined("SELECT ContoKvz, CAST(ImportoRateo AS INTEGER) FROM Kvz_PianoBaseR WHERE Mese IN (2, 12) "
+					  "AND ContoKvz <> '2001' ORDER BY ContoKvz, Mese",
+					  ":") +
+			   " " + std::to_string(Count("SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE ABS(TotaleAssestato - "
+										  "SaldoContabile - ImportoRateo) > 0.001"));
+	}
+	long m_nId = 0;
+};
+
+// Linked elsewhere, the account takes what it carried with it: off the branch linked before and
+// its levels, onto the new branch's first lowest-level account and its levels, in the run's
+// transaction (a run that fails half-way leaves it where it was); cleared, it takes it off.
+TEST_F(AssegnaContoAssestato, ALinkMovedTakesWhatTheAccountsAdjustmentsCarried)
+{
+	const std::string prima = Ratei();
+	EXPECT_EQ(prima, "01:-100 01:-150 0101:-100 0101:-150 010101:-100 010101:-150 0102:0 0102:0 010201:0 010201:0 0");
+	RefusingTriggerWhen("KvzTestRifiuta", "BEFORE UPDATE", "Kvz_PianoBaseR", "NEW.ContoKvz = '0102'", "mese rifiutato");
+	{
+		FormDriver form = Apri();
+		Riga(form, "2001", "2001", "0102");
+		EXPECT_FALSE(form.RunBatch());
+	}
+	EXPECT_TRUE(WasShown("mese rifiutato"));
+	EXPECT_EQ(Ratei(), prima);
+	EXPECT_EQ(Collegato(2026), "0101");
+	DropTrigger("KvzTestRifiuta", "Kvz_PianoBaseR");
+
+	{
+		FormDriver form = Apri();
+		Riga(form, "2001", "2001", "0102");
+		ASSERT_TRUE(form.RunBatch());
+	}
+	EXPECT_EQ(Collegato(2026), "0102");
+	EXPECT_EQ(Ratei(), "01:-100 01:-150 0101:0 0101:0 010101:0 010101:0 0102:-100 0102:-150 010201:-100 010201:-150 0");
+	// The same link again moves nothing.
+	{
+		FormDriver form = Apri();
+		Riga(form, "2001", "2001", "0102");
+		ASSERT_TRUE(form.RunBatch());
+	}
+	EXPECT_EQ(Ratei(), "01:-100 01:-150 0101:0 0101:0 010101:0 010101:0 0102:-100 0102:-150 010201:-100 010201:-150 0");
+	{
+		FormDriver form = Apri();
+		Riga(form, "2001", "2001", "");
+		ASSERT_TRUE(form.RunBatch());
+	}
+	EXPECT_EQ(Collegato(2026), "");
+	EXPECT_EQ(Ratei(), "01:0 01:0 0101:0 0101:0 010101:0 010101:0 0102:0 0102:0 010201:0 010201:0 0");
 }
 
 TEST_F(AssegnaContoPatrim, WithoutTheHostsCodeStructureNothingIsWritten)

@@ -13,6 +13,7 @@
 #include "kvznet/kvzmod/kvzdbl/KvzDblInterface.h"
 #include "kvznet/kvzmod/kvzbatch/ImportaSaldi.h"
 #include "kvznet/kvzmod/kvzbatch/InitRaggruppPdC.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TParametri.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRaggruppPdC.h"
 #include "platform/erp/erpbasedbl/CompanyInfo.h"
 #include "platform/erp/erpbasedbl/TChartOfAccounts.h"
@@ -104,6 +105,18 @@ protected:
 			if (lens[k])
 				p.f_SegmentName[k] = CString::Formatted("Seg%d", k + 1);
 		}
+		Insert(p);
+	}
+	// The module's own code structure: ledger of 2, segments given (0: none).
+	void ParametriModulo(int seg1, int seg2 = 0, int seg3 = 0)
+	{
+		Kvz_TParametri p;
+		p.f_IDParam = 1;
+		p.f_LenMastro = 2;
+		p.f_NrSegmenti = (seg1 > 0) + (seg2 > 0) + (seg3 > 0);
+		p.f_LenSeg1 = seg1;
+		p.f_LenSeg2 = seg2;
+		p.f_LenSeg3 = seg3;
 		Insert(p);
 	}
 	void Mastro(const char* code, WORD type, const char* descr = "Mastro")

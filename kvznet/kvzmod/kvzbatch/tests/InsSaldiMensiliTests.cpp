@@ -531,13 +531,7 @@ TEST_F(InsSaldiMensili, TheTotalsCountEachAmountOnceAtTheLowestLevelShown)
 // level above it (a level missing from the year passed over), and one typed on a level is refused.
 TEST_F(InsSaldiMensili, ALeafsBalanceMovesTheLevelsAboveIt)
 {
-	Kvz_TParametri par;
-	par.f_IDParam = 1;
-	par.f_LenMastro = 2;
-	par.f_LenSeg1 = 2;
-	par.f_LenSeg2 = 1;
-	par.f_LenSeg3 = 2;
-	Insert(par);
+	ParametriModulo(2, 1, 2);
 	// 30 > 3001 > (30010, missing) > 3001001, 3001002, and 3001003 without a plan yet.
 	Conto(2026, "30", 0, 4, "Ricavi");
 	Conto(2026, "3001", 0, 4, "Vendite", "30");

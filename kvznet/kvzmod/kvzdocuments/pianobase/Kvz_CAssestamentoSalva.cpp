@@ -15,7 +15,7 @@
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CAssestamentoDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CAssestamentoInterno.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CSelezAssestamentoDoc.h"
-#include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_ContoPadre.h"
+#include "kvznet/kvzmod/kvzcomponents/Kvz_ContoPadre.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/FormatHelpers.h"
 #include "platform/plvgeneric/Interaction.h"

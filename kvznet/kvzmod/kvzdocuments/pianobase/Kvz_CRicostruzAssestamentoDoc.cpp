@@ -9,7 +9,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRigaDett.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CentroDelConto.h"
-#include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_ContoPadre.h"
+#include "kvznet/kvzmod/kvzcomponents/Kvz_ContoPadre.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvgenlib/CParsedCtrl.h"

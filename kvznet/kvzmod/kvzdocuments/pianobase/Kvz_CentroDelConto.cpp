@@ -15,7 +15,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseTesta.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CBudgetDoc.h"
-#include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_ContoPadre.h"
+#include "kvznet/kvzmod/kvzcomponents/Kvz_ContoPadre.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvoledb/SqlTable.h"
 

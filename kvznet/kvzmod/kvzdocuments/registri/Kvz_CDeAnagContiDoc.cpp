@@ -25,7 +25,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRipartizioniAssestamento.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CBudgetDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CentroDelConto.h"
-#include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_ContoPadre.h"
+#include "kvznet/kvzmod/kvzcomponents/Kvz_ContoPadre.h"
 #include "platform/erp/erpledgerdbl/TCostCenters.h"
 #include "platform/erp/erpledgerdbl/TJobs.h"
 #include "platform/plvgeneric/Application.h"

@@ -1,4 +1,4 @@
-#include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_ContoPadre.h"
+#include "kvznet/kvzmod/kvzcomponents/Kvz_ContoPadre.h"
 
 #include <map>
 #include <set>
@@ -175,15 +175,23 @@ void CaricaCollegato(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiK
 		Cambia(pSessione, pDoc, aEconomico.f_Esercizio, c, aMesi);
 }
 
+// An economic account's adjustments of the months, times segno, on the balance-sheet accounts a
+// link feeds.
+void CaricaNelCollegamento(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
+						   const DataStr& aCollegato, const std::map<int, std::pair<double, double>>& aMesi,
+						   double segno, const Kvz_TParametri& aParametri)
+{
+	if (aConto.f_TipoConto == DataEnum(E_TIPOCONTO, 1) || aCollegato.IsEmpty())
+		return;
+	for (const auto& [codice, foglia] : Kvz_ContiAlimentati(pSessione, pDoc, aConto.f_Esercizio, aCollegato, aParametri))
+		CaricaCollegato(pSessione, pDoc, aConto, aMesi, foglia, segno, aParametri);
+}
+
 // An economic account's adjustments of the months taken off the balance-sheet accounts its link feeds.
 void TogliDalCollegato(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
 					   const std::map<int, std::pair<double, double>>& aMesi, const Kvz_TParametri& aParametri)
 {
-	if (aConto.f_TipoConto == DataEnum(E_TIPOCONTO, 1) || aConto.f_ContoCollegato.IsEmpty())
-		return;
-	for (const auto& [codice, foglia] :
-		 Kvz_ContiAlimentati(pSessione, pDoc, aConto.f_Esercizio, aConto.f_ContoCollegato, aParametri))
-		CaricaCollegato(pSessione, pDoc, aConto, aMesi, foglia, -1.0, aParametri);
+	CaricaNelCollegamento(pSessione, pDoc, aConto, aConto.f_ContoCollegato, aMesi, -1.0, aParametri);
 }
 }  // namespace
 
@@ -258,10 +266,17 @@ void Kvz_RiportaAiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagC
 	for (DataStr p = Kvz_CalcolaContoPadre(aConto.f_ContoKvz, aParametri); !p.IsEmpty();
 		 p = Kvz_CalcolaContoPadre(p, aParametri))
 		Cambia(pSessione, pDoc, anno, p, aVariazioni);
-	if (aConto.f_TipoConto == DataEnum(E_TIPOCONTO, 1) || aConto.f_ContoCollegato.IsEmpty())
+	CaricaNelCollegamento(pSessione, pDoc, aConto, aConto.f_ContoCollegato, aVariazioni, 1.0, aParametri);
+}
+
+void Kvz_SpostaCollegamento(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
+							const DataStr& aNuovoCollegato, const Kvz_TParametri& aParametri)
+{
+	if (aConto.f_ContoCollegato == aNuovoCollegato)
 		return;
-	for (const auto& [codice, foglia] : Kvz_ContiAlimentati(pSessione, pDoc, anno, aConto.f_ContoCollegato, aParametri))
-		CaricaCollegato(pSessione, pDoc, aConto, aVariazioni, foglia, 1.0, aParametri);
+	const std::map<int, std::pair<double, double>> mesi = Mesi(pSessione, pDoc, aConto.f_Esercizio, aConto.f_ContoKvz);
+	TogliDalCollegato(pSessione, pDoc, aConto, mesi, aParametri);
+	CaricaNelCollegamento(pSessione, pDoc, aConto, aNuovoCollegato, mesi, 1.0, aParametri);
 }
 
 void Kvz_TogliPianoDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
