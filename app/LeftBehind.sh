@@ -432,6 +432,13 @@ case_link_move() {
   assign ""
   checked "2001001's link cleared"
   stored "$rateo" $'02 0\n0201 0\n0201001 0\n0202 0\n0202001 0'
+  # The same through the accounts' register: the link given, then the sign turned.
+  try open $docs.DAnagConti --find --set ContoKvz=2001001 --save --edit --set ContoCollegato=0201001 --save
+  checked "2001001 linked to 0201001 in its register"
+  stored "$rateo" $'02 1800\n0201 1800\n0201001 1800\n0202 0\n0202001 0'
+  try open $docs.DAnagConti --find --set ContoKvz=2001001 --save --edit --set InversioneSegno=Si --save
+  checked "2001001's sign turned in its register"
+  stored "$rateo" $'02 -1800\n0201 -1800\n0201001 -1800\n0202 0\n0202001 0'
 }
 
 cases=("$@")

@@ -294,8 +294,7 @@ int Kvz_AssegnaContoPatrimDoc::Assegna()
 						throw SqlException(CString::Formatted("Il conto %s dell'esercizio %d non è stato aggiornato.",
 															  strConto.GetString(), int(esercizio)));
 					// What the account's adjustments carried into the balance sheet follows the link.
-					Kvz_SpostaCollegamento(GetUpdatableSqlSession(), this, prima, aggConti.GetRecord()->f_ContoCollegato,
-										   parametri);
+					Kvz_SpostaCollegamento(GetUpdatableSqlSession(), this, prima, *aggConti.GetRecord(), parametri);
 				}
 				++nAggiornati;
 			}

@@ -269,14 +269,16 @@ void Kvz_RiportaAiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagC
 	CaricaNelCollegamento(pSessione, pDoc, aConto, aConto.f_ContoCollegato, aVariazioni, 1.0, aParametri);
 }
 
-void Kvz_SpostaCollegamento(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
-							const DataStr& aNuovoCollegato, const Kvz_TParametri& aParametri)
+void Kvz_SpostaCollegamento(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aPrima,
+							const Kvz_TAnagContiKvz& aDopo, const Kvz_TParametri& aParametri)
 {
-	if (aConto.f_ContoCollegato == aNuovoCollegato)
+	if (aPrima.f_ContoCollegato == aDopo.f_ContoCollegato &&
+		static_cast<bool>(aPrima.f_InversioneSegno) == static_cast<bool>(aDopo.f_InversioneSegno) &&
+		aPrima.f_TipoConto == aDopo.f_TipoConto)
 		return;
-	const std::map<int, std::pair<double, double>> mesi = Mesi(pSessione, pDoc, aConto.f_Esercizio, aConto.f_ContoKvz);
-	TogliDalCollegato(pSessione, pDoc, aConto, mesi, aParametri);
-	CaricaNelCollegamento(pSessione, pDoc, aConto, aNuovoCollegato, mesi, 1.0, aParametri);
+	const std::map<int, std::pair<double, double>> mesi = Mesi(pSessione, pDoc, aPrima.f_Esercizio, aPrima.f_ContoKvz);
+	TogliDalCollegato(pSessione, pDoc, aPrima, mesi, aParametri);
+	CaricaNelCollegamento(pSessione, pDoc, aDopo, aDopo.f_ContoCollegato, mesi, 1.0, aParametri);
 }
 
 void Kvz_TogliPianoDaiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,

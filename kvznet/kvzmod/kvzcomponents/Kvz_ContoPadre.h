@@ -50,11 +50,13 @@ void Kvz_TogliAssestamentiCentro(SqlSession* pSessione, CObject* pDoc, const Kvz
 void Kvz_RiportaAiLivelli(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
 						  const Kvz_TParametri& aParametri, const std::map<int, std::pair<double, double>>& aVariazioni);
 
-// An economic account about to be linked elsewhere: its adjustments from January, which its
+// An economic account about to be linked elsewhere, or to pass its adjustments with the other
+// sign (aPrima as stored, aDopo as it will be): its adjustments from January, which its
 // adjustments' saves carried to the balance-sheet accounts its link feeds and the levels above
-// them, are taken off there and put on those the new link feeds, as the rebuild would have them.
-void Kvz_SpostaCollegamento(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aConto,
-							const DataStr& aNuovoCollegato, const Kvz_TParametri& aParametri);
+// them, are taken off there and put on those the new link feeds, by the new sign, as the rebuild
+// would have them.
+void Kvz_SpostaCollegamento(SqlSession* pSessione, CObject* pDoc, const Kvz_TAnagContiKvz& aPrima,
+							const Kvz_TAnagContiKvz& aDopo, const Kvz_TParametri& aParametri);
 
 // An account's own base plan, or some of its months (pMesi), about to go while the account
 // stays: their book balances and adjustments are taken off the levels above it, and an economic

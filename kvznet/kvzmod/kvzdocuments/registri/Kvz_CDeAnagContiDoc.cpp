@@ -541,7 +541,7 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 			return FALSE;
 		}
 	}
-	if (GetFormMode() == EDIT && !TogliCentriRimossi())
+	if (GetFormMode() == EDIT && (!TogliCentriRimossi() || !SpostaCollegamento()))
 		return FALSE;
 	// A share given or changed takes its part at once, whichever came first, the share or the
 	// account's figures.
@@ -572,6 +572,31 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 		return FALSE;
 	if (GetFormMode() == NEW)
 		SalvaDatiPrecedenti();
+	return TRUE;
+}
+
+BOOL Kvz_CDeAnagContiDoc::SpostaCollegamento()
+{
+	try
+	{
+		SqlSession* pSession = GetUpdatableSqlSession();
+		const Kvz_TAnagContiKvz* pConto = GetAnagConti();
+		Kvz_TRAnagContiKvz conti(this);
+		conti.SetSqlSession(pSession);
+		if (conti.FindRecord(pConto->f_Esercizio, pConto->f_ContoKvz) != TableReader::FOUND)
+			return TRUE;
+		const Kvz_TAnagContiKvz prima = *conti.GetRecord();
+		Kvz_TRParametri lettore(this);
+		lettore.SetSqlSession(pSession);
+		const Kvz_TParametri parametri =
+			lettore.FindRecord() == TableReader::FOUND ? *lettore.GetRecord() : Kvz_TParametri();
+		Kvz_SpostaCollegamento(pSession, this, prima, *pConto, parametri);
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError();
+		return FALSE;
+	}
 	return TRUE;
 }
 

@@ -149,6 +149,8 @@ private:
 	// once confirmed when they are in use (a question each, naming what they hold); FALSE: not
 	// confirmed, or refused with the reason.
 	BOOL TogliCentriRimossi();
+	// What the account's adjustments carried into the balance sheet follows a changed link or sign.
+	BOOL SpostaCollegamento();
 	void SalvaDatiPrecedenti();
 	// Queries the header cursor; the header's identifier or -1.
 	long TrovaTesta(const DataInt& aEsercizio, const DataStr& aConto, const DataEnum& aTipo, const DataStr& aCdcComm);
