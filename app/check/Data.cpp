@@ -81,7 +81,8 @@ SymbolMonths MonthsRead(const Row& d, int lastMonth) {
     const int op = d.E(18);
     const bool own = d.B(19);
     const int v = static_cast<int>(d.I(21));
-    const int to = d.B(22) && d.I(24) != 0 ? static_cast<int>(d.I(24)) : 12;
+    const bool closed = d.B(22) && d.I(24) != 0;  // else up to the calculation's month
+    const int to = closed ? static_cast<int>(d.I(24)) : 12;
     SymbolMonths s;
     for (int m = 1; m <= 12; ++m)
         for (int k = 1; k <= 12; ++k) {
@@ -103,7 +104,8 @@ SymbolMonths MonthsRead(const Row& d, int lastMonth) {
                 case 3: in = k == m && m < v; break;
                 case 4: in = k == m && m > v; break;
                 case 5: in = k == m && m != v; break;
-                default: in = (to == v ? k == v : k == m) && k >= v && k <= to; break;
+                // A closed range of one month is that month for every month computed.
+                default: in = (closed && to == v ? k == v : k == m) && k >= v && k <= to; break;
                 }
             }
             s.feed[static_cast<size_t>(m - 1)][static_cast<size_t>(k - 1)] = in;

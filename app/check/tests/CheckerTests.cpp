@@ -527,6 +527,8 @@ TEST(CheckerSymbolMonths, TheOperatorWithItsBound) {
         {"all but May, in May", Ne, 5, 0, 5, {}},
         {"March to May, in April", Between, 3, 5, 4, {4}},
         {"May to May, in January", Between, 5, 5, 1, {5}},
+        {"December to the calculation's month, in March", Between, 12, 0, 3, {}},
+        {"December to the calculation's month, in December", Between, 12, 0, 12, {12}},
         {"the calculation's month", Eq, 0, 0, 4, {4}},
         {"the year to date", Le, 0, 0, 3, {1, 2, 3}},
         {"the months before", Lt, 0, 0, 3, {1, 2}},
