@@ -1,0 +1,199 @@
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_RicontoUtilizzi.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabili.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabiliTesta.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRighe.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CUtilizzaFormuleDoc.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_DBTRiclassificazioni.h"
+#include "platform/plvgeneric/Application.h"
+#include "platform/plvoledb/SqlTable.h"
+
+namespace {
+const char* const kSource = "FormulaCtrl";
+
+// A code as the database compares it (codes ignore ASCII case).
+std::string Chiave(const CString& strCodice)
+{
+	CString u = strCodice;
+	u.MakeUpper();
+	return u.str();
+}
+
+// The codes of a column of the year's rows, as compared.
+template <class Rec>
+std::set<std::string> CodiciDellEsercizio(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio,
+										  Rec& rec, DataStr& colonna)
+{
+	std::set<std::string> codici;
+	SqlTable t(&rec, pSession, pDoc);
+	t.Open(FALSE);
+	t.Select(colonna);
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.SetParamValue("p1", aEsercizio);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		codici.insert(Chiave(colonna.GetString()));
+	return codici;
+}
+}  // namespace
+
+BOOL Kvz_CUtilizzaFormuleDoc::RicontaModello(const DataInt& aEsercizio, const DataStr& aModello)
+{
+	SvuotaMapContatori();
+	SvuotaContatoriGenerali();
+	GetMngFormula()->SvuotaNomiValidazione();
+	const DataEnum tipo(E_KVZ_TIPOSIMBOLO, KVZ_CONTATORE_RICLASSIFICATO);
+	const DataStr descrizione(AfxLoadSourceString(_T("Modello di riclassificazione"), kSource));
+	// The model's own context even without rows: its counters are the ones replaced.
+	SetContext(descrizione, aEsercizio, aModello, tipo, DataStr(), DataStr(), DataEnum(E_KVZ_TIPORIGA, 0));
+	Kvz_TRiclassificazioneRighe riga;
+	SqlTable t(&riga, SessioneLettura(ContestoContatori()->GetUpdatableSqlSession()), this);
+	t.Open(FALSE, FALSE, TRUE);
+	t.SelectAll();
+	t.AddParam("p1", riga.f_Esercizio);
+	t.AddFilterColumn(riga.f_Esercizio);
+	t.AddParam("p2", riga.f_ModelloRiclassific);
+	t.AddFilterColumn(riga.f_ModelloRiclassific);
+	t.AddSortColumn(riga.f_Posizione);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aModello);
+	// Read whole before counting, which reads on the same session.
+	struct Riga
+	{
+		DataStr codice, descrizione;
+		DataEnum tipoRiga;
+		CString formule[KVZ_NUM_POSIZ_FORMULA];
+	};
+	std::vector<Riga> righe;
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+	{
+		Riga& r = righe.emplace_back(Riga{riga.f_CodRiclassificato, riga.f_Descrizione, riga.f_TipoRiga, {}});
+		// The budget formulas after the eleven are not counted.
+		for (int nPosiz = 0; nPosiz < KVZ_NUM_POSIZ_FORMULA; ++nPosiz)
+			r.formule[nPosiz] = Kvz_DBTRiclassificRighe::Formula(&riga, nPosiz).GetString();
+	}
+	t.Close();
+	for (const Riga& r : righe)
+	{
+		SetContext(descrizione, aEsercizio, aModello, tipo, r.codice, r.descrizione, r.tipoRiga);
+		for (int nPosiz = 0; nPosiz < KVZ_NUM_POSIZ_FORMULA; ++nPosiz)
+			CaricaCodiciFormula(r.formule[nPosiz], nPosiz);
+	}
+	CaricaContatoriGenerali();
+	return SalvaContatori();
+}
+
+BOOL Kvz_CUtilizzaFormuleDoc::RicontaCodiceExtracont(const DataInt& aEsercizio, const DataStr& aCodice)
+{
+	SvuotaMapContatori();
+	SvuotaContatoriGenerali();
+	GetMngFormula()->SvuotaNomiValidazione();
+	const DataEnum tipo(E_KVZ_TIPOSIMBOLO, KVZ_CONTATORE_EXTRACONT);
+	const DataStr descrizione(AfxLoadSourceString(_T("Codice extracontabile"), kSource));
+	auto contesto = [&](int nMese) {
+		SetContext(descrizione, aEsercizio, aCodice, tipo, DataStr(CString::Formatted("mese%d", nMese)), DataStr(),
+				   DataEnum(E_KVZ_TIPORIGA, 0));
+	};
+	// The code's own context even without months: its counters are the ones replaced.
+	contesto(0);
+	Kvz_TCodExtracontabili mese;
+	SqlTable t(&mese, SessioneLettura(ContestoContatori()->GetUpdatableSqlSession()), this);
+	t.Open(FALSE, FALSE, TRUE);
+	t.SelectAll();
+	t.AddParam("p1", mese.f_Esercizio);
+	t.AddFilterColumn(mese.f_Esercizio);
+	t.AddParam("p2", mese.f_CodExtracont);
+	t.AddFilterColumn(mese.f_CodExtracont);
+	t.AddSortColumn(mese.f_Mese);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aCodice);
+	std::vector<std::pair<int, std::vector<CString>>> mesi;
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+	{
+		auto& [nMese, formule] = mesi.emplace_back(mese.f_Mese.GetValue(), std::vector<CString>());
+		for (int nPosiz = 0; nPosiz < KVZ_NUM_POSIZ_FORMULA; ++nPosiz)
+			formule.push_back(mese.GetFormula(nPosiz)->GetString());
+	}
+	t.Close();
+	for (const auto& [nMese, formule] : mesi)
+	{
+		contesto(nMese);
+		for (int nPosiz = 0; nPosiz < KVZ_NUM_POSIZ_FORMULA; ++nPosiz)
+			CaricaCodiciFormula(formule[static_cast<size_t>(nPosiz)], nPosiz);
+	}
+	CaricaContatoriGenerali();
+	return SalvaContatori();
+}
+
+BOOL Kvz_RicontaUtilizziContiNeiModelli(CBaseDocument* pDoc, const DataInt& aEsercizio, const std::vector<CString>& conti)
+{
+	if (conti.empty())
+		return TRUE;
+	SqlSession* pSession = pDoc->GetReadOnlySqlSession();
+	// The models and codes (as stored) whose symbols count a range of accounts, a pattern or every
+	// account, that takes one of the accounts: a list names its accounts whether they exist or not.
+	std::map<std::string, DataStr> modelli;
+	std::set<std::string> esistenti, codiciExtra;
+	try
+	{
+		Kvz_TSimboliPianoBase def;
+		SqlTable t(&def, pSession, pDoc);
+		t.Open(FALSE);
+		t.Select(def.f_ModelloRiclassific);
+		t.Select(def.f_TipoOpeConto);
+		t.Select(def.f_ValDaConto);
+		t.Select(def.f_ValAConto);
+		t.Select(def.f_ElencoConti);
+		t.AddParam("p1", def.f_Esercizio);
+		t.AddFilterColumn(def.f_Esercizio);
+		t.SetParamValue("p1", aEsercizio);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+		{
+			const int ope = def.f_TipoOpeConto.GetItemValue();
+			if (def.f_ElencoConti || (ope != 6 && ope != 7 && ope != 8))
+				continue;
+			// Compared as the database compares codes, case aside.
+			Kvz_TSimboliPianoBase maiuscolo;
+			maiuscolo.f_TipoOpeConto = def.f_TipoOpeConto;
+			maiuscolo.f_ValDaConto = DataStr(Chiave(def.f_ValDaConto.GetString()).c_str());
+			maiuscolo.f_ValAConto = DataStr(Chiave(def.f_ValAConto.GetString()).c_str());
+			if (ope == 8 || std::any_of(conti.begin(), conti.end(), [&](const CString& c) {
+					return Kvz_CondizioneContoPrende(maiuscolo, CString(Chiave(c).c_str()));
+				}))
+				modelli.emplace(Chiave(def.f_ModelloRiclassific.GetString()), def.f_ModelloRiclassific);
+		}
+		t.Close();
+		if (modelli.empty())
+			return TRUE;
+		Kvz_TRiclassificazioneTesta testa;
+		esistenti = CodiciDellEsercizio(pSession, pDoc, aEsercizio, testa, testa.f_ModelloRiclassific);
+		Kvz_TCodExtracontabiliTesta codice;
+		codiciExtra = CodiciDellEsercizio(pSession, pDoc, aEsercizio, codice, codice.f_CodExtracont);
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError();
+		return FALSE;
+	}
+	// A symbol is a model's or an extra-accounting code's (or both, of one code): each counts its
+	// formulas as its save would, in the batch's transaction.
+	Kvz_CUtilizzaFormuleDoc doc;
+	doc.SetDocumentoTransazione(pDoc);
+	for (const auto& [chiave, modello] : modelli)
+	{
+		if (esistenti.count(chiave) && !doc.RicontaModello(aEsercizio, modello))
+			return FALSE;
+		if (codiciExtra.count(chiave) && !doc.RicontaCodiceExtracont(aEsercizio, modello))
+			return FALSE;
+	}
+	return TRUE;
+}
