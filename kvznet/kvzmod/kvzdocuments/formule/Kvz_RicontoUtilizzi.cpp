@@ -46,6 +46,32 @@ std::set<std::string> CodiciDellEsercizio(SqlSession* pSession, CBaseDocument* p
 }
 }  // namespace
 
+namespace {
+// The year's rows of one owner (a model's rows, a code's months) in order, read whole: counting
+// them reads on the same session.
+template <class Rec>
+std::vector<Rec> RigheDi(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio, DataStr Rec::*pColonna,
+						 const DataStr& aCodice, DataInt Rec::*pOrdine)
+{
+	Rec rec;
+	SqlTable t(&rec, pSession, pDoc);
+	t.Open(FALSE, FALSE, TRUE);
+	t.SelectAll();
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.*pColonna);
+	t.AddFilterColumn(rec.*pColonna);
+	t.AddSortColumn(rec.*pOrdine);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aCodice);
+	std::vector<Rec> righe;
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		righe.emplace_back() = rec;
+	t.Close();
+	return righe;
+}
+}  // namespace
+
 BOOL Kvz_CUtilizzaFormuleDoc::RicontaModello(const DataInt& aEsercizio, const DataStr& aModello)
 {
 	SvuotaMapContatori();
@@ -55,38 +81,14 @@ BOOL Kvz_CUtilizzaFormuleDoc::RicontaModello(const DataInt& aEsercizio, const Da
 	const DataStr descrizione(AfxLoadSourceString(_T("Modello di riclassificazione"), kSource));
 	// The model's own context even without rows: its counters are the ones replaced.
 	SetContext(descrizione, aEsercizio, aModello, tipo, DataStr(), DataStr(), DataEnum(E_KVZ_TIPORIGA, 0));
-	Kvz_TRiclassificazioneRighe riga;
-	SqlTable t(&riga, SessioneLettura(ContestoContatori()->GetUpdatableSqlSession()), this);
-	t.Open(FALSE, FALSE, TRUE);
-	t.SelectAll();
-	t.AddParam("p1", riga.f_Esercizio);
-	t.AddFilterColumn(riga.f_Esercizio);
-	t.AddParam("p2", riga.f_ModelloRiclassific);
-	t.AddFilterColumn(riga.f_ModelloRiclassific);
-	t.AddSortColumn(riga.f_Posizione);
-	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", aModello);
-	// Read whole before counting, which reads on the same session.
-	struct Riga
+	using Riga = Kvz_TRiclassificazioneRighe;
+	for (Riga& riga : RigheDi(SessioneLettura(ContestoContatori()->GetUpdatableSqlSession()), this, aEsercizio,
+							  &Riga::f_ModelloRiclassific, aModello, &Riga::f_Posizione))
 	{
-		DataStr codice, descrizione;
-		DataEnum tipoRiga;
-		CString formule[KVZ_NUM_POSIZ_FORMULA];
-	};
-	std::vector<Riga> righe;
-	for (t.Query(); !t.IsEOF(); t.MoveNext())
-	{
-		Riga& r = righe.emplace_back(Riga{riga.f_CodRiclassificato, riga.f_Descrizione, riga.f_TipoRiga, {}});
+		SetContext(descrizione, aEsercizio, aModello, tipo, riga.f_CodRiclassificato, riga.f_Descrizione, riga.f_TipoRiga);
 		// The budget formulas after the eleven are not counted.
 		for (int nPosiz = 0; nPosiz < KVZ_NUM_POSIZ_FORMULA; ++nPosiz)
-			r.formule[nPosiz] = Kvz_DBTRiclassificRighe::Formula(&riga, nPosiz).GetString();
-	}
-	t.Close();
-	for (const Riga& r : righe)
-	{
-		SetContext(descrizione, aEsercizio, aModello, tipo, r.codice, r.descrizione, r.tipoRiga);
-		for (int nPosiz = 0; nPosiz < KVZ_NUM_POSIZ_FORMULA; ++nPosiz)
-			CaricaCodiciFormula(r.formule[nPosiz], nPosiz);
+			CaricaCodiciFormula(Kvz_DBTRiclassificRighe::Formula(&riga, nPosiz).GetString(), nPosiz);
 	}
 	CaricaContatoriGenerali();
 	return SalvaContatori();
@@ -105,30 +107,13 @@ BOOL Kvz_CUtilizzaFormuleDoc::RicontaCodiceExtracont(const DataInt& aEsercizio, 
 	};
 	// The code's own context even without months: its counters are the ones replaced.
 	contesto(0);
-	Kvz_TCodExtracontabili mese;
-	SqlTable t(&mese, SessioneLettura(ContestoContatori()->GetUpdatableSqlSession()), this);
-	t.Open(FALSE, FALSE, TRUE);
-	t.SelectAll();
-	t.AddParam("p1", mese.f_Esercizio);
-	t.AddFilterColumn(mese.f_Esercizio);
-	t.AddParam("p2", mese.f_CodExtracont);
-	t.AddFilterColumn(mese.f_CodExtracont);
-	t.AddSortColumn(mese.f_Mese);
-	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", aCodice);
-	std::vector<std::pair<int, std::vector<CString>>> mesi;
-	for (t.Query(); !t.IsEOF(); t.MoveNext())
+	using Mese = Kvz_TCodExtracontabili;
+	for (Mese& mese : RigheDi(SessioneLettura(ContestoContatori()->GetUpdatableSqlSession()), this, aEsercizio,
+							  &Mese::f_CodExtracont, aCodice, &Mese::f_Mese))
 	{
-		auto& [nMese, formule] = mesi.emplace_back(mese.f_Mese.GetValue(), std::vector<CString>());
+		contesto(mese.f_Mese.GetValue());
 		for (int nPosiz = 0; nPosiz < KVZ_NUM_POSIZ_FORMULA; ++nPosiz)
-			formule.push_back(mese.GetFormula(nPosiz)->GetString());
-	}
-	t.Close();
-	for (const auto& [nMese, formule] : mesi)
-	{
-		contesto(nMese);
-		for (int nPosiz = 0; nPosiz < KVZ_NUM_POSIZ_FORMULA; ++nPosiz)
-			CaricaCodiciFormula(formule[static_cast<size_t>(nPosiz)], nPosiz);
+			CaricaCodiciFormula(mese.GetFormula(nPosiz)->GetString(), nPosiz);
 	}
 	CaricaContatoriGenerali();
 	return SalvaContatori();
