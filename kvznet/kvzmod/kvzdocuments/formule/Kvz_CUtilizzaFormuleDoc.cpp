@@ -259,10 +259,13 @@ void Kvz_CUtilizzaFormuleDoc::CaricaCodiciFormula(CString strFormula, int nPosiz
 		return;
 
 	BeginWaitCursor();
-	const std::vector<CMessages::Message> prima = m_Messages.GetMessages();
+	std::vector<CMessages::Message> prima;
+	if (m_pDocTransazione)
+		prima = m_Messages.GetMessages();
 	const BOOL bLetta = ParseFormula(strFormula);
 	if (!bLetta && m_pDocTransazione)
 	{
+		// Counted for a batch: the formula was said when it was saved.
 		m_Messages.Clear();
 		for (const CMessages::Message& m : prima)
 			m_Messages.Add(m.text, m.type);
