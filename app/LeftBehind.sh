@@ -176,6 +176,54 @@ case_account_delete() {
 0.0"
 }
 
+# The uses that saved formulas make of an account through a base-plan symbol over a range of
+# accounts (of a model's rows and of an extra-accounting code's month): gone with the account's
+# delete, counted again when the ledger import makes it again, as a fresh save counts them; those
+# of an account the import removes go with it.
+case_account_import() {
+  local usi="SELECT Codice || ':' || ModelloRiclassific || ':' || CodiceCheUtilizza || ':' || FormulaCheUtilizza || ':' ||
+    ContatoreUtilizzi FROM Kvz_ContatoriDettaglio WHERE Codice IN ('3001004', '3001009') ORDER BY 1"
+  local generali="SELECT Codice || ':' || ContatoreUtilizzi FROM Kvz_ContatoriCodici WHERE Codice IN ('3001004', '3001009') ORDER BY 1"
+  local copia="CREATE TEMP TABLE s AS SELECT * FROM Kvz_AnagSimboli WHERE ModelloRiclassific = 'CE' AND NomeSimbolo = 'VENDITE';
+    UPDATE s SET ModelloRiclassific = 'ADDETTI'; INSERT INTO Kvz_AnagSimboli SELECT * FROM s;
+    CREATE TEMP TABLE p AS SELECT * FROM Kvz_SimboliPianoBase WHERE ModelloRiclassific = 'CE' AND NomeSimbolo = 'VENDITE';
+    UPDATE p SET ModelloRiclassific = 'ADDETTI'; INSERT INTO Kvz_SimboliPianoBase SELECT * FROM p"
+  local salvati salvatiGenerali
+  fresh
+  # VENDITE over a range, in CE's model and in the code ADDETTI; 3001009, in the range, not in the ledger.
+  q "UPDATE Kvz_SimboliPianoBase SET TipoOpeConto = TipoOpeConto - TipoOpeConto % 65536 + 6, ValDaConto = '3001001',
+     ValAConto = '3001999' WHERE ModelloRiclassific = 'CE' AND NomeSimbolo = 'VENDITE'; $copia;
+     CREATE TEMP TABLE c AS SELECT * FROM Kvz_AnagConti WHERE ContoKvz = '3001008'; UPDATE c SET ContoKvz = '3001009';
+     INSERT INTO Kvz_AnagConti SELECT * FROM c"
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
+    --cell "$righe:Codice=VP:Descrizione=Valore della produzione" --save
+  checked "CE saved with VENDITE over a range"
+  try open $docs.DCodExtracont --find --set Codice=ADDETTI --save --edit "--cell=Mesi:3:Formula=32+_VENDITE*0" --save
+  checked "ADDETTI saved with VENDITE in March"
+  salvati=$(q "$usi" | grep 3001004) salvatiGenerali=$(q "$generali" | grep 3001004)
+  stored "SELECT COUNT(*) FROM Kvz_ContatoriDettaglio WHERE Codice = '3001004' AND ModelloRiclassific IN ('CE', 'ADDETTI')" 8
+  stored "$generali" "3001004:8
+3001009:8"
+  try --yes open $docs.DAnagConti --find --set ContoKvz=3001004 --save --delete
+  checked "the delete of 3001004"
+  stored "SELECT COUNT(*) FROM Kvz_ContatoriDettaglio WHERE Codice = '3001004'" 0
+  try open KvzNet.KvzMod.KvzBatch.ImportaSaldi --set "Importazione saldi fino al mese:=12" --set "anno:=2026" --run
+  checked "the import that makes 3001004 again and removes 3001009"
+  stored "SELECT ContoKvz FROM Kvz_AnagConti WHERE ContoKvz IN ('3001004', '3001009')" 3001004
+  stored "$usi" "$salvati"
+  stored "$generali" "$salvatiGenerali
+3001009:0"
+  # A fresh save of both finds the uses as the import left them.
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
+    --cell "$righe:Codice=VP:Descrizione=Valore prod." --save
+  checked "CE saved again"
+  try open $docs.DCodExtracont --find --set Codice=ADDETTI --save --edit "--cell=Mesi:3:Formula=33+_VENDITE*0" --save
+  checked "ADDETTI saved again"
+  stored "$usi" "$salvati"
+  stored "$generali" "$salvatiGenerali
+3001009:0"
+}
+
 # A cost centre taken off an account in the register: with a base plan, adjustments and a budget
 # carried into the account, the save asks, naming them; nobody to answer keeps everything; confirmed,
 # its base plan and budget go, and what it carried goes off the account and the levels above. A
@@ -443,7 +491,7 @@ case_link_move() {
 
 cases=("$@")
 ((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers budget_parent_delete account_delete
-  centre_remove extra_code_delete row_mistyped codes_in_use plan_delete monthly_balances split_shares
+  account_import centre_remove extra_code_delete row_mistyped codes_in_use plan_delete monthly_balances split_shares
   link_move)
 for case in "${cases[@]}"; do
   "case_$case"

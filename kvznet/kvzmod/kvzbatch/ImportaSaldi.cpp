@@ -295,6 +295,7 @@ void Kvz_CImportaSaldiDoc::InitAnagContiKvz()
 	SetProgressText("Inizializzazione tabella conti raggruppati in corso ...");
 	try
 	{
+		m_ContiPrima = LeggiConti();
 		// Grouped accounts entered by hand stay; the run rebuilds the others.
 		DataInt esercizio(m_Esercizio);
 		DataBool manuale(FALSE);
@@ -502,6 +503,7 @@ void Kvz_CImportaSaldiDoc::ImportazioneSaldi()
 	CancellaAssestamentiPrevisionali();
 	MemorizzaSaldi();
 	AggiornaSaldiVariati();
+	ContaUtilizziConti();
 }
 
 void Kvz_CImportaSaldiDoc::ElaboraConto(const ContoHost& conto, const Raggruppamento& raggr)

@@ -191,6 +191,10 @@ protected:
 	void PrevisionaliSuCollegati();
 	void CancellaAssestamentiPrevisionali();
 	void AggiornaSaldiVariati();
+	// The uses in saved formulas of the accounts the run made or removed, counted again.
+	void ContaUtilizziConti();
+	// The year's grouped accounts (as compared, case aside) before the run cleared them.
+	std::map<std::string, CString> LeggiConti();
 	// The preview rows of the tree, sorted; then its report.
 	void CostruisciPreview();
 	void EseguiReport(LPCTSTR lpszNamespace);
@@ -213,6 +217,7 @@ protected:
 	BOOL m_bErrore = FALSE;  // a database error was shown during the run
 	BOOL m_bSaldiVariatiScritti = FALSE;  // the changed-balance marks went with what was stored
 	Kvz_MastriArray m_Mastri;
+	std::map<std::string, CString> m_ContiPrima;
 	Kvz_MastroElem* m_pMastro = nullptr;
 	Kvz_ContiKvzArrayForPreview m_Preview_Righe;
 	// Grouped accounts proposed in adjustments that no base-plan symbol names: code, description.

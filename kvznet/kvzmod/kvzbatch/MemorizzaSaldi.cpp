@@ -15,6 +15,7 @@
 #include "kvznet/kvzmod/kvzbatch/LetturaTabelle.h"
 #include "kvznet/kvzmod/kvzcomponents/GestIds.h"
 #include "kvznet/kvzmod/kvzcomponents/Kvz_NuovoPianoBase.h"
+#include "kvznet/kvzmod/kvzcomponents/Kvz_UtilizziConti.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
@@ -757,6 +758,50 @@ void Kvz_CImportaSaldiDoc::AggiornaSaldiVariati()
 	catch (const SqlException& e)
 	{
 		ShowSqlError(e, "Kvz_CImportaSaldiDoc::AggiornaSaldiVariati");
+	}
+}
+
+std::map<std::string, CString> Kvz_CImportaSaldiDoc::LeggiConti()
+{
+	std::map<std::string, CString> conti;
+	Kvz_TAnagContiKvz rec;
+	PerOgniRigaDellEsercizio(
+		rec, GetReadOnlySqlSession(), this, m_Esercizio,
+		[&] {
+			CString u = rec.f_ContoKvz.GetString();
+			u.MakeUpper();
+			conti.emplace(u.str(), rec.f_ContoKvz.GetString());
+		},
+		{&rec.f_ContoKvz});
+	return conti;
+}
+
+void Kvz_CImportaSaldiDoc::ContaUtilizziConti()
+{
+	// A symbol over a range of accounts counts the accounts that exist when its formula is
+	// saved: one the run made (or made again, after a delete) is counted as that save would count
+	// it now, one it removed no longer is.
+	if (m_bErrore || GetScheduler()->IsAborted())
+		return;
+	try
+	{
+		const std::map<std::string, CString> dopo = LeggiConti();
+		std::vector<CString> cambiati;
+		for (const auto& [chiave, conto] : dopo)
+			if (!m_ContiPrima.count(chiave))
+				cambiati.push_back(conto);
+		for (const auto& [chiave, conto] : m_ContiPrima)
+			if (!dopo.count(chiave))
+				cambiati.push_back(conto);
+		if (cambiati.empty())
+			return;
+		SetProgressText("Conteggio utilizzi dei conti raggruppati nelle formule in corso ...");
+		if (!Kvz_RicontaUtilizziConti(this, DataInt(m_Esercizio), cambiati))
+			m_bErrore = TRUE;
+	}
+	catch (const SqlException& e)
+	{
+		ShowSqlError(e, "Kvz_CImportaSaldiDoc::ContaUtilizziConti");
 	}
 }
 

@@ -259,7 +259,20 @@ void Kvz_CUtilizzaFormuleDoc::CaricaCodiciFormula(CString strFormula, int nPosiz
 		return;
 
 	BeginWaitCursor();
-	if (!ParseFormula(strFormula))
+	std::vector<CMessages::Message> prima;
+	if (m_pDocTransazione)
+		prima = m_Messages.GetMessages();
+	const BOOL bLetta = ParseFormula(strFormula);
+	if (!bLetta && m_pDocTransazione)
+	{
+		// Counted for a batch: the formula was said when it was saved.
+		m_Messages.Clear();
+		for (const CMessages::Message& m : prima)
+			m_Messages.Add(m.text, m.type);
+		EndWaitCursor();
+		return;
+	}
+	if (!bLetta)
 	{
 		// A name not known (yet) leaves the formula to be valued once it is: a warning. Only a
 		// text that is no formula is an error.
@@ -409,7 +422,7 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContiPianoBase(const DataStr& aNome, Kvz_Arr
 	if (def.f_ElencoConti)
 	{
 		Kvz_TElencoContiSimboloPBase rec;
-		SqlTable table(&rec, AfxGetDefaultSqlSession());
+		SqlTable table(&rec, SessioneLettura(AfxGetDefaultSqlSession()));
 		try
 		{
 			table.Open(FALSE, FALSE, TRUE);
@@ -450,7 +463,7 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContiPianoBase(const DataStr& aNome, Kvz_Arr
 	}
 
 	Kvz_TAnagContiKvz rec;
-	SqlTable table(&rec, AfxGetDefaultSqlSession());
+	SqlTable table(&rec, SessioneLettura(AfxGetDefaultSqlSession()));
 	try
 	{
 		table.Open(FALSE, FALSE, TRUE);
@@ -608,7 +621,7 @@ std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::UtilizziAltri(con
 	std::unordered_map<std::string, long> propri;
 	{
 		Kvz_TContatoriDettaglio rec(FALSE);
-		SqlTable t(&rec, GetReadOnlySqlSession());
+		SqlTable t(&rec, SessioneLettura(GetReadOnlySqlSession()));
 		t.Open(FALSE, FALSE, TRUE);
 		t.Select(rec.f_TipoCodice);
 		t.Select(rec.f_Codice);
@@ -631,7 +644,7 @@ std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::UtilizziAltri(con
 	std::set<std::string> generali;
 	PerBlocchi(codici, [&](const Codici& blocco) {
 		Kvz_TContatoriCodici rec(FALSE);
-		SqlTable t(&rec, GetReadOnlySqlSession());
+		SqlTable t(&rec, SessioneLettura(GetReadOnlySqlSession()));
 		t.Open(FALSE, FALSE, TRUE);
 		t.Select(rec.f_TipoCodice);
 		t.Select(rec.f_Codice);
@@ -672,7 +685,7 @@ std::unordered_map<std::string, long> Kvz_CUtilizzaFormuleDoc::SommaUtilizziAltr
 	std::unordered_map<std::string, long> altri;
 	PerBlocchi(codici, [&](const Codici& blocco) {
 		Kvz_TContatoriDettaglio rec(FALSE);
-		SqlTable t(&rec, GetReadOnlySqlSession());
+		SqlTable t(&rec, SessioneLettura(GetReadOnlySqlSession()));
 		t.Open(FALSE, FALSE, TRUE);
 		DataEnum tipo(E_KVZ_TIPOSIMBOLO, 0);
 		DataStr codice;
@@ -823,8 +836,8 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 	// The save replaces this document's stored uses and moves each code's general counter by
 	// the difference: the others' uses, stored or being saved at the same time, stay counted.
 	AnnullaLetturaRinviata();
-	CPLVContext* pContext = GetContext();
-	if (!pContext || !GetUpdatableSqlSession())
+	CPLVContext* pContext = ContestoContatori();
+	if (!pContext || !pContext->GetUpdatableSqlSession())
 	{
 		Message(AfxLoadSourceString(_T("Contatori di utilizzo non salvati: nessuna connessione al database."), kSource));
 		return FALSE;
@@ -843,7 +856,7 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 	{
 		// The writes go without waiting on a server (SendSQL): one that fails fails the
 		// transaction, the counters' own or the save they belong to, at its next statement.
-		SqlSession* pSession = GetUpdatableSqlSession();
+		SqlSession* pSession = pContext->GetUpdatableSqlSession();
 		// This document's uses by kind and code as the database compares them: those stored
 		// (only this document writes them) and those it stores now.
 		std::map<std::string, UsiCodice> vecchi, nuovi;
@@ -953,6 +966,16 @@ BOOL Kvz_CUtilizzaFormuleDoc::SalvaContatori()
 	}
 	EndWaitCursor();
 	return TRUE;
+}
+
+CPLVContext* Kvz_CUtilizzaFormuleDoc::ContestoContatori()
+{
+	return m_pDocTransazione ? m_pDocTransazione->GetContext() : GetContext();
+}
+
+SqlSession* Kvz_CUtilizzaFormuleDoc::SessioneLettura(SqlSession* pPropria)
+{
+	return m_pDocTransazione ? m_pDocTransazione->GetReadOnlySqlSession() : pPropria;
 }
 
 void Kvz_CUtilizzaFormuleDoc::ScriviContatoriGenerali(SqlSession* pSession, const std::map<std::string, UsiCodice>& prima,

@@ -221,6 +221,18 @@ public:
 	DataLng GetContatoreGenerale(const DataEnum& aTipoCodice, const DataStr& aCodice) const;
 	// A code's uses by this document, over every using code and position.
 	DataLng GetContatoreDettaglio(const DataEnum& aTipoCodice, const DataStr& aCodice) const;
+	// ---- counting for a batch ------------------------------------------------------------
+	// The document whose transaction the counters join and whose sessions read what they count
+	// (null: this document's own): a batch counts, before its commit, the uses that the accounts
+	// it wrote make in saved formulas. A formula that does not parse then counts nothing unsaid:
+	// it was said when it was saved.
+	void SetDocumentoTransazione(CBaseDocument* pDoc) { m_pDocTransazione = pDoc; }
+	// Count anew from the stored rows, and save as the model's or the code's save would, the uses
+	// of a model's formulas or of an extra-accounting code's months. FALSE when the counters
+	// could not be saved (said).
+	BOOL RicontaModello(const DataInt& aEsercizio, const DataStr& aModello);
+	BOOL RicontaCodiceExtracont(const DataInt& aEsercizio, const DataStr& aCodice);
+
 	// The counts of these codes are about to be asked (a grid's rows): their stored uses are read
 	// together, a query per hundred codes, where one by one each would be a query (a round trip
 	// on a server); more codes than are read by code, the year's uses at once.
@@ -302,6 +314,10 @@ protected:
 	void EseguiLetturaRinviata() const;
 
 private:
+	CBaseDocument* m_pDocTransazione = nullptr;
+	CPLVContext* ContestoContatori();
+	// The session the counts read on: the batch's (its writes not committed yet), else pPropria.
+	SqlSession* SessioneLettura(SqlSession* pPropria);
 	LetturaRinviata m_LetturaRinviata;
 	LetturaCodice m_LetturaCodice;
 	DimensioneLettura m_DimensioneLettura;

@@ -33,6 +33,8 @@
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_FiltriCommesseDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_RipAssestamentoDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_ViewContatoriDoc.h"
+#include "kvznet/kvzmod/kvzcomponents/Kvz_UtilizziConti.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_RicontoUtilizzi.h"
 #include "platform/plvgenlib/AddOnInterfaceObj.h"
 #include "platform/plvgenlib/CBaseApp.h"
 #include "platform/plvgenlib/LibraryEntry.h"
@@ -127,6 +129,8 @@ void AddOnInterface::AOI_RegisterTemplates(UINT nID, const CPLVNamespace* pNames
 	}
 	for (const Alias& a : kAliases)
 		AfxGetBaseApp()->RegisterDocumentAlias(documentNs(a.alias).GetPathName(), documentNs(a.templateName).GetPathName());
+	// The batches that make or remove accounts count their uses in formulas through this library.
+	Kvz_ImpostaRicontoUtilizziConti(&Kvz_RicontaUtilizziContiNeiModelli);
 }
 }  // namespace
 

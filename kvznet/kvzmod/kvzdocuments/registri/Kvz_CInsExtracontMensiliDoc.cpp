@@ -182,34 +182,8 @@ void Kvz_CInsExtracontMensiliDoc::RiempiDBTExtracont()
 
 BOOL Kvz_CInsExtracontMensiliDoc::RicontaCodice(const DataStr& aCodice)
 {
-	SvuotaMapContatori();
-	SvuotaContatoriGenerali();
-	Kvz_TCodExtracontabili aRec;
-	SqlTable aTable(&aRec, GetUpdatableSqlSession(), this);
-	aTable.Open(FALSE, FALSE, TRUE);
-	aTable.SelectAll();
-	aTable.AddParam(_T("p1"), aRec.f_Esercizio);
-	aTable.AddFilterColumn(aRec.f_Esercizio);
-	aTable.AddParam(_T("p2"), aRec.f_CodExtracont);
-	aTable.AddFilterColumn(aRec.f_CodExtracont);
-	aTable.SetParamValue(_T("p1"), m_Anno);
-	aTable.SetParamValue(_T("p2"), aCodice);
-	aTable.AddSortColumn(aRec.f_Mese);
-	Kvz_TEnhCodExtracontabili riga;
-	riga.f_Esercizio = m_Anno;
-	riga.f_CodExtracont = aCodice;
 	// The context's model is the code: its counters replace only its own previous ones.
-	ContestoRiga(riga);
-	for (aTable.Query(); !aTable.IsEOF(); aTable.MoveNext())
-	{
-		riga.f_Mese = aRec.f_Mese;
-		ContestoRiga(riga);
-		for (int nPosiz = 0; nPosiz < KVZ_NUM_POSIZ_FORMULA; ++nPosiz)
-			CaricaCodiciFormula(Kvz_FormulaMese(aRec, nPosiz)->GetString(), nPosiz);
-	}
-	aTable.Close();
-	CaricaContatoriGenerali();
-	return SalvaContatori();
+	return RicontaCodiceExtracont(m_Anno, aCodice);
 }
 
 BOOL Kvz_CInsExtracontMensiliDoc::SalvaFormule()

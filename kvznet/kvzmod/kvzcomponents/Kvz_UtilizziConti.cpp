@@ -1,0 +1,17 @@
+#include "kvznet/kvzmod/kvzcomponents/Kvz_UtilizziConti.h"
+
+namespace {
+Kvz_RicontoUtilizziConti g_pfnRiconto = nullptr;
+}
+
+void Kvz_ImpostaRicontoUtilizziConti(Kvz_RicontoUtilizziConti pfn)
+{
+	g_pfnRiconto = pfn;
+}
+
+BOOL Kvz_RicontaUtilizziConti(CBaseDocument* pDoc, const DataInt& aEsercizio, const std::vector<CString>& conti)
+{
+	if (!g_pfnRiconto || conti.empty())
+		return TRUE;
+	return g_pfnRiconto(pDoc, aEsercizio, conti);
+}

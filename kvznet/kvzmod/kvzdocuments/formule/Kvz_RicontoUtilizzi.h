@@ -1,0 +1,12 @@
+#pragma once
+// The counting of formulas that a batch asks for through the components library
+// (Kvz_UtilizziConti.h): the uses of the accounts it made or removed, counted again in the
+// models and extra-accounting codes whose base-plan symbols take a range of accounts they fall in.
+#include <vector>
+
+#include "platform/plvgeneric/DataObj.h"
+
+class CBaseDocument;
+
+BOOL Kvz_RicontaUtilizziContiNeiModelli(CBaseDocument* pDoc, const DataInt& aEsercizio,
+										const std::vector<CString>& conti);
