@@ -222,6 +222,11 @@ case_account_import() {
   stored "$usi" "$salvati"
   stored "$generali" "$salvatiGenerali
 3001009:0"
+  # An account made in the register inside the range counts as one the import makes.
+  try open $docs.DAnagConti --new --set ContoKvz=3001009 "--set=Descrizione=Vendite nuove" --save
+  checked "3001009 made in the register"
+  stored "$generali" "$salvatiGenerali
+3001009:8"
 }
 
 # A cost centre taken off an account in the register: with a base plan, adjustments and a budget

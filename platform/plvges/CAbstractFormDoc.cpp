@@ -506,7 +506,7 @@ BOOL CAbstractFormDoc::SaveOrSearch()
 		if (bSaved)
 		{
 			m_pMaster->Write(bNew);
-			bSaved = !StoppedBeforeCommit() && pContext->Commit();
+			bSaved = OnWrittenTransaction() && !StoppedBeforeCommit() && pContext->Commit();
 		}
 	}
 	catch (const SqlException& e)

@@ -86,6 +86,9 @@ public:
 	virtual BOOL OnPrepareAuxData() { return TRUE; }
 	// Inside the save's transaction, before the buffers are written: FALSE refuses the save.
 	virtual BOOL OnOkTransaction() { return TRUE; }
+	// Inside the save's transaction, once the buffers are written (what depends on the record as
+	// stored): FALSE undoes the save.
+	virtual BOOL OnWrittenTransaction() { return TRUE; }
 	// Inside the delete's transaction, before the buffers are deleted: FALSE refuses it.
 	virtual BOOL OnDeleteTransaction() { return TRUE; }
 	virtual void OnGoInBrowseMode() {}

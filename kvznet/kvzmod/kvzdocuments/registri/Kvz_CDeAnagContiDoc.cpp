@@ -26,6 +26,7 @@
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CBudgetDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CentroDelConto.h"
 #include "kvznet/kvzmod/kvzcomponents/Kvz_ContoPadre.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/Kvz_RicontoUtilizzi.h"
 #include "platform/erp/erpledgerdbl/TCostCenters.h"
 #include "platform/erp/erpledgerdbl/TJobs.h"
 #include "platform/plvgeneric/Application.h"
@@ -573,6 +574,15 @@ BOOL Kvz_CDeAnagContiDoc::OnOkTransaction()
 	if (GetFormMode() == NEW)
 		SalvaDatiPrecedenti();
 	return TRUE;
+}
+
+BOOL Kvz_CDeAnagContiDoc::OnWrittenTransaction()
+{
+	// A new account inside a range that saved formulas count is counted as their save would.
+	if (GetFormMode() != NEW)
+		return TRUE;
+	const Kvz_TAnagContiKvz* pConto = GetAnagConti();
+	return Kvz_RicontaUtilizziContiNeiModelli(this, pConto->f_Esercizio, {pConto->f_ContoKvz.GetString()});
 }
 
 BOOL Kvz_CDeAnagContiDoc::SpostaCollegamento()

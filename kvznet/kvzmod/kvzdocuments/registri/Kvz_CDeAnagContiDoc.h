@@ -148,6 +148,7 @@ private:
 	// The splits the edit removed from the account take their base plan and budgets with them,
 	// once confirmed when they are in use (a question each, naming what they hold); FALSE: not
 	// confirmed, or refused with the reason.
+	BOOL OnWrittenTransaction() override;
 	BOOL TogliCentriRimossi();
 	// What the account's adjustments carried into the balance sheet follows a changed link or sign.
 	BOOL SpostaCollegamento();
