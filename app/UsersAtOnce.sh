@@ -7,6 +7,8 @@
 #    counts its uses (or one is told the model is in use, or was saved by the other meanwhile);
 #  - creations: two users creating one model, then one account: one saves it, the other is told it
 #    exists (never the database's duplicate key);
+#  - budget_share: an account's budget deleted while a centre's share of it is given: the
+#    centre's budget is written whole from the account's, or not at all;
 #  - delete_during_run: a model deleted while a run computes every model: either the delete waits
 #    for the run or the run for the delete, and nothing of the deleted model is left; the same for
 #    a row taken off a model in its edit.
@@ -133,6 +135,25 @@ creations)
     at_once "$offset" "$account" "$account"
     one_saved "the account" "Il conto KA$i esercizio $year esiste gia'."
     sound "two creations at offset $offset"
+  done
+  ;;
+budget_share)
+  # An account's budget deleted while another user gives a centre its share of it: the share's
+  # budget is written whole from the account's, or not at all.
+  fresh
+  i=0
+  for offset in "${offsets[@]}"; do
+    i=$((i + 1))
+    k 1 open $docs.BDSelezBudget --dblclick 'Conti:Conto Kvz=2201004' '--cell=Righe budget:Mese=10:Importo=12085,79' \
+      --save >"$work/budget.out" 2>&1 || fail "the budget of 2201004:" "$(cat "$work/budget.out")"
+    at_once "$offset" \
+      "--yes open $docs.DBudget --find '--set=Conto raggruppato=2201004' --save --delete" \
+      "open $docs.BDSelezBudget --row 'Conti:Conto Kvz=2201004' '--cell=Centri commesse:CentroCommessa=COM:Ripartizione=$((10 + i))'"
+    for u in a b; do
+      [[ $(cat "$work/$u.rc") == 0 ]] || grep -qE "sta salvando un budget|occupata" "$work/$u.out" ||
+        fail "user $u at offset $offset failed without a reason a person reads:" "$(cat "$work/$u.out")"
+    done
+    sound "a budget deleted while a centre takes its share at offset $offset"
   done
   ;;
 delete_during_run)

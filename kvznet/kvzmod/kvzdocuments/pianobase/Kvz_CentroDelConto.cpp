@@ -7,6 +7,7 @@
 
 #include "kvznet/kvzmod/kvzcomponents/GestIds.h"
 #include "kvznet/kvzmod/kvzcomponents/Kvz_QuoteAssestamento.h"
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_Percentuale.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetFinanzRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetFinanzTesta.h"
@@ -246,6 +247,7 @@ CString Kvz_QuoteCambiate(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_T
 {
 	const std::vector<Kvz_TCentriCommesseContiKvz> prima =
 		Kvz_CentriDelConto(pSession, pDoc, aConto.f_Esercizio, aConto.f_ContoKvz);
+	bool bBloccati = false;
 	for (const Kvz_TCentriCommesseContiKvz& c : aSplit)
 	{
 		const Kvz_TCentriCommesseContiKvz* pPrima = nullptr;
@@ -256,14 +258,18 @@ CString Kvz_QuoteCambiate(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_T
 		// A budget share taken away is a share of nothing: the budget it gave goes; one given or
 		// changed takes its share of the account's budgets at once.
 		const double quotaPrima = pPrima ? static_cast<double>(pPrima->f_PercRipartizioneBudget) : 0.0;
-		CString rifiuto;
-		if (!ConPercentuale(c.f_PercRipartizioneBudget))
-		{
-			if (ConPercentuale(quotaPrima))
-				rifiuto = CancellaBudgetCentro(pDoc, pSession, aConto, c, true);
-		}
-		else if (!DataPerc().IsZero(c.f_PercRipartizioneBudget - quotaPrima))
-			rifiuto = QuotaBudgetCentro(pDoc, pSession, aConto, c);
+		const bool bTolta = !ConPercentuale(c.f_PercRipartizioneBudget) && ConPercentuale(quotaPrima);
+		const bool bCambiata =
+			ConPercentuale(c.f_PercRipartizioneBudget) && !DataPerc().IsZero(c.f_PercRipartizioneBudget - quotaPrima);
+		if (!bTolta && !bCambiata)
+			continue;
+		// The centre's budgets are written from the account's as a budget's save writes them: one
+		// at a time, so that another user's delete or save of the account's budget is seen whole.
+		if (!bBloccati && !Kvz_UnSalvataggioAllaVolta(pDoc->GetContext(), Kvz_TBudgetTesta::GetStaticName()))
+			return CString("Un altro utente sta salvando un budget: non salvato, riprovare al termine.");
+		bBloccati = true;
+		const CString rifiuto = bTolta ? CancellaBudgetCentro(pDoc, pSession, aConto, c, true)
+									   : QuotaBudgetCentro(pDoc, pSession, aConto, c);
 		if (!rifiuto.IsEmpty())
 			return rifiuto;
 	}
