@@ -145,9 +145,11 @@ double Stored(const ResultCells& cells, int year, const std::string& model, int 
     return it == cells.end() ? 0.0 : it->second->value;
 }
 
-// The data kind the last run with the drivers measured them in: the first whose results of the
+// The data kind the last run with the drivers measured them in: the one named (--data-kind), since
+// the other kinds keep what their own last run shared out; else the first whose results of the
 // measuring codes give every active driver's stored measures in the run's months (0 when none does).
 int DriversDataKind(const Company& c, const Options& options, const DriverIndex& index, const ResultCells& cells) {
+    if (options.dataKind) return *options.dataKind;
     std::set<int> kinds;
     for (const Result& r : c.results) kinds.insert(r.dataKind);
     const auto [from, to] = RunMonths(options);

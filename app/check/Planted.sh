@@ -170,5 +170,28 @@ out=$("$checkbin" "$company" --year 2026 --results CE,SIN 2>&1)
 for line in "WB, CE, month 3" "WO, SIN, month 3"; do
   grep -q "^results-formula: year 2026, $line:" <<<"$out" || fail "results-formula not named on $line"
 done
+# A driver added after the demo's run, then a run of another data kind with the drivers: its
+# shares join the rent's in that kind (250 + 1375 x 100 / 400 in March), the demo's kind keeps its
+# run's; the checker reads the drivers' figures of the kind named, and names one of them raised.
+case="a driver added, then a run of another data kind with the drivers"
+fresh
+try open KvzNet.KvzDrivers.KvzAppl.KvzDrivers --new --set=Anno=2026 --set Modello=WDML "--set=Descrizione=Driver WDML" \
+  "--set=Codice drivers=MQ" --add-row KvzDriversModelli --cell=KvzDriversModelli:1:ModelloRiclassific=REPA \
+  --add-row KvzDriversModelli --cell=KvzDriversModelli:2:ModelloRiclassific=REPB --add-row KvzDriversCosti \
+  --cell=KvzDriversCosti:1:CodRiclassificCosto=WCJU "--cell=KvzDriversCosti:1:Descrizione=Costo 1" \
+  --cell=KvzDriversCosti:1:Formula=1375 --cell=KvzDriversCosti:1:CodRiclRibaldamento=RIB --save
+expect_rc 0
+try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+  "--set=Dal modello=REPA" "--set=Al modello=REPB" --set CALCOLA_DRIVERS=Si "--set=RCL_PBASE_TIPO_DATO=Saldo senza extracontabili" --run
+expect_rc 0
+stored "SELECT TipoDatoPianoBase % 65536, ModelloRiclassific, CAST(ROUND(Valore * 100) AS BIGINT) FROM Kvz_Riclassificato
+  WHERE Esercizio = 2026 AND Mese = 3 AND CodRiclassificato = 'RIB' ORDER BY 1, 2" "0 REPA 25000
+0 REPB 75000
+1 REPA 59375
+1 REPB 178125"
+out=$("$checkbin" "$company" --year 2026 --results REPA,REPB --drivers --data-kind 1 2>&1) || fail "kvz_check found faults"
+q "$ron AND TipoDatoPianoBase % 65536 = 1 AND ModelloRiclassific = 'REPA' AND CodRiclassificato = 'RIB' AND Mese = 3" >/dev/null
+out=$("$checkbin" "$company" --year 2026 --results REPA,REPB --drivers --data-kind 1 2>&1)
+grep -q "^driver-shares: year 2026, RIB, REPA, month 3: 594.75 against 593.75" <<<"$out" || fail "driver-shares not named on RIB, REPA"
 ((failed)) && exit 1
 echo "every planted fault was named, and the clean companies passed"

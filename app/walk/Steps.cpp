@@ -131,9 +131,7 @@ const std::vector<StepKind>& StepKinds()
         {"model-job-copy", 2, nullptr},
         {"model-centre-copy", 1, nullptr},
         {"run-data-kind", 2, nullptr},
-        {"run-data-kind-drivers", 1,
-         "a run of another data kind with the drivers: the run and the checker differ on a driver's measure and cost "
-         "(a new driver's share missing)"},
+        {"run-data-kind-drivers", 1, nullptr},
     };
     return kinds;
 }

@@ -44,8 +44,7 @@ bool Generator::BuildDrivers(const std::string& kind, const Company& company, St
     const int64_t year = year_;
     auto& a = step.args;
     auto doc = [](const char* name) { return std::string(kAppl) + name; };
-    // Warehouses, or those no driver of the year measures by: the floor areas' form lists a target
-    // once per driver of its warehouse, and cannot save a target listed twice.
+    // Warehouses, or those no driver of the year measures by yet.
     auto warehouses = [&](bool unused) {
         std::vector<std::string> out;
         for (const auto& r : company.Query(std::string("SELECT CodMagazzino FROM KvzDriversMagazzini w ") +
@@ -86,7 +85,8 @@ bool Generator::BuildDrivers(const std::string& kind, const Company& company, St
              "--set=Descrizione=Driver " + name, "--set=Codice drivers=" + OneOf(measures),
              "--set=Tipo calcolo=" + OneOf(std::vector<std::string>{"Mese per mese", "Quota del periodo in parti uguali",
                                                                      "Quota del periodo per mese"})};
-        auto stores = warehouses(true);
+        // Now and then one that another driver measures by: the floor areas list their targets together.
+        auto stores = warehouses(Chance(75));
         if (!stores.empty() && Chance(80))
             a.push_back("--set=Codice magazzino=" + OneOf(stores));
         for (size_t i = 0; i < targets.size(); ++i)
@@ -141,10 +141,11 @@ bool Generator::BuildDrivers(const std::string& kind, const Company& company, St
         return true;
     }
     if (kind == "floor-areas") {
-        // A month's floor areas of a warehouse some driver measures by: one line per target the form
-        // lists, adding up to the total typed (a total that is not their sum is refused).
+        // A month's floor areas of a warehouse some drivers measure by: one line per target the form
+        // lists (a target of several of them once), adding up to the total typed (a total that is
+        // not their sum is refused).
         // The areas are kept only where each target's measuring row is of kind "Procedura esterna".
-        auto rows = company.Query("SELECT t.CodMagazzino, COUNT(DISTINCT m.Ditta || '/' || m.ModelloRiclassific) FROM KvzDriversTesta t "
+        auto rows = company.Query("SELECT t.CodMagazzino, COUNT(DISTINCT CAST(m.EsercizioRiclassific AS VARCHAR(8)) || '/' || m.Ditta || '/' || m.ModelloRiclassific) FROM KvzDriversTesta t "
                                   "JOIN KvzDriversModelli m ON m.Esercizio = t.Esercizio AND m.ModelloDrivers = t.ModelloDrivers "
                                   "WHERE t.Esercizio = ? AND t.CodMagazzino <> '' GROUP BY t.CodMagazzino HAVING SUM(CASE WHEN "
                                   "EXISTS (SELECT 1 FROM Kvz_RiclassificazioneRighe r WHERE r.Esercizio = m.EsercizioRiclassific AND "

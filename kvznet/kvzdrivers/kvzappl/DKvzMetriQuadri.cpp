@@ -264,6 +264,25 @@ void DKvzMetriQuadri::RicalcolaTotale()
 	GetMasterRecord()->l_MetriQuadriRighe = dTotale;
 }
 
+BOOL DKvzMetriQuadri::AggiungiModello(const TKvzDriversModelli& m, const DataStr& aDriver)
+{
+	for (int i = 0; i < m_pDBTMesi->GetSize(); ++i)
+	{
+		const TKvzMetriQuadriMesi* pRiga = m_pDBTMesi->GetRiga(i);
+		if (pRiga->f_ModelloRiclassific.GetString() == m.f_ModelloRiclassific.GetString() &&
+			pRiga->f_Ditta.GetString() == m.f_Ditta.GetString() &&
+			pRiga->f_Anno.GetValue() == m.f_EsercizioRiclassific.GetValue())
+			return FALSE;
+	}
+	TKvzMetriQuadriMesi* pNuova = m_pDBTMesi->Aggiungi();
+	pNuova->f_Anno = m.f_EsercizioRiclassific;
+	pNuova->f_Ditta = m.f_Ditta;
+	pNuova->f_ModelloRiclassific = m.f_ModelloRiclassific;
+	pNuova->f_MetriQuadri = 0.0;
+	DescrizioneModello(*pNuova, aDriver);
+	return TRUE;
+}
+
 void DKvzMetriQuadri::AggiungiNuoviModelliDrivers()
 {
 	const DataStr aDriver = DriverDelMagazzino();
@@ -271,26 +290,14 @@ void DKvzMetriQuadri::AggiungiNuoviModelliDrivers()
 		return;
 	const TKvzMetriQuadriTesta* pTesta = GetMasterRecord();
 	PerOgniModello(GetReadOnlySqlSession(), pTesta->f_Esercizio, aDriver, TRUE, [&](const TKvzDriversModelli& m) {
-		for (int i = 0; i < m_pDBTMesi->GetSize(); ++i)
-		{
-			const TKvzMetriQuadriMesi* pRiga = m_pDBTMesi->GetRiga(i);
-			if (pRiga->f_ModelloRiclassific.GetString() == m.f_ModelloRiclassific.GetString() &&
-				pRiga->f_Ditta.GetString() == m.f_Ditta.GetString() &&
-				pRiga->f_Esercizio.GetValue() == m.f_EsercizioRiclassific.GetValue())
-				return;
-		}
-		TKvzMetriQuadriMesi* pNuova = m_pDBTMesi->Aggiungi();
-		pNuova->f_Anno = m.f_EsercizioRiclassific;
-		pNuova->f_Ditta = m.f_Ditta;
-		pNuova->f_ModelloRiclassific = m.f_ModelloRiclassific;
-		pNuova->f_MetriQuadri = 0.0;
-		DescrizioneModello(*pNuova, aDriver);
-		SetModifiedFlag();
+		if (AggiungiModello(m, aDriver))
+			SetModifiedFlag();
 	});
 }
 
-// A new head takes the rows of the drivers of its year that name the warehouse; another
-// warehouse chosen replaces them.
+// A new head takes the rows of the drivers of its year that name the warehouse, a model that
+// several of them share once (its key would refuse the save); another warehouse chosen replaces
+// them.
 void DKvzMetriQuadri::OnCodMagazzinoChanged()
 {
 	TKvzMetriQuadriTesta* pTesta = GetMasterRecord();
@@ -319,13 +326,7 @@ void DKvzMetriQuadri::OnCodMagazzinoChanged()
 			pTesta->f_CodiceDrivers = strCodice;
 			const DataStr aCodDriver(strDriver);
 			PerOgniModello(GetReadOnlySqlSession(), pTesta->f_Esercizio, aCodDriver, FALSE,
-						   [&](const TKvzDriversModelli& m) {
-							   TKvzMetriQuadriMesi* pNuova = m_pDBTMesi->Aggiungi();
-							   pNuova->f_Anno = m.f_EsercizioRiclassific;
-							   pNuova->f_Ditta = m.f_Ditta;
-							   pNuova->f_ModelloRiclassific = m.f_ModelloRiclassific;
-							   DescrizioneModello(*pNuova, aCodDriver);
-						   });
+						   [&](const TKvzDriversModelli& m) { AggiungiModello(m, aCodDriver); });
 		}
 		pTesta->l_MetriQuadriRighe = 0.0;
 	}

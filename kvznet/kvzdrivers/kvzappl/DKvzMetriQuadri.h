@@ -104,6 +104,9 @@ private:
 	// The total of the rows; rows whose model left the driver are zeroed first.
 	void RicalcolaTotale();
 	void DescrizioneModello(TKvzMetriQuadriMesi& aRiga, const DataStr& aDriver);
+	// A row for the target model m of aDriver, at 0, unless the grid has one for its year,
+	// company and model: FALSE then.
+	BOOL AggiungiModello(const TKvzDriversModelli& m, const DataStr& aDriver);
 	void AggiornaDescriMagazzino();
 
 	DBTKvzMetriQuadriMesi* m_pDBTMesi = nullptr;
