@@ -4,6 +4,7 @@
 
 #include "app/check/Rules.h"
 
+#include "platform/plvgeneric/FormatHelpers.h"
 #include "platform/plvoledb/driver/Driver.h"
 
 #include <fmt/format.h>
@@ -39,7 +40,9 @@ Months Unknown(const std::string& why) {
     return months;
 }
 
-double Round2(double value) { return std::round(value * 100.0) / 100.0; }
+// To the cent as the run rounds: the decimal the figure stands for, half away from zero
+// (80721.475 is 80721.48, whatever its binary neighbour).
+double Round2(double value) { return FormatHelpers::RoundDecimals(value, 2); }
 
 namespace {
 
