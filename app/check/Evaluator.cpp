@@ -426,10 +426,13 @@ private:
             if (slot >= 1 && slot <= 10) return r.further[static_cast<size_t>(slot - 1)];
             return std::nullopt;
         };
-        // The codes by their positions in the results, or by their codes when the first has none.
+        // The codes by their positions among the results read (year and data kind: a row removed
+        // moves the rows after it only in the data kinds run since), or by their codes when the
+        // first has none there.
         auto position = [&](const std::string& code) {
             for (const Result& r : c_.results)
-                if (r.year == ctx.year && Key(r.model) == Key(model) && Key(r.code) == Key(code)) return r.position;
+                if (r.year == year && r.dataKind == ctx.mode && Key(r.model) == Key(model) && Key(r.code) == Key(code))
+                    return r.position;
             return 0;
         };
         int low = position(from), high = position(to);

@@ -192,7 +192,6 @@ void Kvz_New_MngFormula::InitSession()
 	m_TRCodExtra.SetSqlSession(pSession);
 	m_TRSimboliPB.SetSqlSession(pSession);
 	m_TRSimboliOutput.SetSqlSession(pSession);
-	m_TRRisultati.SetSqlSession(pSession);
 }
 
 void Kvz_New_MngFormula::AttachDefault(const DataInt& aEsercizio, const DataInt& aMeseIniziale,
@@ -1903,15 +1902,18 @@ BOOL Kvz_New_External::RisultatiEsistono(const DataInt& aEsercizio, const DataSt
 	return bEsistono;
 }
 
-int Kvz_New_External::PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice)
+int Kvz_New_External::PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataLng& aTipoDato,
+										  const DataStr& aCodice)
 {
 	if (!m_pCursori)
 		return 0;
 	auto& r = m_pCursori->risultati;
 	SqlTable& t = ApriCursore(m_pCursori->pRisultati, r, m_pConnection,
-						  {{"p18", &r.f_Esercizio}, {"p27", &r.f_ModelloRiclassific}, {"p28", &r.f_CodRiclassificato}});
+						  {{"p18", &r.f_Esercizio}, {"p27", &r.f_ModelloRiclassific}, {"p24", &r.f_TipoDatoPianoBase},
+						   {"p28", &r.f_CodRiclassificato}});
 	t.SetParamValue("p18", aEsercizio);
 	t.SetParamValue("p27", aModello);
+	t.SetParamValue("p24", aTipoDato);
 	t.SetParamValue("p28", aCodice);
 	t.Query();
 	return t.IsEOF() ? 0 : r.f_Posizione.GetValue();
