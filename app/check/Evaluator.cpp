@@ -46,6 +46,14 @@ double Round2(double value) { return FormatHelpers::RoundDecimals(value, 2); }
 
 namespace {
 
+// What a read the run fails gives: the formula that makes it fails too, and its row keeps 0.
+Months Fails() {
+    Months months = Constant(0);
+    months.fails = true;
+    return months;
+}
+
+
 bool IsSeparator(char ch) { return ch == ' ' || ch == '+' || ch == '-' || ch == '*' || ch == '/' || ch == '(' || ch == ')'; }
 
 
@@ -235,6 +243,7 @@ private:
             while (end < text->size() && !IsSeparator((*text)[end])) ++end;
             std::string name = text->substr(i + 1, end - i - 1);
             if (!name.empty() && !values.count(name)) values[name] = Symbol(name, ctx);
+            if (!name.empty() && values[name].fails) return Fails();
             i = end + 1;
         }
         Months result;
@@ -413,6 +422,14 @@ private:
     // A result symbol: the stored results of a model's codes, month by month, as the run left them.
     Months Output(const Row& d, const Context& ctx) {
         const auto [year, first, last, model, from, to] = ResultsReadBy(d, ctx);
+        // A model that is not there, or one code of it that is no row, fails the run's formula,
+        // which keeps 0: not the figures a removed row left in a data kind not run since.
+        if (year == ctx.year && !model.empty()) {
+            auto row = rows_.lower_bound({year, Key(model), std::string()});
+            const bool isModel = c_.models.count({year, Key(model)}) ||
+                                 (row != rows_.end() && std::get<0>(row->first) == year && std::get<1>(row->first) == Key(model));
+            if (!isModel || (Key(from) == Key(to) && !rows_.count({year, Key(model), Key(from)}))) return Fails();
+        }
         int aggregate = d.E(12);
         if (aggregate > 5) return Unknown("a result symbol of an aggregate the run does not know");
         int slot = static_cast<int>(d.I(16));
@@ -678,6 +695,7 @@ private:
                 ++counts[static_cast<size_t>(m - 1)];
                 Context nested{year, code, false, 0, ctx.mode, ctx.runModel, ctx.runPosition, ctx.runCode};
                 Months v = Formula(text, nested);
+                if (v.fails) return Fails();
                 auto& out = result[static_cast<size_t>(m - 1)];
                 if (!v[static_cast<size_t>(m - 1)]) {
                     if (out) result.why = v.why;
@@ -766,6 +784,7 @@ private:
             ++count;
             Context nested{year, model, budget, budgetType, ctx.mode, ctx.runModel, ctx.runPosition, ctx.runCode};
             Months v = figures ? *figures : Formula(t, nested);
+            if (v.fails) return Fails();
             for (size_t m = 0; m < 12; ++m) {
                 if (!v[m]) {
                     if (result[m]) result.why = v.why;

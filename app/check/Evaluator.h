@@ -19,6 +19,7 @@ namespace kvzcheck {
 // A formula's value in each month; an empty month is one the checker cannot tell, `why` says why.
 struct Months : std::array<std::optional<double>, 12> {
     std::string why;
+    bool fails = false;  // the run cannot evaluate it: the formula that reads it fails, its row keeps 0
 };
 
 Months Constant(double value);

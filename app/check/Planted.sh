@@ -2,8 +2,8 @@
 # Faults planted in copies of the demo job's company, each on a fresh copy and each named by
 # kvz_check with its rule; the finished company, one with a symbol reading the months up to May,
 # one with a parent's own budget saved before its child's, one with the child's instalments
-# carried up, one with code and result symbols over a budget's figures and one with an average of
-# half a cent are clean.
+# carried up, one with code and result symbols over a budget's figures, one with an average of half
+# a cent and one whose result symbol reads a removed row are clean.
 # Usage: Planted.sh KVZ KVZ_CHECK DEMO WORKDIR
 # DEMO: the demo job's file, or pg:DATABASE:DIR, the database the demo job left on the test run's
 # PostgreSQL server (KVZ_TEST_PG) and the job's folder, copied by the server.
@@ -150,10 +150,10 @@ symbol_row() {  # MODEL CODE BUTTON, then the symbol's settings
     --press "$button" --press "Definisci nuovo simbolo" "$@" --press OK --press OK --save
   expect_rc 0
 }
-run_model() {  # MODEL
+run_model() {  # MODEL [EXIT STATUS]
   try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
     "--set=Dal modello=$1" "--set=Al modello=$1" --run
-  expect_rc 0
+  expect_rc "${2:-0}"
 }
 symbol_row CE WB Riclassificati --set RCL_NOME_SIMBOLO=ZBB --set RCL_SYMB_CODICE=CE --set RCL_SYMB_CODICE_A=CE \
   --press RCL_SYMB_USA_FORMULA_DEL_BUDGET "--set=RCL_SYMB_USA_TIPO_BUDGET=Budget B"
@@ -185,5 +185,17 @@ stored "SELECT CAST(ROUND(Valore * 100) AS BIGINT) FROM Kvz_Riclassificato WHERE
 73972
 8072148"
 out=$("$checkbin" "$company" --year 2026 --results CDCCOM 2>&1) || fail "kvz_check found faults"
+# SP's UT reads CE's RN through a result symbol: once RN is removed (the save names the symbol and
+# is confirmed), SP's run fails that formula, naming symbol and code, and its rows keep 0, never
+# the figures RN left; the checker holds the run to that.
+case="a result symbol over a removed row"
+fresh
+try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --delete-row "$righe:Codice=RN" --save
+expect_rc 0
+run_model SP 1
+said "Il simbolo UTILE legge il codice RN del modello CE, che non esiste nell'esercizio 2026."
+stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'SP'
+  AND CodRiclassificato IN ('UT', 'FON') AND Valore <> 0" 0
+out=$("$checkbin" "$company" --year 2026 --results SP 2>&1) || fail "kvz_check found faults"
 ((failed)) && exit 1
 echo "every planted fault was named, and the clean companies passed"

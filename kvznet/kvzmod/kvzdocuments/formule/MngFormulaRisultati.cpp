@@ -179,17 +179,13 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 	CompletaCodici(def.f_ValoreCodice, def.f_ValoreCodiceA);
 	try
 	{
-		// A model deleted (or never made) has no results to give: no 0 in their place.
+		// A model deleted (or never made), or one code of it that is no row, has no results to give:
+		// no 0 in their place, nor the figures a removed row left in another data kind.
 		const DataInt esercizio = def.f_ValoreEsConst ? def.f_ValoreEs : m_Esercizio;
-		if (m_Ditta.IsEmpty() && !def.f_ValoreModello.IsEmpty() && ChiaveTesto(def.f_ValoreModello.GetString()) != ChiaveTesto(m_Modello.GetString()) &&
-			!ModelloEsiste(esercizio, def.f_ValoreModello))
-		{
-			Messaggio(CString::Formatted(
-				AfxLoadSourceString("Il simbolo %s legge il modello %s, che non esiste nell'esercizio %d.", kSource),
-				def.f_NomeSimbolo.GetString().GetString(), def.f_ValoreModello.GetString().GetString(),
-				esercizio.GetValue()));
+		if (m_Ditta.IsEmpty() && !def.f_ValoreModello.IsEmpty() &&
+			!RiclassificatoEsiste(def.f_NomeSimbolo.GetString(), esercizio, def.f_ValoreModello, def.f_ValoreCodice,
+								  def.f_ValoreCodiceA))
 			return FALSE;
-		}
 		// A model the run does not write gives its results once, then read here.
 		Kvz_New_LettureStabili* pLetture = m_Ditta.IsEmpty() ? Letture() : nullptr;
 		const Kvz_New_LettureStabili::RisultatiLetti* pLetti =
