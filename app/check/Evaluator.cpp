@@ -44,8 +44,6 @@ Months Unknown(const std::string& why) {
 // (80721.475 is 80721.48, whatever its binary neighbour).
 double Round2(double value) { return FormatHelpers::RoundDecimals(value, 2); }
 
-namespace {
-
 // What a read the run fails gives: the formula that makes it fails too, and its row keeps 0.
 Months Fails() {
     Months months = Constant(0);
@@ -53,6 +51,7 @@ Months Fails() {
     return months;
 }
 
+namespace {
 
 bool IsSeparator(char ch) { return ch == ' ' || ch == '+' || ch == '-' || ch == '*' || ch == '/' || ch == '(' || ch == ')'; }
 
@@ -422,13 +421,15 @@ private:
     // A result symbol: the stored results of a model's codes, month by month, as the run left them.
     Months Output(const Row& d, const Context& ctx) {
         const auto [year, first, last, model, from, to] = ResultsReadBy(d, ctx);
-        // A model that is not there, or one code of it that is no row, fails the run's formula,
-        // which keeps 0: not the figures a removed row left in a data kind not run since.
+        // A model that is not there, or one code of a model with rows that is none of them, fails
+        // the run's formula, which keeps 0: not the figures a removed row left in a data kind not
+        // run since. A model without rows (a grouping's header) gives what its results hold.
         if (year == ctx.year && !model.empty()) {
             auto row = rows_.lower_bound({year, Key(model), std::string()});
-            const bool isModel = c_.models.count({year, Key(model)}) ||
-                                 (row != rows_.end() && std::get<0>(row->first) == year && std::get<1>(row->first) == Key(model));
-            if (!isModel || (Key(from) == Key(to) && !rows_.count({year, Key(model), Key(from)}))) return Fails();
+            const bool hasRows = row != rows_.end() && std::get<0>(row->first) == year && std::get<1>(row->first) == Key(model);
+            if ((!hasRows && !c_.models.count({year, Key(model)})) ||
+                (hasRows && Key(from) == Key(to) && !rows_.count({year, Key(model), Key(from)})))
+                return Fails();
         }
         int aggregate = d.E(12);
         if (aggregate > 5) return Unknown("a result symbol of an aggregate the run does not know");

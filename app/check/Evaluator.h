@@ -24,6 +24,8 @@ struct Months : std::array<std::optional<double>, 12> {
 
 Months Constant(double value);
 Months Unknown(const std::string& why);
+// What a read the run fails gives: the formula that makes it fails too, and its row keeps 0.
+Months Fails();
 double Round2(double value);
 
 // The engine's context of one evaluation.

@@ -1369,21 +1369,7 @@ BOOL Kvz_New_MngFormula::RiclassificatoEsiste(const CString& strNome, const Data
 	if (pExternal)
 		bModello = pExternal->ModelloEsiste(aEsercizio, aModello);
 	else if (!bModello && !(bModello = ModelloEsiste(aEsercizio, aModello)))
-	{
-		Kvz_TRiclassificazioneRighe r;
-		SqlTable t(&r, Sessione());
-		t.Open(FALSE, FALSE, TRUE);
-		t.Select(r.f_ModelloRiclassific);
-		t.AddParam("p1", r.f_Esercizio);
-		t.AddFilterColumn(r.f_Esercizio);
-		t.AddParam("p2", r.f_ModelloRiclassific);
-		t.AddFilterColumn(r.f_ModelloRiclassific);
-		t.SetParamValue("p1", aEsercizio);
-		t.SetParamValue("p2", aModello);
-		t.Query();
-		bModello = !t.IsEOF();
-		t.Close();
-	}
+		bModello = ModelloHaRighe(aEsercizio, aModello);
 	if (bModello && !bUnCodice)
 		return TRUE;
 	const CString azienda =
@@ -1401,6 +1387,24 @@ BOOL Kvz_New_MngFormula::RiclassificatoEsiste(const CString& strNome, const Data
 			strNome.GetString(), aDa.GetString().GetString(), aModello.GetString().GetString(), azienda.GetString(),
 			aEsercizio.GetValue()));
 	return FALSE;
+}
+
+BOOL Kvz_New_MngFormula::ModelloHaRighe(const DataInt& aEsercizio, const DataStr& aModello)
+{
+	Kvz_TRiclassificazioneRighe r;
+	SqlTable t(&r, Sessione());
+	t.Open(FALSE, FALSE, TRUE);
+	t.Select(r.f_ModelloRiclassific);
+	t.AddParam("p1", r.f_Esercizio);
+	t.AddFilterColumn(r.f_Esercizio);
+	t.AddParam("p2", r.f_ModelloRiclassific);
+	t.AddFilterColumn(r.f_ModelloRiclassific);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aModello);
+	t.Query();
+	const BOOL bRighe = !t.IsEOF();
+	t.Close();
+	return bRighe;
 }
 
 BOOL Kvz_New_MngFormula::ExtracontEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aCodice)

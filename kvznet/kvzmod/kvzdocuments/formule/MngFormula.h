@@ -483,6 +483,8 @@ private:
 	BOOL RiclassificatoEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aModello,
 							  const DataStr& aDa, const DataStr& aA);
 	BOOL ExtracontEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aCodice);
+	// Whether the model has rows of its own in the year (a grouping's header has none).
+	BOOL ModelloHaRighe(const DataInt& aEsercizio, const DataStr& aModello);
 	// The position of a code among the model's results of the year under the engine's data kind; 0
 	// when it has none there.
 	int PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice);

@@ -179,13 +179,18 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 	CompletaCodici(def.f_ValoreCodice, def.f_ValoreCodiceA);
 	try
 	{
-		// A model deleted (or never made), or one code of it that is no row, has no results to give:
-		// no 0 in their place, nor the figures a removed row left in another data kind.
+		// A model deleted (or never made), or one code of a model with rows that is none of them, has
+		// no results to give: no 0 in their place, nor the figures a removed row left in another data
+		// kind. A model without rows of its own (a grouping's header) gives what its results hold.
 		const DataInt esercizio = def.f_ValoreEsConst ? def.f_ValoreEs : m_Esercizio;
-		if (m_Ditta.IsEmpty() && !def.f_ValoreModello.IsEmpty() &&
-			!RiclassificatoEsiste(def.f_NomeSimbolo.GetString(), esercizio, def.f_ValoreModello, def.f_ValoreCodice,
-								  def.f_ValoreCodiceA))
-			return FALSE;
+		if (m_Ditta.IsEmpty() && !def.f_ValoreModello.IsEmpty())
+		{
+			const bool bUnaRiga = ChiaveTesto(def.f_ValoreCodice.GetString()) == ChiaveTesto(def.f_ValoreCodiceA.GetString()) &&
+								  ModelloHaRighe(esercizio, def.f_ValoreModello);
+			if (!RiclassificatoEsiste(def.f_NomeSimbolo.GetString(), esercizio, def.f_ValoreModello, def.f_ValoreCodice,
+									  bUnaRiga ? def.f_ValoreCodice : DataStr()))
+				return FALSE;
+		}
 		// A model the run does not write gives its results once, then read here.
 		Kvz_New_LettureStabili* pLetture = m_Ditta.IsEmpty() ? Letture() : nullptr;
 		const Kvz_New_LettureStabili::RisultatiLetti* pLetti =
