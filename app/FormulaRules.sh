@@ -336,8 +336,30 @@ case_explosion_per_centre() {
   done
 }
 
+# A result symbol reads a code's results by its position under the data kind read: once CE loses a
+# row and is run again only as "Valore assestato", its rows after it stand one place higher there
+# than in the other kinds. SP's UT (CE's RN, column 9) run in that kind reads RN, not the row now
+# at RN's old place.
+case_result_position_by_kind() {
+  fresh
+  try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --delete-row "$righe:Codice=RO" \
+    "--cell=$righe:Codice=RAI:Formula=_RMOL-_RAM-_RGF" --save
+  expect_rc 0
+  local m
+  for m in CE SP; do
+    try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+      "--set=Dal modello=$m" "--set=Al modello=$m" "--set=RCL_PBASE_TIPO_DATO=Valore assestato" --run
+    expect_rc 0
+  done
+  local kind="Esercizio = 2026 AND Mese = 6 AND TipoDatoPianoBase % 65536 = 3"
+  same "SP's UT in June as \"Valore assestato\"" \
+    "$(q "SELECT CAST(ROUND(Valore * 100) AS BIGINT) FROM Kvz_Riclassificato WHERE $kind AND ModelloRiclassific = 'SP' AND CodRiclassificato = 'UT'")" \
+    "$(q "SELECT CAST(ROUND(Valore9 * 100) AS BIGINT) FROM Kvz_Riclassificato WHERE $kind AND ModelloRiclassific = 'CE' AND CodRiclassificato = 'RN'")"
+}
+
 cases=("$@")
-((${#cases[@]})) || cases=(range month_operator own_code macro budget_sign explosion_other_company centre_copy ratio_warning ratio_range explosion_per_centre)
+((${#cases[@]})) || cases=(range month_operator own_code macro budget_sign explosion_other_company centre_copy ratio_warning ratio_range explosion_per_centre
+  result_position_by_kind)
 for case in "${cases[@]}"; do
   "case_$case"
 done

@@ -4,6 +4,7 @@
 
 #include "app/check/Rules.h"
 
+#include "platform/plvgeneric/FormatHelpers.h"
 #include "platform/plvoledb/driver/Driver.h"
 
 #include <fmt/format.h>
@@ -39,7 +40,16 @@ Months Unknown(const std::string& why) {
     return months;
 }
 
-double Round2(double value) { return std::round(value * 100.0) / 100.0; }
+// To the cent as the run rounds: the decimal the figure stands for, half away from zero
+// (80721.475 is 80721.48, whatever its binary neighbour).
+double Round2(double value) { return FormatHelpers::RoundDecimals(value, 2); }
+
+// What a read the run fails gives: the formula that makes it fails too, and its row keeps 0.
+Months Fails() {
+    Months months = Constant(0);
+    months.fails = true;
+    return months;
+}
 
 namespace {
 
@@ -232,6 +242,7 @@ private:
             while (end < text->size() && !IsSeparator((*text)[end])) ++end;
             std::string name = text->substr(i + 1, end - i - 1);
             if (!name.empty() && !values.count(name)) values[name] = Symbol(name, ctx);
+            if (!name.empty() && values[name].fails) return Fails();
             i = end + 1;
         }
         Months result;
@@ -410,6 +421,16 @@ private:
     // A result symbol: the stored results of a model's codes, month by month, as the run left them.
     Months Output(const Row& d, const Context& ctx) {
         const auto [year, first, last, model, from, to] = ResultsReadBy(d, ctx);
+        // A model that is not there, or one code of a model with rows that is none of them, fails
+        // the run's formula, which keeps 0: not the figures a removed row left in a data kind not
+        // run since. A model without rows (a grouping's header) gives what its results hold.
+        if (year == ctx.year && !model.empty()) {
+            auto row = rows_.lower_bound({year, Key(model), std::string()});
+            const bool hasRows = row != rows_.end() && std::get<0>(row->first) == year && std::get<1>(row->first) == Key(model);
+            if ((!hasRows && !c_.models.count({year, Key(model)})) ||
+                (hasRows && Key(from) == Key(to) && !rows_.count({year, Key(model), Key(from)})))
+                return Fails();
+        }
         int aggregate = d.E(12);
         if (aggregate > 5) return Unknown("a result symbol of an aggregate the run does not know");
         int slot = static_cast<int>(d.I(16));
@@ -423,10 +444,13 @@ private:
             if (slot >= 1 && slot <= 10) return r.further[static_cast<size_t>(slot - 1)];
             return std::nullopt;
         };
-        // The codes by their positions in the results, or by their codes when the first has none.
+        // The codes by their positions among the results read (year and data kind: a row removed
+        // moves the rows after it only in the data kinds run since), or by their codes when the
+        // first has none there.
         auto position = [&](const std::string& code) {
             for (const Result& r : c_.results)
-                if (r.year == ctx.year && Key(r.model) == Key(model) && Key(r.code) == Key(code)) return r.position;
+                if (r.year == year && r.dataKind == ctx.mode && Key(r.model) == Key(model) && Key(r.code) == Key(code))
+                    return r.position;
             return 0;
         };
         int low = position(from), high = position(to);
@@ -672,6 +696,7 @@ private:
                 ++counts[static_cast<size_t>(m - 1)];
                 Context nested{year, code, false, 0, ctx.mode, ctx.runModel, ctx.runPosition, ctx.runCode};
                 Months v = Formula(text, nested);
+                if (v.fails) return Fails();
                 auto& out = result[static_cast<size_t>(m - 1)];
                 if (!v[static_cast<size_t>(m - 1)]) {
                     if (out) result.why = v.why;
@@ -760,6 +785,7 @@ private:
             ++count;
             Context nested{year, model, budget, budgetType, ctx.mode, ctx.runModel, ctx.runPosition, ctx.runCode};
             Months v = figures ? *figures : Formula(t, nested);
+            if (v.fails) return Fails();
             for (size_t m = 0; m < 12; ++m) {
                 if (!v[m]) {
                     if (result[m]) result.why = v.why;

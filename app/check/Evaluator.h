@@ -19,10 +19,13 @@ namespace kvzcheck {
 // A formula's value in each month; an empty month is one the checker cannot tell, `why` says why.
 struct Months : std::array<std::optional<double>, 12> {
     std::string why;
+    bool fails = false;  // the run cannot evaluate it: the formula that reads it fails, its row keeps 0
 };
 
 Months Constant(double value);
 Months Unknown(const std::string& why);
+// What a read the run fails gives: the formula that makes it fails too, and its row keeps 0.
+Months Fails();
 double Round2(double value);
 
 // The engine's context of one evaluation.

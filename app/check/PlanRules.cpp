@@ -1,5 +1,6 @@
 // Base plan, splits, budgets and financial budgets.
 
+#include "app/check/Evaluator.h"
 #include "app/check/Rules.h"
 
 #include <fmt/format.h>
@@ -177,7 +178,7 @@ void SplitShare(const Company& c, Faults& faults) {
                 const PlanRow* a = index.Month(own, m);
                 const PlanRow* r = index.Month(centre, m);
                 if (!a || !r) continue;
-                double want = std::round(a->rateo * s.perc) / 100.0;
+                double want = Round2(a->rateo * s.perc / 100.0);  // as the save rounds the share
                 if (!SameMoney(r->rateo, want))
                     faults.push_back({"split-share", s.year, s.account, s.centre, m, Money(r->rateo), Money(want),
                                       fmt::format("adjustment against {}% of the account's", s.perc)});

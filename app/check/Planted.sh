@@ -2,7 +2,8 @@
 # Faults planted in copies of the demo job's company, each on a fresh copy and each named by
 # kvz_check with its rule; the finished company, one with a symbol reading the months up to May,
 # one with a parent's own budget saved before its child's, one with the child's instalments
-# carried up and one with code and result symbols over a budget's figures are clean.
+# carried up, one with code and result symbols over a budget's figures, one with an average of half
+# a cent and one whose result symbol reads a removed row are clean.
 # Usage: Planted.sh KVZ KVZ_CHECK DEMO WORKDIR
 # DEMO: the demo job's file, or pg:DATABASE:DIR, the database the demo job left on the test run's
 # PostgreSQL server (KVZ_TEST_PG) and the job's folder, copied by the server.
@@ -141,23 +142,25 @@ case="code and result symbols over budget B"
 try open $docs.BDSelezBudget "--set=Tipo budget=Budget B" --dblclick "Conti:Conto Kvz=2001001" \
   "--cell=Righe budget:Mese=3:Importo=1000" --save
 expect_rc 0
-symbol_row() {  # MODEL CODE BUTTON PREFIX, then the symbol's settings
-  local model=$1 code=$2 button=$3 prefix=$4
-  shift 4
+symbol_row() {  # MODEL CODE BUTTON, then the symbol's settings
+  local model=$1 code=$2 button=$3
+  shift 3
   try open $docs.DModelliRiclassific --find --set ModelloRiclassific="$model" --save --edit --add-row "$righe" \
     "--cell=$righe:Codice=:Codice=$code" "--cell=$righe:Codice=$code:Descrizione=$code" --dblclick "$righe:Codice=$code:Formula" \
-    --press "$button" --press "Definisci nuovo simbolo" "$@" --press "${prefix}_SYMB_USA_FORMULA_DEL_BUDGET" \
-    "--set=${prefix}_SYMB_USA_TIPO_BUDGET=Budget B" --press OK --press OK --save
+    --press "$button" --press "Definisci nuovo simbolo" "$@" --press OK --press OK --save
   expect_rc 0
 }
-symbol_row CE WB Riclassificati RCL --set RCL_NOME_SIMBOLO=ZBB --set RCL_SYMB_CODICE=CE --set RCL_SYMB_CODICE_A=CE
-symbol_row SIN WO Risultato OUTRCL --set OUTRCL_NOME_SIMBOLO=YBB --set OUTRCL_SYMB_MODELLO=CE --set OUTRCL_SYMB_CODICE=CE \
-  --set OUTRCL_SYMB_CODICE_A=CE
-for model in CE SIN; do
+run_model() {  # MODEL [EXIT STATUS]
   try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
-    "--set=Dal modello=$model" "--set=Al modello=$model" --run
-  expect_rc 0
-done
+    "--set=Dal modello=$1" "--set=Al modello=$1" --run
+  expect_rc "${2:-0}"
+}
+symbol_row CE WB Riclassificati --set RCL_NOME_SIMBOLO=ZBB --set RCL_SYMB_CODICE=CE --set RCL_SYMB_CODICE_A=CE \
+  --press RCL_SYMB_USA_FORMULA_DEL_BUDGET "--set=RCL_SYMB_USA_TIPO_BUDGET=Budget B"
+symbol_row SIN WO Risultato --set OUTRCL_NOME_SIMBOLO=YBB --set OUTRCL_SYMB_MODELLO=CE --set OUTRCL_SYMB_CODICE=CE \
+  --set OUTRCL_SYMB_CODICE_A=CE --press OUTRCL_SYMB_USA_FORMULA_DEL_BUDGET "--set=OUTRCL_SYMB_USA_TIPO_BUDGET=Budget B"
+run_model CE
+run_model SIN
 res="FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND Mese = 3 AND TipoDatoPianoBase % 65536 = 0"
 stored "SELECT CAST(ROUND(Valore * 100) AS BIGINT) $res AND CodRiclassificato IN ('WB', 'WO') ORDER BY CodRiclassificato" "100000
 100000"
@@ -193,5 +196,29 @@ out=$("$checkbin" "$company" --year 2026 --results REPA,REPB --drivers --data-ki
 q "$ron AND TipoDatoPianoBase % 65536 = 1 AND ModelloRiclassific = 'REPA' AND CodRiclassificato = 'RIB' AND Mese = 3" >/dev/null
 out=$("$checkbin" "$company" --year 2026 --results REPA,REPB --drivers --data-kind 1 2>&1)
 grep -q "^driver-shares: year 2026, RIB, REPA, month 3: 594.75 against 593.75" <<<"$out" || fail "driver-shares not named on RIB, REPA"
+# An average over two rows that falls on half a cent: in June CDCCOM's MDT and ALT are 160,703.23
+# and 739.72, whose mean 80,721.475 the run stores as 80,721.48, and the checker rounds so too.
+case="an average of half a cent"
+fresh
+symbol_row CDCCOM WM Riclassificati --set RCL_NOME_SIMBOLO=ZMD --set RCL_SYMB_CODICE=MDT --set RCL_SYMB_CODICE_A=ALT \
+  --set=RCL_SYMB_FUNZ_AGGREG=Media
+run_model CDCCOM
+stored "SELECT CAST(ROUND(Valore * 100) AS BIGINT) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND Mese = 6
+  AND ModelloRiclassific = 'CDCCOM' AND CodRiclassificato IN ('MDT', 'ALT', 'WM') ORDER BY Posizione" "16070323
+73972
+8072148"
+out=$("$checkbin" "$company" --year 2026 --results CDCCOM 2>&1) || fail "kvz_check found faults"
+# SP's UT reads CE's RN through a result symbol: once RN is removed (the save names the symbol and
+# is confirmed), SP's run fails that formula, naming symbol and code, and its rows keep 0, never
+# the figures RN left; the checker holds the run to that.
+case="a result symbol over a removed row"
+fresh
+try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --delete-row "$righe:Codice=RN" --save
+expect_rc 0
+run_model SP 1
+said "Il simbolo UTILE legge il codice RN del modello CE, che non esiste nell'esercizio 2026."
+stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'SP'
+  AND CodRiclassificato IN ('UT', 'FON') AND Valore <> 0" 0
+out=$("$checkbin" "$company" --year 2026 --results SP 2>&1) || fail "kvz_check found faults"
 ((failed)) && exit 1
 echo "every planted fault was named, and the clean companies passed"

@@ -220,7 +220,7 @@ void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
             if (!unknownShare.empty()) why = unknownShare;
             else if (why.empty() && factor && !formula.empty()) {
                 if (!(*factor)[m]) why = factor->why;
-                else expected *= *(*factor)[m];  // the share is rounded to the cent: within the tolerance
+                else expected = Round2(expected * *(*factor)[m]);  // each share to the cent, as the run stores it
             }
             Count(options, why);
             if (why.empty() && !SameMoney(values[s], expected))

@@ -192,7 +192,6 @@ void Kvz_New_MngFormula::InitSession()
 	m_TRCodExtra.SetSqlSession(pSession);
 	m_TRSimboliPB.SetSqlSession(pSession);
 	m_TRSimboliOutput.SetSqlSession(pSession);
-	m_TRRisultati.SetSqlSession(pSession);
 }
 
 void Kvz_New_MngFormula::AttachDefault(const DataInt& aEsercizio, const DataInt& aMeseIniziale,
@@ -1370,21 +1369,7 @@ BOOL Kvz_New_MngFormula::RiclassificatoEsiste(const CString& strNome, const Data
 	if (pExternal)
 		bModello = pExternal->ModelloEsiste(aEsercizio, aModello);
 	else if (!bModello && !(bModello = ModelloEsiste(aEsercizio, aModello)))
-	{
-		Kvz_TRiclassificazioneRighe r;
-		SqlTable t(&r, Sessione());
-		t.Open(FALSE, FALSE, TRUE);
-		t.Select(r.f_ModelloRiclassific);
-		t.AddParam("p1", r.f_Esercizio);
-		t.AddFilterColumn(r.f_Esercizio);
-		t.AddParam("p2", r.f_ModelloRiclassific);
-		t.AddFilterColumn(r.f_ModelloRiclassific);
-		t.SetParamValue("p1", aEsercizio);
-		t.SetParamValue("p2", aModello);
-		t.Query();
-		bModello = !t.IsEOF();
-		t.Close();
-	}
+		bModello = ModelloHaRighe(aEsercizio, aModello);
 	if (bModello && !bUnCodice)
 		return TRUE;
 	const CString azienda =
@@ -1402,6 +1387,24 @@ BOOL Kvz_New_MngFormula::RiclassificatoEsiste(const CString& strNome, const Data
 			strNome.GetString(), aDa.GetString().GetString(), aModello.GetString().GetString(), azienda.GetString(),
 			aEsercizio.GetValue()));
 	return FALSE;
+}
+
+BOOL Kvz_New_MngFormula::ModelloHaRighe(const DataInt& aEsercizio, const DataStr& aModello)
+{
+	Kvz_TRiclassificazioneRighe r;
+	SqlTable t(&r, Sessione());
+	t.Open(FALSE, FALSE, TRUE);
+	t.Select(r.f_ModelloRiclassific);
+	t.AddParam("p1", r.f_Esercizio);
+	t.AddFilterColumn(r.f_Esercizio);
+	t.AddParam("p2", r.f_ModelloRiclassific);
+	t.AddFilterColumn(r.f_ModelloRiclassific);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aModello);
+	t.Query();
+	const BOOL bRighe = !t.IsEOF();
+	t.Close();
+	return bRighe;
 }
 
 BOOL Kvz_New_MngFormula::ExtracontEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aCodice)
@@ -1903,15 +1906,18 @@ BOOL Kvz_New_External::RisultatiEsistono(const DataInt& aEsercizio, const DataSt
 	return bEsistono;
 }
 
-int Kvz_New_External::PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice)
+int Kvz_New_External::PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataLng& aTipoDato,
+										  const DataStr& aCodice)
 {
 	if (!m_pCursori)
 		return 0;
 	auto& r = m_pCursori->risultati;
 	SqlTable& t = ApriCursore(m_pCursori->pRisultati, r, m_pConnection,
-						  {{"p18", &r.f_Esercizio}, {"p27", &r.f_ModelloRiclassific}, {"p28", &r.f_CodRiclassificato}});
+						  {{"p18", &r.f_Esercizio}, {"p27", &r.f_ModelloRiclassific}, {"p24", &r.f_TipoDatoPianoBase},
+						   {"p28", &r.f_CodRiclassificato}});
 	t.SetParamValue("p18", aEsercizio);
 	t.SetParamValue("p27", aModello);
+	t.SetParamValue("p24", aTipoDato);
 	t.SetParamValue("p28", aCodice);
 	t.Query();
 	return t.IsEOF() ? 0 : r.f_Posizione.GetValue();

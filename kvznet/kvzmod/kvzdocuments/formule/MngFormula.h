@@ -163,8 +163,9 @@ public:
 	BOOL ModelloEsiste(const DataInt& aEsercizio, const DataStr& aModello);
 	BOOL RigaEsiste(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice);
 	BOOL CodiceExtracontEsiste(const DataInt& aEsercizio, const DataStr& aCodice);
-	// The position of a code's results in the model's row order; 0 when it has none.
-	int PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice);
+	// The position of a code's results in the model's row order under the data kind; 0 when it has none.
+	int PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataLng& aTipoDato,
+						   const DataStr& aCodice);
 	// Whether its run stored results of the model in the year under the data kind.
 	BOOL RisultatiEsistono(const DataInt& aEsercizio, const DataStr& aModello, const DataEnum& aTipoDato);
 	// A query on this company's database, by the shape that defines it: null when it was not
@@ -217,7 +218,9 @@ public:
 	struct RisultatiLetti
 	{
 		std::vector<std::unique_ptr<Kvz_TRiclassificato>> righe;
-		std::map<CString, int> posizioni;  // by ChiaveTesto of the code
+		// By data kind and ChiaveTesto of the code: a row's position differs between the data kinds
+		// once a row is removed or moved and the model run again in only some of them.
+		std::map<std::pair<long, CString>, int> posizioni;
 	};
 	const RisultatiLetti* Risultati(const DataInt& aEsercizio, const DataStr& aModello);
 
@@ -480,6 +483,11 @@ private:
 	BOOL RiclassificatoEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aModello,
 							  const DataStr& aDa, const DataStr& aA);
 	BOOL ExtracontEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aCodice);
+	// Whether the model has rows of its own in the year (a grouping's header has none).
+	BOOL ModelloHaRighe(const DataInt& aEsercizio, const DataStr& aModello);
+	// The position of a code among the model's results of the year under the engine's data kind; 0
+	// when it has none there.
+	int PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice);
 	BOOL ModelloEsiste(const DataInt& aEsercizio, const DataStr& aModello);
 	// A symbol of another company whose database could not be opened has no value: said, FALSE.
 	BOOL AziendaRaggiungibile(const CString& strNome);
@@ -571,7 +579,6 @@ private:
 	Kvz_TSimboliPianoBase m_DefPianoBase;
 	Kvz_TRSimboliOutputRiclass m_TRSimboliOutput;
 	Kvz_TSimboliOutputRiclass m_DefOutput;
-	Kvz_TRRiclassificato m_TRRisultati;
 	// The engine a nested engine was built by, null at the top; the top keeps what is said once.
 	Kvz_New_MngFormula* m_pRadice = nullptr;
 	std::set<CString> m_DettiUnaVolta;

@@ -179,33 +179,33 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 	CompletaCodici(def.f_ValoreCodice, def.f_ValoreCodiceA);
 	try
 	{
-		// A model deleted (or never made) has no results to give: no 0 in their place.
+		// A model deleted (or never made), or one code of a model with rows that is none of them, has
+		// no results to give: no 0 in their place, nor the figures a removed row left in another data
+		// kind. A model without rows of its own (a grouping's header) gives what its results hold.
 		const DataInt esercizio = def.f_ValoreEsConst ? def.f_ValoreEs : m_Esercizio;
-		if (m_Ditta.IsEmpty() && !def.f_ValoreModello.IsEmpty() && ChiaveTesto(def.f_ValoreModello.GetString()) != ChiaveTesto(m_Modello.GetString()) &&
-			!ModelloEsiste(esercizio, def.f_ValoreModello))
+		if (m_Ditta.IsEmpty() && !def.f_ValoreModello.IsEmpty())
 		{
-			Messaggio(CString::Formatted(
-				AfxLoadSourceString("Il simbolo %s legge il modello %s, che non esiste nell'esercizio %d.", kSource),
-				def.f_NomeSimbolo.GetString().GetString(), def.f_ValoreModello.GetString().GetString(),
-				esercizio.GetValue()));
-			return FALSE;
+			const bool bUnaRiga = ChiaveTesto(def.f_ValoreCodice.GetString()) == ChiaveTesto(def.f_ValoreCodiceA.GetString()) &&
+								  ModelloHaRighe(esercizio, def.f_ValoreModello);
+			if (!RiclassificatoEsiste(def.f_NomeSimbolo.GetString(), esercizio, def.f_ValoreModello, def.f_ValoreCodice,
+									  bUnaRiga ? def.f_ValoreCodice : DataStr()))
+				return FALSE;
 		}
 		// A model the run does not write gives its results once, then read here.
 		Kvz_New_LettureStabili* pLetture = m_Ditta.IsEmpty() ? Letture() : nullptr;
-		const Kvz_New_LettureStabili::RisultatiLetti* pPosizioni =
-			pLetture && m_Esercizio.GetValue() != 0 && !def.f_ValoreModello.IsEmpty()
-				? pLetture->Risultati(m_Esercizio, def.f_ValoreModello)
+		const Kvz_New_LettureStabili::RisultatiLetti* pLetti =
+			pLetture && esercizio.GetValue() != 0 && !def.f_ValoreModello.IsEmpty()
+				? pLetture->Risultati(esercizio, def.f_ValoreModello)
 				: nullptr;
-		// The range by the model's row order when its first code has results, else by code.
+		// The range by the model's row order, among the results read (year and data kind), when its
+		// first code has results there; else by code.
 		auto posizione = [&](const DataStr& codice) {
-			if (pPosizioni)
+			if (pLetti)
 			{
-				auto it = pPosizioni->posizioni.find(ChiaveTesto(codice.GetString()));
-				return it == pPosizioni->posizioni.end() ? 0 : it->second;
+				auto it = pLetti->posizioni.find({static_cast<long>(m_Modo.GetValue()), ChiaveTesto(codice.GetString())});
+				return it == pLetti->posizioni.end() ? 0 : it->second;
 			}
-			return m_TRRisultati.FindRecord(m_Esercizio, def.f_ValoreModello, codice) == TableReader::FOUND
-					   ? m_TRRisultati.GetRecord()->f_Posizione.GetValue()
-					   : 0;
+			return PosizioneRisultato(esercizio, def.f_ValoreModello, codice);
 		};
 		const int daPos = posizione(def.f_ValoreCodice);
 		const int aPos = posizione(def.f_ValoreCodiceA);
@@ -216,8 +216,7 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 		ASSERT_RELEASE_TRACE(!m_MeseFinale.IsEmpty(), "!m_FinoAlMese.IsEmpty()", kSource);
 		const int da = def.f_ValoreMeseConst ? def.f_ValoreMese.GetValue() : m_MeseIniziale.GetValue();
 		const int a = def.f_ValoreMeseConst ? def.f_ValoreMese.GetValue() : UltimoMese();
-		if (const Kvz_New_LettureStabili::RisultatiLetti* pLetti =
-				pLetture ? pLetture->Risultati(esercizio, def.f_ValoreModello) : nullptr)
+		if (pLetti)
 		{
 			// As the query: the engine's data kind, the months, the range; by month.
 			const CString daCodice = ChiaveTesto(def.f_ValoreCodice.GetString());
@@ -306,6 +305,30 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 	return TRUE;
 }
 
+int Kvz_New_MngFormula::PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice)
+{
+	Kvz_TRiclassificato rec;
+	SqlTable t(&rec, Sessione());
+	t.Open(FALSE, FALSE, TRUE);
+	t.Select(rec.f_Posizione);
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.f_ModelloRiclassific);
+	t.AddFilterColumn(rec.f_ModelloRiclassific);
+	t.AddParam("p3", rec.f_TipoDatoPianoBase);
+	t.AddFilterColumn(rec.f_TipoDatoPianoBase);
+	t.AddParam("p4", rec.f_CodRiclassificato);
+	t.AddFilterColumn(rec.f_CodRiclassificato);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aModello);
+	t.SetParamValue("p3", m_Modo);
+	t.SetParamValue("p4", aCodice);
+	t.Query();
+	const int nPosizione = t.IsEOF() ? 0 : rec.f_Posizione.GetValue();
+	t.Close();
+	return nPosizione;
+}
+
 BOOL Kvz_New_MngFormula::Ext_ValorizzaOutputRiclassific(const DataStr& aAzienda, const Kvz_TSimboliOutputRiclass& defLetta,
 														Kvz_New_Simbolo& simbolo)
 {
@@ -340,9 +363,11 @@ BOOL Kvz_New_MngFormula::Ext_ValorizzaOutputRiclassific(const DataStr& aAzienda,
 				aAzienda.GetString().GetString(), esercizio.GetValue(), tipoDato.FormatData().GetString()));
 			return FALSE;
 		}
-		// The range as here: by the model's row order when its first code has results there.
-		const int daPos = pExternal->PosizioneRisultato(esercizio, def.f_ValoreModello, def.f_ValoreCodice);
-		const int aPos = pExternal->PosizioneRisultato(esercizio, def.f_ValoreModello, def.f_ValoreCodiceA);
+		// The range as here: by the model's row order, under the data kind read, when its first code
+		// has results there.
+		const DataLng tipoLetto(static_cast<long>(def.f_TipoDatoPBase.GetValue()));
+		const int daPos = pExternal->PosizioneRisultato(esercizio, def.f_ValoreModello, tipoLetto, def.f_ValoreCodice);
+		const int aPos = pExternal->PosizioneRisultato(esercizio, def.f_ValoreModello, tipoLetto, def.f_ValoreCodiceA);
 		const bool bPosizione = daPos != 0;
 		if (!SelezionaCodici(def, daPos, aPos))
 			NessunCodice(def.f_NomeSimbolo.GetString(), def.f_ValoreCodice, def.f_ValoreCodiceA, def.f_ValoreModello);
@@ -382,7 +407,7 @@ BOOL Kvz_New_MngFormula::Ext_ValorizzaOutputRiclassific(const DataStr& aAzienda,
 		t.SetParamValue("p29", DataInt(da));
 		t.SetParamValue("p30", DataInt(a));
 		t.SetParamValue("p23", def.f_ValoreModello);
-		t.SetParamValue("p24", DataLng(static_cast<long>(def.f_TipoDatoPBase.GetValue())));
+		t.SetParamValue("p24", tipoLetto);
 		ValoriIntervallo(t, def, daPos, aPos);
 		Kvz_New_AggregatoMese aggregato(def.f_AggregFunction.GetItemValue(),
 										[&](int mese, double v) { Risultato(simbolo, def, mese, v); });
