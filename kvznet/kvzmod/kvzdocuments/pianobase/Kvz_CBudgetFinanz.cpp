@@ -1,6 +1,7 @@
 // The financial budget of a budget: each month's amount split into instalments by its payment
 // terms, each instalment in the month it falls due (this year or the next), the VAT in the month
-// it is settled, and what the prior year's budget carries into this one.
+// it is settled, and what the prior year's budget carries into this one. A parent's budget keeps
+// what the budgets below carried up, as their own terms made it: only its own part is scheduled.
 #include <array>
 #include <map>
 #include <utility>
