@@ -137,6 +137,48 @@ case_budget_parent_delete() {
 20::100"
 }
 
+# A parent's financial months hold what its children carried up, as their payment terms made it,
+# besides its own part: its own save keeps them, a child's delete takes off exactly its own.
+case_budget_payment_carried() {
+  local budget=(open $docs.BDSelezBudget --dblclick)
+  local mesi="SELECT b.ContoKvz || ':' || f.Mese || ':' || CAST(ROUND(f.ImportoMese * 100) AS BIGINT) || ':' ||
+    CAST(ROUND(f.ImpostaMese * 100) AS BIGINT) FROM Kvz_BudgetT b JOIN Kvz_BudgetFinanzR f ON f.IDBudgetFinanz = b.IDBudgetFinanz
+    WHERE b.ContoKvz IN ('2001', '20') AND (f.ImportoMese <> 0 OR f.ImpostaMese <> 0) ORDER BY b.ContoKvz, f.Mese"
+  fresh
+  try "${budget[@]}" "Conti:Conto Kvz=2001001" "--cell=Righe budget:Mese=1:Importo=1200" \
+    "--cell=Righe budget:Mese=1:CondPagamento=RB3060" "--cell=Righe budget:Mese=1:CodiceIVA=22" --save
+  checked "the budget of 2001001 with payment terms"
+  try "${budget[@]}" "Conti:Conto Kvz=2001002" "--cell=Righe budget:Mese=2:Importo=300" --save
+  checked "the budget of 2001002"
+  try "${budget[@]}" "Conti:Conto Kvz=2001" "--cell=Righe budget:Mese=3:Importo=150" \
+    "--cell=Righe budget:Mese=3:CodiceIVA=22" --save
+  checked "the parent's own budget"
+  stored "$mesi" "20:1:-60000:0
+20:2:-30000:26400
+20:3:-75000:0
+20:4:0:3300
+2001:1:-60000:0
+2001:2:-30000:26400
+2001:3:-75000:0
+2001:4:0:3300"
+  try --yes open $docs.DBudget --find "--set=Conto raggruppato=2001001" --save --delete
+  checked "the delete of the budget of 2001001"
+  stored "$mesi" "20:2:-30000:0
+20:3:-15000:0
+20:4:0:3300
+2001:2:-30000:0
+2001:3:-15000:0
+2001:4:0:3300"
+  try "${budget[@]}" "Conti:Conto Kvz=2001" "--cell=Righe budget:Mese=3:Importo=200" --save
+  checked "the parent's own budget after the delete"
+  stored "$mesi" "20:2:-30000:0
+20:3:-20000:0
+20:4:0:4400
+2001:2:-30000:0
+2001:3:-20000:0
+2001:4:0:4400"
+}
+
 # A grouped account deleted takes its base plan off the levels above it; one with accounts below
 # it, or named by a symbol, is refused, saying what to do first.
 case_account_delete() {
@@ -495,9 +537,9 @@ case_link_move() {
 }
 
 cases=("$@")
-((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers budget_parent_delete account_delete
-  account_import centre_remove extra_code_delete row_mistyped codes_in_use plan_delete monthly_balances split_shares
-  link_move)
+((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers budget_parent_delete
+  budget_payment_carried account_delete account_import centre_remove extra_code_delete row_mistyped codes_in_use plan_delete
+  monthly_balances split_shares link_move)
 for case in "${cases[@]}"; do
   "case_$case"
 done

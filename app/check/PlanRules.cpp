@@ -10,6 +10,8 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
+#include <vector>
 
 namespace kvzcheck {
 
@@ -278,9 +280,8 @@ int Sign(const Company& c, int year, const std::string& account) {
 // collected (positive) on a revenue (1) or assets (4) kind of ledger and paid (negative) on any
 // other: every save adds to both the same change. Where no month row of the family has payment
 // terms each month's amount is the budget's month, and nothing falls in the next year; with terms
-// the months follow the host's schedule of each row that carried them, and a parent's own save
-// builds its months anew from its own rows, which the tables keep no trace of. A family of both
-// kinds of ledger carries each change with its own sign: its sums are not compared.
+// the months follow the host's schedule of each row that carried them (FinancialCarried). A family
+// of both kinds of ledger carries each change with its own sign: its sums are not compared.
 void FinancialBudget(const Company& c, Faults& faults) {
     BudgetIndex index(c);
     std::map<int64_t, const FinHeader*> headers;
@@ -363,13 +364,71 @@ void FinancialBudget(const Company& c, Faults& faults) {
     }
 }
 
+// A budget's financial months are its own part scheduled by its own rows' terms plus what the
+// budgets below carried into it as their terms made it (their saves carry each change, their
+// deletes take it all off, its own save keeps it): its child accounts' own budgets (by the
+// register's ContoKvzPadre) and, on an account's own budget, its centres' and jobs' budgets that
+// are not a share of it. Its own part is its months less theirs. Where its own rows have no
+// payment terms, each month's amount less theirs = its own part, and nothing of its own falls in
+// the next year.
+void FinancialCarried(const Company& c, Faults& faults) {
+    BudgetIndex index(c);
+    std::map<int64_t, std::map<int, const FinRow*>> fin;
+    for (const FinRow& r : c.finRows) fin[r.id][r.month] = &r;
+    std::set<std::tuple<int, std::string, std::string, int>> shares;
+    for (const Split& s : c.splits)
+        if (std::fabs(s.percBudget) >= 1e-7) shares.insert({s.year, Key(s.account), Key(s.centre), s.kind});
+    std::map<std::tuple<int, std::string, int64_t>, std::vector<const BudgetHeader*>> carrying;
+    for (const BudgetHeader& b : c.budgets) {
+        std::string into;
+        if (!b.centre.empty()) {
+            if (!shares.count({b.year, Key(b.account), Key(b.centre), b.kind})) into = Key(b.account);
+        } else if (auto a = c.accountByCode.find({b.year, Key(b.account)}); a != c.accountByCode.end()) {
+            into = Key(a->second->parent);
+            if (into == Key(b.account)) into.clear();
+        }
+        if (!into.empty()) carrying[{b.year, into, b.type}].push_back(&b);
+    }
+    auto amounts = [&](const BudgetHeader& b, int m) {
+        auto it = fin.find(b.finId);
+        const FinRow* r = b.finId == 0 || it == fin.end() || !it->second.count(m) ? nullptr : it->second.at(m);
+        return std::make_pair(r ? r->amount : 0.0, r ? r->amountNext : 0.0);
+    };
+    for (const BudgetHeader& p : c.budgets) {
+        if (!p.centre.empty() || p.finId == 0) continue;
+        auto below = carrying.find({p.year, Key(p.account), p.type});
+        if (below == carrying.end()) continue;
+        bool terms = false;
+        for (const BudgetRow* r : index.rows[p.id]) terms = terms || !r->terms.empty();
+        if (terms) continue;
+        const double sign = Sign(c, p.year, p.account);
+        const double tolerance = kMoneyTolerance * static_cast<double>(1 + below->second.size());
+        for (int m = 1; m <= 12; ++m) {
+            double own = index.Month(p.id, m), carried = 0, carriedNext = 0;
+            for (const BudgetHeader* b : below->second) {
+                own -= index.Month(b->id, m);
+                carried += amounts(*b, m).first;
+                carriedNext += amounts(*b, m).second;
+            }
+            const auto [got, next] = amounts(p, m);
+            if (std::fabs(got - carried - sign * own) > tolerance)
+                faults.push_back({"financial-carried", p.year, p.account, "-", m, Money(got),
+                                  Money(carried + sign * own),
+                                  "financial amount against its own part of the month and what the budgets below carried"});
+            if (std::fabs(next - carriedNext) > tolerance)
+                faults.push_back({"financial-carried", p.year, p.account, "-", m, Money(next), Money(carriedNext),
+                                  "financial amount of the next year against what the budgets below carried"});
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<Rule> PlanRules() {
     return {{"base-plan-total", BasePlanTotal},     {"base-plan-parent-sum", BasePlanParentSum},
             {"base-plan-linked", BasePlanLinked},   {"split-share", SplitShare},
             {"budget-parent", BudgetParent}, {"budget-share", BudgetShare},
-            {"financial-budget", FinancialBudget}};
+            {"financial-budget", FinancialBudget}, {"financial-carried", FinancialCarried}};
 }
 
 }  // namespace kvzcheck

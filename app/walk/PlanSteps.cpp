@@ -171,6 +171,14 @@ bool Generator::BuildPlanBudgets(const std::string& kind, const Company& company
                 ? Column(company.Query("SELECT ContoKvz FROM Kvz_AnagConti WHERE Esercizio = ? AND UltimoLivelloRaggrupp % 65536 = 0 "
                                        "AND TipoConto % 65536 = 0 ORDER BY ContoKvz", {year}))
                 : LeafAccounts(company, true);
+        // Often a parent that its children's budgets (their instalments, by their terms) were carried into.
+        if (kind == "budget-parent" && Chance(60)) {
+            auto carried = Column(company.Query("SELECT DISTINCT c.ContoKvzPadre FROM Kvz_AnagConti c JOIN Kvz_BudgetT b "
+                                                "ON b.Esercizio = c.Esercizio AND b.ContoKvz = c.ContoKvz WHERE c.Esercizio = ? "
+                                                "AND c.ContoKvzPadre <> '' ORDER BY c.ContoKvzPadre", {year}));
+            if (!carried.empty())
+                accounts = carried;
+        }
         if (accounts.empty())
             return false;
         a = {"open", Doc("BDSelezBudget")};

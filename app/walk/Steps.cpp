@@ -113,9 +113,7 @@ const std::vector<StepKind>& StepKinds()
         {"budget-total", 2, nullptr},
         {"budget-kind", 2, nullptr},
         {"budget-parent", 1, nullptr},
-        {"budget-payment", 1,
-         "a parent's own budget save builds its financial months anew from its own rows, dropping the instalments its "
-         "children carried up; a child's budget deleted after it takes them from months that no longer hold them"},
+        {"budget-payment", 1, nullptr},
         {"row-macro", 2, nullptr},
         {"row-code-symbol", 3, nullptr},
         {"row-code-symbol-budget", 1, nullptr},

@@ -5,6 +5,8 @@
 // collected and their VAT settled. Saving checks the budget and carries it to the parent
 // accounts and to the account's cost centres and jobs, all in the budget's own transaction.
 // Other documents open it through Kvz_ADMBudgetObj. Template "DBudget".
+#include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -115,6 +117,12 @@ struct Kvz_ChiaveBudget
 // error reaches the caller as SqlException.
 DataLng Kvz_TrovaBudget(SqlSession* pSession, CObject* pDocument, const Kvz_ChiaveBudget& aChiave,
 						DataLng* pIDBudgetFinanz = nullptr);
+
+// A budget's stored month amounts (by month) and financial amounts (by month, the six columns:
+// amount and tax of the month, of the year before, of the year after), added to the maps.
+// SqlException reaches the caller.
+void Kvz_LeggiImportiBudget(SqlSession* pSession, CObject* pDocument, const Kvz_TBudgetTesta& aBudget,
+							std::map<int, double>& aMesi, std::map<int, std::array<double, 6>>& aFinanz);
 
 // A budget about to be deleted whose amounts were carried into the levels above it (not a cost
 // centre's or job's budget share): its months and financial months, as stored, taken off the
@@ -234,7 +242,9 @@ public:
 	// FALSE when the id cannot be taken, with the reason in *pMotivo when asked for.
 	BOOL AssegnaIDBudgetFinanz(CString* pMotivo = nullptr);
 	void PreparaRigheBudgetFinanziario();
-	void CalcolaRateRiga(const Kvz_TEnhBudgetRighe& aRiga);
+	// The instalments and VAT of the row's own amount (its month amount less what the budgets
+	// below carried into that month).
+	void CalcolaRateRiga(const Kvz_TEnhBudgetRighe& aRiga, const DataMon& aImporto);
 	// The financial totals; in the save's transaction also the financial header (FALSE: not
 	// written, another user holds it).
 	BOOL SalvaTestaBudgetFinanz();
@@ -326,6 +336,11 @@ private:
 	// budget takes its cost centres' and jobs' (their shares, or carried into it) and every
 	// budget of the accounts below it (carried into it), with theirs; a centre's or job's none.
 	std::vector<Kvz_TBudgetTesta> BudgetCollegati(SqlSession* pSession);
+	// The budgets whose saves and deletes carry into this one: its child accounts' own budgets
+	// and, for an account's own budget, its centres' and jobs' that are not a share of it.
+	std::vector<Kvz_TBudgetTesta> BudgetPortati(SqlSession* pSession);
+	// The accounts of the year by their parent account.
+	std::map<CString, std::vector<CString>> FigliDeiConti(SqlSession* pSession);
 	// Whether this is a cost centre's or job's budget with a budget share: the account's save
 	// writes it, and nothing of it was carried to the account's budget.
 	BOOL IsQuotaDelConto();

@@ -1,6 +1,11 @@
 // The financial budget of a budget: each month's amount split into instalments by its payment
 // terms, each instalment in the month it falls due (this year or the next), the VAT in the month
-// it is settled, and what the prior year's budget carries into this one.
+// it is settled, and what the prior year's budget carries into this one. A parent's budget keeps
+// what the budgets below carried up, as their own terms made it: only its own part is scheduled.
+#include <array>
+#include <map>
+#include <utility>
+
 #include "kvznet/kvzmod/kvzcomponents/GestIds.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TParametri.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CBudgetDoc.h"
@@ -135,7 +140,7 @@ void Kvz_CBudgetDoc::PreparaRigheBudgetFinanziario()
 	}
 }
 
-void Kvz_CBudgetDoc::CalcolaRateRiga(const Kvz_TEnhBudgetRighe& aRiga)
+void Kvz_CBudgetDoc::CalcolaRateRiga(const Kvz_TEnhBudgetRighe& aRiga, const DataMon& aImporto)
 {
 	const Kvz_TBudgetTesta* pTesta = GetTesta();
 	const int nAnno = pTesta->f_Esercizio;
@@ -160,7 +165,7 @@ void Kvz_CBudgetDoc::CalcolaRateRiga(const Kvz_TEnhBudgetRighe& aRiga)
 	if (aRiga.f_CondPag.IsEmpty())
 	{
 		if (Kvz_TEnhBudgetFinanzRighe* p = riga(nMese - 1, "nInd >= 0 && nInd <= m_pDBTRigheFinanz->GetUpperBound()"))
-			p->f_ImportoMese += segnoRate * aRiga.f_ImportoMese;
+			p->f_ImportoMese += segnoRate * aImporto;
 	}
 	else
 	{
@@ -169,8 +174,8 @@ void Kvz_CBudgetDoc::CalcolaRateRiga(const Kvz_TEnhBudgetRighe& aRiga)
 		const TPaymentTerms nessuno;
 		const TPaymentTerms& terms =
 			termini.FindRecord(aRiga.f_CondPag) == TableReader::FOUND ? *termini.GetRecord() : nessuno;
-		m_pDivider->GeneratePymtSchedule(terms, primo, aRiga.f_ImportoMese, DataMon(0));
-		m_pDivider->SubdivideAmounts(terms.f_AmountsSplit, terms.f_TaxOnFirstInstalment, aRiga.f_ImportoMese, DataMon(0));
+		m_pDivider->GeneratePymtSchedule(terms, primo, aImporto, DataMon(0));
+		m_pDivider->SubdivideAmounts(terms.f_AmountsSplit, terms.f_TaxOnFirstInstalment, aImporto, DataMon(0));
 		for (int i = 0; i < m_pDivider->GetSize(); ++i)
 		{
 			const Instalment* pRata = m_pDivider->GetInstalment(i);
@@ -191,7 +196,7 @@ void Kvz_CBudgetDoc::CalcolaRateRiga(const Kvz_TEnhBudgetRighe& aRiga)
 		return;
 	TRTAX iva(this);
 	const double aliquota = iva.FindRecord(aRiga.f_CodIVA) == TableReader::FOUND ? iva.GetRecord()->f_Perc.GetValue() : 0.0;
-	const double imposta = aRiga.f_ImportoMese * aliquota / 100.0;
+	const double imposta = aImporto * aliquota / 100.0;
 	Kvz_TRParametri parametri(this);
 	const bool bMensile = parametri.FindRecord() != TableReader::FOUND ||
 						  parametri.GetRecord()->f_PagamentoIVA.GetItemValue() == 0;
@@ -246,10 +251,42 @@ BOOL Kvz_CBudgetDoc::CostruisciBudgetFinanz()
 		AfxMessageBox(motivo.IsEmpty() ? testo : testo + " " + motivo, MB_OK | MB_ICONERROR);
 		return FALSE;
 	}
+	// The budgets below carried their months and instalments, as their own terms made them, into
+	// this one: its own terms schedule only the rest, and what they carried stays as it is.
+	std::map<int, double> mesiPortati;
+	std::map<int, std::array<double, 6>> finanzPortati;
+	try
+	{
+		SqlSession* pSession = m_bInSalvataggio ? GetUpdatableSqlSession() : GetReadOnlySqlSession();
+		for (const Kvz_TBudgetTesta& b : BudgetPortati(pSession))
+			Kvz_LeggiImportiBudget(pSession, this, b, mesiPortati, finanzPortati);
+	}
+	catch (const SqlException& e)
+	{
+		if (m_bInSalvataggio)
+			throw;  // the save is rolled back: its financial rows would lose what was carried
+		MostraErroreSql(e, "Kvz_CBudgetDoc::CostruisciBudgetFinanz", kSource);
+		return FALSE;
+	}
 	BeginWaitCursor();
 	PreparaRigheBudgetFinanziario();
 	for (int i = 0; i < m_pDBTBudgetRighe->GetSize(); ++i)
-		CalcolaRateRiga(*m_pDBTBudgetRighe->GetRiga(i));
+	{
+		const Kvz_TEnhBudgetRighe* pRiga = m_pDBTBudgetRighe->GetRiga(i);
+		// Taken once, should a month have two rows.
+		const auto portato = mesiPortati.find(pRiga->f_Mese);
+		const double togliere = portato == mesiPortati.end() ? 0.0 : std::exchange(portato->second, 0.0);
+		CalcolaRateRiga(*pRiga, DataMon(pRiga->f_ImportoMese - togliere));
+	}
+	// The prior year's columns come from this budget's prior year, which holds what was carried.
+	for (const auto& [nMese, importi] : finanzPortati)
+		if (Kvz_TEnhBudgetFinanzRighe* pRiga = m_pDBTBudgetFinanzRighe->GetRigaMese(nMese))
+		{
+			pRiga->f_ImportoMese += importi[0];
+			pRiga->f_ImpostaMese += importi[1];
+			pRiga->f_ImportoMeseAnnoSucc += importi[4];
+			pRiga->f_ImpostaMeseAnnoSucc += importi[5];
+		}
 	for (int i = 0; i < m_pDBTBudgetFinanzRighe->GetSize(); ++i)
 	{
 		Kvz_TEnhBudgetFinanzRighe* pRiga = m_pDBTBudgetFinanzRighe->GetRiga(i);

@@ -137,9 +137,9 @@ DataLng Kvz_TrovaBudget(SqlSession* pSession, CObject* pDocument, const Kvz_Chia
 	return rec.f_IDBudget;
 }
 
-CString Kvz_TogliBudgetDaiLivelli(CBaseDocument* pDocument, SqlSession* pSession, const Kvz_TBudgetTesta& aBudget)
+void Kvz_LeggiImportiBudget(SqlSession* pSession, CObject* pDocument, const Kvz_TBudgetTesta& aBudget,
+							std::map<int, double>& aMesi, std::map<int, std::array<double, 6>>& aFinanz)
 {
-	std::map<int, double> mesi;
 	{
 		Kvz_TBudgetRighe rec;
 		SqlTable t(&rec, pSession, pDocument);
@@ -150,22 +150,27 @@ CString Kvz_TogliBudgetDaiLivelli(CBaseDocument* pDocument, SqlSession* pSession
 		t.AddFilterColumn(rec.f_IDBudget);
 		t.SetParamValue("p1", aBudget.f_IDBudget);
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			mesi[rec.f_Mese] += rec.f_ImportoMese;
+			aMesi[rec.f_Mese] += rec.f_ImportoMese;
 	}
+	if (aBudget.f_IDBudgetFinanz.IsEmpty())
+		return;
+	Kvz_TBudgetFinanzRighe rec;
+	SqlTable t(&rec, pSession, pDocument);
+	t.Open(FALSE);
+	t.SelectAll();
+	t.AddParam("p1", rec.f_IDBudgetFinanz);
+	t.AddFilterColumn(rec.f_IDBudgetFinanz);
+	t.SetParamValue("p1", aBudget.f_IDBudgetFinanz);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		for (int k = 0; k < 6; ++k)
+			aFinanz[rec.f_Mese][static_cast<size_t>(k)] += *Importi(rec, k);
+}
+
+CString Kvz_TogliBudgetDaiLivelli(CBaseDocument* pDocument, SqlSession* pSession, const Kvz_TBudgetTesta& aBudget)
+{
+	std::map<int, double> mesi;
 	std::map<int, std::array<double, 6>> finanz;
-	if (!aBudget.f_IDBudgetFinanz.IsEmpty())
-	{
-		Kvz_TBudgetFinanzRighe rec;
-		SqlTable t(&rec, pSession, pDocument);
-		t.Open(FALSE);
-		t.SelectAll();
-		t.AddParam("p1", rec.f_IDBudgetFinanz);
-		t.AddFilterColumn(rec.f_IDBudgetFinanz);
-		t.SetParamValue("p1", aBudget.f_IDBudgetFinanz);
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			for (int k = 0; k < 6; ++k)
-				finanz[rec.f_Mese][static_cast<size_t>(k)] += *Importi(rec, k);
-	}
+	Kvz_LeggiImportiBudget(pSession, pDocument, aBudget, mesi, finanz);
 	// A cost centre's budget goes first to its account's own.
 	Kvz_TRAnagContiKvz conti(pDocument);
 	conti.SetSqlSession(pSession);
@@ -462,6 +467,66 @@ BOOL Kvz_CBudgetDoc::IsQuotaDelConto()
 	return FALSE;
 }
 
+std::map<CString, std::vector<CString>> Kvz_CBudgetDoc::FigliDeiConti(SqlSession* pSession)
+{
+	std::map<CString, std::vector<CString>> figli;
+	Kvz_TAnagContiKvz rec;
+	SqlTable t(&rec, pSession, this);
+	t.Open(FALSE);
+	t.Select(rec.f_ContoKvz);
+	t.Select(rec.f_ContoKvzPadre);
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.SetParamValue("p1", GetTesta()->f_Esercizio);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		if (!rec.f_ContoKvzPadre.IsEmpty())
+			figli[rec.f_ContoKvzPadre.GetString()].push_back(rec.f_ContoKvz.GetString());
+	return figli;
+}
+
+std::vector<Kvz_TBudgetTesta> Kvz_CBudgetDoc::BudgetPortati(SqlSession* pSession)
+{
+	const Kvz_TBudgetTesta* pTesta = GetTesta();
+	std::vector<Kvz_TBudgetTesta> portati;
+	if (!pTesta->f_CentroCommessa.IsEmpty())
+		return portati;
+	const CString proprio = pTesta->f_ContoKvz.GetString();
+	std::set<CString> figli;
+	const std::map<CString, std::vector<CString>> conti = FigliDeiConti(pSession);
+	if (const auto it = conti.find(proprio); it != conti.end())
+		for (const CString& figlio : it->second)
+			if (figlio != proprio)
+				figli.insert(figlio);
+	// A centre's or job's budget share is written from this budget, never carried into it.
+	std::set<std::pair<CString, int>> quote;
+	for (const Kvz_TCentriCommesseContiKvz& centro :
+		 Kvz_CentriDelConto(pSession, this, pTesta->f_Esercizio, pTesta->f_ContoKvz))
+		if (!centro.f_PercRipartizioneBudget.IsEmpty())
+			quote.insert({centro.f_CentroCommessa.GetString(), int(centro.f_Tipo.GetItemValue())});
+	Kvz_TBudgetTesta rec;
+	SqlTable t(&rec, pSession, this);
+	t.Open(FALSE);
+	t.SelectAll();
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.f_TipoBudget);
+	t.AddFilterColumn(rec.f_TipoBudget);
+	t.SetParamValue("p1", pTesta->f_Esercizio);
+	t.SetParamValue("p2", pTesta->f_TipoBudget);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+	{
+		if (rec.f_IDBudget == pTesta->f_IDBudget)
+			continue;
+		const CString conto = rec.f_ContoKvz.GetString();
+		const bool bFiglio = rec.f_CentroCommessa.IsEmpty() && figli.count(conto);
+		const bool bCentro = !rec.f_CentroCommessa.IsEmpty() && conto == proprio &&
+							 !quote.count({rec.f_CentroCommessa.GetString(), int(rec.f_TipoCentroComm.GetItemValue())});
+		if (bFiglio || bCentro)
+			portati.push_back(rec);
+	}
+	return portati;
+}
+
 std::vector<Kvz_TBudgetTesta> Kvz_CBudgetDoc::BudgetCollegati(SqlSession* pSession)
 {
 	const Kvz_TBudgetTesta* pTesta = GetTesta();
@@ -469,20 +534,7 @@ std::vector<Kvz_TBudgetTesta> Kvz_CBudgetDoc::BudgetCollegati(SqlSession* pSessi
 	if (!pTesta->f_CentroCommessa.IsEmpty())
 		return collegati;
 	// The accounts below, by the register's parents (a loop is walked once).
-	std::map<CString, std::vector<CString>> figli;
-	{
-		Kvz_TAnagContiKvz rec;
-		SqlTable t(&rec, pSession, this);
-		t.Open(FALSE);
-		t.Select(rec.f_ContoKvz);
-		t.Select(rec.f_ContoKvzPadre);
-		t.AddParam("p1", rec.f_Esercizio);
-		t.AddFilterColumn(rec.f_Esercizio);
-		t.SetParamValue("p1", pTesta->f_Esercizio);
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			if (!rec.f_ContoKvzPadre.IsEmpty())
-				figli[rec.f_ContoKvzPadre.GetString()].push_back(rec.f_ContoKvz.GetString());
-	}
+	std::map<CString, std::vector<CString>> figli = FigliDeiConti(pSession);
 	const CString proprio = pTesta->f_ContoKvz.GetString();
 	std::set<CString> sotto{proprio};
 	std::vector<CString> daVedere{proprio};
