@@ -84,6 +84,34 @@ case_row_readers() {
   stored "$riga" 0
 }
 
+# A row of a driver's target that the driver measures by, or shares a cost onto, is removed only
+# once confirmed, naming the driver and the use; nobody to answer leaves the model as it was.
+# Removed, the next run with the drivers fails the driver on the code, its shares as before (of
+# the row removed, none).
+case_row_drivers() {
+  local row code what left riga shares="SELECT ModelloRiclassific || ':' || CAST(ROUND(SUM(Valore)) AS BIGINT)
+    FROM Kvz_Riclassificato WHERE CodRiclassificato = 'RIB' GROUP BY ModelloRiclassific ORDER BY 1"
+  for row in "MQ|codice drivers|REPA:3000,REPB:9000" "RIB|codice di ribaltamento|REPB:9000"; do
+    IFS='|' read -r code what left <<<"$row"
+    riga="SELECT COUNT(*) FROM Kvz_RiclassificazioneRighe WHERE ModelloRiclassific = 'REPA' AND CodRiclassificato = '$code'"
+    fresh
+    try open $docs.DModelliRiclassific --find --set ModelloRiclassific=REPA --save --edit \
+      --delete-row "$righe:Codice=$code" --save
+    expect_rc 1
+    said "La riga $code serve ai drivers AFFITTO (AFFITTO: $what $code)"
+    stored "$riga" 1
+    try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=REPA --save --edit \
+      --delete-row "$righe:Codice=$code" --save
+    checked "the row $code removed from REPA"
+    stored "$riga" 0
+    try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 \
+      --set RCL_PBASE_MESE=12 --set RCL_PBASE_TUTTI_MOD=Si --set CALCOLA_DRIVERS=Si --run
+    checked "the run with the drivers" 1
+    said "Driver AFFITTO: il $what $code non è una riga del modello REPA; il driver non è stato ricalcolato."
+    stored "$shares" "${left//,/$'\n'}"
+  done
+}
+
 # A parent account's budget deleted takes the budgets below it (carried into it) and its centres'
 # and jobs' budgets with it, once confirmed, and its amounts off the levels above; a centre's
 # share deleted leaves its account's budget as it is.
@@ -408,7 +436,7 @@ case_split_shares() {
 }
 
 cases=("$@")
-((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers budget_parent_delete account_delete
+((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers row_drivers budget_parent_delete account_delete
   centre_remove extra_code_delete row_mistyped codes_in_use plan_delete monthly_balances split_shares)
 for case in "${cases[@]}"; do
   "case_$case"
