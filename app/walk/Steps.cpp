@@ -210,9 +210,17 @@ std::string Generator::Formula(const Company& company, const std::string& model,
     return f;
 }
 
-std::vector<std::string> ModelEdit(const std::string& model)
+std::vector<std::string> ModelFind(const std::string& model, int year)
 {
-    return {"open", Doc("DModelliRiclassific"), "--find", "--set", "ModelloRiclassific=" + model, "--save", "--edit"};
+    return {"open", Doc("DModelliRiclassific"), "--find", fmt::format("--set=Esercizio={}", year), "--set", "ModelloRiclassific=" + model,
+            "--save"};
+}
+
+std::vector<std::string> ModelEdit(const std::string& model, int year)
+{
+    auto a = ModelFind(model, year);
+    a.push_back("--edit");
+    return a;
 }
 
 void AddRow(std::vector<std::string>& args, const std::string& code)
@@ -453,9 +461,10 @@ bool Generator::BuildSymbols(const std::string& kind, const Company& company, St
                 pick.push_back(i + 1);
         if (pick.empty())
             return false;
-        a = {"--yes", "open", Doc("DModelliRiclassific"), "--find", "--set", "ModelloRiclassific=" + model, "--save", "--edit",
-             "--dblclick", fmt::format("{}:Codice={}:Formula", kRows, OneOf(rows)), "--select", fmt::format("Simboli definiti={}", OneOf(pick)),
-             "--press", "Elimina simbolo"};
+        a = ModelEdit(model, year_);
+        a.insert(a.begin(), "--yes");
+        a.insert(a.end(), {"--dblclick", fmt::format("{}:Codice={}:Formula", kRows, OneOf(rows)), "--select",
+                           fmt::format("Simboli definiti={}", OneOf(pick)), "--press", "Elimina simbolo"});
         return true;
     }
     return false;
@@ -504,7 +513,7 @@ bool Generator::BuildRows(const std::string& kind, const Company& company, Step&
         for (const auto& r : rows)
             if (Number(r[2]) != 6)
                 formulaRows.emplace_back(Text(r[0]), static_cast<int>(Number(r[1])));
-        a = ModelEdit(model);
+        a = ModelEdit(model, year_);
         if (kind == "row-add") {
             std::string code = NewCode("W", 2);
             AddRow(a, code);
@@ -658,7 +667,9 @@ bool Generator::BuildRecords(const std::string& kind, const Company& company, St
         if (all.empty())
             return false;
         std::string model = !own.empty() && Chance(70) ? OneOf(own) : OneOf(all);
-        a = {"--yes", "open", Doc("DModelliRiclassific"), "--find", "--set", "ModelloRiclassific=" + model, "--save", "--delete"};
+        a = ModelFind(model, year_);
+        a.insert(a.begin(), "--yes");
+        a.push_back("--delete");
         return true;
     }
     if (kind == "extra-code-new" || kind == "extra-code-month" || kind == "extra-code-mistyped") {

@@ -16,8 +16,10 @@ extern const char* const kRows;
 std::string Doc(const char* name);
 std::string RowCell(const std::string& code, const char* column, const std::string& value);
 std::vector<std::string> Column(const std::vector<Row>& rows, size_t i = 0);
-// The model document opened on a model for editing; a row added at the end with its code.
-std::vector<std::string> ModelEdit(const std::string& model);
+// The model document found on a model of the year (another year may have one of the same code),
+// and opened for editing; a row added at the end with its code.
+std::vector<std::string> ModelFind(const std::string& model, int year);
+std::vector<std::string> ModelEdit(const std::string& model, int year);
 void AddRow(std::vector<std::string>& args, const std::string& code);
 
 struct Step {
