@@ -68,20 +68,43 @@ case_grouping_delete() {
     ':' || (SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CDC')" "0:0"
 }
 
-# A row whose code other models' symbols read is removed only once confirmed, naming the readers;
-# nobody to answer leaves the model as it was.
+# The row CODE of MODEL removed only once confirmed, the question saying TEXT: nobody to answer
+# leaves the model as it was.
+removed_once_confirmed() { # MODEL CODE TEXT
+  local riga="SELECT COUNT(*) FROM Kvz_RiclassificazioneRighe WHERE ModelloRiclassific = '$1' AND CodRiclassificato = '$2'"
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific="$1" --save --edit \
+    --delete-row "$righe:Codice=$2" --save
+  expect_rc 1
+  said "$3"
+  stored "$riga" 1
+  try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific="$1" --save --edit \
+    --delete-row "$righe:Codice=$2" --save
+  checked "the row $2 removed from $1"
+  stored "$riga" 0
+}
+
+# A row whose code other models' symbols read is removed only once confirmed, naming the readers.
 case_row_readers() {
   fresh
-  local riga="SELECT COUNT(*) FROM Kvz_RiclassificazioneRighe WHERE ModelloRiclassific = 'CE' AND CodRiclassificato = 'RN'"
-  try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
-    --delete-row "$righe:Codice=RN" --save
-  expect_rc 1
-  said "La riga RN e' letta dai simboli dei modelli SP"
-  stored "$riga" 1
-  try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
-    --delete-row "$righe:Codice=RN" --save
-  checked "the row RN removed from CE"
-  stored "$riga" 0
+  removed_once_confirmed CE RN "La riga RN e' letta dai simboli dei modelli SP"
+}
+
+# A row of a driver's target that the driver measures by, or shares a cost onto, is removed only
+# once confirmed, naming the driver and the use. Removed, the next run with the drivers fails the
+# driver on the code, its shares as before (of the row removed, none).
+case_row_drivers() {
+  local row code what left shares="SELECT ModelloRiclassific || ':' || CAST(ROUND(SUM(Valore)) AS BIGINT)
+    FROM Kvz_Riclassificato WHERE CodRiclassificato = 'RIB' GROUP BY ModelloRiclassific ORDER BY 1"
+  for row in "MQ|codice drivers|REPA:3000,REPB:9000" "RIB|codice di ribaltamento|REPB:9000"; do
+    IFS='|' read -r code what left <<<"$row"
+    fresh
+    removed_once_confirmed REPA "$code" "La riga $code serve ai drivers AFFITTO (AFFITTO: $what $code)"
+    try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 \
+      --set RCL_PBASE_MESE=12 --set RCL_PBASE_TUTTI_MOD=Si --set CALCOLA_DRIVERS=Si --run
+    checked "the run with the drivers" 1
+    said "Driver AFFITTO: il $what $code non è una riga del modello REPA; il driver non è stato ricalcolato."
+    stored "$shares" "${left//,/$'\n'}"
+  done
 }
 
 # A parent account's budget deleted takes the budgets below it (carried into it) and its centres'
@@ -537,7 +560,7 @@ case_link_move() {
 }
 
 cases=("$@")
-((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers budget_parent_delete
+((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers row_drivers budget_parent_delete
   budget_payment_carried account_delete account_import centre_remove extra_code_delete row_mistyped codes_in_use plan_delete
   monthly_balances split_shares link_move)
 for case in "${cases[@]}"; do

@@ -37,7 +37,7 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
             return false;
         std::string model = OneOf(ms);
         auto rows = RowsOf(company, model);
-        a = ModelEdit(model);
+        a = ModelEdit(model, year_);
         std::string code = NewCode("W", 2);
         if (kind == "row-macro") {
             // A macro defined from the editor, used as one value.
@@ -154,7 +154,9 @@ bool Generator::BuildCentreModels(const std::string& kind, const Company& compan
         auto ms = Models(company, "AND TipoModello % 65536 IN (1, 2)");
         if (ms.empty())
             return false;
-        a = {"--yes", "open", Doc("DModelliRiclassific"), "--find", "--set", "ModelloRiclassific=" + OneOf(ms), "--save", "--delete"};
+        a = ModelFind(OneOf(ms), year_);
+        a.insert(a.begin(), "--yes");
+        a.push_back("--delete");
         return true;
     }
     if (kind == "model-centre-new" || kind == "model-job-new") {

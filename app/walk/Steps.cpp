@@ -40,9 +40,7 @@ const std::vector<StepKind>& StepKinds()
         {"row-add", 6, nullptr},
         {"row-edit", 5, nullptr},
         {"row-delete", 3, nullptr},
-        {"row-delete-driver-code", 1,
-         "a model row that a cost driver measures by or shares onto is removed without a word; the next run with "
-         "the drivers shares to nobody and says done"},
+        {"row-delete-driver-code", 1, nullptr},
         {"row-mistyped", 3, nullptr},
         {"row-extra-symbol", 3, nullptr},
         {"row-result-symbol", 3, nullptr},
@@ -208,9 +206,17 @@ std::string Generator::Formula(const Company& company, const std::string& model,
     return f;
 }
 
-std::vector<std::string> ModelEdit(const std::string& model)
+std::vector<std::string> ModelFind(const std::string& model, int year)
 {
-    return {"open", Doc("DModelliRiclassific"), "--find", "--set", "ModelloRiclassific=" + model, "--save", "--edit"};
+    return {"open", Doc("DModelliRiclassific"), "--find", fmt::format("--set=Esercizio={}", year), "--set", "ModelloRiclassific=" + model,
+            "--save"};
+}
+
+std::vector<std::string> ModelEdit(const std::string& model, int year)
+{
+    auto a = ModelFind(model, year);
+    a.push_back("--edit");
+    return a;
 }
 
 void AddRow(std::vector<std::string>& args, const std::string& code)
@@ -451,12 +457,33 @@ bool Generator::BuildSymbols(const std::string& kind, const Company& company, St
                 pick.push_back(i + 1);
         if (pick.empty())
             return false;
-        a = {"--yes", "open", Doc("DModelliRiclassific"), "--find", "--set", "ModelloRiclassific=" + model, "--save", "--edit",
-             "--dblclick", fmt::format("{}:Codice={}:Formula", kRows, OneOf(rows)), "--select", fmt::format("Simboli definiti={}", OneOf(pick)),
-             "--press", "Elimina simbolo"};
+        a = ModelEdit(model, year_);
+        a.insert(a.begin(), "--yes");
+        a.insert(a.end(), {"--dblclick", fmt::format("{}:Codice={}:Formula", kRows, OneOf(rows)), "--select",
+                           fmt::format("Simboli definiti={}", OneOf(pick)), "--press", "Elimina simbolo"});
         return true;
     }
     return false;
+}
+
+// A row of the model to delete: one the cost drivers of the year name in it (their measuring or
+// reallocation codes), or one they do not; "" when there is none.
+std::string Generator::RowToDelete(const Company& company, const std::string& model, const std::vector<Row>& rows, bool byDrivers)
+{
+    const int64_t year = year_;
+    auto named = Column(company.Query(
+        "SELECT h.RiclassificazioneDrivers FROM KvzDriversTesta h JOIN KvzDriversModelli t ON t.Esercizio = h.Esercizio "
+        "AND t.ModelloDrivers = h.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ? "
+        "UNION SELECT c.CodRiclRibaldamento FROM KvzDriversCosti c JOIN KvzDriversModelli t ON t.Esercizio = c.Esercizio "
+        "AND t.ModelloDrivers = c.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ? "
+        "UNION SELECT c.CodRiclRibaldamentoStd FROM KvzDriversCosti c JOIN KvzDriversModelli t ON t.Esercizio = "
+        "c.Esercizio AND t.ModelloDrivers = c.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ?",
+        {year, model, year, model, year, model}));
+    std::vector<std::string> codes;
+    for (const auto& r : rows)
+        if ((std::find(named.begin(), named.end(), Text(r[0])) != named.end()) == byDrivers)
+            codes.push_back(Text(r[0]));
+    return codes.empty() ? "" : OneOf(codes);
 }
 
 // A model's rows: added, changed, deleted, and reading symbols of their own kinds.
@@ -469,7 +496,11 @@ bool Generator::BuildRows(const std::string& kind, const Company& company, Step&
         kind == "row-mistyped" || kind == "row-extra-symbol" || kind == "row-result-symbol" || kind == "row-result-symbol-drivers" ||
         kind == "row-result-symbol-range" || kind == "row-result-symbol-budget" || kind == "row-reads-drivers-row" ||
         kind == "row-code-clash") {
-        auto ms = Models(company, "AND TipoModello % 65536 = 0");
+        // A row a driver needs is sought among its targets.
+        auto ms = Models(company, kind == "row-delete-driver-code"
+                                      ? "AND TipoModello % 65536 = 0 AND ModelloRiclassific IN (SELECT t.ModelloRiclassific FROM "
+                                        "KvzDriversModelli t WHERE t.EsercizioRiclassific = Kvz_RiclassificazioneTesta.Esercizio)"
+                                      : "AND TipoModello % 65536 = 0");
         if (ms.empty())
             return false;
         std::string model = OneOf(ms);
@@ -478,7 +509,7 @@ bool Generator::BuildRows(const std::string& kind, const Company& company, Step&
         for (const auto& r : rows)
             if (Number(r[2]) != 6)
                 formulaRows.emplace_back(Text(r[0]), static_cast<int>(Number(r[1])));
-        a = ModelEdit(model);
+        a = ModelEdit(model, year_);
         if (kind == "row-add") {
             std::string code = NewCode("W", 2);
             AddRow(a, code);
@@ -489,24 +520,16 @@ bool Generator::BuildRows(const std::string& kind, const Company& company, Step&
             const auto& [code, position] = OneOf(formulaRows);
             a.push_back(RowCell(code, "Formula", Formula(company, model, kind == "row-mistyped", position)));
         } else if (kind == "row-delete" || kind == "row-delete-driver-code") {
-            // The codes the cost drivers of the year name in this model.
-            auto named = Column(company.Query(
-                "SELECT h.RiclassificazioneDrivers FROM KvzDriversTesta h JOIN KvzDriversModelli t ON t.Esercizio = h.Esercizio "
-                "AND t.ModelloDrivers = h.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ? "
-                "UNION SELECT c.CodRiclRibaldamento FROM KvzDriversCosti c JOIN KvzDriversModelli t ON t.Esercizio = c.Esercizio "
-                "AND t.ModelloDrivers = c.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ? "
-                "UNION SELECT c.CodRiclRibaldamentoStd FROM KvzDriversCosti c JOIN KvzDriversModelli t ON t.Esercizio = "
-                "c.Esercizio AND t.ModelloDrivers = c.ModelloDrivers WHERE t.EsercizioRiclassific = ? AND t.ModelloRiclassific = ?",
-                {year, model, year, model, year, model}));
-            std::vector<std::string> codes;
-            for (const auto& r : rows) {
-                bool byDriver = std::find(named.begin(), named.end(), Text(r[0])) != named.end();
-                if (byDriver == (kind == "row-delete-driver-code"))
-                    codes.push_back(Text(r[0]));
-            }
-            if (codes.empty())
+            std::string code = RowToDelete(company, model, rows, kind == "row-delete-driver-code");
+            if (code.empty())
                 return false;
-            a.push_back(fmt::format("--delete-row={}:Codice={}", kRows, OneOf(codes)));
+            a.push_back(fmt::format("--delete-row={}:Codice={}", kRows, code));
+            // A row a driver needs is removed only once confirmed.
+            if (kind == "row-delete-driver-code") {
+                step.unanswered = Chance(30);
+                if (!step.unanswered)
+                    a.insert(a.begin(), "--yes");
+            }
         } else if (kind == "row-extra-symbol") {
             auto codes = Column(company.Query("SELECT CodExtracont FROM Kvz_CodExtracontabili WHERE Esercizio = ? ORDER BY CodExtracont", {year}));
             if (codes.empty())
@@ -640,7 +663,9 @@ bool Generator::BuildRecords(const std::string& kind, const Company& company, St
         if (all.empty())
             return false;
         std::string model = !own.empty() && Chance(70) ? OneOf(own) : OneOf(all);
-        a = {"--yes", "open", Doc("DModelliRiclassific"), "--find", "--set", "ModelloRiclassific=" + model, "--save", "--delete"};
+        a = ModelFind(model, year_);
+        a.insert(a.begin(), "--yes");
+        a.push_back("--delete");
         return true;
     }
     if (kind == "extra-code-new" || kind == "extra-code-month" || kind == "extra-code-mistyped") {
@@ -720,6 +745,26 @@ bool Generator::BuildRecords(const std::string& kind, const Company& company, St
     return false;
 }
 
+// An active driver of the year whose measuring code or a reallocation code is not a row of one
+// of its targets of this company ("" when none is).
+std::string Generator::BrokenDriver(const Company& company) const
+{
+    auto missing = [](const char* code) {
+        return fmt::format("(COALESCE({0}, '') <> '' AND NOT EXISTS (SELECT 1 FROM Kvz_RiclassificazioneRighe r WHERE r.Esercizio = "
+                           "t.EsercizioRiclassific AND r.ModelloRiclassific = t.ModelloRiclassific AND r.CodRiclassificato = {0}))",
+                           code);
+    };
+    auto broken = Column(company.Query(
+        "SELECT DISTINCT h.ModelloDrivers FROM KvzDriversTesta h JOIN KvzDriversModelli t ON t.Esercizio = h.Esercizio AND "
+        "t.ModelloDrivers = h.ModelloDrivers JOIN Kvz_RiclassificazioneTesta m ON m.Esercizio = t.EsercizioRiclassific AND "
+        "m.ModelloRiclassific = t.ModelloRiclassific WHERE h.Esercizio = ? AND h.Disattivo = 0 AND TRIM(t.Ditta) IN ('', '.') "
+        "AND (" + missing("h.RiclassificazioneDrivers") + " OR EXISTS (SELECT 1 FROM KvzDriversCosti c WHERE c.Esercizio = h.Esercizio "
+        "AND c.ModelloDrivers = h.ModelloDrivers AND (" + missing("c.CodRiclRibaldamento") + " OR " +
+        missing("c.CodRiclRibaldamentoStd") + "))) ORDER BY h.ModelloDrivers",
+        {int64_t(year_)}));
+    return broken.empty() ? "" : broken.front();
+}
+
 // The runs, the prints, the comparison, the host's postings and the import.
 bool Generator::BuildRuns(const std::string& kind, const Company& company, Step& step)
 {
@@ -758,8 +803,10 @@ bool Generator::BuildRuns(const std::string& kind, const Company& company, Step&
             step.results = m1 + ".." + m2;
         }
         step.drivers = kind == "run-drivers" || kind == "run-data-kind-drivers" || (kind != "run-data-kind" && Chance(15));
-        if (step.drivers)
+        if (step.drivers) {
             a.insert(a.end(), {"--set", "CALCOLA_DRIVERS=Si"});
+            step.brokenDriver = BrokenDriver(company);
+        }
         // The other data kinds than the symbols' own choice.
         if (kind == "run-data-kind" || kind == "run-data-kind-drivers") {
             static const std::vector<std::string> dataKinds = {"Saldo senza extracontabili", "Rateo", "Valore assestato"};

@@ -16,8 +16,10 @@ extern const char* const kRows;
 std::string Doc(const char* name);
 std::string RowCell(const std::string& code, const char* column, const std::string& value);
 std::vector<std::string> Column(const std::vector<Row>& rows, size_t i = 0);
-// The model document opened on a model for editing; a row added at the end with its code.
-std::vector<std::string> ModelEdit(const std::string& model);
+// The model document found on a model of the year (another year may have one of the same code),
+// and opened for editing; a row added at the end with its code.
+std::vector<std::string> ModelFind(const std::string& model, int year);
+std::vector<std::string> ModelEdit(const std::string& model, int year);
 void AddRow(std::vector<std::string>& args, const std::string& code);
 
 struct Step {
@@ -38,6 +40,11 @@ struct Step {
     int runFrom = 1, runTo = 12;
     // It computed the cost drivers too: the checker then holds their figures to it.
     bool drivers = false;
+    // A driver it computes measures by or shares onto a code that one of its targets has no row
+    // of: the run must fail (naming the driver), not say it is done.
+    std::string brokenDriver;
+    // The step asks a question that nobody answers: it must be refused, not done without a word.
+    bool unanswered = false;
     // Its data kind (the run's "Tipo dato", 0 to 3): the checker reads the results of that kind.
     int dataKind = 0;
     // A print of a model by code over months printFrom..printTo, its CSV compared with the results.
@@ -77,7 +84,9 @@ private:
     bool BuildBudgets(const std::string& kind, const Company& company, Step& step);
     bool BuildSymbols(const std::string& kind, const Company& company, Step& step);
     bool BuildRows(const std::string& kind, const Company& company, Step& step);
+    std::string RowToDelete(const Company& company, const std::string& model, const std::vector<Row>& rows, bool byDrivers);
     bool BuildRecords(const std::string& kind, const Company& company, Step& step);
+    std::string BrokenDriver(const Company& company) const;
     bool BuildRuns(const std::string& kind, const Company& company, Step& step);
     std::vector<std::string> MonthFilter(bool toDate);
     std::vector<std::string> SymbolValue(const char* prefix, bool budget);

@@ -364,9 +364,9 @@ bool Generator::BuildDocument(const std::string& kind, const Company& company, S
         const Row& r = OneOf(rows);
         step.printModel = Text(r[0]);
         step.printFrom = step.printTo = Pick(1, 12);
-        a = {"--dialog", fmt::format("Mese:={}", step.printTo), "--dialog", "Saldo", "open", doc("DModelliRiclassific"), "--find",
-             "--set", "ModelloRiclassific=" + step.printModel, "--save", "--row=Righe riclassificazioni:Codice=" + Text(r[1]),
-             "--command", "Esplosione"};
+        a = ModelFind(step.printModel, year_);
+        a.insert(a.begin(), {"--dialog", fmt::format("Mese:={}", step.printTo), "--dialog", "Saldo"});
+        a.insert(a.end(), {"--row=Righe riclassificazioni:Codice=" + Text(r[1]), "--command", "Esplosione"});
         return true;
     }
     return BuildDrivers(kind, company, step);

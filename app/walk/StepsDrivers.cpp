@@ -184,8 +184,8 @@ bool Generator::BuildDrivers(const std::string& kind, const Company& company, St
         if (rows.empty())
             return false;
         const Row& r = OneOf(rows);
-        a = {"open", "KvzNet.KvzMod.KvzDocuments.DModelliRiclassific", "--find", "--set", "ModelloRiclassific=" + Text(r[0]), "--save",
-             "--edit", fmt::format("--cell=Righe riclassificazioni:Codice={}:TipoRiga=Procedura esterna", Text(r[1])), "--save"};
+        a = ModelEdit(Text(r[0]), year_);
+        a.insert(a.end(), {fmt::format("--cell=Righe riclassificazioni:Codice={}:TipoRiga=Procedura esterna", Text(r[1])), "--save"});
         return true;
     }
     if (kind == "outside-values") {

@@ -411,6 +411,13 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
     if (auto f = ProcessFault(r, o_.stepTimeout))
         return f;
     bool keptWithErrors = KeptWithErrors(r, s);
+    if (s.unanswered && r.status == 0)
+        return Failure{"not-asked", "the step was done without the question nobody answered:\n" + tail()};
+    if (!s.brokenDriver.empty() &&
+        (r.status == 0 || (keptWithErrors && r.output.find("Driver " + s.brokenDriver + ":") == std::string::npos)))
+        return Failure{"broken-driver-run",
+                       fmt::format("the run did not fail the driver {}, which needs a code one of its targets has no row of:\n{}",
+                                   s.brokenDriver, tail())};
     if (succeeded)
         *succeeded = r.status == 0 || keptWithErrors;
     if (r.status == 0 || keptWithErrors) {

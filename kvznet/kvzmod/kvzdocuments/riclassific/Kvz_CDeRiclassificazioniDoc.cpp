@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
-#include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversModelli.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_SintassiFormula.h"
 #include "kvznet/kvzmod/kvzdbl/KvzDblEnums.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagMacro.h"
@@ -1551,15 +1550,8 @@ BOOL Kvz_CDeRiclassificazioniDoc::CanDoDeleteRecord()
 	}
 	try
 	{
-		for (const auto& p : kvz_copia::LeggiDi<TKvzDriversModelli>(
-				 GetReadOnlySqlSession(), &TKvzDriversModelli::f_EsercizioRiclassific, esercizio,
-				 &TKvzDriversModelli::f_ModelloRiclassific, modello))
-		{
-			CString strDitta = p->f_Ditta.GetString();
-			strDitta.Trim();
-			if (strDitta.IsEmpty() || strDitta == ".")
-				drivers.insert(p->f_ModelloDrivers.GetString());
-		}
+		for (const auto& [anno, driver] : DriversDelModello(esercizio, modello))
+			drivers.insert(driver);
 	}
 	catch (const SqlException&)
 	{

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodiciRiclassificato.h"
@@ -292,8 +293,20 @@ private:
 	void SegnalaModelloEsistente();
 	// Year, model and code of each row read that the form no longer has.
 	std::set<std::tuple<int, std::string, std::string>> RigheRimosse() const;
-	// Rows removed whose codes other models' symbols read are saved only once confirmed.
+	// Rows removed whose codes other models' symbols read, or that a cost driver measures by or
+	// shares onto, are saved only once confirmed.
 	BOOL ConfermaRigheLette(const std::set<std::tuple<int, std::string, std::string>>& rimosse);
+	// The cost drivers of this company with the model among their targets: year and name of each.
+	// Throws SqlException.
+	std::vector<std::pair<int, CString>> DriversDelModello(const DataInt& esercizio, const DataStr& modello);
+	// Of the removed rows, the codes the drivers need, and by driver its uses ("codice drivers
+	// CODE", "codice di ribaltamento CODE"). Throws SqlException.
+	struct UsiDeiDrivers
+	{
+		std::set<CString> codici;
+		std::map<CString, std::set<CString>> usi;
+	};
+	UsiDeiDrivers CodiciDeiDrivers(const std::set<std::tuple<int, std::string, std::string>>& rimosse);
 	// Their results, under the model and under the groupings no other model gives the code; throws.
 	void CancellaRisultatiRimossi(const std::set<std::tuple<int, std::string, std::string>>& rimosse);
 	// Symbols, definitions and code-list entries of the codes no longer saved.

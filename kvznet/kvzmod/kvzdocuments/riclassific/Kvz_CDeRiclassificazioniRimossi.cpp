@@ -1,11 +1,18 @@
 // The rows a model's save removes: the symbols that read their codes, the model's own and other
-// models', are named before anything is written, and the results of the codes go with the rows.
+// models', and the cost drivers that measure by them or share onto them are named before anything
+// is written, and the results of the codes go with the rows.
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_CDeRiclassificazioniDoc.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
+#include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversCosti.h"
+#include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversModelli.h"
+#include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRaggrupp.h"
@@ -29,11 +36,11 @@ std::string Chiave(const CString& strCodice)
 	return s;
 }
 
-CString Elenco(const std::set<CString>& voci)
+CString Elenco(const std::set<CString>& voci, const char* tra = ", ")
 {
 	CString s;
 	for (const CString& v : voci)
-		s += (s.IsEmpty() ? "" : ", ") + v;
+		s += (s.IsEmpty() ? "" : tra) + v;
 	return s;
 }
 }  // namespace
@@ -52,6 +59,64 @@ std::set<std::tuple<int, std::string, std::string>> Kvz_CDeRiclassificazioniDoc:
 	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
 		rimosse.erase({esercizio, modello, m_pDBTRighe->GetRiga(i)->f_CodRiclassificato.GetString().str()});
 	return rimosse;
+}
+
+std::vector<std::pair<int, CString>> Kvz_CDeRiclassificazioniDoc::DriversDelModello(const DataInt& esercizio,
+																					   const DataStr& modello)
+{
+	std::vector<std::pair<int, CString>> drivers;
+	for (const auto& p : kvz_copia::LeggiDi<TKvzDriversModelli>(
+			 GetReadOnlySqlSession(), &TKvzDriversModelli::f_EsercizioRiclassific, esercizio,
+			 &TKvzDriversModelli::f_ModelloRiclassific, modello))
+	{
+		CString strDitta = p->f_Ditta.GetString();
+		strDitta.Trim();
+		if (strDitta.IsEmpty() || strDitta == ".")
+			drivers.emplace_back(p->f_Esercizio.GetValue(), p->f_ModelloDrivers.GetString());
+	}
+	return drivers;
+}
+
+Kvz_CDeRiclassificazioniDoc::UsiDeiDrivers Kvz_CDeRiclassificazioniDoc::CodiciDeiDrivers(
+	const std::set<std::tuple<int, std::string, std::string>>& rimosse)
+{
+	UsiDeiDrivers trovati;
+	std::set<std::pair<int, std::string>> modelli;
+	for (const auto& [anno, modello, codice] : rimosse)
+		modelli.emplace(anno, modello);
+	for (const auto& [anno, modello] : modelli)
+	{
+		std::set<std::string> tolti;
+		for (const auto& [a, m, codice] : rimosse)
+			if (a == anno && m == modello)
+				tolti.insert(Chiave(codice.c_str()));
+		// A code read by the run must be a row of every target: one removed fails the driver.
+		auto usato = [&](const CString& strDriver, const char* come, const DataStr& aCodice) {
+			const CString strCodice = aCodice.GetString();
+			if (strCodice.IsEmpty() || !tolti.count(Chiave(strCodice)))
+				return;
+			trovati.usi[strDriver].insert(CString::Formatted("%s %s", come, strCodice.GetString()));
+			trovati.codici.insert(strCodice);
+		};
+		for (const auto& [annoDriver, driver] : DriversDelModello(DataInt(anno), DataStr(modello.c_str())))
+		{
+			const DataInt esercizio(annoDriver);
+			const DataStr strDriver(driver);
+			// A driver of another year is told by its year too.
+			const CString strNome =
+				annoDriver == anno ? driver : CString::Formatted("%s (%d)", driver.GetString(), annoDriver);
+			for (const auto& p : kvz_copia::LeggiDi<TKvzDriversTesta>(GetReadOnlySqlSession(), &TKvzDriversTesta::f_Esercizio,
+																	  esercizio, &TKvzDriversTesta::f_ModelloDrivers, strDriver))
+				usato(strNome, "codice drivers", p->f_RiclassificazioneDrivers);
+			for (const auto& p : kvz_copia::LeggiDi<TKvzDriversCosti>(GetReadOnlySqlSession(), &TKvzDriversCosti::f_Esercizio,
+																	  esercizio, &TKvzDriversCosti::f_ModelloDrivers, strDriver))
+			{
+				usato(strNome, "codice di ribaltamento", p->f_CodRiclRibaldamento);
+				usato(strNome, "codice di ribaltamento", p->f_CodRiclRibaldamentoStd);
+			}
+		}
+	}
+	return trovati;
 }
 
 BOOL Kvz_CDeRiclassificazioniDoc::ConfermaRigheLette(const std::set<std::tuple<int, std::string, std::string>>& rimosse)
@@ -114,17 +179,42 @@ BOOL Kvz_CDeRiclassificazioniDoc::ConfermaRigheLette(const std::set<std::tuple<i
 		e.ShowError();
 		return FALSE;
 	}
-	if (codici.empty())
+	UsiDeiDrivers drivers;
+	try
+	{
+		drivers = CodiciDeiDrivers(rimosse);
+	}
+	catch (const SqlException&)
+	{
+		// A company without the cost-driver tables has no drivers to name.
+		drivers = {};
+	}
+	if (codici.empty() && drivers.usi.empty())
 		return TRUE;
-	const CString testo =
-		codici.size() == 1
-			? CString::Formatted(AfxLoadSourceString("La riga %s e' letta dai simboli dei modelli %s (%s)", kSource),
-								 Elenco(codici).GetString(), Elenco(modelli).GetString(), Elenco(simboli).GetString())
-			: CString::Formatted(AfxLoadSourceString("Le righe %s sono lette dai simboli dei modelli %s (%s)", kSource),
-								 Elenco(codici).GetString(), Elenco(modelli).GetString(), Elenco(simboli).GetString());
-	return AfxMessageBox(testo + AfxLoadSourceString(": daranno errore a ogni riclassificazione. Salvare comunque il "
-													  "modello?",
-													  kSource),
+	CString testo;
+	if (!codici.empty())
+		testo = CString::Formatted(
+					codici.size() == 1
+						? AfxLoadSourceString("La riga %s e' letta dai simboli dei modelli %s (%s)", kSource)
+						: AfxLoadSourceString("Le righe %s sono lette dai simboli dei modelli %s (%s)", kSource),
+					Elenco(codici).GetString(), Elenco(modelli).GetString(), Elenco(simboli).GetString()) +
+				AfxLoadSourceString(": daranno errore a ogni riclassificazione.", kSource);
+	if (!drivers.usi.empty())
+	{
+		std::set<CString> nomi, usi;
+		for (const auto& [driver, come] : drivers.usi)
+		{
+			nomi.insert(driver);
+			usi.insert(driver + ": " + Elenco(come));
+		}
+		testo += (testo.IsEmpty() ? "" : " ") +
+				 CString::Formatted(drivers.codici.size() == 1
+										? AfxLoadSourceString("La riga %s serve ai drivers %s (%s)", kSource)
+										: AfxLoadSourceString("Le righe %s servono ai drivers %s (%s)", kSource),
+									Elenco(drivers.codici).GetString(), Elenco(nomi).GetString(), Elenco(usi, "; ").GetString()) +
+				 AfxLoadSourceString(": le riclassificazioni con i drivers non li ricalcoleranno.", kSource);
+	}
+	return AfxMessageBox(testo + AfxLoadSourceString(" Salvare comunque il modello?", kSource),
 						 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
