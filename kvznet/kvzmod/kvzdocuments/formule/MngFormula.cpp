@@ -923,12 +923,20 @@ BOOL Kvz_New_MngFormula::EvalExpression(CString* pText)
 	{
 		SymField::SetValues(campi, [&](size_t i) { return simboli[i]->m_Valori[m].GetValue(); });
 		double valore = 0;
+		// A month whose symbols all read nothing (a budget column no budget fills, a month without
+		// data) has nothing to divide: 0, said of nobody.
+		const bool bSenzaDati = !simboli.empty() && std::all_of(simboli.begin(), simboli.end(), [m](const Kvz_New_Simbolo* p) {
+			return p->m_Valori[m].GetValue() == 0;
+		});
 		if (!expr.Eval(valore))
 		{
-			if (errore.IsEmpty())
-				errore = expr.GetErrorText();
-			mesiFalliti += CString::Formatted(nFalliti++ ? ", %d" : "%d", m + 1);
 			valore = 0;
+			if (!bSenzaDati)
+			{
+				if (errore.IsEmpty())
+					errore = expr.GetErrorText();
+				mesiFalliti += CString::Formatted(nFalliti++ ? ", %d" : "%d", m + 1);
+			}
 		}
 		m_Risultati[m] = valore;
 	}

@@ -92,6 +92,24 @@ TEST_F(Calcolo, ExtraAccountingSymbolsAreValuedOnceReclassifiedOnesEveryTime)
 	EXPECT_EQ(Messaggi(), V{});
 }
 
+// A division whose symbols all read nothing in a month (a budget column no budget fills) is 0
+// said of nobody; a figure divided by nothing is still said.
+TEST_F(Calcolo, NothingDividedByNothingIsZeroSaidOfNobody)
+{
+	SimboloExtra("Z", "C0", "0");
+	SimboloExtra("E1", "C1", "5");
+	auto f = Motore();
+	f->AttachFormula("_Z / _Z");
+	ASSERT_TRUE(f->Eval());
+	EXPECT_EQ(Mesi(*f), Costante(0));
+	EXPECT_EQ(Messaggi(), V{});
+	f->AttachFormula("_E1 / _Z");
+	ASSERT_TRUE(f->Eval());
+	EXPECT_EQ(Mesi(*f), Costante(0));
+	ASSERT_EQ(Messaggi().size(), 1u);
+	EXPECT_GE(Messaggi()[0].Find("Divisione per zero"), 0) << Messaggi()[0].GetString();
+}
+
 // A symbol met inside its own formula has no value: said once, and the formula that reads it
 // cannot be evaluated (a row would otherwise store a figure built on a 0 that was never computed).
 TEST_F(Calcolo, ASymbolInsideItsOwnFormulaIsSaidOnceAndTheFormulaFails)
