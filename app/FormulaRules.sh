@@ -357,9 +357,28 @@ case_result_position_by_kind() {
     "$(q "SELECT CAST(ROUND(Valore9 * 100) AS BIGINT) FROM Kvz_Riclassificato WHERE $kind AND ModelloRiclassific = 'CE' AND CodRiclassificato = 'RN'")"
 }
 
+# A result symbol over a grouping code reads what the grouping's run stored under its code: SIN's
+# row over COMM's EBITDA is COMM's EBITDA, month by month.
+case_result_over_grouping() {
+  fresh
+  try open $docs.BDPropSimboloOutRiclass --set OUTRCL_SYMB_MODELLO_VIS=SIN --set OUTRCL_NOME_SIMBOLO=XCOMM \
+    --set OUTRCL_SYMB_MODELLO=COMM --set OUTRCL_SYMB_CODICE=MOL --set OUTRCL_SYMB_CODICE_A=MOL --save
+  expect_rc 0
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific=SIN --save --edit --add-row "$righe" \
+    "--cell=$righe:Codice=:Codice=XC" "--cell=$righe:Codice=XC:Formula=_XCOMM" --save
+  expect_rc 0
+  try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+    "--set=Dal modello=SIN" "--set=Al modello=SIN" --run
+  expect_rc 0
+  local of="FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND TipoDatoPianoBase % 65536 = 0"
+  same "SIN's row over COMM's EBITDA" \
+    "$(q "SELECT Mese || ':' || CAST(ROUND(Valore * 100) AS BIGINT) $of AND ModelloRiclassific = 'SIN' AND CodRiclassificato = 'XC' ORDER BY Mese")" \
+    "$(q "SELECT Mese || ':' || CAST(ROUND(Valore * 100) AS BIGINT) $of AND ModelloRiclassific = 'COMM' AND CodRiclassificato = 'MOL' ORDER BY Mese")"
+}
+
 cases=("$@")
 ((${#cases[@]})) || cases=(range month_operator own_code macro budget_sign explosion_other_company centre_copy ratio_warning ratio_range explosion_per_centre
-  result_position_by_kind)
+  result_position_by_kind result_over_grouping)
 for case in "${cases[@]}"; do
   "case_$case"
 done

@@ -423,11 +423,15 @@ private:
         const auto [year, first, last, model, from, to] = ResultsReadBy(d, ctx);
         // A model that is not there, or one code of a model with rows that is none of them, fails
         // the run's formula, which keeps 0: not the figures a removed row left in a data kind not
-        // run since. A model without rows (a grouping's header) gives what its results hold.
+        // run since. A model without rows (a grouping's header) gives what its results hold, and
+        // so does a grouping code of the year.
         if (year == ctx.year && !model.empty()) {
             auto row = rows_.lower_bound({year, Key(model), std::string()});
             const bool hasRows = row != rows_.end() && std::get<0>(row->first) == year && std::get<1>(row->first) == Key(model);
-            if ((!hasRows && !c_.models.count({year, Key(model)})) ||
+            auto group = c_.groupModels.lower_bound({year, Key(model), std::string()});
+            const bool grouping = group != c_.groupModels.end() && std::get<0>(*group) == year &&
+                                  std::get<1>(*group) == Key(model);
+            if ((!hasRows && !grouping && !c_.models.count({year, Key(model)})) ||
                 (hasRows && Key(from) == Key(to) && !rows_.count({year, Key(model), Key(from)})))
                 return Fails();
         }

@@ -14,6 +14,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAziende.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabili.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRaggrupp.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabiliTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodiciRiclassificato.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
@@ -1988,6 +1989,24 @@ BOOL Kvz_New_MngFormula::ModelloEsiste(const DataInt& aEsercizio, const DataStr&
 		it = pRadice->m_ModelliEsistenti.emplace(chiave, testa.FindRecord(aEsercizio, aModello) == TableReader::FOUND).first;
 	}
 	return it->second;
+}
+
+BOOL Kvz_New_MngFormula::RaggruppamentoEsiste(const DataInt& aEsercizio, const DataStr& aCodice)
+{
+	Kvz_TRiclassificazioneRaggrupp r;
+	SqlTable t(&r, Sessione());
+	t.Open(FALSE, FALSE, TRUE);
+	t.Select(r.f_CodRaggrupp);
+	t.AddParam("p1", r.f_Esercizio);
+	t.AddFilterColumn(r.f_Esercizio);
+	t.AddParam("p2", r.f_CodRaggrupp);
+	t.AddFilterColumn(r.f_CodRaggrupp);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aCodice);
+	t.Query();
+	const BOOL bTrovato = !t.IsEOF();
+	t.Close();
+	return bTrovato;
 }
 
 void Kvz_New_MngFormula::SvuotaMapDatabase()

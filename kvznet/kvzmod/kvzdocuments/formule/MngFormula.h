@@ -480,6 +480,8 @@ private:
 	// Whether what a reclassified-code symbol (the model, its one code) or an extra-accounting
 	// symbol (its one code) reads is there, here or in the other company; FALSE said with the
 	// symbol's name and what is missing.
+	// A grouping code of the year: a model of the year belongs to it.
+	BOOL RaggruppamentoEsiste(const DataInt& aEsercizio, const DataStr& aCodice);
 	BOOL RiclassificatoEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aModello,
 							  const DataStr& aDa, const DataStr& aA);
 	BOOL ExtracontEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aCodice);

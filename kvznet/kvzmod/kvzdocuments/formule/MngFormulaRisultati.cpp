@@ -181,9 +181,10 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 	{
 		// A model deleted (or never made), or one code of a model with rows that is none of them, has
 		// no results to give: no 0 in their place, nor the figures a removed row left in another data
-		// kind. A model without rows of its own (a grouping's header) gives what its results hold.
+		// kind. A model without rows of its own (a grouping's header) gives what its results hold,
+		// and so does a grouping code of the year, whose results its run stores under its code.
 		const DataInt esercizio = def.f_ValoreEsConst ? def.f_ValoreEs : m_Esercizio;
-		if (m_Ditta.IsEmpty() && !def.f_ValoreModello.IsEmpty())
+		if (m_Ditta.IsEmpty() && !def.f_ValoreModello.IsEmpty() && !RaggruppamentoEsiste(esercizio, def.f_ValoreModello))
 		{
 			const bool bUnaRiga = ChiaveTesto(def.f_ValoreCodice.GetString()) == ChiaveTesto(def.f_ValoreCodiceA.GetString()) &&
 								  ModelloHaRighe(esercizio, def.f_ValoreModello);
