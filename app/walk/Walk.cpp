@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -255,6 +256,8 @@ private:
     // succeeded: set to whether the step was done (else it was refused).
     std::optional<Failure> Execute(Context& c, const Step& s, bool check, int index, bool* succeeded = nullptr);
     std::string ResultsModels(const Company& company, const std::string& spec) const;
+    // The models of the list but those whose symbols read another model of it.
+    std::string WithoutReadersOfOthers(const Company& company, const std::string& models) const;
     // results: the models a run computed; a run over part of the year (its months and the
     // company before it) also keeps the other months.
     std::optional<Failure> Check(Context& c, const std::string& results, int index, const Step* run = nullptr,
@@ -312,6 +315,39 @@ std::string Walker::ResultsModels(const Company& company, const std::string& spe
     std::string list;
     for (const auto& r : rows)
         list += (list.empty() ? "" : ",") + Text(r[0]);
+    return list;
+}
+
+namespace {
+std::string Upper(std::string text)
+{
+    for (char& ch : text)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+}  // namespace
+
+std::string Walker::WithoutReadersOfOthers(const Company& company, const std::string& models) const
+{
+    std::set<std::string> set;
+    for (size_t at = 0; at <= models.size();) {
+        const size_t comma = std::min(models.find(',', at), models.size());
+        if (comma > at)
+            set.insert(Upper(models.substr(at, comma - at)));
+        at = comma + 1;
+    }
+    std::set<std::string> readers;
+    for (const char* table : {"Kvz_SimboliOutputRiclassif", "Kvz_SimboliCodRiclassif"})
+        for (const auto& row : company.Query(fmt::format("SELECT ModelloRiclassific, ValoreModello FROM {} WHERE Esercizio = ?", table),
+                                             {int64_t{o_.year}})) {
+            const std::string reader = Upper(Text(row[0])), read = Upper(Text(row[1]));
+            if (set.count(reader) && set.count(read) && reader != read)
+                readers.insert(reader);
+        }
+    std::string list;
+    for (const auto& m : set)
+        if (!readers.count(m))
+            list += (list.empty() ? "" : ",") + m;
     return list;
 }
 
@@ -652,6 +688,7 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
     };
     std::string results;
     const Step* run = nullptr;
+    int runs = 0;
     for (int k = 0; k < 2; ++k) {
         const Step& s = *steps[k];
         if (!done[k] || s.results.empty() || !onlyReads(1 - k) || KeptWithErrors(r[k], s))
@@ -665,7 +702,12 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
             continue;
         results += (results.empty() ? "" : ",") + models;
         run = &s;
+        ++runs;
     }
+    // Two runs at once are as good as one after the other, in either order: a model that reads
+    // another model's results the pair rewrote may hold what that model had before the other run.
+    if (runs == 2)
+        results = WithoutReadersOfOthers(c.company, results);
     if (auto f = Check(c, results, index, run))
         return f;
     for (int k = 0; k < 2; ++k) {
