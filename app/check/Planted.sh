@@ -208,6 +208,25 @@ stored "SELECT CAST(ROUND(Valore * 100) AS BIGINT) FROM Kvz_Riclassificato WHERE
 73972
 8072148"
 out=$("$checkbin" "$company" --year 2026 --results CDCCOM 2>&1) || fail "kvz_check found faults"
+# A job's share on half a cent: after the adjustments' rebuild and a run of every model, CE's
+# June EBITDA over COMM's six jobs at work falls on half a cent (5,818.305); the run divides and
+# stores 5,818.31, and the checker divides as the run does.
+case="a job's share of half a cent"
+fresh
+try open $docs.BDRicostruzAssestamento "--set=Per l'esercizio:=2026" \
+  --press "Annulla dal piano dei conti KVZ i centri e le commesse non utilizzati, non ripartiti e non assestatii" --run
+expect_rc 0
+try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+  --set RCL_PBASE_TUTTI_MOD=Si --run
+expect_rc 0
+try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+  --set RCL_PBASE_SEL_PER_RAGGRUPP=Si --set RCL_PBASE_RAGGRUPP=COMM --run
+expect_rc 0
+stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND Mese = 6 AND CodRiclassificato = 'MOL'
+  AND TipoDatoPianoBase % 65536 = 0 AND CAST(ROUND(Valore * 100) AS BIGINT) = 581831" 6
+jobs=$(q "SELECT ModelloRiclassific FROM Kvz_RiclassificazioneRaggrupp WHERE Esercizio = 2026 AND CodRaggrupp = 'COMM'
+  ORDER BY ModelloRiclassific" | paste -sd, -)
+out=$("$checkbin" "$company" --year 2026 --results "$jobs" --data-kind 0 2>&1) || fail "kvz_check found faults"
 # SP's UT reads CE's RN through a result symbol: once RN is removed (the save names the symbol and
 # is confirmed), SP's run fails that formula, naming symbol and code, and its rows keep 0, never
 # the figures RN left; the checker holds the run to that.

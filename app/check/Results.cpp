@@ -120,10 +120,12 @@ public:
         return row.split != 3 || !head->shareFormula.empty();
     }
 
-    // What the run multiplies the row's figures of the month by: each job's part of the month
-    // (alike among the jobs at work, or by their days) or the header's formula.
-    Months Factor(const ModelRow& row, int month, const Context& ctx) {
+    // What the run multiplies the row's figures of the month by, then divides by: each job's part
+    // of the month (alike among the jobs at work, or by their days) or the header's formula. Kept
+    // apart, as the run computes them, so that a share on half a cent rounds as the run's does.
+    Months Factor(const ModelRow& row, int month, const Context& ctx, double& divisor) {
         const ModelHead& head = *Head(row.year, row.model);
+        divisor = 1;
         if (row.split == 3) return evaluator_.Formula(head.shareFormula, ctx);
         auto grouping = GroupingOf(row.year, row.model);
         int active = 0, days = 0;
@@ -137,9 +139,15 @@ public:
         }
         const int own = Days(head, month);
         Months factor;
-        if (row.split == 1) factor = Constant(own == 0 ? 0.0 : 1.0 / active);  // a job not at work gets nothing
-        else if (row.split == 2) factor = Constant(static_cast<double>(own) / std::max(days, 1));
-        else factor = Constant(1);
+        if (row.split == 1) {
+            factor = Constant(own == 0 ? 0.0 : 1.0);  // a job not at work gets nothing
+            divisor = std::max(active, 1);
+        } else if (row.split == 2) {
+            factor = Constant(static_cast<double>(own));
+            divisor = std::max(days, 1);
+        } else {
+            factor = Constant(1);
+        }
         return factor;
     }
 
@@ -197,12 +205,13 @@ void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
         // The row's context, and whether the run shared it.
         Context ctx{res.year, row.model, false, 0, res.dataKind, "", 0, ""};
         std::optional<Months> factor;
+        double divisor = 1;
         std::string unknownShare;
         const ModelHead* head = shares.Head(res.year, res.model);
         if (head && head->kind != 0) {
             ctx.runModel = Key(row.model), ctx.runPosition = row.position, ctx.runCode = Key(row.code);
             if (row.split != 0 && !shares.GroupingOf(res.year, res.model)) unknownShare = "a model in several groupings run at once";
-            else if (shares.Shared(row)) factor = shares.Factor(row, res.month, ctx);
+            else if (shares.Shared(row)) factor = shares.Factor(row, res.month, ctx, divisor);
         }
         for (size_t s = 0; s < 14; ++s) {
             if (s == 12) {
@@ -220,14 +229,14 @@ void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
             if (!unknownShare.empty()) why = unknownShare;
             else if (why.empty() && factor && !formula.empty()) {
                 if (!(*factor)[m]) why = factor->why;
-                else expected = Round2(expected * *(*factor)[m]);  // each share to the cent, as the run stores it
+                else expected = Round2(expected * *(*factor)[m] / divisor);  // each share to the cent, as the run stores it
             }
             Count(options, why);
             if (why.empty() && !SameMoney(values[s], expected))
                 fault(Money(values[s]), Money(expected),
                       fmt::format("stored {} against the evaluation of {}{}", kValueNames[s],
                                   formula.empty() ? std::string("an empty formula") : formula,
-                                  factor && !formula.empty() ? fmt::format(", shared ({})", Money((*factor)[m].value_or(0) * 100) + " %")
+                                  factor && !formula.empty() ? fmt::format(", shared ({})", Money((*factor)[m].value_or(0) / divisor * 100) + " %")
                                                              : std::string()));
         }
 
