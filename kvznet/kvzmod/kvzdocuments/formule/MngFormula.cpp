@@ -1398,22 +1398,31 @@ BOOL Kvz_New_MngFormula::RiclassificatoEsiste(const CString& strNome, const Data
 	return FALSE;
 }
 
+namespace {
+// Whether the table of the record has a row of the year and code given.
+BOOL RigaDiAnnoECodice(SqlSession* pSessione, SqlRecord& rec, DataInt& anno, DataStr& codice, const DataInt& aEsercizio,
+					   const DataStr& aCodice)
+{
+	SqlTable t(&rec, pSessione);
+	t.Open(FALSE, FALSE, TRUE);
+	t.Select(codice);
+	t.AddParam("p1", anno);
+	t.AddFilterColumn(anno);
+	t.AddParam("p2", codice);
+	t.AddFilterColumn(codice);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aCodice);
+	t.Query();
+	const BOOL bTrovata = !t.IsEOF();
+	t.Close();
+	return bTrovata;
+}
+}  // namespace
+
 BOOL Kvz_New_MngFormula::ModelloHaRighe(const DataInt& aEsercizio, const DataStr& aModello)
 {
 	Kvz_TRiclassificazioneRighe r;
-	SqlTable t(&r, Sessione());
-	t.Open(FALSE, FALSE, TRUE);
-	t.Select(r.f_ModelloRiclassific);
-	t.AddParam("p1", r.f_Esercizio);
-	t.AddFilterColumn(r.f_Esercizio);
-	t.AddParam("p2", r.f_ModelloRiclassific);
-	t.AddFilterColumn(r.f_ModelloRiclassific);
-	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", aModello);
-	t.Query();
-	const BOOL bRighe = !t.IsEOF();
-	t.Close();
-	return bRighe;
+	return RigaDiAnnoECodice(Sessione(), r, r.f_Esercizio, r.f_ModelloRiclassific, aEsercizio, aModello);
 }
 
 BOOL Kvz_New_MngFormula::ExtracontEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aCodice)
@@ -1994,19 +2003,7 @@ BOOL Kvz_New_MngFormula::ModelloEsiste(const DataInt& aEsercizio, const DataStr&
 BOOL Kvz_New_MngFormula::RaggruppamentoEsiste(const DataInt& aEsercizio, const DataStr& aCodice)
 {
 	Kvz_TRiclassificazioneRaggrupp r;
-	SqlTable t(&r, Sessione());
-	t.Open(FALSE, FALSE, TRUE);
-	t.Select(r.f_CodRaggrupp);
-	t.AddParam("p1", r.f_Esercizio);
-	t.AddFilterColumn(r.f_Esercizio);
-	t.AddParam("p2", r.f_CodRaggrupp);
-	t.AddFilterColumn(r.f_CodRaggrupp);
-	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", aCodice);
-	t.Query();
-	const BOOL bTrovato = !t.IsEOF();
-	t.Close();
-	return bTrovato;
+	return RigaDiAnnoECodice(Sessione(), r, r.f_Esercizio, r.f_CodRaggrupp, aEsercizio, aCodice);
 }
 
 void Kvz_New_MngFormula::SvuotaMapDatabase()
