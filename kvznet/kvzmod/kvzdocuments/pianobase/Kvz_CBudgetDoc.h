@@ -341,6 +341,8 @@ private:
 	std::vector<Kvz_TBudgetTesta> BudgetPortati(SqlSession* pSession);
 	// The accounts of the year by their parent account.
 	std::map<CString, std::vector<CString>> FigliDeiConti(SqlSession* pSession);
+	// The year's other budgets of this one's type, by account and centre.
+	std::vector<Kvz_TBudgetTesta> AltriBudgetDelTipo(SqlSession* pSession);
 	// Whether this is a cost centre's or job's budget with a budget share: the account's save
 	// writes it, and nothing of it was carried to the account's budget.
 	BOOL IsQuotaDelConto();

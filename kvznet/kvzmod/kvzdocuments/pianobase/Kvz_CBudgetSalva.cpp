@@ -503,20 +503,8 @@ std::vector<Kvz_TBudgetTesta> Kvz_CBudgetDoc::BudgetPortati(SqlSession* pSession
 		 Kvz_CentriDelConto(pSession, this, pTesta->f_Esercizio, pTesta->f_ContoKvz))
 		if (!centro.f_PercRipartizioneBudget.IsEmpty())
 			quote.insert({centro.f_CentroCommessa.GetString(), int(centro.f_Tipo.GetItemValue())});
-	Kvz_TBudgetTesta rec;
-	SqlTable t(&rec, pSession, this);
-	t.Open(FALSE);
-	t.SelectAll();
-	t.AddParam("p1", rec.f_Esercizio);
-	t.AddFilterColumn(rec.f_Esercizio);
-	t.AddParam("p2", rec.f_TipoBudget);
-	t.AddFilterColumn(rec.f_TipoBudget);
-	t.SetParamValue("p1", pTesta->f_Esercizio);
-	t.SetParamValue("p2", pTesta->f_TipoBudget);
-	for (t.Query(); !t.IsEOF(); t.MoveNext())
+	for (const Kvz_TBudgetTesta& rec : AltriBudgetDelTipo(pSession))
 	{
-		if (rec.f_IDBudget == pTesta->f_IDBudget)
-			continue;
 		const CString conto = rec.f_ContoKvz.GetString();
 		const bool bFiglio = rec.f_CentroCommessa.IsEmpty() && figli.count(conto);
 		const bool bCentro = !rec.f_CentroCommessa.IsEmpty() && conto == proprio &&
@@ -546,6 +534,19 @@ std::vector<Kvz_TBudgetTesta> Kvz_CBudgetDoc::BudgetCollegati(SqlSession* pSessi
 			if (sotto.insert(figlio).second)
 				daVedere.push_back(figlio);
 	}
+	for (const Kvz_TBudgetTesta& rec : AltriBudgetDelTipo(pSession))
+	{
+		const CString conto = rec.f_ContoKvz.GetString();
+		if (sotto.count(conto) && (conto != proprio || !rec.f_CentroCommessa.IsEmpty()))
+			collegati.push_back(rec);
+	}
+	return collegati;
+}
+
+std::vector<Kvz_TBudgetTesta> Kvz_CBudgetDoc::AltriBudgetDelTipo(SqlSession* pSession)
+{
+	const Kvz_TBudgetTesta* pTesta = GetTesta();
+	std::vector<Kvz_TBudgetTesta> altri;
 	Kvz_TBudgetTesta rec;
 	SqlTable t(&rec, pSession, this);
 	t.Open(FALSE);
@@ -559,13 +560,9 @@ std::vector<Kvz_TBudgetTesta> Kvz_CBudgetDoc::BudgetCollegati(SqlSession* pSessi
 	t.SetParamValue("p1", pTesta->f_Esercizio);
 	t.SetParamValue("p2", pTesta->f_TipoBudget);
 	for (t.Query(); !t.IsEOF(); t.MoveNext())
-	{
-		const CString conto = rec.f_ContoKvz.GetString();
-		if (rec.f_IDBudget != pTesta->f_IDBudget && sotto.count(conto) &&
-			(conto != proprio || !rec.f_CentroCommessa.IsEmpty()))
-			collegati.push_back(rec);
-	}
-	return collegati;
+		if (rec.f_IDBudget != pTesta->f_IDBudget)
+			altri.push_back(rec);
+	return altri;
 }
 
 BOOL Kvz_CBudgetDoc::CanDoDeleteRecord()
