@@ -111,17 +111,12 @@ function(kvz_server_twins)
         set_tests_properties(${t}@pg PROPERTIES ${p} "${v}")
       endif()
     endforeach()
-    # Files of the build folder are those of the twins' folder. The leak checker's stop of a
-    # process that talked to the server crashes now and then at its exit on a loaded machine
-    # ("Tracer caught signal 11"), without a leak: the twins run without it, the originals keep it.
+    # Files of the build folder are those of the twins' folder.
     get_test_property(${t} ENVIRONMENT v)
     if(v)
       string(REPLACE "${CMAKE_CURRENT_BINARY_DIR}/" "${ARG_DIR}/" v "${v}")
-    else()
-      set(v "")
+      set_tests_properties(${t}@pg PROPERTIES ENVIRONMENT "${v}")
     endif()
-    list(APPEND v "ASAN_OPTIONS=detect_leaks=0")
-    set_tests_properties(${t}@pg PROPERTIES ENVIRONMENT "${v}")
     foreach(p FIXTURES_SETUP FIXTURES_REQUIRED FIXTURES_CLEANUP RESOURCE_LOCK DEPENDS)
       get_test_property(${t} ${p} v)
       if(NOT v)
@@ -142,4 +137,18 @@ function(kvz_server_twins)
   list(LENGTH twins n)
   list(LENGTH tests all)
   message(STATUS "kvz: ${n} of ${all} command-line tests have a PostgreSQL twin")
+endfunction()
+
+# kvz_server_tests_without_leak_stop(): every test of the calling folder whose name ends in "@pg"
+# runs kvz without the leak checker. Its stop of a kvz process that talked to the server crashes
+# now and then at the exit on a loaded machine ("Tracer caught signal 11"), without a leak, and
+# fails a sound test; each such test has a SQLite original that keeps the leak checker. Called
+# last in the folder, after every test and its own environment is set.
+function(kvz_server_tests_without_leak_stop)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    if(t MATCHES "@pg$")
+      set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    endif()
+  endforeach()
 endfunction()
