@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace kvzcheck {
 
@@ -41,7 +43,12 @@ std::string Report(const std::vector<Fault>& faults, size_t rules, size_t rowsPe
     }
     std::string text;
     for (const std::string& rule : order) {
-        const auto& list = byRule[rule];
+        // In the order of the company's keys, not of the rows as a table gave them: the first
+        // lines shown are the same on every backend and every run.
+        auto& list = byRule[rule];
+        std::stable_sort(list.begin(), list.end(), [](const Fault* x, const Fault* y) {
+            return std::tie(x->year, x->code, x->centre, x->month) < std::tie(y->year, y->code, y->centre, y->month);
+        });
         for (size_t i = 0; i < list.size() && i < rowsPerRule; ++i) text += list[i]->Line() + "\n";
         if (list.size() > rowsPerRule) text += fmt::format("{}: ... and {} more\n", rule, list.size() - rowsPerRule);
     }

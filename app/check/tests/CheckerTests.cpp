@@ -512,6 +512,9 @@ TEST(CheckerReport, RowsPerRuleThenTheCount) {
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("month 11"), std::string::npos) << text;
+    // The lines shown are the first by key, whatever order the tables gave the rows in.
+    std::reverse(faults.begin(), faults.end() - 1);
+    EXPECT_EQ(kvzcheck::Report(faults, 18, 10), text);
     EXPECT_EQ(kvzcheck::Report({}, 18), "kvz_check: 18 rules, no fault\n");
 }
 
