@@ -64,6 +64,15 @@ public:
 			::grantpt(m_Terminal);
 			::unlockpt(m_Terminal);
 		}
+		// The leak checker's stop of a kvz that talked to the server crashes now and then at its
+		// exit by itself ("Tracer caught signal 11"): on the server kvz runs without it, the same
+		// steps on a file keep it. Made before the fork, which should only set it.
+		std::string sanitizerOptions;
+		if (const char* backend = ::getenv("KVZ_TEST_BACKEND"); backend && std::string(backend) == "postgresql")
+		{
+			const char* asan = ::getenv("ASAN_OPTIONS");
+			sanitizerOptions = asan && *asan ? std::string(asan) + ":detect_leaks=0" : "detect_leaks=0";
+		}
 		int out[2] = {-1, -1};
 		EXPECT_EQ(::pipe(out), 0);
 		m_Pid = ::fork();
@@ -79,6 +88,8 @@ public:
 			::signal(SIGINT, SIG_DFL);
 			// Every progress line: the tests follow the work by them.
 			::setenv("KVZ_PROGRESS_EVERY", "0", 1);
+			if (!sanitizerOptions.empty())
+				::setenv("ASAN_OPTIONS", sanitizerOptions.c_str(), 1);
 			if (options.asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
 				::_exit(120);
 			if (options.stackBytes)
