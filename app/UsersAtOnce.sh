@@ -9,6 +9,8 @@
 #    exists (never the database's duplicate key);
 #  - budget_share: an account's budget deleted while a centre's share of it is given: the
 #    centre's budget is written whole from the account's, or not at all;
+#  - extra_delete_month: an extra-accounting code deleted while a month's formulas are saved, one
+#    typed on that code: the code goes with all its months, or keeps the month saved;
 #  - delete_during_run: a model deleted while a run computes every model: either the delete waits
 #    for the run or the run for the delete, and nothing of the deleted model is left; the same for
 #    a row taken off a model in its edit.
@@ -154,6 +156,29 @@ budget_share)
         fail "user $u at offset $offset failed without a reason a person reads:" "$(cat "$work/$u.out")"
     done
     sound "a budget deleted while a centre takes its share at offset $offset"
+  done
+  ;;
+extra_delete_month)
+  # An extra-accounting code deleted while another user saves a month's formulas, one of them on
+  # that code: the code goes with every month it has, or keeps the month saved; the formula typed
+  # on a code already gone is named as not saved.
+  for offset in "${offsets[@]}"; do
+    fresh
+    at_once "$offset" \
+      "--yes open $docs.DCodExtracont --find --set Codice=ADD_RSV --save --delete" \
+      "open $docs.BDInsExtracontMensili --set=Mese=6 '--cell=Codici extracontabili:Codice extracontabile=ADD_ACQ:Formula=61' \
+        '--cell=Codici extracontabili:Codice extracontabile=ADD_RSV:Formula=20+6' --press '&Salva'"
+    for u in a b; do
+      # (the grid of a month opened after the delete has no row of the code)
+      [[ $(cat "$work/$u.rc") == 0 ]] ||
+        grep -qE "sta salvando dei codici extracontabili|occupata|No row of Codici extracontabili shows" "$work/$u.out" ||
+        fail "user $u at offset $offset failed without a reason a person reads:" "$(cat "$work/$u.out")"
+    done
+    left=$(sql "SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi WHERE Esercizio = $year AND CodExtracont = 'ADD_RSV'")
+    if [[ $(sql "SELECT COUNT(*) FROM Kvz_CodExtracontabili WHERE Esercizio = $year AND CodExtracont = 'ADD_RSV'") == 0 ]]; then
+      [[ $left == 0 ]] || fail "the code deleted at offset $offset left $left months behind"
+    fi
+    sound "a code deleted while a month's formulas are saved at offset $offset"
   done
   ;;
 delete_during_run)

@@ -353,6 +353,17 @@ BOOL Kvz_CDeCodExtracontDoc::OnOkTransaction()
 			return FALSE;
 		}
 	}
+	// Before anything is written: the counters the save writes may be those another user's save
+	// of the months holds, which waits for the months first too.
+	try
+	{
+		Kvz_MesiExtracontUnoAllaVolta(GetContext());
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError();
+		return FALSE;
+	}
 	// A copy's symbols come with the code they were copied for, or not at all.
 	if (GetFormMode() == NEW && m_bSimboliDaCopiare)
 		try
@@ -370,8 +381,15 @@ BOOL Kvz_CDeCodExtracontDoc::OnOkTransaction()
 	return SalvaContatori();
 }
 
+void Kvz_MesiExtracontUnoAllaVolta(CPLVContext* pContext)
+{
+	if (!Kvz_UnSalvataggioAllaVolta(pContext, Kvz_TCodExtracontabili::GetStaticName()))
+		throw SqlException(Testo(_T("Un altro utente sta salvando dei codici extracontabili: riprovare al termine.")));
+}
+
 BOOL Kvz_CDeCodExtracontDoc::OnDeleteTransaction()
 {
+	Kvz_MesiExtracontUnoAllaVolta(GetContext());
 	// A code that goes takes its uses with it: no month is left to name them.
 	SvuotaMapContatori();
 	SvuotaContatoriGenerali();

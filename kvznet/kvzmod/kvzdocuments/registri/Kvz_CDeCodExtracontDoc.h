@@ -33,6 +33,13 @@ enum : UINT
 };
 
 class Kvz_CDeCodExtracontDoc;
+class CPLVContext;
+
+// Within a transaction, keeps every other writer of the codes' months waiting until it ends (the
+// register's save and delete, the month's formulas): a code's delete then takes every month its
+// code has, and a save finds a code deleted meanwhile gone. Raises SqlException, with the reason
+// a person reads, when another user's save held them too long.
+void Kvz_MesiExtracontUnoAllaVolta(CPLVContext* pContext);
 
 class Kvz_DBTContiKvzTesta : public DBTMaster
 {

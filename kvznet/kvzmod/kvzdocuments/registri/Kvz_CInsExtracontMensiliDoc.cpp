@@ -3,6 +3,7 @@
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_SintassiFormula.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
+#include "kvznet/kvzmod/kvzdocuments/registri/Kvz_CDeCodExtracontDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_ViewContatoriDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
 #include "platform/plvgeneric/Application.h"
@@ -186,6 +187,24 @@ BOOL Kvz_CInsExtracontMensiliDoc::RicontaCodice(const DataStr& aCodice)
 	return RicontaCodiceExtracont(m_Anno, aCodice);
 }
 
+BOOL Kvz_CInsExtracontMensiliDoc::CodiceEsiste(const DataInt& aAnno, const DataStr& aCodice)
+{
+	Kvz_TCodExtracontabiliTesta aRec;
+	SqlTable aTable(&aRec, GetUpdatableSqlSession(), this);
+	aTable.Open(FALSE, FALSE, TRUE);
+	aTable.SelectAll();
+	aTable.AddParam(_T("p1"), aRec.f_Esercizio);
+	aTable.AddFilterColumn(aRec.f_Esercizio);
+	aTable.AddParam(_T("p2"), aRec.f_CodExtracont);
+	aTable.AddFilterColumn(aRec.f_CodExtracont);
+	aTable.SetParamValue(_T("p1"), aAnno);
+	aTable.SetParamValue(_T("p2"), aCodice);
+	aTable.Query();
+	const BOOL bEsiste = !aTable.IsEmpty();
+	aTable.Close();
+	return bEsiste;
+}
+
 BOOL Kvz_CInsExtracontMensiliDoc::SalvaFormule()
 {
 	if (!m_bContatoriModificati)
@@ -220,8 +239,10 @@ BOOL Kvz_CInsExtracontMensiliDoc::SalvaFormule()
 	Kvz_TEnhCodExtracontabili aRec;
 	SqlTable aTable(&aRec, GetUpdatableSqlSession(), this);
 	BOOL bOk = TRUE;
+	std::set<CString> eliminati;
 	try
 	{
+		Kvz_MesiExtracontUnoAllaVolta(pContext);
 		aTable.Open(TRUE, FALSE, TRUE);
 		aTable.SelectAll();
 		aTable.AddParam(_T("p1"), aRec.f_Esercizio);
@@ -233,27 +254,40 @@ BOOL Kvz_CInsExtracontMensiliDoc::SalvaFormule()
 		for (int i = 0; i < m_pDBT->GetSize(); ++i)
 		{
 			// The rows keep the year and month they were loaded for, whatever the fields say now.
+			// A code deleted meanwhile gets no month back (what was typed on it is named below);
+			// a row not typed on only fills a month still missing, and only when it showed none:
+			// what another user saved or removed meanwhile stays so.
 			const Kvz_TEnhCodExtracontabili* pRiga = m_pDBT->GetRiga(i);
+			const CString codice = pRiga->f_CodExtracont.GetString();
+			const bool bScritta = m_CodiciModificati.count(codice) > 0;
+			if (!CodiceEsiste(pRiga->f_Esercizio, pRiga->f_CodExtracont))
+			{
+				if (bScritta)
+					eliminati.insert(codice);
+				continue;
+			}
 			aTable.SetParamValue(_T("p1"), pRiga->f_Esercizio);
 			aTable.SetParamValue(_T("p2"), pRiga->f_Mese);
 			aTable.SetParamValue(_T("p3"), pRiga->f_CodExtracont);
 			aTable.Query();
-			if (aTable.IsEmpty())
+			if (aTable.IsEmpty() && (bScritta || pRiga->f_Formula.IsEmpty()))
 			{
 				aTable.AddNew();
 				aRec.f_Esercizio = pRiga->f_Esercizio;
 				aRec.f_CodExtracont = pRiga->f_CodExtracont;
 				aRec.f_Mese = pRiga->f_Mese;
 			}
-			else
+			else if (bScritta && !aTable.IsEmpty())
 				aTable.Edit();
+			else
+				continue;
 			// The position the grid was loaded from: the radio buttons may have moved since.
 			*Kvz_FormulaMese(aRec, m_nPosizCaricata) = pRiga->f_Formula;
 			aTable.Update();
 		}
 		aTable.Close();
 		for (const CString& codice : m_CodiciModificati)
-			if (!RicontaCodice(DataStr(codice)))
+			if (!eliminati.count(codice) && !RicontaCodice(DataStr(codice)))
 				throw SqlException(Testo(_T("Contatori di utilizzo non salvati.")));
 		// A Ctrl-C before the commit undoes the save whole; after it the save is kept.
 		if (Kvz_FermatoPrimaDelCommit())
@@ -279,6 +313,15 @@ BOOL Kvz_CInsExtracontMensiliDoc::SalvaFormule()
 	{
 		m_bContatoriModificati = FALSE;
 		m_CodiciModificati.clear();
+		if (!eliminati.empty())
+		{
+			CString elenco;
+			for (const CString& codice : eliminati)
+				elenco += (elenco.IsEmpty() ? "" : ", ") + codice;
+			AfxMessageBox(CString::Formatted(
+				Testo(_T("Codici extracontabili eliminati da un altro utente, le loro formule non sono state salvate: %s.")),
+				elenco.GetString()), MB_OK | MB_ICONWARNING);
+		}
 	}
 	// The counters were rebuilt code by code: the grid's context is its current row's again.
 	if (Kvz_TEnhCodExtracontabili* pRiga = m_pDBT->GetCurrentRecord())

@@ -56,8 +56,13 @@ public:
 	void RiempiDBTExtracont();
 	// Writes every grid row into its month row at the position the grid was loaded from,
 	// creating missing month rows, with the usage counters of the codes changed, in one
-	// transaction. FALSE when nothing was written because of an error or a refusal.
+	// transaction. A month row another user saved meanwhile keeps its formula unless the row was
+	// typed on here; the rows of a code another user deleted meanwhile are left out, those typed
+	// on named.
+	// FALSE when nothing was written because of an error or a refusal.
 	BOOL SalvaFormule();
+	// Whether the code is still among the year's, read in the save's transaction.
+	BOOL CodiceEsiste(const DataInt& aAnno, const DataStr& aCodice);
 	// TRUE when the caller may go on: nothing pending, or the user saved or discarded it.
 	BOOL ChiediSalvataggio();
 	// The change asked for is not made (the formulas typed were neither saved nor dropped):

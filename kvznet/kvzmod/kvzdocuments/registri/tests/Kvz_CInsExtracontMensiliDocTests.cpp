@@ -205,6 +205,25 @@ TEST_F(InsExtracontMensili, SavesEveryRowAtTheLoadedPositionCreatingMissingMonth
 	EXPECT_EQ(Mesi(), (std::vector<std::string>{"A 3 1|10|30", "A1 3 7||", "AZZZ 3 ||", "B 3 2|20|", "C 3 ||"}));
 }
 
+// What another user did while the grid was shown stays: a code deleted gets no month back (the
+// formula typed on it is named as not saved), a formula saved or removed on a row not typed on
+// here is kept so, and the rows typed on are saved.
+TEST_F(InsExtracontMensili, WhatAnotherUserSavedOrDeletedMeanwhileStays)
+{
+	Mese(2026, "AZZZ", 3, "4", "", "");
+	FormDriver form = Apri();
+	ASSERT_TRUE(form.TypeCell(kGrid, 1, "Formula", "7")) << form.GetLastError();
+	ASSERT_TRUE(form.TypeCell(kGrid, 4, "Formula", "9")) << form.GetLastError();
+	m_pConn->Db().Execute("DELETE FROM Kvz_CodExtracontabiliMesi WHERE CodExtracont IN ('C', 'AZZZ')");
+	m_pConn->Db().Execute("DELETE FROM Kvz_CodExtracontabili WHERE Esercizio = 2026 AND CodExtracont IN ('A', 'C')");
+	m_pConn->Db().Execute("DELETE FROM Kvz_CodExtracontabiliMesi WHERE CodExtracont = 'A'");
+	m_pConn->Db().Execute("UPDATE Kvz_CodExtracontabiliMesi SET Formula = '5' WHERE CodExtracont = 'B'");
+	m_Ui.Clear();
+	ASSERT_TRUE(form.Press("&Salva")) << form.GetLastError();
+	EXPECT_EQ(Mesi(), (std::vector<std::string>{"A1 3 7||", "B 3 5|20|"}));
+	EXPECT_TRUE(Mostrato("le loro formule non sono state salvate: C.")) << ::testing::PrintToString(Mostrati());
+}
+
 TEST_F(InsExtracontMensili, AsksBeforeReloadingOverChanges)
 {
 	FormDriver form = Apri();
