@@ -257,7 +257,7 @@ private:
     std::optional<Failure> Execute(Context& c, const Step& s, bool check, int index, bool* succeeded = nullptr);
     std::string ResultsModels(const Company& company, const std::string& spec) const;
     // The models of the list but those whose symbols read another model of it.
-    std::string WithoutReadersOfOthers(const Company& company, const std::string& models) const;
+    std::string WithoutReadersOfOthers(const Company& company, const std::string& models, const std::string& rewritten) const;
     // results: the models a run computed; a run over part of the year (its months and the
     // company before it) also keeps the other months.
     std::optional<Failure> Check(Context& c, const std::string& results, int index, const Step* run = nullptr,
@@ -327,21 +327,26 @@ std::string Upper(std::string text)
 }
 }  // namespace
 
-std::string Walker::WithoutReadersOfOthers(const Company& company, const std::string& models) const
+// models less those that read the results of another model of rewritten (lists of names).
+std::string Walker::WithoutReadersOfOthers(const Company& company, const std::string& models, const std::string& rewritten) const
 {
-    std::set<std::string> set;
-    for (size_t at = 0; at <= models.size();) {
-        const size_t comma = std::min(models.find(',', at), models.size());
-        if (comma > at)
-            set.insert(Upper(models.substr(at, comma - at)));
-        at = comma + 1;
-    }
+    auto names = [](const std::string& list) {
+        std::set<std::string> set;
+        for (size_t at = 0; at <= list.size();) {
+            const size_t comma = std::min(list.find(',', at), list.size());
+            if (comma > at)
+                set.insert(Upper(list.substr(at, comma - at)));
+            at = comma + 1;
+        }
+        return set;
+    };
+    const std::set<std::string> set = names(models), others = names(rewritten);
     std::set<std::string> readers;
     for (const char* table : {"Kvz_SimboliOutputRiclassif", "Kvz_SimboliCodRiclassif"})
         for (const auto& row : company.Query(fmt::format("SELECT ModelloRiclassific, ValoreModello FROM {} WHERE Esercizio = ?", table),
                                              {int64_t{o_.year}})) {
             const std::string reader = Upper(Text(row[0])), read = Upper(Text(row[1]));
-            if (set.count(reader) && set.count(read) && reader != read)
+            if (set.count(reader) && others.count(read) && reader != read)
                 readers.insert(reader);
         }
     std::string list;
@@ -688,7 +693,6 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
     };
     std::string results;
     const Step* run = nullptr;
-    int runs = 0;
     for (int k = 0; k < 2; ++k) {
         const Step& s = *steps[k];
         if (!done[k] || s.results.empty() || !onlyReads(1 - k) || KeptWithErrors(r[k], s))
@@ -702,12 +706,19 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
             continue;
         results += (results.empty() ? "" : ",") + models;
         run = &s;
-        ++runs;
     }
     // Two runs at once are as good as one after the other, in either order: a model that reads
-    // another model's results the pair rewrote may hold what that model had before the other run.
-    if (runs == 2)
-        results = WithoutReadersOfOthers(c.company, results);
+    // another model's results the pair rewrote may hold what that model had before the other run,
+    // also when only one run's results are checked.
+    std::string rewritten;
+    int rewrites = 0;
+    for (int k = 0; k < 2; ++k)
+        if (done[k] && !steps[k]->results.empty()) {
+            rewritten += (rewritten.empty() ? "" : ",") + ResultsModels(c.company, steps[k]->results);
+            ++rewrites;
+        }
+    if (rewrites == 2)
+        results = WithoutReadersOfOthers(c.company, results, rewritten);
     if (auto f = Check(c, results, index, run))
         return f;
     for (int k = 0; k < 2; ++k) {
