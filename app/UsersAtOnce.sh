@@ -11,6 +11,8 @@
 #    centre's budget is written whole from the account's, or not at all;
 #  - extra_delete_month: an extra-accounting code deleted while a month's formulas are saved, one
 #    typed on that code: the code goes with all its months, or keeps the month saved;
+#  - grouping_delete_during_run: a grouping deleted while a run by it computes: nothing of the
+#    grouping's results is left;
 #  - delete_during_run: a model deleted while a run computes every model: either the delete waits
 #    for the run or the run for the delete, and nothing of the deleted model is left; the same for
 #    a row taken off a model in its edit.
@@ -179,6 +181,17 @@ extra_delete_month)
       [[ $left == 0 ]] || fail "the code deleted at offset $offset left $left months behind"
     fi
     sound "a code deleted while a month's formulas are saved at offset $offset"
+  done
+  ;;
+grouping_delete_during_run)
+  # A grouping deleted while a run by it computes its models: no result of the grouping is left.
+  for offset in 0 0.05 0.1 0.2 0.4 0.8; do
+    fresh
+    at_once "$offset" \
+      "open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=$year --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+        --set RCL_PBASE_SEL_PER_RAGGRUPP=Si --set RCL_PBASE_RAGGRUPP=CDC --run" \
+      "--yes open $docs.DCodRaggruppamenti --find --set CodRaggrupp=CDC --save --delete"
+    sound "a grouping deleted during a run by it at offset $offset"
   done
   ;;
 delete_during_run)

@@ -72,6 +72,17 @@ BOOL Kvz_CDeCodRaggruppDoc::CanDoDeleteRecord()
 
 BOOL Kvz_CDeCodRaggruppDoc::OnDeleteTransaction()
 {
+	// A run by the grouping would write its results again after the delete: the delete waits
+	// for a run in progress (a run started after it waits for the delete), or is refused.
+	if (!GetContext()->KeepOutOtherBatches())
+	{
+		if (GetContext()->IsBusy())
+			AfxMessageBox(AfxLoadSourceString(_T("L'azienda è occupata da un'elaborazione in corso di un altro utente: "
+												 "codice di raggruppamento non cancellato, riprovare al suo termine."),
+											  kSource),
+						  MB_OK | MB_ICONWARNING);
+		return FALSE;
+	}
 	// No model keeps a grouping that is gone.
 	Kvz_TRiclassificazioneRaggrupp rec;
 	const DataStr codice = GetCodRaggrupp()->f_CodRaggrupp;
