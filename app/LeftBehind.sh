@@ -36,6 +36,28 @@ case_model_delete() {
   stored "SELECT COUNT(*) FROM Kvz_RiclassificatoTesta WHERE ModelloRiclassific = 'SIN'" 1
 }
 
+# A new model or extra-accounting code left unsaved takes away the symbols its formula editor wrote
+# as they were defined; a new model named as an extra-accounting code leaves the code's symbols, and
+# a saved one keeps its.
+case_new_unsaved() {
+  fresh
+  local symbol=(--add-row "$righe" "--cell=$righe:1:Codice=WMO" --dblclick "$righe:Codice=WMO:Formula" --press Risultato
+    --press 'Definisci nuovo simbolo' --set OUTRCL_NOME_SIMBOLO=YYRT --set OUTRCL_SYMB_MODELLO=CE --set OUTRCL_SYMB_CODICE=VP
+    --set OUTRCL_SYMB_CODICE_A=VP --press OK)
+  for m in XNEW ADD_RSV; do
+    try open $docs.DModelliRiclassific --new --set ModelloRiclassific=$m --set=Descrizione=Nuovo "${symbol[@]}" --press OK
+    checked "a new model $m left unsaved"
+  done
+  try open $docs.DCodExtracont --new --set Codice=XCODE --set Descrizione=Prova --add-row Mesi --cell Mesi:1:Mese=1 \
+    --dblclick Mesi:1:Formula "${symbol[@]:5}" --press OK
+  checked "a new extra-accounting code left unsaved"
+  try open $docs.DModelliRiclassific --new --set ModelloRiclassific=XSAVED --set=Descrizione=Nuovo "${symbol[@]}" \
+    "--set=Formula :=_YYRT" --press OK --save
+  checked "a new model saved with its symbol"
+  stored "SELECT ModelloRiclassific FROM Kvz_SimboliOutputRiclassif WHERE NomeSimbolo = 'YYRT' ORDER BY ModelloRiclassific" \
+    $'ADD_RSV\nXSAVED'
+}
+
 # A model row removed and the model saved: nothing of the row stays, its results included, under
 # the model and under the groupings whose models no longer have the code.
 case_model_row_delete() {
@@ -562,7 +584,7 @@ case_link_move() {
 cases=("$@")
 ((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers row_drivers budget_parent_delete
   budget_payment_carried account_delete account_import centre_remove extra_code_delete row_mistyped codes_in_use plan_delete
-  monthly_balances split_shares link_move)
+  monthly_balances split_shares link_move new_unsaved)
 for case in "${cases[@]}"; do
   "case_$case"
 done

@@ -15,6 +15,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliOutputRiclass.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CopiaSimboli.h"
+#include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_SimboliSenzaProprietario.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
 #include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
 #include "platform/plvgeneric/Application.h"
@@ -461,12 +462,29 @@ void Kvz_CDeCodExtracontDoc::OnGoInBrowseMode()
 {
 	m_CopiaAbilitata = FALSE;
 	LasciaCopia();
+	TogliSimboliSenzaCodice();
 }
 
 void Kvz_CDeCodExtracontDoc::OnCloseDocument()
 {
 	LasciaCopia();
+	TogliSimboliSenzaCodice();
 	Kvz_CUtilizzaFormuleDoc::OnCloseDocument();
+}
+
+void Kvz_CDeCodExtracontDoc::TogliSimboliSenzaCodice()
+{
+	// A new code left unsaved takes away the symbols its formula editor wrote.
+	if (GetFormMode() != NEW)
+		return;
+	try
+	{
+		Kvz_TogliSimboliSenzaProprietario(GetUpdatableSqlSession(), GetTesta()->f_Esercizio, GetTesta()->f_CodExtracont);
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError();
+	}
 }
 
 void Kvz_CDeCodExtracontDoc::LasciaCopia()

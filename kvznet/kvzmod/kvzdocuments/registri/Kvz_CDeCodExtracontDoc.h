@@ -150,6 +150,8 @@ protected:
 	void OnCloseDocument() override;
 	// Forgets a copy not saved.
 	void LasciaCopia();
+	// The symbols written for a new code left unsaved go, unless another owns the name.
+	void TogliSimboliSenzaCodice();
 
 	void OnRigaCorrenteChanged();
 	void OnVisualizzaContatori();

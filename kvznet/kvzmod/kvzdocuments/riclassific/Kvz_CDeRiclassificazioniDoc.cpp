@@ -12,6 +12,7 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_SintassiFormula.h"
 #include "kvznet/kvzmod/kvzdbl/KvzDblEnums.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagMacro.h"
+#include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_SimboliSenzaProprietario.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabili.h"
@@ -1657,6 +1658,20 @@ void Kvz_CDeRiclassificazioniDoc::LasciaSenzaSalvare()
 {
 	ChiudiCopia();
 	Kvz_New_MngFormula::SetNomiInSospeso(this, DataInt(), DataStr(), {});
+	if (GetFormMode() == NEW)
+		TogliSimboliSenzaModello();
+}
+
+void Kvz_CDeRiclassificazioniDoc::TogliSimboliSenzaModello()
+{
+	try
+	{
+		Kvz_TogliSimboliSenzaProprietario(GetUpdatableSqlSession(), GetTesta()->f_Esercizio, GetTesta()->f_ModelloRiclassific);
+	}
+	catch (const SqlException& e)
+	{
+		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::TogliSimboliSenzaModello");
+	}
 }
 
 // ---- model copy --------------------------------------------------------------------------------

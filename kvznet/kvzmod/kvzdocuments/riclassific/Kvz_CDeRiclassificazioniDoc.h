@@ -334,6 +334,8 @@ private:
 	// The form is left without saving (back to browse, closed or destroyed): the copy in
 	// progress goes, and the typed rows' symbols are forgotten.
 	void LasciaSenzaSalvare();
+	// The symbols written for a new model left unsaved go, unless another owns the name.
+	void TogliSimboliSenzaModello();
 	// The account lists of the source's base-plan symbols, and the register rows they need.
 	void CopiaElenchiConti(SqlSession* pSession, const DataInt& aEsOrig, const DataStr& aModOrig);
 	// The register row (year, account, kind, cost centre or job) when it is missing.
