@@ -4,6 +4,7 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_SintassiFormula.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_CDeCodExtracontDoc.h"
+#include "kvznet/kvzmod/kvzdocuments/registri/Kvz_EsisteChiave.h"
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_ViewContatoriDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
 #include "platform/plvgeneric/Application.h"
@@ -190,19 +191,9 @@ BOOL Kvz_CInsExtracontMensiliDoc::RicontaCodice(const DataStr& aCodice)
 BOOL Kvz_CInsExtracontMensiliDoc::CodiceEsiste(const DataInt& aAnno, const DataStr& aCodice)
 {
 	Kvz_TCodExtracontabiliTesta aRec;
-	SqlTable aTable(&aRec, GetUpdatableSqlSession(), this);
-	aTable.Open(FALSE, FALSE, TRUE);
-	aTable.SelectAll();
-	aTable.AddParam(_T("p1"), aRec.f_Esercizio);
-	aTable.AddFilterColumn(aRec.f_Esercizio);
-	aTable.AddParam(_T("p2"), aRec.f_CodExtracont);
-	aTable.AddFilterColumn(aRec.f_CodExtracont);
-	aTable.SetParamValue(_T("p1"), aAnno);
-	aTable.SetParamValue(_T("p2"), aCodice);
-	aTable.Query();
-	const BOOL bEsiste = !aTable.IsEmpty();
-	aTable.Close();
-	return bEsiste;
+	aRec.f_Esercizio = aAnno;
+	aRec.f_CodExtracont = aCodice;
+	return EsisteChiave(this, aRec);
 }
 
 BOOL Kvz_CInsExtracontMensiliDoc::SalvaFormule()

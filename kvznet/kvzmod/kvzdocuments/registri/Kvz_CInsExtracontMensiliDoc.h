@@ -61,7 +61,7 @@ public:
 	// on named.
 	// FALSE when nothing was written because of an error or a refusal.
 	BOOL SalvaFormule();
-	// Whether the code is still among the year's, read in the save's transaction.
+	// Whether the code is still among the year's, read after the save took the months.
 	BOOL CodiceEsiste(const DataInt& aAnno, const DataStr& aCodice);
 	// TRUE when the caller may go on: nothing pending, or the user saved or discarded it.
 	BOOL ChiediSalvataggio();
