@@ -289,6 +289,18 @@ std::string RedactSecrets(std::string_view text, std::string_view address) {
         for (size_t i = 0; i < whole.size();) {
             out += whole[i];
             if (whole[i++] != '"') continue;
+            // A quoted text the address does not hold as it stands was made from it (decoded, cut
+            // and joined again): none of it is shown, but for a key's name or a bare '='.
+            const bool opens = std::count(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(i - 1), '"') % 2 == 0;
+            if (const size_t next = whole.find('"', i); opens && next != std::string::npos && next > i) {
+                const std::string quoted = whole.substr(i, next - i);
+                if (address.find(quoted) == std::string_view::npos) {
+                    const bool key = quoted == "=" || std::all_of(quoted.begin(), quoted.end(), IsKeyChar);
+                    out += (key ? quoted : std::string("***")) + '"';
+                    i = next + 1;
+                    continue;
+                }
+            }
             // The longest text here that the address holds, then the last quote mark within it.
             size_t longest = 0;
             for (size_t j = 0; j < address.size(); ++j) {
@@ -312,6 +324,18 @@ std::string RedactSecrets(std::string_view text, std::string_view address) {
             i += length;
         }
         whole = std::move(out);
+        // A token cut and joined again may still hold a piece of what a URI's user meant as the
+        // password: then nothing between the first and the last quote mark of the reason is shown.
+        if (const size_t scheme = address.find("://"); scheme != std::string_view::npos)
+            if (const auto secret = UriSecret(address.substr(scheme + 3))) {
+                const std::string_view meant = address.substr(scheme + 3 + secret->first, secret->second);
+                bool piece = false;
+                for (size_t k = 0; k + 4 <= meant.size() && !piece; ++k)
+                    piece = whole.find(meant.substr(k, 4)) != std::string::npos;
+                const size_t first = whole.find('"'), last = whole.rfind('"');
+                if (piece && first != std::string::npos && last > first + 1)
+                    whole.replace(first + 1, last - first - 1, "***");
+            }
     }
     std::string masked = RedactSecrets(whole);
     for (const std::string& password : SecretsOf(address)) {

@@ -47,6 +47,12 @@ void Read(const std::string& address, Reading& r, int depth) {
         const bool secret = !std::strcmp(o->keyword, "password") || !std::strcmp(o->keyword, "sslpassword") ||
                             (o->dispchar && std::strchr(o->dispchar, '*'));
         (secret ? r.secrets : r.others).push_back(o->val);
+        // Shown as "key=value" or quoted, the marks around a value may make a secret's text by
+        // chance ("'x" of 'x...', "=x" of user=x...).
+        if (!secret) {
+            r.others.push_back("'" + std::string(o->val) + "'");
+            r.others.push_back("=" + std::string(o->val));
+        }
         if (!std::strcmp(o->keyword, "dbname") && depth == 0 && IsAddress(o->val)) Read(o->val, r, 1);
     }
     PQconninfoFree(options);
