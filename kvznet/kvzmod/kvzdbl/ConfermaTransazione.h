@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/plvgeneric/Interaction.h"
 #include "platform/plvoledb/SqlConnection.h"
 #include "platform/plvoledb/SqlException.h"
 
@@ -26,6 +27,18 @@ inline CString Kvz_AziendaOccupata()
 {
 	return CString("L'azienda è occupata da un'elaborazione in corso di un altro utente: nessuna modifica "
 				   "registrata, riprovare al suo termine.");
+}
+
+// Within the transaction, other users' batches kept out: a run in progress is waited for (one
+// started later waits for this work). False when one held the company too long, the user then
+// told so in the words given; another error was shown as it met it.
+inline bool Kvz_SenzaElaborazioniInCorso(CPLVContext* pContext, const CString& occupata = Kvz_AziendaOccupata())
+{
+	if (pContext->KeepOutOtherBatches())
+		return true;
+	if (pContext->IsBusy())
+		AfxMessageBox(occupata, MB_OK | MB_ICONWARNING);
+	return false;
 }
 
 // Why a transaction could not begin, as the user is told: another user's batch holding the

@@ -4,6 +4,7 @@
 #include <new>
 #include <set>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/KvzDblEnums.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificatoTesta.h"
@@ -74,15 +75,11 @@ BOOL Kvz_CDeCodRaggruppDoc::OnDeleteTransaction()
 {
 	// A run by the grouping would write its results again after the delete: the delete waits
 	// for a run in progress (a run started after it waits for the delete), or is refused.
-	if (!GetContext()->KeepOutOtherBatches())
-	{
-		if (GetContext()->IsBusy())
-			AfxMessageBox(AfxLoadSourceString(_T("L'azienda è occupata da un'elaborazione in corso di un altro utente: "
+	if (!Kvz_SenzaElaborazioniInCorso(
+			GetContext(), AfxLoadSourceString(_T("L'azienda è occupata da un'elaborazione in corso di un altro utente: "
 												 "codice di raggruppamento non cancellato, riprovare al suo termine."),
-											  kSource),
-						  MB_OK | MB_ICONWARNING);
+											  kSource)))
 		return FALSE;
-	}
 	// No model keeps a grouping that is gone.
 	Kvz_TRiclassificazioneRaggrupp rec;
 	const DataStr codice = GetCodRaggrupp()->f_CodRaggrupp;

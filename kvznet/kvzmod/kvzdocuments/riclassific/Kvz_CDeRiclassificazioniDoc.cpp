@@ -921,13 +921,8 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 		// would wait each for the other.
 		// Nor while a run computes the models: it would write again the results of rows this save
 		// removes.
-		if (!GetContext()->KeepOutOtherBatches())
-		{
-			// Another error was shown as it met it.
-			if (GetContext()->IsBusy())
-				AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
+		if (!Kvz_SenzaElaborazioniInCorso(GetContext()))
 			return FALSE;
-		}
 		if (!Kvz_UnSalvataggioAllaVolta(GetContext(), GetTesta()->GetTableName()))
 		{
 			AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
@@ -1590,15 +1585,11 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnDeleteTransaction()
 {
 	// A run computing the model would write its results again after the delete: the delete
 	// waits for a run in progress (a run started after it waits for the delete), or is refused.
-	if (!GetContext()->KeepOutOtherBatches())
-	{
-		if (GetContext()->IsBusy())
-			AfxMessageBox(AfxLoadSourceString(_T("L'azienda è occupata da un'elaborazione in corso di un altro utente: "
-												 "modello non cancellato, riprovare al suo termine."),
-											  kSource),
-						  MB_OK | MB_ICONWARNING);
+	if (!Kvz_SenzaElaborazioniInCorso(GetContext(),
+									  AfxLoadSourceString(_T("L'azienda è occupata da un'elaborazione in corso di un altro "
+															 "utente: modello non cancellato, riprovare al suo termine."),
+														  kSource)))
 		return FALSE;
-	}
 	try
 	{
 		if (!Kvz_UnSalvataggioAllaVolta(GetContext(), GetTesta()->GetTableName()))
