@@ -4,7 +4,6 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_SintassiFormula.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_CDeCodExtracontDoc.h"
-#include "kvznet/kvzmod/kvzdocuments/registri/Kvz_EsisteChiave.h"
 #include "kvznet/kvzmod/kvzdocuments/registri/Kvz_ViewContatoriDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
 #include "platform/plvgeneric/Application.h"
@@ -188,12 +187,20 @@ BOOL Kvz_CInsExtracontMensiliDoc::RicontaCodice(const DataStr& aCodice)
 	return RicontaCodiceExtracont(m_Anno, aCodice);
 }
 
-BOOL Kvz_CInsExtracontMensiliDoc::CodiceEsiste(const DataInt& aAnno, const DataStr& aCodice)
+std::set<CString> Kvz_CInsExtracontMensiliDoc::CodiciDellAnno(const DataInt& aAnno)
 {
+	std::set<CString> codici;
 	Kvz_TCodExtracontabiliTesta aRec;
-	aRec.f_Esercizio = aAnno;
-	aRec.f_CodExtracont = aCodice;
-	return EsisteChiave(this, aRec);
+	SqlTable aTable(&aRec, GetUpdatableSqlSession(), this);
+	aTable.Open(FALSE, FALSE, TRUE);
+	aTable.Select(aRec.f_CodExtracont);
+	aTable.AddParam(_T("p1"), aRec.f_Esercizio);
+	aTable.AddFilterColumn(aRec.f_Esercizio);
+	aTable.SetParamValue(_T("p1"), aAnno);
+	for (aTable.Query(); !aTable.IsEOF(); aTable.MoveNext())
+		codici.insert(aRec.f_CodExtracont.GetString());
+	aTable.Close();
+	return codici;
 }
 
 BOOL Kvz_CInsExtracontMensiliDoc::SalvaFormule()
@@ -234,6 +241,8 @@ BOOL Kvz_CInsExtracontMensiliDoc::SalvaFormule()
 	try
 	{
 		Kvz_MesiExtracontUnoAllaVolta(pContext);
+		// The grid holds the codes of one year.
+		const std::set<CString> esistenti = CodiciDellAnno(m_pDBT->GetSize() > 0 ? m_pDBT->GetRiga(0)->f_Esercizio : m_Anno);
 		aTable.Open(TRUE, FALSE, TRUE);
 		aTable.SelectAll();
 		aTable.AddParam(_T("p1"), aRec.f_Esercizio);
@@ -251,7 +260,7 @@ BOOL Kvz_CInsExtracontMensiliDoc::SalvaFormule()
 			const Kvz_TEnhCodExtracontabili* pRiga = m_pDBT->GetRiga(i);
 			const CString codice = pRiga->f_CodExtracont.GetString();
 			const bool bScritta = m_CodiciModificati.count(codice) > 0;
-			if (!CodiceEsiste(pRiga->f_Esercizio, pRiga->f_CodExtracont))
+			if (!esistenti.count(codice))
 			{
 				if (bScritta)
 					eliminati.insert(codice);

@@ -61,8 +61,8 @@ public:
 	// on named.
 	// FALSE when nothing was written because of an error or a refusal.
 	BOOL SalvaFormule();
-	// Whether the code is still among the year's, read after the save took the months.
-	BOOL CodiceEsiste(const DataInt& aAnno, const DataStr& aCodice);
+	// The codes of the year as they are now, read once by the save after it took the months.
+	std::set<CString> CodiciDellAnno(const DataInt& aAnno);
 	// TRUE when the caller may go on: nothing pending, or the user saved or discarded it.
 	BOOL ChiediSalvataggio();
 	// The change asked for is not made (the formulas typed were neither saved nor dropped):
