@@ -77,6 +77,18 @@ inline bool Kvz_SegnoDaMastro(const Kvz_TSimboliPianoBase& def)
 	return def.f_WhereCdcComm && def.f_SelContoVuoto;
 }
 
+// Whether a bound of the month condition is the month of the calculation under an operator that
+// takes more than that month: each month computed is then the sum of the months the operator
+// takes from it ("Compreso tra" with the month of the calculation at either end included).
+inline bool Kvz_SommaMesiDelCalcolo(bool bDaCostante, int ope, bool bACostante)
+{
+	return (!bDaCostante && ope != 0) || (ope == 6 && !bACostante);
+}
+inline bool Kvz_SommaMesiDelCalcolo(const Kvz_TSimboliPianoBase& def)
+{
+	return Kvz_SommaMesiDelCalcolo(def.f_ValDaMeseConst, def.f_TipoOpeMese.GetItemValue(), def.f_ValAMeseConst);
+}
+
 // Whether the symbol's account condition (not a list) takes the grouped account, as the query
 // that values it compares: "=", "<=", ">=", "<", ">", "<>", a range, or a pattern ("%" or "*"
 // any text, "_" or "?" one character; none of them: the accounts that begin with it).

@@ -36,11 +36,6 @@ namespace {
 const char* const kSource = "MngFormula";
 // The message type of the engine's messages in the caller's list.
 const int kTipoMessaggio = 2;
-
-bool IsOperatore(char ch)
-{
-	return ch == '+' || ch == '-' || ch == '*' || ch == '/';
-}
 }  // namespace
 
 Kvz_NomeInFormula Kvz_LeggiNomeInFormula(const std::string& text, int pos)
@@ -585,115 +580,6 @@ BOOL Kvz_New_MngFormula::EspandiMacro(CString& strText, std::vector<CString>& ca
 	}
 	strText = CString(std::move(out));
 	return TRUE;
-}
-
-CString Kvz_New_MngFormula::NeutralizzaExtracont(const CString& strText,
-												 const std::function<bool(const CString&)>& bExtracont)
-{
-	const std::string& text = strText.str();
-	const int n = static_cast<int>(text.size());
-	// The text in pieces: parentheses, operators, extra-accounting names, and the rest as it is.
-	enum Tipo { Aperta, Chiusa, Operatore, Extra, Altro };
-	struct Pezzo
-	{
-		Tipo tipo;
-		int da, a;  // [da, a) of the text
-	};
-	std::vector<Pezzo> pezzi;
-	bool bToken = false;
-	for (int i = 0; i < n;)
-	{
-		const char ch = text[static_cast<size_t>(i)];
-		if (std::isspace(static_cast<unsigned char>(ch)))
-		{
-			++i;
-			continue;
-		}
-		if (ch == '(' || ch == ')' || IsOperatore(ch))
-		{
-			pezzi.push_back({ch == '(' ? Aperta : ch == ')' ? Chiusa : Operatore, i, i + 1});
-			++i;
-			continue;
-		}
-		const Kvz_NomeInFormula letto = ch == '_' ? Kvz_LeggiNomeInFormula(text, i) : Kvz_NomeInFormula{};
-		const int a = std::max(ch == '_' ? letto.fine : Parser::NameEnd(text, i), i + 1);
-		const bool bE = ch == '_' && !letto.bMacro && !letto.nome.IsEmpty() && bExtracont(letto.nome);
-		bToken = bToken || bE;
-		pezzi.push_back({bE ? Extra : Altro, i, a});
-		i = a;
-	}
-	if (!bToken)
-		return strText;
-
-	const int np = static_cast<int>(pezzi.size());
-	// The closing parenthesis of each opening one (np when it is missing).
-	std::vector<int> chiusa(static_cast<size_t>(np), np);
-	{
-		std::vector<int> aperte;
-		for (int k = 0; k < np; ++k)
-			if (pezzi[static_cast<size_t>(k)].tipo == Aperta)
-				aperte.push_back(k);
-			else if (pezzi[static_cast<size_t>(k)].tipo == Chiusa && !aperte.empty())
-			{
-				chiusa[static_cast<size_t>(aperte.back())] = k;
-				aperte.pop_back();
-			}
-	}
-	// A group of only extra-accounting names and operators is an extra-accounting amount too.
-	std::function<bool(int, int)> soloExtra = [&](int da, int a) {
-		bool bNome = false;
-		for (int k = da; k < a; ++k)
-		{
-			const Pezzo& p = pezzi[static_cast<size_t>(k)];
-			if (p.tipo == Aperta)
-			{
-				if (chiusa[static_cast<size_t>(k)] >= a || !soloExtra(k + 1, chiusa[static_cast<size_t>(k)]))
-					return false;
-				k = chiusa[static_cast<size_t>(k)];
-				bNome = true;
-			}
-			else if (p.tipo == Extra)
-				bNome = true;
-			else if (p.tipo != Operatore)
-				return false;
-		}
-		return bNome;
-	};
-
-	std::string out;
-	std::set<int> sostituisci;  // "/" after a leading neutral factor becomes "*": 1 / B would invert B
-	int scritto = 0;            // the text before this place is in out
-	auto copia = [&](int a) {
-		for (; scritto < a; ++scritto)
-			out += sostituisci.count(scritto) ? '*' : text[static_cast<size_t>(scritto)];
-	};
-	for (int k = 0; k < np; ++k)
-	{
-		const Pezzo& p = pezzi[static_cast<size_t>(k)];
-		int fine = k;  // the last piece of the operand
-		if (p.tipo == Aperta && chiusa[static_cast<size_t>(k)] < np && soloExtra(k + 1, chiusa[static_cast<size_t>(k)]))
-			fine = chiusa[static_cast<size_t>(k)];
-		else if (p.tipo != Extra)
-			continue;
-		// Its own operation: the operators on either side within its group decide.
-		const char prima = k > 0 && pezzi[static_cast<size_t>(k) - 1].tipo == Operatore
-							   ? text[static_cast<size_t>(pezzi[static_cast<size_t>(k) - 1].da)]
-							   : 0;
-		const char dopo = fine + 1 < np && pezzi[static_cast<size_t>(fine) + 1].tipo == Operatore
-							  ? text[static_cast<size_t>(pezzi[static_cast<size_t>(fine) + 1].da)]
-							  : 0;
-		const bool bPrimaPer = prima == '*' || prima == '/';
-		const bool bFattore = bPrimaPer || dopo == '*' || dopo == '/';
-		if (!bPrimaPer && dopo == '/')
-			sostituisci.insert(pezzi[static_cast<size_t>(fine) + 1].da);
-		copia(p.da);
-		const char* neutro = bFattore ? "1" : "0";
-		out += p.tipo == Aperta ? std::string("(") + neutro + ")" : std::string(neutro);
-		scritto = pezzi[static_cast<size_t>(fine)].a;
-		k = fine;
-	}
-	copia(n);
-	return out.empty() ? CString("0") : CString(std::move(out));
 }
 
 BOOL Kvz_New_MngFormula::PreparaTesto(CString& strText)

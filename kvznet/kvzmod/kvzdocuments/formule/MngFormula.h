@@ -391,9 +391,12 @@ public:
 	BOOL PreparaTesto(CString& strText);
 	// Replaces each extra-accounting symbol (those bExtracont answers for, names without the
 	// underscore) by the neutral element of the operation it takes part in within its
-	// parentheses: 0 as a term of a sum or difference, 1 as a factor; a leading factor divided
-	// by what follows becomes a product ("_E / B" is "1 * B"). A group of only such symbols
-	// stands for one and takes the place of its parentheses ("(_E1 + _E2) * B" is "(1) * B").
+	// parentheses: 0 as a term of a sum or difference, 1 as a factor of the formula's first term;
+	// a leading factor divided by what follows becomes a product ("_E / B" is "1 * B"). Any other
+	// product or quotient with such a factor is left out whole ("A + _E * B" is "A + 0", and so is
+	// "A + (_E * B)").
+	// A group of only such symbols stands for one and takes the place of its parentheses
+	// ("(_E1 + _E2) * B" is "(1) * B").
 	static CString NeutralizzaExtracont(const CString& strText, const std::function<bool(const CString&)>& bExtracont);
 
 	// Bounds of the macro expansion.
@@ -430,6 +433,9 @@ private:
 		bool Letto(int nMese) const { return nMese >= da && nMese <= a && nMese != escluso; }
 	};
 	MesiSimbolo MesiRighe(const Kvz_TSimboliPianoBase& def) const;
+	// Whether every member of a list that reads an account with a cost centre or job is still a
+	// split of the account; FALSE said, naming the symbol and the first member gone.
+	BOOL VociElencoEsistono(const Kvz_TSimboliPianoBase& def);
 	// A symbol over the month of the calculation compared by an operator other than "=": each
 	// month the sum of the months the operator takes from it, out of the months read one by one.
 	void SommaMesiDelCalcolo(const Kvz_TSimboliPianoBase& def, Kvz_New_Simbolo& simbolo) const;
@@ -490,6 +496,10 @@ private:
 	// The position of a code among the model's results of the year under the engine's data kind; 0
 	// when it has none there.
 	int PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice);
+	// Whether the model has results of the year under the engine's data kind (the model being run
+	// always has: it writes them as it goes).
+	BOOL RisultatiDelTipo(const DataInt& aEsercizio, const DataStr& aModello,
+						  const Kvz_New_LettureStabili::RisultatiLetti* pLetti);
 	BOOL ModelloEsiste(const DataInt& aEsercizio, const DataStr& aModello);
 	// A symbol of another company whose database could not be opened has no value: said, FALSE.
 	BOOL AziendaRaggiungibile(const CString& strNome);

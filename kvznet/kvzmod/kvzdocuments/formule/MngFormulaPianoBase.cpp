@@ -11,6 +11,7 @@
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetRighe.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
@@ -195,6 +196,8 @@ BOOL Kvz_New_MngFormula::ValorizzaPianoBase(const CString& strChiave, const Kvz_
 			simbolo.m_Valori[m] = it->second[static_cast<size_t>(m)];
 		return TRUE;
 	}
+	if (!m_RigaAnagrafica.f_UsaAziendaEsterna && !VociElencoEsistono(def))
+		return FALSE;
 	if (!(m_RigaAnagrafica.f_UsaAziendaEsterna ? Ext_ValorizzaPianoBase(m_RigaAnagrafica.f_Azienda, simbolo, def)
 											   : ValorizzaPianoBaseLocale(def, simbolo)))
 		return FALSE;
@@ -206,12 +209,66 @@ BOOL Kvz_New_MngFormula::ValorizzaPianoBase(const CString& strChiave, const Kvz_
 	return TRUE;
 }
 
+BOOL Kvz_New_MngFormula::VociElencoEsistono(const Kvz_TSimboliPianoBase& def)
+{
+	if (def.f_TipoOpeConto.GetItemValue() != 8 || !Kvz_ElencoPerConto(def))
+		return TRUE;
+	Kvz_TElencoContiSimboloPBase e;
+	Kvz_TCentriCommesseContiKvz split;  // the type of its parameter
+	CString strConto, strCentro;
+	try
+	{
+		SqlTable t(&e, Sessione());
+		t.Open(FALSE, FALSE, TRUE);
+		t.Select(e.f_ContoSelez);
+		t.Select(e.f_CentroCommessa);
+		t.AddParam("p18", e.f_Esercizio);
+		t.AddFilterColumn(e.f_Esercizio);
+		t.AddParam("p23", e.f_ModelloRiclassific);
+		t.AddFilterColumn(e.f_ModelloRiclassific);
+		t.AddParam("p13", e.f_NomeSimbolo);
+		t.AddFilterColumn(e.f_NomeSimbolo);
+		const CString l = Quotato(Kvz_TElencoContiSimboloPBase::GetStaticName());
+		t.m_strFilter += CString(fmt::format(
+			" AND {0}.\"ContoSelez\" <> '' AND {0}.\"CentroCommessa\" <> '' AND NOT EXISTS (SELECT 1 FROM {1} c WHERE "
+			"c.\"Esercizio\" = ? AND c.\"ContoKvz\" = {0}.\"ContoSelez\" AND c.\"CentroCommessa\" = {0}.\"CentroCommessa\" "
+			"AND c.\"Tipo\" = {0}.\"TipoCentroComm\")",
+			l.str(), Quotato(Kvz_TCentriCommesseContiKvz::GetStaticName()).str()));
+		t.AddParam("p1c", split.f_Esercizio);
+		t.SetParamValue("p18", m_Esercizio);
+		t.SetParamValue("p23", m_Modello);
+		t.SetParamValue("p13", def.f_NomeSimbolo);
+		t.SetParamValue("p1c", AnnoRighe(def));
+		t.Query();
+		if (!t.IsEOF())
+		{
+			strConto = e.f_ContoSelez.GetString();
+			strCentro = e.f_CentroCommessa.GetString();
+		}
+		t.Close();
+	}
+	catch (const std::exception& ex)
+	{
+		MostraErroreSql(ex, "Kvz_New_MngFormula::VociElencoEsistono");
+		return FALSE;
+	}
+	if (strConto.IsEmpty())
+		return TRUE;
+	// A member gone reads nothing: no 0 in its place.
+	Messaggio(CString::Formatted(
+		AfxLoadSourceString("Il simbolo %s legge il conto %s con il centro di costo o la commessa %s, che il conto non ha "
+							"nell'esercizio %d.",
+							kSource),
+		def.f_NomeSimbolo.GetString().GetString(), strConto.GetString(), strCentro.GetString(), AnnoRighe(def).GetValue()));
+	return FALSE;
+}
+
 CString Kvz_New_MngFormula::ErroreDefinizione(const Kvz_TSimboliPianoBase& def) const
 {
 	const int aggreg = def.f_AggregFunction.GetItemValue();
 	if (aggreg > 5)
 		return CString::Formatted(AfxLoadSourceString("funzione di aggregazione %d non prevista", kSource), aggreg);
-	if (!def.f_ValDaMeseConst && def.f_TipoOpeMese.GetItemValue() != 0 && aggreg != 0 && aggreg != 2)
+	if (Kvz_SommaMesiDelCalcolo(def) && aggreg != 0 && aggreg != 2)
 		return AfxLoadSourceString("il mese del calcolo con un operatore diverso da \"=\" vuole la somma o il "
 								   "conteggio",
 								   kSource);
@@ -373,13 +430,25 @@ Kvz_New_MngFormula::MesiSimbolo Kvz_New_MngFormula::MesiRighe(const Kvz_TSimboli
 	const int ultimo = UltimoMese();
 	const int fino = def.f_ValAMeseConst && def.f_ValAMese.GetValue() != 0 ? def.f_ValAMese.GetValue() : 0;
 	MesiSimbolo m;
+	if (Kvz_SommaMesiDelCalcolo(def))
+	{
+		// Summed afterwards from the months read one by one: the months computed and the bounds
+		// of the definition's own.
+		m.da = std::max(m_MeseIniziale.GetValue(), 1);
+		m.a = std::max(ultimo, 1);
+		for (int limite : {def.f_ValDaMeseConst ? def.f_ValDaMese.GetValue() : 0, fino})
+			if (limite >= 1 && limite <= 12)
+			{
+				m.da = std::min(m.da, limite);
+				m.a = std::max(m.a, limite);
+			}
+		return m;
+	}
 	if (!def.f_ValDaMeseConst)
 	{
-		// The month of the calculation: each month computed reads its own rows; compared by
-		// another operator, the months are read one by one and summed afterwards.
-		const bool bUguale = def.f_TipoOpeMese.GetItemValue() == 0;
-		m.da = bUguale ? m_MeseIniziale.GetValue() : 1;
-		m.a = bUguale ? (fino ? fino : ultimo) : std::max(fino, ultimo);
+		// "=" the month of the calculation: each month computed reads its own rows.
+		m.da = m_MeseIniziale.GetValue();
+		m.a = fino ? fino : ultimo;
 		return m;
 	}
 	// A month of the definition, compared by the operator.
@@ -422,29 +491,30 @@ Kvz_New_MngFormula::MesiSimbolo Kvz_New_MngFormula::MesiRighe(const Kvz_TSimboli
 
 void Kvz_New_MngFormula::SommaMesiDelCalcolo(const Kvz_TSimboliPianoBase& def, Kvz_New_Simbolo& simbolo) const
 {
-	const int ope = def.f_TipoOpeMese.GetItemValue();
-	if (def.f_ValDaMeseConst || ope == 0)
+	if (!Kvz_SommaMesiDelCalcolo(def))
 		return;
-	const int ultimo = UltimoMese();
-	const int fino = def.f_ValAMeseConst && def.f_ValAMese.GetValue() != 0 ? def.f_ValAMese.GetValue() : 0;
+	const int ope = def.f_TipoOpeMese.GetItemValue();
+	// What an operator leaves open ends at the months computed, at both ends alike.
+	const int primo = std::max(m_MeseIniziale.GetValue(), 1), ultimo = UltimoMese();
 	std::array<double, 12> mesi{};
 	for (int m = 0; m < 12; ++m)
 		mesi[static_cast<size_t>(m)] = simbolo.m_Valori[m].GetValue();
 	for (int m = 1; m <= 12; ++m)
 	{
-		// The months the operator takes from month m: "<=" the year to date, "<" the months
-		// before, ">=" and ">" to the last month computed, "<>" all but m, between m and the end.
-		int da = 1, a = ultimo, escluso = 0;
+		// The bounds from month m: the definition's own month, or m itself.
+		const int bound = def.f_ValDaMeseConst ? def.f_ValDaMese.GetValue() : m;
+		int da = primo, a = ultimo, escluso = 0;
 		switch (ope)
 		{
-		case 1: a = m; break;
-		case 2: da = m; break;
-		case 3: a = m - 1; break;
-		case 4: da = m + 1; break;
-		case 5: escluso = m; break;
+		case 0: da = a = bound; break;
+		case 1: a = bound; break;
+		case 2: da = bound; break;
+		case 3: a = bound - 1; break;
+		case 4: da = bound + 1; break;
+		case 5: escluso = bound; break;
 		default:
-			da = m;
-			a = fino ? fino : m;
+			da = bound;
+			a = !def.f_ValAMeseConst ? m : def.f_ValAMese.GetValue() != 0 ? def.f_ValAMese.GetValue() : ultimo;
 			break;
 		}
 		double somma = 0;
@@ -917,11 +987,15 @@ BOOL Kvz_New_MngFormula::Ext_ValorizzaPianoBase(const DataStr& aAzienda, Kvz_New
 		if (bDefinisci)
 			t.AddSortColumn(colMese);
 
+		// The ledger-kind sign rule as on the current company's rows: a list's or single rows'.
+		const bool bSegnoMastro = !bBudget && (bElenco || def.f_AggregFunction.GetItemValue() == 5) && Kvz_SegnoDaMastro(def);
 		auto valore = [&]() -> double {
 			if (bBudget)
 				return pBU->f_ImportoMese.GetValue();
 			const double saldo = pPB->f_SaldoContabile.GetValue(), rateo = pPB->f_ImportoRateo.GetValue();
-			return scelta == 0 ? saldo : scelta == 1 ? rateo : std::fabs(rateo) < eps ? saldo : pPB->f_TotaleAssestato.GetValue();
+			const double v =
+				scelta == 0 ? saldo : scelta == 1 ? rateo : std::fabs(rateo) < eps ? saldo : pPB->f_TotaleAssestato.GetValue();
+			return bSegnoMastro && MastroInverte(pPB->f_TipoMastro.GetValue()) ? -v : v;
 		};
 		for (const Voce& voce : voci)
 		{

@@ -3,6 +3,7 @@
 // order and aggregated here on another company. Valued anew at every occurrence, since the
 // run writes the results.
 #include <algorithm>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -38,6 +39,38 @@ auto Colonna(Rec& r, const CString& nome) -> decltype(&r.f_Valore)
 		if (nome == nomi[i])
 			return colonne[i];
 	return nullptr;
+}
+
+// The position of the first result of the model of the year under the data kind (of the code
+// when one is given); none when there is no such result.
+std::optional<int> PrimoRisultato(SqlSession* pSessione, const DataInt& aEsercizio, const DataStr& aModello,
+								  const DataEnum& aTipoDato, const DataStr* pCodice)
+{
+	Kvz_TRiclassificato rec;
+	SqlTable t(&rec, pSessione);
+	t.Open(FALSE, FALSE, TRUE);
+	t.Select(rec.f_Posizione);
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.f_ModelloRiclassific);
+	t.AddFilterColumn(rec.f_ModelloRiclassific);
+	t.AddParam("p3", rec.f_TipoDatoPianoBase);
+	t.AddFilterColumn(rec.f_TipoDatoPianoBase);
+	if (pCodice)
+	{
+		t.AddParam("p4", rec.f_CodRiclassificato);
+		t.AddFilterColumn(rec.f_CodRiclassificato);
+		t.SetParamValue("p4", *pCodice);
+	}
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aModello);
+	t.SetParamValue("p3", aTipoDato);
+	t.Query();
+	std::optional<int> nPosizione;
+	if (!t.IsEOF())
+		nPosizione = rec.f_Posizione.GetValue();
+	t.Close();
+	return nPosizione;
 }
 
 // A month's result: in every month for a symbol of one fixed month, else in its own; a month
@@ -198,6 +231,17 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 			pLetture && esercizio.GetValue() != 0 && !def.f_ValoreModello.IsEmpty()
 				? pLetture->Risultati(esercizio, def.f_ValoreModello)
 				: nullptr;
+		// Nor does a model never run under the data kind being evaluated: no 0 for a figure not made.
+		if (m_Ditta.IsEmpty() && !def.f_ValoreModello.IsEmpty() && !RisultatiDelTipo(esercizio, def.f_ValoreModello, pLetti))
+		{
+			Messaggio(CString::Formatted(
+				AfxLoadSourceString("Il simbolo %s legge i risultati del modello %s, che non ne ha nell'esercizio %d per "
+									"il dato \"%s\": va prima riclassificato.",
+									kSource),
+				def.f_NomeSimbolo.GetString().GetString(), def.f_ValoreModello.GetString().GetString(),
+				esercizio.GetValue(), DataEnum(E_KVZ_TIPODATOPBASE, m_Modo.GetItemValue()).FormatData().GetString()));
+			return FALSE;
+		}
 		// The range by the model's row order, among the results read (year and data kind), when its
 		// first code has results there; else by code.
 		auto posizione = [&](const DataStr& codice) {
@@ -306,28 +350,25 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 	return TRUE;
 }
 
+BOOL Kvz_New_MngFormula::RisultatiDelTipo(const DataInt& aEsercizio, const DataStr& aModello,
+										  const Kvz_New_LettureStabili::RisultatiLetti* pLetti)
+{
+	// The model being run writes its results as it goes.
+	if (ChiaveTesto(aModello.GetString()) == ChiaveTesto(m_Modello.GetString()) &&
+		aEsercizio.GetValue() == m_Esercizio.GetValue())
+		return TRUE;
+	const long tipo = static_cast<long>(m_Modo.GetValue());
+	if (pLetti)
+	{
+		auto it = pLetti->posizioni.lower_bound({tipo, CString()});
+		return it != pLetti->posizioni.end() && it->first.first == tipo;
+	}
+	return PrimoRisultato(Sessione(), aEsercizio, aModello, m_Modo, nullptr).has_value();
+}
+
 int Kvz_New_MngFormula::PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice)
 {
-	Kvz_TRiclassificato rec;
-	SqlTable t(&rec, Sessione());
-	t.Open(FALSE, FALSE, TRUE);
-	t.Select(rec.f_Posizione);
-	t.AddParam("p1", rec.f_Esercizio);
-	t.AddFilterColumn(rec.f_Esercizio);
-	t.AddParam("p2", rec.f_ModelloRiclassific);
-	t.AddFilterColumn(rec.f_ModelloRiclassific);
-	t.AddParam("p3", rec.f_TipoDatoPianoBase);
-	t.AddFilterColumn(rec.f_TipoDatoPianoBase);
-	t.AddParam("p4", rec.f_CodRiclassificato);
-	t.AddFilterColumn(rec.f_CodRiclassificato);
-	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", aModello);
-	t.SetParamValue("p3", m_Modo);
-	t.SetParamValue("p4", aCodice);
-	t.Query();
-	const int nPosizione = t.IsEOF() ? 0 : rec.f_Posizione.GetValue();
-	t.Close();
-	return nPosizione;
+	return PrimoRisultato(Sessione(), aEsercizio, aModello, m_Modo, &aCodice).value_or(0);
 }
 
 BOOL Kvz_New_MngFormula::Ext_ValorizzaOutputRiclassific(const DataStr& aAzienda, const Kvz_TSimboliOutputRiclass& defLetta,

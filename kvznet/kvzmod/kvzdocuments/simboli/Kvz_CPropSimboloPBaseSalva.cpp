@@ -345,8 +345,8 @@ BOOL Kvz_CPropSimboloPBaseDoc::VerificaSimbolo()
 	}
 	// Compared by an operator, the month of the calculation sums the months it takes: an average,
 	// a maximum or a minimum of them is no sum of the months'.
-	if (m_ValDaMeseConst != TRUE && m_TipoOpeMese.GetItemValue() != 0 && m_AggregFunction.GetItemValue() != 0 &&
-		m_AggregFunction.GetItemValue() != 2)
+	if (Kvz_SommaMesiDelCalcolo(m_ValDaMeseConst == TRUE, m_TipoOpeMese.GetItemValue(), m_ValAMeseConst == TRUE) &&
+		m_AggregFunction.GetItemValue() != 0 && m_AggregFunction.GetItemValue() != 2)
 		return rifiuta(Testo(_T("Il mese del calcolo con un operatore diverso da \"=\" vuole la somma o il conteggio.")),
 					   &m_AggregFunction);
 	// Accounts of several grouping levels count the same amounts more than once: said, not

@@ -4,12 +4,14 @@
 
 #include <array>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAziende.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetRighe.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
@@ -195,8 +197,18 @@ protected:
 			modifica(s);
 		InsertRow(s);
 	}
-	void Voce(const char* simbolo, const char* conto, WORD segno, const char* cdc = "")
+	// A list member; one of an account with a cost centre is made from the account's split, which
+	// is written too (bSplit) unless it is there.
+	void Voce(const char* simbolo, const char* conto, WORD segno, const char* cdc = "", bool bSplit = true)
 	{
+		if (bSplit && *conto && *cdc && m_Split.insert(std::string(conto) + "\x1f" + cdc).second)
+		{
+			Kvz_TCentriCommesseContiKvz split;
+			split.f_Esercizio = kAnno;
+			split.f_ContoKvz = conto;
+			split.f_CentroCommessa = cdc;
+			InsertRow(split);
+		}
 		Kvz_TElencoContiSimboloPBase e;
 		e.f_Esercizio = kAnno;
 		e.f_ModelloRiclassific = kModello;
@@ -206,6 +218,7 @@ protected:
 		e.f_SegnoConto = DataEnum(E_KVZ_SEGNOCONTO, segno);
 		InsertRow(e);
 	}
+	std::set<std::string> m_Split;
 	std::vector<double> Valuta(const CString& formula, int modo = 0)
 	{
 		auto f = Motore(12, modo);

@@ -94,6 +94,7 @@ TEST_F(PianoBase, TheMonthOperatorAndTheEnginesMonthsDecideWhichMonthsAreRead)
 		WORD aggreg;
 		bool elenco;
 		std::vector<double> atteso;
+		bool aCalcolo = false;  // the last month is the month of the calculation
 	};
 	auto mesi = [](std::initializer_list<int> l) {
 		std::vector<double> v(12, 0.0);
@@ -119,6 +120,20 @@ TEST_F(PianoBase, TheMonthOperatorAndTheEnginesMonthsDecideWhichMonthsAreRead)
 		{"TRA55", 1, 12, 5, Tra, 5, 0, false, cinque},
 		{"CALCOLO", 3, 5, 0, Uguale, 0, 0, false, mesi({3, 5})},  // the month of the calculation
 		{"CALCOLO1", 5, 5, 0, Uguale, 0, 0, false, mesi({5})},
+		// The month of the calculation at either end of a range sums the range from month to month.
+		{"TRA3C", 1, 12, 3, Tra, 0, 0, false, {0, 0, 3, 3, 8, 8, 8, 16, 16, 16, 16, 16}, true},
+		{"TRAC9", 1, 12, 0, Tra, 9, 0, false, {18, 18, 16, 13, 13, 8, 8, 8, 0, 0, 0, 0}},
+		{"TRACC", 1, 12, 0, Tra, 0, 0, false, mesi({2, 3, 5, 8}), true},
+		// Over a run of months 4 to 8 what an operator leaves open ends there, at both ends; a
+		// month the definition names is read wherever it lies.
+		{"DIVP", 4, 8, 0, Diverso, 0, 0, false, {0, 0, 0, 13, 8, 13, 13, 5, 0, 0, 0, 0}},
+		{"DIVPL", 4, 8, 0, Diverso, 0, 0, true, {0, 0, 0, 13, 8, 13, 13, 5, 0, 0, 0, 0}},
+		{"MINUGP", 4, 8, 0, MinoreUguale, 0, 0, false, {0, 0, 0, 0, 5, 5, 5, 13, 0, 0, 0, 0}},
+		{"MINP", 4, 8, 0, Minore, 0, 0, false, {0, 0, 0, 0, 0, 5, 5, 5, 0, 0, 0, 0}},
+		{"MAGUGP", 4, 8, 0, MaggioreUguale, 0, 0, false, {0, 0, 0, 13, 13, 8, 8, 8, 0, 0, 0, 0}},
+		{"MAGP", 4, 8, 0, Maggiore, 0, 0, false, {0, 0, 0, 13, 8, 8, 8, 0, 0, 0, 0, 0}},
+		{"TRA3CP", 4, 8, 3, Tra, 0, 0, false, {0, 0, 0, 3, 8, 8, 8, 16, 0, 0, 0, 0}, true},
+		{"TRAC9P", 4, 8, 0, Tra, 9, 0, false, {0, 0, 0, 13, 13, 8, 8, 8, 0, 0, 0, 0}},
 	};
 	for (const Caso& c : casi)
 	{
@@ -129,7 +144,8 @@ TEST_F(PianoBase, TheMonthOperatorAndTheEnginesMonthsDecideWhichMonthsAreRead)
 			s.f_ValDaMeseSymb = c.daMese == 0;
 			s.f_ValDaMese = c.daMese;
 			s.f_TipoOpeMese = DataEnum(E_KVZ_TIPOOPERATORE, c.ope);
-			s.f_ValAMeseConst = TRUE;
+			s.f_ValAMeseConst = !c.aCalcolo;
+			s.f_ValAMeseSymb = c.aCalcolo;
 			s.f_ValAMese = c.aMese;
 			s.f_AggregFunction = DataEnum(E_KVZ_AGGREGFUNCTION, c.aggreg);
 			if (c.elenco)
@@ -396,6 +412,18 @@ TEST_F(PianoBase, FaultsAreSaidAndFailTheEvaluation)
 	f = Motore(12, 1);
 	f->AttachFormula("_NESSUNO");
 	EXPECT_TRUE(f->Eval());
+
+	// A list member whose split the account no longer has reads nothing: said, and failed.
+	m_Messaggi.Clear();
+	Riga("A7", 1, 5, 0, 0, "CDC9");
+	Simbolo("PERSO", [](auto& s) { s.f_TipoOpeConto = DataEnum(E_KVZ_TIPOOPECONTO, 8); s.f_WhereConto = TRUE; });
+	Voce("PERSO", "A1", 0);
+	Voce("PERSO", "A7", 0, "CDC9", false);
+	f->AttachFormula("_PERSO");
+	EXPECT_FALSE(f->Eval());
+	EXPECT_EQ(Messaggi(), V{CString::Formatted("Il simbolo PERSO legge il conto A7 con il centro di costo o la commessa "
+											   "CDC9, che il conto non ha nell'esercizio %d.",
+											   kAnno)});
 
 	// A failing query fails the evaluation, never a half-valued symbol taken as good.
 	m_pConn->ExecuteSQL("DROP TABLE Kvz_PianoBaseR");

@@ -333,9 +333,15 @@ TEST(FormulePreparazione, ExtraAccountingSymbolsTakeTheNeutralOfTheirOwnOperatio
 		{"_S1 * _E1", "_S1 * 1"},
 		{"_S1 - _E1", "_S1 - 0"},
 		{"_E1 + _S1", "0 + _S1"},
-		{"_S1 + _E1 * _S2", "_S1 + 1 * _S2"},  // a factor of its product, whatever comes before
-		{"_S1 + _S2 * _E1 / _E2", "_S1 + _S2 * 1 / 1"},
-		{"_A + (_E1 / _B)", "_A + (1 * _B)"},
+		// A term after "+" or "-" multiplied or divided by one is left out whole, at any level.
+		{"_S1 + _E1 * _S2", "_S1 + 0"},
+		{"_S1 + _S2 * _E1 / _E2", "_S1 + 0"},
+		{"_S1 - -_S2 * _E1 + _S3", "_S1 - 0 + _S3"},
+		{"_A + (_E1 / _B)", "_A + (0)"},
+		{"_A * (_B - _C * (_E1 + _D) / _E2)", "_A * (_B - 0)"},
+		{"_S1 * _E1 + _S2", "_S1 * 1 + _S2"},   // the formula's first term: a neutral factor
+		{"(_E1 / _B) + _A", "(1 * _B) + _A"},
+		{"-_E1 * _S1 - _S2", "-1 * _S1 - _S2"},
 		{"_E1 + _E2", "0 + 0"},
 		{"_ENERGIA * 2 + _X", "_ENERGIA * 2 + 0"},  // a name that begins with E is not a reason
 		{"_SE + _A_E1 + 2", "_SE + _A_E1 + 2"},
