@@ -14,6 +14,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliOutputRiclass.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/Progressivi.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/ReportRun.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/RiclassificatoChiave.h"
 #include "platform/plvgeneric/Application.h"
@@ -380,32 +381,15 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 				continue;
 			if (!bDiNuovo && target.count(Chiave(modello.GetString())))
 				apriCoda(i);
-			const BOOL bParte = GetContext()->StartPart();
-			// What the phases wrote into a target is not what its formulas give.
-			const std::vector<ScrittoDaiDrivers> scritti =
-				bDiNuovo ? LeggiScrittiDaiDrivers(modello) : std::vector<ScrittoDaiDrivers>{};
-			CancellazionePrimaDiSalvataggio(modello);
-			CalcolaRiclassificazione(modello);
-			ScriveRigheMancanti(modello);
-			AggiornaTestaRiclassificato(modello, FALSE);
-			if (IsAborted())
-			{
-				ChiudiTabelle();
-				if (bParte)
-					GetContext()->EndPart(FALSE);
+			const EsitoModello esito = CalcolaUnModello(modello, bDiNuovo);
+			if (esito == EsitoModello::Interrotto)
 				break;
-			}
-			if (PerRaggruppamento() && m_RaggruppDaCancellare)
+			if (esito == EsitoModello::Fallito)
 			{
-				CancellazionePrimaDiSalvataggio(m_Raggrupp);
-				m_RaggruppDaCancellare = FALSE;
+				if (!bDiNuovo)
+					nInCorso = modelli.size();
+				continue;
 			}
-			SalvaRisultati(modello);
-			RimettiScrittiDaiDrivers(modello, scritti);
-			RiportaProgressivi(modello);
-			// A model that met a database error goes back to before it (the run then keeps nothing).
-			if (bParte)
-				GetContext()->EndPart(!m_bErroreDb);
 			bSalvato = true;
 			if (!bDiNuovo)
 			{
@@ -600,6 +584,46 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 		m_bBatchNotStarted = true;
 }
 
+Kvz_CRiclassificPianoBaseDoc::EsitoModello Kvz_CRiclassificPianoBaseDoc::CalcolaUnModello(const DataStr& modello,
+																						   bool bDiNuovo)
+{
+	const BOOL bParte = GetContext()->StartPart();
+	// What the phases wrote into a target is not what its formulas give.
+	const std::vector<ScrittoDaiDrivers> scritti =
+		bDiNuovo ? LeggiScrittiDaiDrivers(modello) : std::vector<ScrittoDaiDrivers>{};
+	CancellazionePrimaDiSalvataggio(modello);
+	m_bModelloFallito = FALSE;
+	CalcolaRiclassificazione(modello);
+	if (m_bModelloFallito && !m_bErroreDb)
+	{
+		// Nothing of it is stored, nor kept from before; the grouping has none of it.
+		if (bParte)
+			GetContext()->EndPart(TRUE);
+		return EsitoModello::Fallito;
+	}
+	ScriveRigheMancanti(modello);
+	AggiornaTestaRiclassificato(modello, FALSE);
+	if (IsAborted())
+	{
+		ChiudiTabelle();
+		if (bParte)
+			GetContext()->EndPart(FALSE);
+		return EsitoModello::Interrotto;
+	}
+	if (PerRaggruppamento() && m_RaggruppDaCancellare)
+	{
+		CancellazionePrimaDiSalvataggio(m_Raggrupp);
+		m_RaggruppDaCancellare = FALSE;
+	}
+	SalvaRisultati(modello);
+	RimettiScrittiDaiDrivers(modello, scritti);
+	RiportaProgressivi(modello);
+	// A model that met a database error goes back to before it (the run then keeps nothing).
+	if (bParte)
+		GetContext()->EndPart(!m_bErroreDb);
+	return EsitoModello::Salvato;
+}
+
 void Kvz_CRiclassificPianoBaseDoc::ChiudiTabelle()
 {
 	m_pTabRighe.reset();
@@ -784,6 +808,11 @@ void Kvz_CRiclassificPianoBaseDoc::CalcolaRiclassificazione(const DataStr& aMode
 		if (PerRaggruppamento())
 			pMotore->SetValoriRighe([this](const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice,
 										   int nSlot) { return ValoriRigaRipartita(aEsercizio, aModello, aCodice, nSlot); });
+		if (!CalcolaQuotaParametrica(aModello))
+		{
+			m_bModelloFallito = TRUE;
+			return;
+		}
 		for (auto& pRiga : righe)
 		{
 			if (IsAborted())
@@ -843,26 +872,8 @@ void Kvz_CRiclassificPianoBaseDoc::CalcolaRigaModello(Kvz_TEnhRiclassificazioneR
 	std::array<std::array<double, 14>, 12> valori{};
 
 	// The parametric split takes its monthly base from the model header's formula.
-	double base[12] = {};
-	BOOL bBase = FALSE;
-	const Kvz_TRiclassificazioneTesta* pTesta =
-		riga.f_TipoCalcolo.GetItemValue() == 3 ? Testa(riga.f_ModelloRiclassific) : nullptr;
-	if (pTesta)
-	{
-		const CString strFormula = pTesta->f_FormulaCalcParametrico.GetString();
-		if (!strFormula.IsEmpty())
-		{
-			pMotore->AttachFormula(strFormula);
-			pMotore->AttachDove(CString::Formatted("riga %s, formula del calcolo parametrico",
-												   riga.f_CodRiclassificato.GetString().GetString()));
-			if (pMotore->Eval())
-			{
-				bBase = TRUE;
-				for (int m = nDal - 1; m < nAl; ++m)
-					base[m] = pMotore->GetResult(m).GetValue();
-			}
-		}
-	}
+	const BOOL bBase = riga.f_TipoCalcolo.GetItemValue() == 3 && m_bQuotaParametrica;
+	const double* base = m_QuotaParametrica.data();
 
 	// The split applies to this row: later rows read its shared figures, not its formulas.
 	CObject* pCommessa = nullptr;
@@ -887,12 +898,17 @@ void Kvz_CRiclassificPianoBaseDoc::CalcolaRigaModello(Kvz_TEnhRiclassificazioneR
 			FormulaNonValutata(riga, s, strFormula, GetMessages()->GetMessages().size() != nDetti);
 			continue;
 		}
+		// An amount is stored to the cent, so that every backend reads the same figure back; a
+		// quotient (a percentage, an amount per head) keeps its decimals.
+		const bool bDenaro = kvzdocuments::CodiceDivisore(strFormula.str(), {}).IsEmpty() &&
+							 !(s == 0 && kvzdocuments::ProgressivoDellaRiga(riga).IsRapporto());
 		for (int m = nDal - 1; m < nAl; ++m)
 		{
 			DataMon valore(pMotore->GetResult(m).GetValue());
 			if (riga.f_TipoCalcolo.GetItemValue() != 3 || bBase)
 				RipartisciSuCommessa(riga.f_TipoCalcolo, riga.f_ModelloRiclassific, m + 1, valore, base[m]);
-			valori[static_cast<size_t>(m)][s] = valore.GetValue();
+			valori[static_cast<size_t>(m)][s] =
+				bDenaro ? FormatHelpers::RoundDecimals(valore.GetValue(), 2) : valore.GetValue();
 		}
 	}
 	pMotore->AttachDove(CString());
@@ -916,10 +932,67 @@ void Kvz_CRiclassificPianoBaseDoc::CalcolaRigaModello(Kvz_TEnhRiclassificazioneR
 		mese.nMese = m + 1;
 		mese.valori = valori[static_cast<size_t>(m)];
 		dProgressivo += mese.valori[0];
-		mese.valori[12] = dProgressivo;  // Valore9: the running sum of Valore from January
+		// Valore9: the running sum of Valore from January (of cents, when Valore is an amount).
+		mese.valori[12] = FormatHelpers::RoundDecimals(dProgressivo, 9);
 		ScriviRiga(mese, riga.f_ModelloRiclassific);
 	}
 	ScriviRigheTenute();
+}
+
+BOOL Kvz_CRiclassificPianoBaseDoc::CalcolaQuotaParametrica(const DataStr& aModello)
+{
+	m_bQuotaParametrica = FALSE;
+	m_QuotaParametrica.fill(0.0);
+	// Only a grouping run gives a centre or a job its share.
+	CObject* pCommessa = nullptr;
+	if (!PerRaggruppamento() || !m_MapCommesse.Lookup(aModello.GetString(), pCommessa))
+		return TRUE;
+	const Kvz_TEnhRiclassificazioneRighe* pRiga = nullptr;
+	for (const auto& p : m_RigheModello)
+		if (p->f_TipoCalcolo.GetItemValue() == 3 && !IsRigaNonCalcolata(p->f_TipoRiga))
+		{
+			pRiga = p.get();
+			break;
+		}
+	if (!pRiga)
+		return TRUE;
+	const Kvz_TRiclassificazioneTesta* pTesta = Testa(aModello);
+	const CString strFormula = pTesta ? pTesta->f_FormulaCalcParametrico.GetString() : CString();
+	Kvz_New_MngFormula* pMotore = m_pMngFormula;
+	const size_t nDetti = GetMessages()->GetMessages().size();
+	BOOL bCalcolata = FALSE;
+	if (!strFormula.IsEmpty() && pMotore)
+	{
+		pMotore->AttachDefault(pRiga->f_Esercizio, m_DalMese, m_Mese, aModello, m_TipoDato, pRiga->f_TipoRiga);
+		pMotore->AttachFormula(strFormula);
+		pMotore->AttachDove("formula del calcolo parametrico");
+		bCalcolata = pMotore->Eval();
+		pMotore->AttachDove(CString());
+	}
+	if (bCalcolata)
+	{
+		for (int m = std::max(1, m_DalMese.GetValue()) - 1; m < m_Mese && m < 12; ++m)
+			m_QuotaParametrica[static_cast<size_t>(m)] = pMotore->GetResult(m).GetValue();
+		m_bQuotaParametrica = TRUE;
+		return TRUE;
+	}
+	// Its rows' whole amounts are no share: the model keeps none of them.
+	if (SqlException::ShownInTransaction())
+	{
+		m_bErroreDb = TRUE;
+		return FALSE;
+	}
+	const CString strMotivo = strFormula.IsEmpty() ? CString("la testata del modello non ne ha")
+												   : MotivoNonValutata(GetMessages()->GetMessages().size() != nDetti);
+	GetMessages()->Add(CString::Formatted("Modello %s: la quota del calcolo parametrico (riga %s) non si può calcolare: "
+										  "formula \"%s\"%s%s; il modello non è calcolato e non registra nulla.",
+										  aModello.GetString().GetString(), pRiga->f_CodRiclassificato.GetString().GetString(),
+										  strFormula.Left(80).GetString(), strMotivo.IsEmpty() ? "" : ": ",
+										  strMotivo.GetString()),
+					   CMessages::MSG_ERROR);
+	m_FormuleNonValutate.push_back({aModello.GetString().str(), "testata", {"formula del calcolo parametrico"},
+									{strFormula.str()}});
+	return FALSE;
 }
 
 void Kvz_CRiclassificPianoBaseDoc::ScriviRiga(const MeseRiga& mese, const DataStr& aModello)
@@ -1328,10 +1401,11 @@ void Kvz_CRiclassificPianoBaseDoc::SommaInRaggruppamento(Kvz_TEnhRiclassificazio
 	auto totali = Totali(r);
 	auto daValori = Valori(e);
 	auto daTotali = Totali(e);
+	// Sums of cents, without the binary tails the additions leave.
 	for (size_t s = 0; s < 14; ++s)
 	{
-		*valori[s] = valori[s]->GetValue() + daValori[s]->GetValue();
-		*totali[s] = totali[s]->GetValue() + daTotali[s]->GetValue();
+		*valori[s] = FormatHelpers::RoundDecimals(valori[s]->GetValue() + daValori[s]->GetValue(), 9);
+		*totali[s] = FormatHelpers::RoundDecimals(totali[s]->GetValue() + daTotali[s]->GetValue(), 9);
 	}
 	r.f_TipoRiga = e.f_TipoRiga;
 	if (r.f_CodRiclDividendoProgr.IsEmpty())
@@ -1637,13 +1711,6 @@ CString Kvz_CRiclassificPianoBaseDoc::TestoErroriFormule() const
 
 // ---- jobs of the grouping ----------------------------------------------------------------------
 
-void Kvz_CRiclassificPianoBaseDoc::SvuotaMapCommesse()
-{
-	for (auto& [codice, p] : m_MapCommesse)
-		delete p;
-	m_MapCommesse.RemoveAll();
-}
-
 void Kvz_CRiclassificPianoBaseDoc::InizializzaArrayCommesse()
 {
 	try
@@ -1707,89 +1774,6 @@ void Kvz_CRiclassificPianoBaseDoc::InizializzaArrayCommesse()
 	catch (const SqlException& e)
 	{
 		ShowSqlError(e, "Kvz_CRiclassificPianoBaseDoc::InizializzaArrayCommesse");
-	}
-}
-
-void Kvz_CRiclassificPianoBaseDoc::CalcolaMesiCommessa(const Kvz_DatiDellaCommessa& commessa, Kvz_MeseCommessa& mese,
-													   int nMese) const
-{
-	const int nAnno = m_Esercizio;
-	const DataDate primo(1, nMese, nAnno);
-	const DataDate ultimo(MonthDays(nMese, nAnno), nMese, nAnno);
-	// An empty date leaves that end open.
-	const long inizio = commessa.DataInizio.IsEmpty() ? primo.GetDayNumber() : commessa.DataInizio.GetDayNumber();
-	const long fine = commessa.DataFine.IsEmpty() ? ultimo.GetDayNumber() : commessa.DataFine.GetDayNumber();
-	if (inizio > ultimo.GetDayNumber() || fine < primo.GetDayNumber())
-	{
-		mese.Attiva = FALSE;
-		mese.Giorni = 0;
-		return;
-	}
-	mese.Attiva = TRUE;
-	mese.Giorni = static_cast<int>(std::min(fine, ultimo.GetDayNumber()) - std::max(inizio, primo.GetDayNumber()) + 1);
-}
-
-DataInt Kvz_CRiclassificPianoBaseDoc::ContaCommesseAttive(int nIdxMese) const
-{
-	int n = 0;
-	for (auto& [codice, p] : m_MapCommesse)
-	{
-		const auto* pCommessa = static_cast<const Kvz_DatiDellaCommessa*>(p);
-		if (nIdxMese >= 0 && nIdxMese < pCommessa->Mesi.GetSize() && pCommessa->Mesi.GetAt(nIdxMese)->Attiva)
-			++n;
-	}
-	return DataInt(n);
-}
-
-DataInt Kvz_CRiclassificPianoBaseDoc::SommaGiorniCommesse(int nIdxMese) const
-{
-	int n = 0;
-	for (auto& [codice, p] : m_MapCommesse)
-	{
-		const auto* pCommessa = static_cast<const Kvz_DatiDellaCommessa*>(p);
-		if (nIdxMese >= 0 && nIdxMese < pCommessa->Mesi.GetSize() && pCommessa->Mesi.GetAt(nIdxMese)->Attiva)
-			n += pCommessa->Mesi.GetAt(nIdxMese)->Giorni;
-	}
-	return DataInt(n);
-}
-
-void Kvz_CRiclassificPianoBaseDoc::RipartisciSuCommessa(const DataEnum& aTipoCalcolo, const DataStr& aModello,
-														int nMese, DataMon& aValore, double dBase) const
-{
-	const WORD nTipo = aTipoCalcolo.GetItemValue();
-	if (!PerRaggruppamento() || nTipo == 0)
-		return;
-	CObject* pObj = nullptr;
-	if (!m_MapCommesse.Lookup(aModello.GetString(), pObj))
-		return;
-	const auto* pCommessa = static_cast<const Kvz_DatiDellaCommessa*>(pObj);
-	const int nIdx = nMese - 1;
-	if (nIdx < 0 || nIdx >= pCommessa->Mesi.GetSize())
-		return;
-	switch (nTipo)
-	{
-	case 1:
-	{
-		// The jobs at work in the month share the whole; one not at work has no part of it.
-		const int n = ContaCommesseAttive(nIdx);
-		aValore = n > 0 && pCommessa->Mesi.GetAt(nIdx)->Attiva ? FormatHelpers::RoundDecimals(aValore.GetValue() / n, 2)
-															  : 0.0;
-		break;
-	}
-	case 2:
-	{
-		int nTotale = SommaGiorniCommesse(nIdx);
-		if (nTotale < 1)
-			nTotale = 1;
-		aValore = FormatHelpers::RoundDecimals(aValore.GetValue() * pCommessa->Mesi.GetAt(nIdx)->Giorni / nTotale, 2);
-		break;
-	}
-	case 3:
-		// The header's parametric formula gives the job's share of the month.
-		aValore = FormatHelpers::RoundDecimals(aValore.GetValue() * dBase, 2);
-		break;
-	default:
-		break;
 	}
 }
 

@@ -90,9 +90,19 @@ public:
 	BOOL CanDoReport() override { return FALSE; }
 
 	// ---- one model (or grouping code) ------------------------------------------------------
+	// One model of a pass, in a part of its own: stored, failed (nothing of it stored), or stopped
+	// (undone).
+	enum class EsitoModello { Salvato, Fallito, Interrotto };
+	EsitoModello CalcolaUnModello(const DataStr& modello, bool bDiNuovo);
 	void CalcolaRiclassificazione(const DataStr& aModello);
 	// A row of the model in progress (one of m_RigheModello: its months' results refer to it).
 	void CalcolaRigaModello(Kvz_TEnhRiclassificazioneRighe& riga);
+	// The monthly share of the model in progress from its header's formula, for its rows split by
+	// it: FALSE (said, the model failed) when it has such rows and the share cannot be computed.
+	BOOL CalcolaQuotaParametrica(const DataStr& aModello);
+	std::array<double, 12> m_QuotaParametrica{};
+	BOOL m_bQuotaParametrica = FALSE;  // the model in progress has it
+	BOOL m_bModelloFallito = FALSE;    // the model in progress stores nothing
 	void CancellazionePrimaDiSalvataggio(const DataStr& aCodice);
 	void ScriveRigheMancanti(const DataStr& aModello);
 	void AggiornaTestaRiclassificato(const DataStr& aCodice, BOOL bRaggruppamento);

@@ -862,15 +862,33 @@ TEST_F(Run, AGroupingRunSplitsJobRowsAndScalesParametricRows)
 	RigaDi("J2", "X", 1, "100", [](RigaMod& r) { r.f_TipoCalcolo = DataEnum(E_KVZ_TIPOCALCOLO, 1); });
 	RigaDi("J2", "P", 2, "100", [](RigaMod& r) { r.f_TipoCalcolo = DataEnum(E_KVZ_TIPOCALCOLO, 3); });
 	Raggruppamento("G", {"J1", "J2"});
-	EXPECT_TRUE(Esegui(1, 1, [](FormDriver& f) {
-		EXPECT_TRUE(f.Press("RCL_PBASE_SEL_PER_RAGGRUPP"));
+	auto perG = [](FormDriver& f) {
+		if (f.Text("RCL_PBASE_SEL_PER_RAGGRUPP") != "Si")
+		{
+			EXPECT_TRUE(f.Press("RCL_PBASE_SEL_PER_RAGGRUPP"));
+		}
 		EXPECT_TRUE(f.Type("RCL_PBASE_RAGGRUPP", "G"));
-	}));
+	};
+	// The header's parametric formula gives the share; a model whose rows call for it without one
+	// (or with one that cannot be computed) has no share: it stores nothing, the run says so and
+	// fails, and the grouping has the others alone.
+	m_Ui.Clear();
+	EXPECT_FALSE(Esegui(1, 1, perG));
 	EXPECT_EQ(Valore("J1", "X", 1), 50.0);
-	EXPECT_EQ(Valore("G", "X", 1), 100.0);
-	// The header's parametric formula gives the share; without one the value stays whole.
 	EXPECT_EQ(Valore("J1", "P", 1), 25.0);
-	EXPECT_EQ(Valore("J2", "P", 1), 100.0);
+	EXPECT_EQ(Valore("J2", "X", 1), std::nullopt);
+	EXPECT_EQ(Valore("J2", "P", 1), std::nullopt);
+	EXPECT_EQ(Valore("G", "X", 1), 50.0);
+	CString detto;
+	for (const ShownMessage& m : m_Ui.Messages())
+		detto += m.text + "\n";
+	EXPECT_GE(detto.Find("Modello J2: la quota del calcolo parametrico (riga P) non si può calcolare"), 0)
+		<< detto.GetString();
+	m_pConn->ExecuteSQL(CString("UPDATE ") + Kvz_TRiclassificazioneTesta::GetStaticName() +
+						" SET FormulaCalcParametrico = '0.75' WHERE ModelloRiclassific = 'J2'");
+	EXPECT_TRUE(Esegui(1, 1, perG));
+	EXPECT_EQ(Valore("J2", "P", 1), 75.0);
+	EXPECT_EQ(Valore("G", "X", 1), 100.0);
 }
 
 // ---- the form ------------------------------------------------------------------------------------
