@@ -56,6 +56,19 @@ case_new_unsaved() {
   checked "a new model saved with its symbol"
   stored "SELECT ModelloRiclassific FROM Kvz_SimboliOutputRiclassif WHERE NomeSimbolo = 'YYRT' ORDER BY ModelloRiclassific" \
     $'ADD_RSV\nXSAVED'
+  # A symbol saved on its own form before the model is no part of what the model's editor wrote:
+  # the new model left unsaved leaves it, and the model saved next reads it.
+  try open $docs.BDPropSimboloPBase --set PB_SYMB_MODELLO=NEWM --set PB_SYMB_NOME_SIMBOLO=S30 --press PB_SYMB_SEL_SALDO \
+    "--set=PB_SYMB_OPE_CONTO==" --set PB_SYMB_CONTO_DA=30 --save
+  expect_rc 0  # the symbol waits for its model: the invariants hold once the model is saved
+  try open $docs.DModelliRiclassific --new --set ModelloRiclassific=NEWM --set=Descrizione=x "${symbol[@]}" --press OK
+  expect_rc 0
+  stored "SELECT NomeSimbolo FROM Kvz_AnagSimboli WHERE ModelloRiclassific = 'NEWM' ORDER BY NomeSimbolo" S30
+  stored "SELECT COUNT(*) FROM Kvz_SimboliPianoBase WHERE ModelloRiclassific = 'NEWM' AND NomeSimbolo = 'S30'" 1
+  try open $docs.DModelliRiclassific --new --set ModelloRiclassific=NEWM --set=Descrizione=x --add-row "$righe" \
+    "--cell=$righe:1:Codice=V" "--cell=$righe:1:Formula=_S30" --save
+  checked "NEWM saved over S30"
+  not_said "Simbolo sconosciuto"
 }
 
 # A model row removed and the model saved: nothing of the row stays, its results included, under

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagMacro.h"
+#include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_SimboliSenzaProprietario.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Kvz_CDeRiclassificazioniDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CFormulaDoc.h"
@@ -657,7 +658,8 @@ BOOL Kvz_CFormulaDoc::SalvaMacro()
 	try
 	{
 		Kvz_TUAnagMacro u(this);
-		if (u.FindRecord(m_Esercizio, m_NomeMacroEdit, m_Modello, FALSE) != TableReader::FOUND)
+		const BOOL bNuova = u.FindRecord(m_Esercizio, m_NomeMacroEdit, m_Modello, FALSE) != TableReader::FOUND;
+		if (bNuova)
 		{
 			u.GetRecord()->f_NomeMacro = m_NomeMacroEdit;
 			u.GetRecord()->f_DataCreazione = AfxGetApplicationDate();
@@ -669,6 +671,9 @@ BOOL Kvz_CFormulaDoc::SalvaMacro()
 		pRec->f_ModelloRiclassific = m_Modello;
 		pRec->f_Esercizio = m_Esercizio;
 		u.UpdateRecord();
+		// A new model or code left unsaved takes it away again.
+		if (bNuova)
+			Kvz_SegnaScrittoDallEditore(m_pCaller, m_Esercizio, m_Modello, m_NomeMacroEdit, true);
 	}
 	catch (const SqlException& e)
 	{

@@ -412,8 +412,9 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContiPianoBase(const DataStr& aNome, Kvz_Arr
 		}
 	}
 
+	// "=" names its one account; the other conditions count every account they read.
 	const int ope = def.f_TipoOpeConto.GetItemValue();
-	if (ope != 6 && ope != 7 && ope != 8)
+	if (ope == 0 || ope > 8)
 	{
 		CaricaElemento(arr, nPosiz, def.f_ValDaConto, conto);
 		return;
@@ -481,6 +482,11 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContiPianoBase(const DataStr& aNome, Kvz_Arr
 			table.AddParam("p3", rec.f_ContoKvz);
 			table.AddFilterColumn(rec.f_ContoKvz, "LIKE");
 		}
+		else if (ope <= 5)
+		{
+			table.AddParam("p3", rec.f_ContoKvz);
+			table.AddFilterColumn(rec.f_ContoKvz, kvz_formula::kOperatori[ope]);
+		}
 		table.AddSortColumn(rec.f_ContoKvz);
 		table.SetParamValue("p2", m_Esercizio);
 		if (ope == 6)
@@ -490,6 +496,8 @@ void Kvz_CUtilizzaFormuleDoc::CaricaContiPianoBase(const DataStr& aNome, Kvz_Arr
 		}
 		else if (ope == 7)
 			table.SetParamValue("p3", DataStr(kvz_formula::ModelloLike(def.f_ValDaConto.GetString())));
+		else if (ope <= 5)
+			table.SetParamValue("p3", def.f_ValDaConto);
 		for (table.Query(); !table.IsEOF(); table.MoveNext())
 			CaricaElemento(arr, nPosiz, rec.f_ContoKvz, conto);
 	}

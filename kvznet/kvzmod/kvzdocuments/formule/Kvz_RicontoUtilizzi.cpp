@@ -124,8 +124,9 @@ BOOL Kvz_RicontaUtilizziContiNeiModelli(CBaseDocument* pDoc, const DataInt& aEse
 	if (conti.empty())
 		return TRUE;
 	SqlSession* pSession = pDoc->GetReadOnlySqlSession();
-	// The models and codes (as stored) whose symbols count a range of accounts, a pattern or every
-	// account, that takes one of the accounts: a list names its accounts whether they exist or not.
+	// The models and codes (as stored) whose symbols count the accounts a comparison, a range or a
+	// pattern reads, or every account, that takes one of the accounts: a list names its accounts
+	// whether they exist or not, "=" its one account.
 	std::map<std::string, DataStr> modelli;
 	std::set<std::string> esistenti, codiciExtra;
 	try
@@ -144,7 +145,7 @@ BOOL Kvz_RicontaUtilizziContiNeiModelli(CBaseDocument* pDoc, const DataInt& aEse
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
 		{
 			const int ope = def.f_TipoOpeConto.GetItemValue();
-			if (def.f_ElencoConti || (ope != 6 && ope != 7 && ope != 8))
+			if (def.f_ElencoConti || ope == 0 || ope > 8)
 				continue;
 			// Compared as the database compares codes, case aside.
 			Kvz_TSimboliPianoBase maiuscolo;

@@ -476,10 +476,13 @@ void Kvz_CDeCodExtracontDoc::TogliSimboliSenzaCodice()
 {
 	// A new code left unsaved takes away the symbols its formula editor wrote.
 	if (GetFormMode() != NEW)
+	{
+		Kvz_DimenticaScrittiDallEditore(static_cast<Kvz_CUtilizzaFormuleDoc*>(this));
 		return;
+	}
 	try
 	{
-		Kvz_TogliSimboliSenzaProprietario(GetUpdatableSqlSession(), GetTesta()->f_Esercizio, GetTesta()->f_CodExtracont);
+		Kvz_TogliSimboliSenzaProprietario(GetUpdatableSqlSession(), static_cast<Kvz_CUtilizzaFormuleDoc*>(this));
 	}
 	catch (const SqlException& e)
 	{

@@ -1651,13 +1651,15 @@ void Kvz_CDeRiclassificazioniDoc::LasciaSenzaSalvare()
 	Kvz_New_MngFormula::SetNomiInSospeso(this, DataInt(), DataStr(), {});
 	if (GetFormMode() == NEW)
 		TogliSimboliSenzaModello();
+	else
+		Kvz_DimenticaScrittiDallEditore(static_cast<Kvz_CUtilizzaFormuleDoc*>(this));
 }
 
 void Kvz_CDeRiclassificazioniDoc::TogliSimboliSenzaModello()
 {
 	try
 	{
-		Kvz_TogliSimboliSenzaProprietario(GetUpdatableSqlSession(), GetTesta()->f_Esercizio, GetTesta()->f_ModelloRiclassific);
+		Kvz_TogliSimboliSenzaProprietario(GetUpdatableSqlSession(), static_cast<Kvz_CUtilizzaFormuleDoc*>(this));
 	}
 	catch (const SqlException& e)
 	{

@@ -7,6 +7,7 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CFormulaDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CUtilizzaFormuleDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
+#include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_SimboliSenzaProprietario.h"
 #include "platform/plvgenlib/CommandManager.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgenlib/LibraryEntry.h"
@@ -271,7 +272,12 @@ BOOL Kvz_CPropSimboloDoc::ScriviAnagrafica(SqlSession* pSession, const DataStr& 
 	a.f_DataUltModifica = oggi;
 	a.f_UsaAziendaEsterna = IsAziendaEsterna();
 	a.f_Azienda = IsAziendaEsterna() ? m_Azienda : DataStr();
-	return anagrafica.UpdateRecord();
+	if (!anagrafica.UpdateRecord())
+		return FALSE;
+	// A new model or code left unsaved takes it away again.
+	if (trovato == TableReader::NOT_FOUND)
+		Kvz_SegnaScrittoDallEditore(GetDocUtilizzo(), esercizio, m_Modello, aNome, false);
+	return TRUE;
 }
 
 void Kvz_CPropSimboloDoc::RestituisciAlEditore(BOOL bSalvato, BOOL bNuovo, const DataStr& aNome)

@@ -316,15 +316,25 @@ void Kvz_CPropSimboloPBaseDoc::OnSceltaAziendaChanged()
 	m_pDBTSelConti->RemoveAll(TRUE);
 	m_pDBTSelCdcComm->RemoveAll(TRUE);
 	Kvz_CPropSimboloDoc::OnSceltaAziendaChanged();
-	if (m_AziendaCorrente == TRUE)
+	if (m_AziendaCorrente == TRUE && NomeAutomatico())
 		m_NomeSimbolo = m_OldNomeSimbolo;
 	UpdateDataView();
 }
 
+bool Kvz_CPropSimboloPBaseDoc::NomeAutomatico() const
+{
+	const CString nome = m_NomeSimbolo.GetString();
+	return nome == m_OldNomeSimbolo.GetString() || (!m_strNomeConAzienda.IsEmpty() && nome == m_strNomeConAzienda);
+}
+
 void Kvz_CPropSimboloPBaseDoc::OnCodAziendaChanged()
 {
-	if (!m_Azienda.IsEmpty())
-		m_NomeSimbolo = DataStr(m_OldNomeSimbolo.GetString() + m_Azienda.GetString());
+	// The proposed name takes the company's code; one the user typed is kept.
+	if (!m_Azienda.IsEmpty() && !m_OldNomeSimbolo.IsEmpty() && NomeAutomatico())
+	{
+		m_strNomeConAzienda = m_OldNomeSimbolo.GetString() + m_Azienda.GetString();
+		m_NomeSimbolo = DataStr(m_strNomeConAzienda);
+	}
 	UpdateDataView();
 }
 

@@ -255,6 +255,10 @@ public:
 
 	// ---- state ----------------------------------------------------------------------------
 	DataStr m_OldNomeSimbolo;  // the name as loaded
+	// Whether the name shown is the one loaded or proposed, or that name with the code of a company
+	// chosen: a name typed over it stays whatever company is chosen.
+	bool NomeAutomatico() const;
+	CString m_strNomeConAzienda;
 	// The kind of selection as stored: a list (of accounts or of cost centres/jobs) of this
 	// company or of another one; false for a new symbol.
 	bool m_bElencoSalvato = false;
