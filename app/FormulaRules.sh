@@ -376,9 +376,218 @@ case_result_over_grouping() {
     "$(q "SELECT Mese || ':' || CAST(ROUND(Valore * 100) AS BIGINT) $of AND ModelloRiclassific = 'COMM' AND CodRiclassificato = 'MOL' ORDER BY Mese")"
 }
 
+# A copy of VENDITE (ledger 30's sales) as symbol NAME of MODEL, with the SQL assignments given.
+sales_symbol() { # MODEL NAME ASSIGNMENTS
+  q "INSERT INTO Kvz_AnagSimboli (Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo) VALUES (2026, '$1', '$2', $kind);
+     CREATE TEMP TABLE s AS SELECT * FROM Kvz_SimboliPianoBase WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE'
+       AND NomeSimbolo = 'VENDITE';
+     UPDATE s SET ModelloRiclassific = '$1', NomeSimbolo = '$2', $3;
+     INSERT INTO Kvz_SimboliPianoBase SELECT * FROM s"
+}
+
+# The month of the calculation at either end of "Compreso tra" sums the range from end to end; over
+# a run of months 4 to 8 what an operator leaves open ends at the months computed, at both ends,
+# and a month the definition names is read wherever it lies.
+case_month_bounds() {
+  fresh
+  local names=("=" "<=" ">=" "<" ">" "<>" "from 3 to the month" "from the month to 10") i m rows=()
+  local conds=("k = m" "k BETWEEN 4 AND m" "k BETWEEN m AND 8" "k BETWEEN 4 AND m - 1" "k BETWEEN m + 1 AND 8"
+    "k BETWEEN 4 AND 8 AND k <> m" "k BETWEEN 3 AND m" "k BETWEEN m AND 10")
+  for i in 0 1 2 3 4 5; do
+    sales_symbol T7 "V$i" "ValDaMeseConst = 0, ValDaMeseSymb = 1, TipoOpeMese = $((opmese + i))"
+  done
+  sales_symbol T7 V6 "ValDaMeseConst = 1, ValDaMeseSymb = 0, ValDaMese = 3, TipoOpeMese = $((opmese + 6)),
+    ValAMeseConst = 0, ValAMeseSymb = 1"
+  sales_symbol T7 V7 "ValDaMeseConst = 0, ValDaMeseSymb = 1, TipoOpeMese = $((opmese + 6)), ValAMeseConst = 1,
+    ValAMeseSymb = 0, ValAMese = 10"
+  for i in "${!names[@]}"; do rows+=("O$i" "_V$i"); done
+  new_model T7 "${rows[@]}"
+  try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=4 --set RCL_PBASE_MESE=8 \
+    "--set=Dal modello=T7" "--set=Al modello=T7" --run
+  expect_rc 0
+  for i in "${!names[@]}"; do
+    for m in 4 6 8; do
+      same "\"${names[i]}\" over months 4 to 8, month $m" "$(cents T7 "O$i" $m)" "$(q "SELECT
+        CAST(ROUND(COALESCE(SUM(SaldoContabile), 0) * 100) AS BIGINT) FROM (SELECT Mese AS k, $m AS m, SaldoContabile
+        FROM Kvz_PianoBaseR WHERE Esercizio = 2026 AND ContoKvz = '30' AND CentroCommessa = '') r
+        WHERE ${conds[i]}")"
+    done
+  done
+  # A run of the whole year: from March to June in June.
+  run_model T7
+  expect_rc 0
+  same "from March to the month, in June" "$(cents T7 O6 6)" "$(q "SELECT CAST(ROUND(SUM(SaldoContabile) * 100) AS BIGINT)
+    FROM Kvz_PianoBaseR WHERE Esercizio = 2026 AND ContoKvz = '30' AND CentroCommessa = '' AND Mese BETWEEN 3 AND 6")"
+}
+
+# "Saldo senza extracontabili" leaves the extra-accounting codes out: a term multiplied by one is left
+# out whole, a term of the sum is 0. CE's _ACQUISTI + _ADDETTI * _SERVIZI is the purchases alone.
+case_kind_without_extra() {
+  fresh
+  try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --add-row "$righe" \
+    "--cell=$righe:16:Codice=XK" "--cell=$righe:16:Formula=_ACQUISTI + _ADDETTI * _SERVIZI" --add-row "$righe" \
+    "--cell=$righe:17:Codice=XL" "--cell=$righe:17:Formula=_SERVIZI * _ADDETTI - _ACQUISTI" --save
+  expect_rc 0
+  try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+    "--set=Dal modello=CE" "--set=Al modello=CE" "--set=RCL_PBASE_TIPO_DATO=Saldo senza extracontabili" --run
+  expect_rc 0
+  local kind1="FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND Mese = 3
+    AND TipoDatoPianoBase % 65536 = 1" acq
+  acq=$(q "SELECT CAST(ROUND(SUM(SaldoContabile) * 100) AS BIGINT) FROM Kvz_PianoBaseR WHERE Esercizio = 2026
+    AND Mese = 3 AND ContoKvz = '20' AND CentroCommessa = ''")
+  same "purchases + headcount * services in March" "$(q "SELECT CAST(ROUND(Valore * 100) AS BIGINT) $kind1
+    AND CodRiclassificato = 'XK'")" "$acq"
+  # The formula's first term takes the code as a neutral factor.
+  same "services * headcount - purchases in March" "$(q "SELECT CAST(ROUND(Valore * 100) AS BIGINT) $kind1
+    AND CodRiclassificato = 'XL'")" "$(q "SELECT CAST(ROUND(SUM(CASE ContoKvz WHEN '21' THEN SaldoContabile
+      ELSE -SaldoContabile END) * 100) AS BIGINT) FROM Kvz_PianoBaseR WHERE Esercizio = 2026 AND Mese = 3
+      AND ContoKvz IN ('20', '21') AND CentroCommessa = ''")"
+}
+
+# A result symbol over a model never run under the data kind being run fails its formula, naming
+# symbol, model and data kind; once that model is run so, it reads its figures.
+case_result_kind_not_run() {
+  fresh
+  try open $docs.BDPropSimboloOutRiclass --set OUTRCL_SYMB_MODELLO_VIS=RK --set OUTRCL_NOME_SIMBOLO=XMOL \
+    --set OUTRCL_SYMB_MODELLO=CE --set OUTRCL_SYMB_CODICE=MOL --set OUTRCL_SYMB_CODICE_A=MOL --save
+  expect_rc 0
+  new_model RK X _XMOL
+  local assestato=(open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1
+    --set RCL_PBASE_MESE=12 "--set=RCL_PBASE_TIPO_DATO=Valore assestato")
+  [[ $(q "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CE' AND TipoDatoPianoBase % 65536 = 3") == 0 ]] ||
+    fail "CE was run as \"Valore assestato\" already"
+  try "${assestato[@]}" "--set=Dal modello=RK" "--set=Al modello=RK" --run
+  expect_rc 1
+  said "Il simbolo XMOL legge i risultati del modello CE, che non ne ha nell'esercizio 2026 per il dato \"Valore assestato\""
+  try "${assestato[@]}" "--set=Dal modello=CE" "--set=Al modello=CE" --run
+  expect_rc 0
+  try "${assestato[@]}" "--set=Dal modello=RK" "--set=Al modello=RK" --run
+  expect_rc 0
+  local of="FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND Mese = 1 AND TipoDatoPianoBase % 65536 = 3"
+  same "RK's X over CE's EBITDA in January" "$(q "SELECT CAST(ROUND(Valore * 100) AS BIGINT) $of
+    AND ModelloRiclassific = 'RK' AND CodRiclassificato = 'X'")" "$(q "SELECT CAST(ROUND(Valore * 100) AS BIGINT) $of
+    AND ModelloRiclassific = 'CE' AND CodRiclassificato = 'MOL'")"
+}
+
+# A centre's model whose share cannot be computed (its headcount code deleted) stores nothing and
+# fails the run naming the model and the share's formula; the other centres keep their shares.
+case_share_fails() {
+  fresh
+  local of="FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND TipoDatoPianoBase % 65536 = 0" prd
+  prd=$(q "SELECT Mese || ':' || CAST(ROUND(Valore * 100) AS BIGINT) $of AND ModelloRiclassific = 'PRD'
+    AND CodRiclassificato = 'AC' ORDER BY Mese")
+  q "DELETE FROM Kvz_CodExtracontabiliMesi WHERE CodExtracont = 'ADD_AMM';
+     DELETE FROM Kvz_CodExtracontabili WHERE CodExtracont = 'ADD_AMM'"
+  try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+    --set RCL_PBASE_SEL_PER_RAGGRUPP=Si --set RCL_PBASE_RAGGRUPP=CDC --run
+  expect_rc 1
+  said "Modello AMM: la quota del calcolo parametrico"
+  said "formula \"_ADDC/_ADDETTI\""
+  stored "SELECT COUNT(*) $of AND ModelloRiclassific = 'AMM'" 0
+  stored "SELECT Mese || ':' || CAST(ROUND(Valore * 100) AS BIGINT) $of AND ModelloRiclassific = 'PRD'
+    AND CodRiclassificato = 'AC' ORDER BY Mese" "$prd"
+}
+
+# Another company's list over a cost centre with all its accounts signs its rows by their ledger kind
+# as a list of this company does: the same definition over the same data gives the same figure.
+case_other_company_centre_list() {
+  [[ $company == x.db ]] || return 0  # another company is a file beside this one
+  fresh
+  "$here/CopyCompany.sh" "$demo" az03.db || exit 1
+  q "INSERT INTO Kvz_Aziende (Azienda, Descrizione, DataSource) VALUES ('AZ03', 'Altra azienda', 'az03')"
+  local n
+  for n in LDIR XDIR; do
+    q "INSERT INTO Kvz_AnagSimboli (Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo, UsaAziendaEsterna, Azienda)
+         VALUES (2026, 'T6', '$n', $kind, $([[ $n == XDIR ]] && echo "1, 'AZ03'" || echo "0, ''"));
+       CREATE TEMP TABLE s AS SELECT * FROM Kvz_SimboliPianoBase WHERE Esercizio = 2026 AND ModelloRiclassific = 'PRD'
+         AND NomeSimbolo = 'DIRETTO';
+       UPDATE s SET ModelloRiclassific = 'T6', NomeSimbolo = '$n'; INSERT INTO Kvz_SimboliPianoBase SELECT * FROM s;
+       CREATE TEMP TABLE e AS SELECT * FROM Kvz_ElencoContiSimboloPBase WHERE Esercizio = 2026 AND ModelloRiclassific = 'PRD'
+         AND NomeSimbolo = 'DIRETTO';
+       UPDATE e SET ModelloRiclassific = 'T6', NomeSimbolo = '$n'; INSERT INTO Kvz_ElencoContiSimboloPBase SELECT * FROM e"
+  done
+  new_model T6 L _LDIR X _XDIR
+  run_model T6
+  expect_rc 0
+  local m
+  for m in 1 6; do
+    same "PRD's direct margin through another company, month $m" "$(cents T6 X $m)" "$(cents T6 L $m)"
+  done
+  [[ $(cents T6 L 1) != 0 ]] || fail "PRD's direct margin is 0 in January"
+}
+
+# What the run stores as an amount is to the cent, on every backend: no binary tails.
+case_stored_cents() {
+  fresh
+  run_model CE
+  expect_rc 0
+  stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE'
+    AND CodRiclassificato NOT IN ('MOLP', 'CPA') AND TipoDatoPianoBase % 65536 = 0
+    AND Valore <> CAST(ROUND(Valore * 100) AS BIGINT) / 100.0" 0
+}
+
+# Saving a model counts every account a base-plan symbol reads: ">= 3003" the accounts from 3003 on,
+# "<> 30" every account but 30.
+case_usage_of_operators() {
+  fresh
+  sales_symbol T8 XGE "TipoOpeConto = $((15013 * 65536 + 2)), ValDaConto = '3003'"
+  sales_symbol T8 XNE "TipoOpeConto = $((15013 * 65536 + 5)), ValDaConto = '30'"
+  new_model T8 G _XGE N _XNE
+  local counted="SELECT Codice FROM Kvz_ContatoriDettaglio WHERE Esercizio = 2026 AND ModelloRiclassific = 'T8'
+    AND CodiceCheUtilizza" accounts="SELECT ContoKvz FROM Kvz_AnagConti WHERE Esercizio = 2026 AND ContoKvz"
+  stored "$counted = 'G' ORDER BY Codice" "$(q "$accounts >= '3003' ORDER BY ContoKvz")"
+  stored "$counted = 'N' ORDER BY Codice" "$(q "$accounts <> '30' ORDER BY ContoKvz")"
+}
+
+# A split removed from an account in the register names the list symbols that read the account with
+# that cost centre, and asks; removed, the run fails on the symbol, naming the member gone.
+case_split_removed() {
+  fresh
+  q "INSERT INTO Kvz_AnagSimboli (Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo) VALUES (2026, 'T9', 'XSPL', $kind);
+     CREATE TEMP TABLE s AS SELECT * FROM Kvz_SimboliPianoBase WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE'
+       AND NomeSimbolo = 'VENDITE';
+     UPDATE s SET ModelloRiclassific = 'T9', NomeSimbolo = 'XSPL', TipoOpeConto = $((15013 * 65536 + 8)), WhereConto = 1,
+       SelContoVuoto = 0, WhereCdcComm = 1;
+     INSERT INTO Kvz_SimboliPianoBase SELECT * FROM s;
+     INSERT INTO Kvz_ElencoContiSimboloPBase (Esercizio, ModelloRiclassific, NomeSimbolo, ContoSelez, TipoCentroComm,
+       CentroCommessa, SegnoConto)
+       SELECT 2026, 'T9', 'XSPL', ContoKvz, Tipo, CentroCommessa, $((15019 * 65536)) FROM Kvz_CentriCommPianoConti
+       WHERE Esercizio = 2026 AND ContoKvz = '2001001' AND CentroCommessa = 'MAN'"
+  new_model T9 S _XSPL
+  run_model T9
+  expect_rc 0
+  same "2001001 with MAN in March" "$(cents T9 S 3)" "$(q "SELECT CAST(ROUND(SUM(SaldoContabile) * 100) AS BIGINT)
+    FROM Kvz_PianoBaseR WHERE Esercizio = 2026 AND Mese = 3 AND ContoKvz = '2001001' AND CentroCommessa = 'MAN'")"
+  local togli=(open $docs.DAnagConti --find --set ContoKvz=2001001 --save --edit --delete-row "Centri/Commesse:Codice=MAN" --save)
+  try "${togli[@]}"
+  expect_rc 1
+  said "Il centro di costo MAN del conto 2001001 dell'esercizio 2026 e' letto dai simboli XSPL (T9)"
+  stored "SELECT COUNT(*) FROM Kvz_CentriCommPianoConti WHERE ContoKvz = '2001001' AND CentroCommessa = 'MAN'" 1
+  try --yes "${togli[@]}"
+  expect_rc 0
+  stored "SELECT COUNT(*) FROM Kvz_CentriCommPianoConti WHERE ContoKvz = '2001001' AND CentroCommessa = 'MAN'" 0
+  run_model T9
+  expect_rc 1
+  said "Il simbolo XSPL legge il conto 2001001 con il centro di costo o la commessa MAN, che il conto non ha nell'esercizio 2026."
+}
+
+# Another company's code typed in the base-plan symbol form leaves the name typed as it is.
+case_typed_name_other_company() {
+  [[ $company == x.db ]] || return 0  # another company is a file beside this one
+  fresh
+  "$here/CopyCompany.sh" "$demo" az03.db || exit 1
+  q "INSERT INTO Kvz_Aziende (Azienda, Descrizione, DataSource) VALUES ('AZ03', 'Altra azienda', 'az03')"
+  try open $docs.BDPropSimboloPBase --set PB_SYMB_MODELLO=CE --set PB_SYMB_NOME_SIMBOLO=IMMOB --set SEL_AZ_ESTERNA=Si \
+    --set SEL_AZ_COD_AZIENDA=AZ03 --press PB_SYMB_SEL_SALDO "--set=PB_SYMB_OPE_CONTO==" --set PB_SYMB_CONTO_DA=30 --save
+  expect_rc 0
+  stored "SELECT NomeSimbolo || ':' || Azienda FROM Kvz_AnagSimboli WHERE ModelloRiclassific = 'CE' AND UsaAziendaEsterna = 1" \
+    "IMMOB:AZ03"
+}
+
 cases=("$@")
 ((${#cases[@]})) || cases=(range month_operator own_code macro budget_sign explosion_other_company centre_copy ratio_warning ratio_range explosion_per_centre
-  result_position_by_kind result_over_grouping)
+  result_position_by_kind result_over_grouping month_bounds kind_without_extra result_kind_not_run share_fails
+  other_company_centre_list stored_cents usage_of_operators split_removed typed_name_other_company)
 for case in "${cases[@]}"; do
   "case_$case"
 done

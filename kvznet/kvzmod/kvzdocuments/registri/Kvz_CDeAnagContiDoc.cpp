@@ -610,6 +610,45 @@ BOOL Kvz_CDeAnagContiDoc::SpostaCollegamento()
 	return TRUE;
 }
 
+namespace {
+// The symbols, "NAME (model)", whose lists name the account, or the account with the split given.
+void ListeCheLeggono(SqlSession* pSession, const DataInt& aEsercizio, const DataStr& aConto,
+					 const Kvz_TCentriCommesseContiKvz* pSplit, std::set<CString>& nomi)
+{
+	Kvz_TElencoContiSimboloPBase rec;
+	SqlTable t(&rec, pSession);
+	t.Open(FALSE, FALSE, TRUE);
+	t.SelectAll();
+	t.AddParam(_T("p1"), rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam(_T("p2"), rec.f_ContoSelez);
+	t.AddFilterColumn(rec.f_ContoSelez);
+	if (pSplit)
+	{
+		t.AddParam(_T("p3"), rec.f_CentroCommessa);
+		t.AddFilterColumn(rec.f_CentroCommessa);
+		t.AddParam(_T("p4"), rec.f_TipoCentroComm);
+		t.AddFilterColumn(rec.f_TipoCentroComm);
+		t.SetParamValue(_T("p3"), pSplit->f_CentroCommessa);
+		t.SetParamValue(_T("p4"), DataEnum(E_KVZ_TIPOCENTROCOMM, pSplit->f_Tipo.GetItemValue()));
+	}
+	t.SetParamValue(_T("p1"), aEsercizio);
+	t.SetParamValue(_T("p2"), aConto);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		nomi.insert(CString::Formatted("%s (%s)", rec.f_NomeSimbolo.GetString().GetString(),
+									   rec.f_ModelloRiclassific.GetString().GetString()));
+	t.Close();
+}
+
+CString Elenco(const std::set<CString>& nomi)
+{
+	CString elenco;
+	for (const CString& n : nomi)
+		elenco += (elenco.IsEmpty() ? _T("") : _T(", ")) + n;
+	return elenco;
+}
+}  // namespace
+
 BOOL Kvz_CDeAnagContiDoc::TogliCentriRimossi()
 {
 	const Kvz_TAnagContiKvz* pConto = GetAnagConti();
@@ -640,10 +679,25 @@ BOOL Kvz_CDeAnagContiDoc::TogliCentriRimossi()
 			tolti.push_back({split, inUso.Uso(split, id)});
 		}
 	}
-	// A split with nothing in it goes without a question, with its empty base plan.
+	// A split with nothing in it goes without a question, with its empty base plan, unless a list
+	// symbol reads it: then the runs fail on that symbol.
 	bool bBudget = false;
 	for (const Tolto& t : tolti)
 	{
+		std::set<CString> lettori;
+		ListeCheLeggono(GetReadOnlySqlSession(), pConto->f_Esercizio, pConto->f_ContoKvz, &t.split, lettori);
+		if (!lettori.empty() &&
+			AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("%s %s del conto %s dell'esercizio %d e' letto dai ")
+																 _T("simboli %s: daranno errore a ogni ")
+																 _T("riclassificazione. Toglierlo comunque?"),
+																 kSource)
+												 .GetString(),
+											 IsCommessa(t.split.f_Tipo) ? "La commessa" : "Il centro di costo",
+											 t.split.f_CentroCommessa.GetString().GetString(),
+											 pConto->f_ContoKvz.GetString().GetString(),
+											 static_cast<int>(pConto->f_Esercizio.GetValue()), Elenco(lettori).GetString()),
+						  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+			return FALSE;
 		if (!t.uso.InUso())
 			continue;
 		bBudget = bBudget || t.uso.budget > 0;
@@ -984,26 +1038,8 @@ CString SimboliCheLeggono(SqlSession* pSession, const DataInt& aEsercizio, const
 		}
 		t.Close();
 	}
-	{
-		Kvz_TElencoContiSimboloPBase rec;
-		SqlTable t(&rec, pSession);
-		t.Open(FALSE, FALSE, TRUE);
-		t.SelectAll();
-		t.AddParam(_T("p1"), rec.f_Esercizio);
-		t.AddFilterColumn(rec.f_Esercizio);
-		t.AddParam(_T("p2"), rec.f_ContoSelez);
-		t.AddFilterColumn(rec.f_ContoSelez);
-		t.SetParamValue(_T("p1"), aEsercizio);
-		t.SetParamValue(_T("p2"), aConto);
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			nomi.insert(CString::Formatted("%s (%s)", rec.f_NomeSimbolo.GetString().GetString(),
-										   rec.f_ModelloRiclassific.GetString().GetString()));
-		t.Close();
-	}
-	CString elenco;
-	for (const CString& n : nomi)
-		elenco += (elenco.IsEmpty() ? _T("") : _T(", ")) + n;
-	return elenco;
+	ListeCheLeggono(pSession, aEsercizio, aConto, nullptr, nomi);
+	return Elenco(nomi);
 }
 }  // namespace
 
