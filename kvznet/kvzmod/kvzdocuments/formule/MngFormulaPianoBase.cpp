@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -987,11 +988,28 @@ BOOL Kvz_New_MngFormula::Ext_ValorizzaPianoBase(const DataStr& aAzienda, Kvz_New
 		if (bDefinisci)
 			t.AddSortColumn(colMese);
 
-		// The ledger-kind sign rule as on the current company's rows: a list's or single rows'.
+		// The ledger-kind sign rule as on the current company's rows: a list's or single rows'; a
+		// list's budget rows by their account's ledger kind there.
 		const bool bSegnoMastro = !bBudget && (bElenco || def.f_AggregFunction.GetItemValue() == 5) && Kvz_SegnoDaMastro(def);
+		std::set<CString> contiInversi;
+		if (bBudget && bElenco && Kvz_SegnoDaMastro(def))
+		{
+			Kvz_TAnagContiKvz_Ext conto(pExternal->GetConnection());
+			SqlTable tc(&conto, pExternal->GetConnection()->GetDefaultSqlSession());
+			tc.Open(FALSE, FALSE, TRUE);
+			tc.SelectAll();
+			tc.AddParam("p18", conto.f_Esercizio);
+			tc.AddFilterColumn(conto.f_Esercizio);
+			tc.SetParamValue("p18", AnnoRighe(def));
+			for (tc.Query(); !tc.IsEOF(); tc.MoveNext())
+				if (MastroInverte(conto.f_TipoMastro.GetValue()))
+					contiInversi.insert(ChiaveTesto(conto.f_ContoKvz.GetString()));
+			tc.Close();
+		}
 		auto valore = [&]() -> double {
 			if (bBudget)
-				return pBU->f_ImportoMese.GetValue();
+				return contiInversi.count(ChiaveTesto(pBU->f_ContoKvz.GetString())) ? -pBU->f_ImportoMese.GetValue()
+																					 : pBU->f_ImportoMese.GetValue();
 			const double saldo = pPB->f_SaldoContabile.GetValue(), rateo = pPB->f_ImportoRateo.GetValue();
 			const double v =
 				scelta == 0 ? saldo : scelta == 1 ? rateo : std::fabs(rateo) < eps ? saldo : pPB->f_TotaleAssestato.GetValue();

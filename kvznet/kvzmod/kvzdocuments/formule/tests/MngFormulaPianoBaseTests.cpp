@@ -557,6 +557,29 @@ TEST_F(PianoBase, AnotherCompanysRowsAggregatedHereInMonthOrder)
 	EXPECT_EQ(Valuta("_XLISTA2"), Costante(4 - 6 - 50));
 	EXPECT_TRUE(Messaggi().empty());
 
+	// A list over a cost centre with all its accounts signs the other company's rows by their
+	// ledger kind, as this company's list signs its own.
+	for (auto [conto, saldo, mastro] : {std::tuple{"A5", 10.0, 0}, std::tuple{"A6", 3.0, 1}})
+	{
+		Kvz_TPBaseR_Ext r(altra.get());
+		r.f_IDPianoBase = ++m_nId;
+		r.f_Mese = 5;
+		r.f_ContoKvz = conto;
+		r.f_CentroCommessa = "CDC2";
+		r.f_TipoCentroComm = static_cast<long>(DataEnum(E_KVZ_TIPOCENTROCOMM, 0).GetValue());
+		r.f_TipoMastro = static_cast<long>(DataEnum(E_TIPOMASTRO, static_cast<WORD>(mastro)).GetValue());
+		r.f_Esercizio = kAnno;
+		r.f_SaldoContabile = saldo;
+		InsertRow(r);
+	}
+	Simbolo("XCDC", [](auto& s) {
+		s.f_TipoOpeConto = DataEnum(E_KVZ_TIPOOPECONTO, 8);
+		s.f_SelContoVuoto = TRUE;
+		s.f_WhereCdcComm = TRUE;
+	}, "ALTRA");
+	Voce("XCDC", "", 0, "CDC2");
+	EXPECT_EQ(M(Valuta("_XCDC"), 5), -10 + 3);
+
 	// A nested engine uses the connection its top engine opened: with the company gone
 	// from the register since, the nested symbol still reads it.
 	Simbolo("XANNIDATO", [](auto& s) { s.f_ValDaConto = "A2"; }, "ALTRA");
