@@ -52,6 +52,10 @@ protected:
 		SimboloPB("B", 6, "A1", "A2", false);
 		SimboloPB("K", 7, "A", "", false);
 		SimboloPB("T", 8, "", "", false);
+		// Comparisons: ">=" A2, "<>" A2, "<" A2.
+		SimboloPB("GE", 2, "A2", "", false);
+		SimboloPB("NE", 5, "A2", "", false);
+		SimboloPB("LT", 3, "A2", "", false);
 	}
 
 	void Conto(const char* conto, int anno)
@@ -172,6 +176,10 @@ TEST_F(Contatori, AFormulaCountsTheCodesItsSymbolsName)
 		{"_B", 0, {{0, "A1", 1}, {0, "A2", 1}}, 1},
 		{"_K", 0, {{0, "A1", 1}, {0, "A2", 1}, {0, "A3", 1}}, 1},
 		{"_T", 0, {{0, "A1", 1}, {0, "A2", 1}, {0, "A3", 1}}, 1},
+		// A comparison counts every account of the year it reads, not its bound.
+		{"_GE", 0, {{0, "A2", 1}, {0, "A3", 1}}, 1},
+		{"_NE", 0, {{0, "A1", 1}, {0, "A3", 1}}, 1},
+		{"_LT", 0, {{0, "A1", 1}}, 1},
 		{"_E * 2,5 + _O", 0, {{1, "X1", 1}, {6, "K1", 1}}, 2},
 		// A row of kind item 1 counts no base-plan accounts, the rest as usual.
 		{"_U + _R + _L", 1, {{3, "C1", 1}}, 3},
