@@ -516,7 +516,8 @@ case_other_company_centre_list() {
   [[ $(cents T6 L 1) != 0 ]] || fail "PRD's direct margin is 0 in January"
 }
 
-# What the run stores as an amount is to the cent, on every backend: no binary tails.
+# What the run stores as an amount is to the cent, on every backend: no binary tails; so an average
+# of stored results is the same half cent on both, rounded away from zero.
 case_stored_cents() {
   fresh
   run_model CE
@@ -524,6 +525,20 @@ case_stored_cents() {
   stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE'
     AND CodRiclassificato NOT IN ('MOLP', 'CPA') AND TipoDatoPianoBase % 65536 = 0
     AND Valore <> CAST(ROUND(Valore * 100) AS BIGINT) / 100.0" 0
+  try open $docs.BDPropSimboloOutRiclass --set OUTRCL_SYMB_MODELLO_VIS=RA --set OUTRCL_NOME_SIMBOLO=XAVG \
+    --set OUTRCL_SYMB_MODELLO=CE --set OUTRCL_SYMB_CODICE=AM --set OUTRCL_SYMB_CODICE_A=RN --save
+  expect_rc 0
+  q "UPDATE Kvz_SimboliOutputRiclassif SET AggregFunction = $((aggreg + 1)) WHERE ModelloRiclassific = 'RA'"
+  new_model RA A _XAVG
+  run_model RA
+  expect_rc 0
+  local m
+  for m in 6 8; do
+    same "the average of CE's AM..RN, month $m" "$(cents RA A $m)" "$(q "SELECT CASE WHEN s < 0 THEN -((-2 * s + n) / (2 * n))
+      ELSE (2 * s + n) / (2 * n) END FROM (SELECT CAST(SUM(CAST(ROUND(Valore * 100) AS BIGINT)) AS BIGINT) s, COUNT(*) n
+      FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND Mese = $m
+      AND TipoDatoPianoBase % 65536 = 0 AND Posizione BETWEEN 6 AND 11) a")"
+  done
 }
 
 # Saving a model counts every account a base-plan symbol reads: ">= 3003" the accounts from 3003 on,
