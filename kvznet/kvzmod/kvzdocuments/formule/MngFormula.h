@@ -394,9 +394,8 @@ public:
 	// parentheses: 0 as a term of a sum or difference, 1 as a factor of the formula's first term;
 	// a leading factor divided by what follows becomes a product ("_E / B" is "1 * B"). Any other
 	// product or quotient with such a factor is left out whole ("A + _E * B" is "A + 0", and so is
-	// "A + (_E * B)").
-	// A group of only such symbols stands for one and takes the place of its parentheses
-	// ("(_E1 + _E2) * B" is "(1) * B").
+	// "A + (_E * B)"). A group of only such symbols stands for one and takes the place of its
+	// parentheses ("(_E1 + _E2) * B" is "(1) * B").
 	static CString NeutralizzaExtracont(const CString& strText, const std::function<bool(const CString&)>& bExtracont);
 
 	// Bounds of the macro expansion.
@@ -436,8 +435,10 @@ private:
 	// Whether every member of a list that reads an account with a cost centre or job is still a
 	// split of the account; FALSE said, naming the symbol and the first member gone.
 	BOOL VociElencoEsistono(const Kvz_TSimboliPianoBase& def);
-	// A symbol over the month of the calculation compared by an operator other than "=": each
-	// month the sum of the months the operator takes from it, out of the months read one by one.
+	// A symbol with the month of the calculation at a bound of an operator that takes more than
+	// that month ("Compreso tra" at either end included): each month the sum of the months the
+	// operator takes from it, out of the months read one by one; what the operator leaves open
+	// ends at the months computed.
 	void SommaMesiDelCalcolo(const Kvz_TSimboliPianoBase& def, Kvz_New_Simbolo& simbolo) const;
 	// The select texts: month column, the three amounts and the ledger kind (empty unless read).
 	void ComponiSelect(const Kvz_TSimboliPianoBase& def, CString& strMese, CString& strExpr1, CString& strExpr2,
