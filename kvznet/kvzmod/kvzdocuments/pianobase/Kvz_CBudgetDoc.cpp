@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "kvznet/kvzmod/kvzcomponents/GestIds.h"
+#include "kvznet/kvzmod/kvzcomponents/general.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CSelezBudgetDoc.h"
 #include "platform/plvgeneric/Application.h"
@@ -635,8 +636,7 @@ void Kvz_CBudgetDoc::OnRipartisci()
 	if (m_bPerTotale)
 	{
 		if (m_Range.IsEmpty())
-			for (int i = 0; i < m_pDBTBudgetRighe->GetSize(); ++i)
-				m_pDBTBudgetRighe->GetRiga(i)->f_ImportoMese = pTesta->f_TotBudget / 12.0;
+			SpargiAlCentesimo(1, 12, pTesta->f_TotBudget);
 		else if (!ApplicaRange())
 			return;
 	}
@@ -644,9 +644,8 @@ void Kvz_CBudgetDoc::OnRipartisci()
 	{
 		const DataMon* trimestri[] = {&pTesta->f_TotTrimestre1, &pTesta->f_TotTrimestre2, &pTesta->f_TotTrimestre3,
 									  &pTesta->f_TotTrimestre4};
-		for (int nMese = 1; nMese <= 12; ++nMese)
-			if (Kvz_TEnhBudgetRighe* pRiga = m_pDBTBudgetRighe->GetRigaMese(nMese))
-				pRiga->f_ImportoMese = *trimestri[(nMese - 1) / 3] / 3.0;
+		for (int q = 0; q < 4; ++q)
+			SpargiAlCentesimo(3 * q + 1, 3 * q + 3, *trimestri[q]);
 	}
 	RicalcolaProgressivi();
 	UpdateDataView();
@@ -660,11 +659,29 @@ BOOL Kvz_CBudgetDoc::ApplicaRange()
 	const int nMesi = range.Conta();
 	if (nMesi == 0)
 		return TRUE;
+	std::vector<Kvz_TEnhBudgetRighe*> righe;
 	for (int nMese = 1; nMese <= 12; ++nMese)
 		if (range.mesi[nMese])
 			if (Kvz_TEnhBudgetRighe* pRiga = m_pDBTBudgetRighe->GetRigaMese(nMese))
-				pRiga->f_ImportoMese = GetTesta()->f_TotBudget / static_cast<double>(nMesi);
+				righe.push_back(pRiga);
+	AssegnaAlCentesimo(righe, GetTesta()->f_TotBudget);
 	return TRUE;
+}
+
+void Kvz_CBudgetDoc::SpargiAlCentesimo(int nDalMese, int nAlMese, double totale)
+{
+	std::vector<Kvz_TEnhBudgetRighe*> righe;
+	for (int nMese = nDalMese; nMese <= nAlMese; ++nMese)
+		if (Kvz_TEnhBudgetRighe* pRiga = m_pDBTBudgetRighe->GetRigaMese(nMese))
+			righe.push_back(pRiga);
+	AssegnaAlCentesimo(righe, totale);
+}
+
+void Kvz_CBudgetDoc::AssegnaAlCentesimo(const std::vector<Kvz_TEnhBudgetRighe*>& aRighe, double totale)
+{
+	const std::vector<double> importi = Kvz_RipartisciAlCentesimo(totale, static_cast<int>(aRighe.size()));
+	for (size_t i = 0; i < aRighe.size(); ++i)
+		aRighe[i]->f_ImportoMese = importi[i];
 }
 
 // ---- prior year --------------------------------------------------------------------------------

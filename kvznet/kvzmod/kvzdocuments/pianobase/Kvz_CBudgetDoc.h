@@ -314,6 +314,10 @@ private:
 	// A changed code of a month row goes to every later row that has none.
 	void PropagaCodice(DataStr Kvz_TBudgetRighe::*pCodice, DataStr Kvz_TEnhBudgetRighe::*pDescr);
 	BOOL ApplicaRange();
+	// A total spread evenly over the months from nDalMese to nAlMese, or over the rows given, to
+	// the cent, the last month with the remainder.
+	void SpargiAlCentesimo(int nDalMese, int nAlMese, double totale);
+	static void AssegnaAlCentesimo(const std::vector<Kvz_TEnhBudgetRighe*>& aRighe, double totale);
 	BOOL IsTabFinanziarioAttivo() const;
 
 	// ---- propagation, in the save's transaction --------------------------------------------

@@ -21,6 +21,13 @@ class CBaseDocument;
 CString Kvz_QuoteCambiate(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_TAnagContiKvz& aConto,
 						  const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit);
 
+// The account's budgets moved (a centre's own budget saved or deleted, a child's carried into it):
+// each split with a budget share gets again its share of each of them, in the caller's transaction;
+// aEscluso, a centre whose budget is being saved, is left to its save. Empty when done, else why
+// not. SqlException reaches the caller.
+CString Kvz_RinnovaQuoteBudget(CBaseDocument* pDoc, SqlSession* pSession, const DataInt& aEsercizio,
+							   const DataStr& aConto, const DataStr& aEscluso = DataStr());
+
 // A split taken off its account, in the caller's transaction: its base plan (months, adjustment
 // lines, header) and its budgets of every type with their financial budgets go. The adjustments
 // of a split without a percentage were carried into the account: they go off the account's own
