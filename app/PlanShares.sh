@@ -140,8 +140,34 @@ case_spreads() {
   [[ $got == "3333 3333 3334 0 0 0 0 0 0 0 0 0" ]] || fail "the budget of 2001006: months \"$got\""
 }
 
+# The year's accounts copied into the next: each split copied stands on a base plan of its own
+# (twelve empty months), and the accounts made inside the range of a symbol of the new year's
+# model are counted as its uses.
+case_duplication() {
+  local righe="Righe riclassificazioni"
+  fresh
+  out=$("$kvzbin" --db "$company" --date 31/12/2027 open $docs.DModelliRiclassific --new --set ModelloRiclassific=P27 \
+    --set=Descrizione=Prova --add-row "$righe" "--cell=$righe:1:Codice=MP" "--cell=$righe:1:Descrizione=Materie" \
+    --dblclick "$righe:1:Formula" --press "Piano base" --press "Definisci nuovo simbolo" --set PB_SYMB_NOME_SIMBOLO=MAT \
+    --press PB_SYMB_SEL_SALDO "--set=PB_SYMB_OPE_CONTO=Compreso tra" --set PB_SYMB_CONTO_DA=20 --set PB_SYMB_CONTO_A=2001zzz \
+    --press OK "--set=Formula :=_MAT" --press OK --save 2>&1 </dev/null)
+  rc=$?
+  checked "a model of 2027 with a symbol over 20..2001zzz"
+  try open KvzNet.KvzMod.KvzBatch.DuplicaContiEsercizio "--set=Duplicare il piano dei conti a partire dall'esercizio:=2026" \
+    "--set=nel nuovo esercizio:=2027" --run
+  checked "the duplication of 2026 into 2027"
+  stored "SELECT (SELECT COUNT(*) FROM Kvz_CentriCommPianoConti WHERE Esercizio = 2027) || ':' ||
+    (SELECT COUNT(*) FROM Kvz_CentriCommPianoConti WHERE Esercizio = 2026)" "$(q "SELECT COUNT(*) || ':' || COUNT(*)
+    FROM Kvz_CentriCommPianoConti WHERE Esercizio = 2026")"
+  stored "SELECT COUNT(*) FROM Kvz_CentriCommPianoConti c WHERE c.Esercizio = 2027 AND (SELECT COUNT(*) FROM Kvz_PianoBaseR r
+    JOIN Kvz_PianoBaseT t ON t.IDPianoBase = r.IDPianoBase WHERE t.Esercizio = 2027 AND t.ContoKvz = c.ContoKvz
+    AND t.CentroCommessa = c.CentroCommessa AND t.TipoCentroComm = c.Tipo AND r.ImportoRateo = 0 AND r.SaldoContabile = 0) <> 12" 0
+  stored "SELECT COALESCE(SUM(ContatoreUtilizzi), 0) FROM Kvz_ContatoriCodici WHERE Esercizio = 2027 AND TipoCodice % 65536 = 0" \
+    "$(q "SELECT COUNT(*) FROM Kvz_AnagConti WHERE Esercizio = 2027 AND ContoKvz BETWEEN '20' AND '2001zzz'")"
+}
+
 cases=("$@")
-[[ ${#cases[@]} -gt 0 ]] || cases=(share_zero budget_shares spreads)
+[[ ${#cases[@]} -gt 0 ]] || cases=(share_zero budget_shares spreads duplication)
 for case in "${cases[@]}"; do "case_$case"; done
 [[ $failed == 0 ]] && echo "every share and spread is the figure worked out by hand"
 exit $failed
