@@ -166,8 +166,26 @@ case_duplication() {
     "$(q "SELECT COUNT(*) FROM Kvz_AnagConti WHERE Esercizio = 2027 AND ContoKvz BETWEEN '20' AND '2001zzz'")"
 }
 
+# A balance-sheet account's budget is a stock at each month's end: it schedules no payments (on
+# it nor on the levels above), and its "Progressivo" is the month's figure.
+case_balance_sheet() {
+  local bdg=(open $docs.BDSelezBudget --press Patrimoniali --press "&Interroga" --dblclick "Conti:Conto Kvz=0401001")
+  fresh
+  try "${bdg[@]}" "--set=Totale budget=3720000" --press BDG_RIPARTISCI --save
+  checked "a stock of 310,000 a month budgeted on 0401001"
+  stored "SELECT b.ContoKvz || ':' || CAST(ROUND(SUM(r.ImportoMese)) AS BIGINT) FROM Kvz_BudgetT b JOIN Kvz_BudgetR r
+    ON r.IDBudget = b.IDBudget WHERE b.ContoKvz IN ('04', '0401', '0401001') AND r.Mese = 12 GROUP BY b.ContoKvz ORDER BY b.ContoKvz" \
+    "04:310000
+0401:310000
+0401001:310000"
+  stored "SELECT COUNT(*) FROM Kvz_BudgetT b JOIN Kvz_BudgetFinanzR f ON f.IDBudgetFinanz = b.IDBudgetFinanz
+    WHERE b.ContoKvz IN ('04', '0401', '0401001') AND (f.ImportoMese <> 0 OR f.ImpostaMese <> 0 OR f.ImportoMeseAnnoSucc <> 0)" 0
+  try "${bdg[@]}" --show
+  grep -Eq '^ +12 +12 +310000\.00 +310000\.00' <<<"$out" || fail "December's Progressivo is not the month's 310000.00"
+}
+
 cases=("$@")
-[[ ${#cases[@]} -gt 0 ]] || cases=(share_zero budget_shares spreads duplication)
+[[ ${#cases[@]} -gt 0 ]] || cases=(share_zero budget_shares spreads duplication balance_sheet)
 for case in "${cases[@]}"; do "case_$case"; done
 [[ $failed == 0 ]] && echo "every share and spread is the figure worked out by hand"
 exit $failed

@@ -486,13 +486,27 @@ void Kvz_CBudgetDoc::OnGoInBrowseMode()
 
 void Kvz_CBudgetDoc::RicalcolaProgressivi()
 {
+	// A balance-sheet account's month is a balance at the month's end: its running figure is the
+	// month's own, not a sum of balances.
+	const BOOL bPatrimoniale = ContoPatrimoniale();
 	DataMon progressivo;
 	for (int i = 0; i < m_pDBTBudgetRighe->GetSize(); ++i)
 	{
 		Kvz_TEnhBudgetRighe* pRiga = m_pDBTBudgetRighe->GetRiga(i);
-		progressivo += pRiga->f_ImportoMese;
+		progressivo = bPatrimoniale ? double(pRiga->f_ImportoMese) : progressivo + pRiga->f_ImportoMese;
 		pRiga->l_ProgressivoImporto = progressivo;
 	}
+}
+
+BOOL Kvz_CBudgetDoc::ContoPatrimoniale()
+{
+	const Kvz_TBudgetTesta* pTesta = GetTesta();
+	if (!m_pHKLAnagContiKvz || pTesta->f_ContoKvz.IsEmpty())
+		return FALSE;
+	m_pHKLAnagContiKvz->SetSelEsercizio(pTesta->f_Esercizio);
+	DataStr conto = pTesta->f_ContoKvz;
+	return m_pHKLAnagContiKvz->FindRecord(&conto) &&
+		   m_pHKLAnagContiKvz->GetRecord()->f_TipoConto == DataEnum(E_TIPOCONTO, 1);
 }
 
 BOOL Kvz_CBudgetDoc::IsTabFinanziarioAttivo() const

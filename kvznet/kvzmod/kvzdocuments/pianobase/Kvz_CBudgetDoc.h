@@ -256,6 +256,8 @@ public:
 	void OnRipartisci();
 	void OnBudgetAnnoPrecedente();
 	void RicalcolaProgressivi();
+	// Whether the budget's account is a balance-sheet one: its months are balances, not flows.
+	BOOL ContoPatrimoniale();
 
 	Kvz_DBTBudgetTesta* m_pDBTBudgetTesta = nullptr;
 	Kvz_DBTBudgetRighe* m_pDBTBudgetRighe = nullptr;
