@@ -1,6 +1,7 @@
 // The adjustments document's entry of figures before the save: cell edits, even splits, the
 // evening out of book balances over a range, the copy of a month; the progressive columns and
 // the comparison with the prior year and the budget.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -388,11 +389,15 @@ void Kvz_CAssestamentoDoc::OnRipartizioneSaldi()
 	if (righe.empty())
 		return;
 	SegnaModificato();
-	const double media = Round2(somma / static_cast<double>(righe.size()));
-	for (Kvz_TEnhPianoBaseRighe* pRiga : righe)
+	// Evened out to the cent, the last month marked with the remainder: the months keep their sum.
+	std::sort(righe.begin(), righe.end(), [](const Kvz_TEnhPianoBaseRighe* a, const Kvz_TEnhPianoBaseRighe* b) {
+		return int(a->f_Mese) < int(b->f_Mese);
+	});
+	const std::vector<double> medie = Kvz_RipartisciAlCentesimo(somma, static_cast<int>(righe.size()));
+	for (size_t i = 0; i < righe.size(); ++i)
 	{
-		pRiga->f_TotaleAssestato = media;
-		pRiga->f_ImportoRateo = pRiga->f_TotaleAssestato - pRiga->f_SaldoContabile;
+		righe[i]->f_TotaleAssestato = medie[i];
+		righe[i]->f_ImportoRateo = righe[i]->f_TotaleAssestato - righe[i]->f_SaldoContabile;
 	}
 	RicalcolaCorrente();
 	UpdateDataView();

@@ -437,6 +437,20 @@ TEST_F(Assestamento, WithMonthsMissingTheCommandsMatchRowsByMonth)
 	EXPECT_EQ(form.Text("ASS_INSERITO_PROIEZ"), "2190.00");
 }
 
+TEST_F(Assestamento, BalancesEvenedOutKeepTheirSumToTheCent)
+{
+	Conto(2026, "4001");
+	Piano(1, 2026, "4001", {{1, 100, 0}, {2, 100, 0}, {3, 101, 0}});
+	Kvz_CAssestamentoDoc* pDoc = Apri(Selezione(), 0);
+	ASSERT_NE(pDoc, nullptr);
+	FormDriver form(pDoc);
+	ASSERT_TRUE(form.SelectRow(kRighe, 2));
+	FormDriver::AnswerDialog([](FormDriver&) { return IDOK; });  // the proposed 1-3
+	ASSERT_TRUE(form.Command("Ripartizione saldi"));
+	EXPECT_EQ(Colonna(form, kRighe, "Totale"), (std::vector<std::string>{"100.33", "100.33", "100.34"}));
+	EXPECT_EQ(Colonna(form, kRighe, "Assestamento"), (std::vector<std::string>{"0.33", "0.33", "-0.66"}));
+}
+
 TEST_F(Assestamento, DetailLinesAreDeletedOnlyBySavingTheSplit)
 {
 	Conto(2026, "4001");
