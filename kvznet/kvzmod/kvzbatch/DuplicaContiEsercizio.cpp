@@ -104,7 +104,8 @@ void Kvz_CDuplicaContiEsercizioDoc::OnBatchExecute()
 	UpdateDataView();
 }
 
-void Kvz_CDuplicaContiEsercizioDoc::PianoDelCentro(const Kvz_TCentriCommesseContiKvz& aCentro, const DataEnum& aTipoMastro)
+void Kvz_CDuplicaContiEsercizioDoc::PianoDelCentro(const Kvz_TCentriCommesseContiKvz& aCentro,
+												   const DataEnum& aTipoMastro)
 {
 	SqlSession* pSession = GetUpdatableSqlSession();
 	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, aCentro.f_Tipo.GetItemValue());

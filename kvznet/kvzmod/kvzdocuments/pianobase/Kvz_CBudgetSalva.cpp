@@ -868,8 +868,9 @@ BOOL Kvz_CBudgetDoc::SalvaContoPadre(const DataStr& aContoPadre)
 			return FALSE;
 		// The account's budget moved: its budget shares follow it (a centre's share being saved
 		// is its own save's).
-		const CString rifiuto = Kvz_RinnovaQuoteBudget(this, GetUpdatableSqlSession(), pTesta->f_Esercizio, padre,
-													   padre == pTesta->f_ContoKvz ? pTesta->f_CentroCommessa : DataStr());
+		const DataStr escluso = padre == pTesta->f_ContoKvz ? pTesta->f_CentroCommessa : DataStr();
+		const CString rifiuto =
+			Kvz_RinnovaQuoteBudget(this, GetUpdatableSqlSession(), pTesta->f_Esercizio, padre, escluso);
 		if (!rifiuto.IsEmpty())
 			return Rifiuta(rifiuto, 0);
 		Kvz_TRAnagContiKvz conti(this);

@@ -240,13 +240,13 @@ void Kvz_RipAssestamentoDoc::Ripartisci()
 	}
 	for (auto& [nGruppo, mesi] : gruppi)
 	{
-		std::sort(mesi.begin(), mesi.end(), [](const Kvz_TRipartizioniAssestamento* a, const Kvz_TRipartizioniAssestamento* b) {
-			return int(a->f_Mese) < int(b->f_Mese);
-		});
+		using Mese = Kvz_TRipartizioniAssestamento;
+		std::sort(mesi.begin(), mesi.end(), [](const Mese* a, const Mese* b) { return int(a->f_Mese) < int(b->f_Mese); });
 		std::vector<double> parti;
 		for (const Kvz_TRipartizioniAssestamento* pMese : mesi)
 			parti.push_back(pMese->f_Rateo);
-		Kvz_AlCentesimo(parti, nGruppo < 0 ? double(m_TotaleDaRipartire) : double(m_Trimestri[static_cast<size_t>(nGruppo)]));
+		const double totale = nGruppo < 0 ? double(m_TotaleDaRipartire) : double(m_Trimestri[static_cast<size_t>(nGruppo)]);
+		Kvz_AlCentesimo(parti, totale);
 		for (size_t k = 0; k < mesi.size(); ++k)
 			mesi[k]->f_Rateo = parti[k];
 	}

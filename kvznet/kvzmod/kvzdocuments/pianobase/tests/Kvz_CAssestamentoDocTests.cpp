@@ -379,8 +379,8 @@ TEST_F(Assestamento, EvenSplitsAddUpToTheCentAndANegativeQuarterIsSpread)
 	ASSERT_TRUE(form.Press("Totale"));  // the amounts are totals now
 	ASSERT_TRUE(form.Press("&Ripartizione"));
 	EXPECT_EQ(Colonna(form, kRighe, "Totale"),
-			  (std::vector<std::string>{"100.00", "100.00", "100.00", "-100.00", "-100.00", "-100.00", "183.33", "183.33",
-										"183.33", "183.33", "183.33", "183.37"}));
+			  (std::vector<std::string>{"100.00", "100.00", "100.00", "-100.00", "-100.00", "-100.00", "183.33",
+										"183.33", "183.33", "183.33", "183.33", "183.37"}));
 	EXPECT_EQ(form.Cell(kRighe, 0, "Assestamento"), "0.00");
 }
 
