@@ -14,9 +14,10 @@ class CBaseDocument;
 
 // The splits of the account as about to be saved, against the stored ones, in the caller's
 // transaction: a split whose percentage is new or changed takes at once its share of each month's
-// adjustment of the account (the order of the two edits does not change the figure); one whose
-// budget share is new or changed gets at once its share of each of the account's budgets, and one
-// whose budget share was taken away loses the budgets that share gave it. Empty when done, else
+// adjustment of the account (the order of the two edits does not change the figure), and one whose
+// percentage went back to 0 loses that share at once; one whose budget share is new or changed gets
+// at once its share of each of the account's budgets, and one whose budget share was taken away
+// loses the budgets that share gave it. Empty when done, else
 // why not.
 CString Kvz_QuoteCambiate(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_TAnagContiKvz& aConto,
 						  const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit);
