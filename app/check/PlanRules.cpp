@@ -340,13 +340,16 @@ void FinancialBudget(const Company& c, Faults& faults) {
         const BudgetFamily& family = families[{b.year, Key(b.account), b.type}];
         if (family.signs.size() > 1) continue;
         const double sign = Sign(c, b.year, b.account);
+        // A balance-sheet account's months are balances at the month's end: they schedule nothing.
+        auto at = c.accountByCode.find({b.year, Key(b.account)});
+        const bool balances = at != c.accountByCode.end() && at->second->tipoConto == 1;
         const auto& months = rows[b.finId];
         double year = 0, budgetYear = 0;
         for (int m = 1; m <= 12; ++m) {
             auto jt = months.find(m);
             double got = jt == months.end() ? 0 : jt->second->amount;
             double next = jt == months.end() ? 0 : jt->second->amountNext;
-            double want = sign * index.Month(b.id, m);
+            double want = balances ? 0.0 : sign * index.Month(b.id, m);
             year += got + next;
             budgetYear += want;
             if (family.termRows > 0) continue;

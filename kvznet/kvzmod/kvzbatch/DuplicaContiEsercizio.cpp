@@ -1,10 +1,17 @@
 #include "kvznet/kvzmod/kvzbatch/DuplicaContiEsercizio.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "kvznet/kvzmod/kvzcomponents/GestIds.h"
+#include "kvznet/kvzmod/kvzcomponents/Kvz_CentriInUso.h"
+#include "kvznet/kvzmod/kvzcomponents/Kvz_NuovoPianoBase.h"
+#include "kvznet/kvzmod/kvzcomponents/Kvz_UtilizziConti.h"
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseTesta.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
@@ -97,9 +104,44 @@ void Kvz_CDuplicaContiEsercizioDoc::OnBatchExecute()
 	UpdateDataView();
 }
 
+void Kvz_CDuplicaContiEsercizioDoc::PianoDelCentro(const Kvz_TCentriCommesseContiKvz& aCentro,
+												   const DataEnum& aTipoMastro)
+{
+	SqlSession* pSession = GetUpdatableSqlSession();
+	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, aCentro.f_Tipo.GetItemValue());
+	if (!Kvz_TestePianoBase(pSession, this, m_EsercizioA, aCentro.f_ContoKvz, tipo, aCentro.f_CentroCommessa).empty())
+		return;
+	const DataDate oggi = AfxGetApplicationDate();
+	Kvz_TPianoBaseTesta testa;
+	Kvz_IDManager idMng(DataEnum(E_KVZ_SPECIEARCHIVIO, 0), this);
+	Kvz_NumNonFiscManager numMng(DataEnum(E_KVZ_TIPODOCUMENTO, 0), this);
+	if (!Kvz_NumeraNuovoPianoBase(testa, oggi, idMng, numMng))
+		throw SqlException(CString::Formatted("Impossibile numerare il piano base del conto %s, centro/commessa %s.",
+											  aCentro.f_ContoKvz.GetString().GetString(),
+											  aCentro.f_CentroCommessa.GetString().GetString()));
+	Kvz_ChiaviTestaPianoBase(testa, m_EsercizioA, aCentro.f_ContoKvz, aCentro.f_CentroCommessa, tipo);
+	SqlTable teste(&testa, pSession, this);
+	teste.Open(TRUE);
+	teste.AddNew(FALSE);
+	teste.Update();
+	teste.Close();
+	Kvz_TPianoBaseRighe riga;
+	SqlTable righe(&riga, pSession, this);
+	righe.Open(TRUE);
+	for (int nMese = 1; nMese <= 12; ++nMese)
+	{
+		Kvz_PreparaRigaPianoBase(riga, testa.f_IDPianoBase, nMese, m_EsercizioA, aCentro.f_ContoKvz,
+								 aCentro.f_CentroCommessa, tipo, aTipoMastro);
+		righe.AddNew(FALSE);
+		righe.Update();
+	}
+	righe.Close();
+}
+
 BOOL Kvz_CDuplicaContiEsercizioDoc::DuplicaPdc()
 {
 	m_ContatoreConti = 0;
+	std::vector<CString> copiati;
 	try
 	{
 		Kvz_TEnhAnagContiKvz conto;
@@ -166,6 +208,7 @@ BOOL Kvz_CDuplicaContiEsercizioDoc::DuplicaPdc()
 				throw SqlException(CString::Formatted("Il conto %s non è stato scritto nell'esercizio %d.",
 													  conto.f_ContoKvz.GetString().GetString(), int(m_EsercizioA)));
 			m_ContatoreConti = long(m_ContatoreConti) + 1;
+			copiati.push_back(conto.f_ContoKvz.GetString());
 
 			if (!m_AncheCommCdc)
 				continue;
@@ -180,6 +223,8 @@ BOOL Kvz_CDuplicaContiEsercizioDoc::DuplicaPdc()
 					throw SqlException(CString::Formatted("Il centro/commessa %s del conto %s non è stato scritto.",
 														  centro.f_CentroCommessa.GetString().GetString(),
 														  centro.f_ContoKvz.GetString().GetString()));
+				// A split stands on its base plan.
+				PianoDelCentro(centro, conto.f_TipoMastro);
 			}
 		}
 		if (m_AncheCommCdc)
@@ -193,7 +238,8 @@ BOOL Kvz_CDuplicaContiEsercizioDoc::DuplicaPdc()
 		e.ShowError();
 		return FALSE;
 	}
-	return TRUE;
+	// The new year's formulas may name the accounts made, through the ranges of their symbols.
+	return Kvz_RicontaUtilizziConti(this, m_EsercizioA, copiati);
 }
 
 void Kvz_CDuplicaContiEsercizioView::BuildDataControlLinks()

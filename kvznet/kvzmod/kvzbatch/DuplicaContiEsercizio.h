@@ -1,6 +1,9 @@
 #pragma once
 // Copies a year's grouped accounts, and on request their cost centres and jobs, into another
-// year: accounts already there are overwritten, the others added, none deleted.
+// year: accounts already there are overwritten, the others added, none deleted. Each split copied
+// has its base plan in the new year (an empty one made where there is none), and the uses that
+// the new year's formulas make of the accounts copied are counted again.
+#include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
 #include "platform/plvges/FormViews.h"
 
 class Kvz_CDuplicaContiEsercizioDoc : public CAbstractFormDoc
@@ -22,6 +25,8 @@ public:
 
 protected:
 	BOOL DuplicaPdc();	// FALSE: an error met, shown
+	// The split's empty base plan in the new year, where it has none. SqlException on an error.
+	void PianoDelCentro(const Kvz_TCentriCommesseContiKvz& aCentro, const DataEnum& aTipoMastro);
 };
 
 class Kvz_CDuplicaContiEsercizioView : public CMasterFormView

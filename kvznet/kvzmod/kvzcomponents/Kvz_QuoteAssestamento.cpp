@@ -114,7 +114,9 @@ void Kvz_QuoteAssestamentoCambiate(SqlSession* pSession, CObject* pDoc, const Da
 		for (const Kvz_TCentriCommesseContiKvz& p : prima)
 			if (StessoSplit(p, c))
 				percPrima = p.f_PercRipartizione;
-		if (ConPercentuale(c.f_PercRipartizione) && !DataPerc().IsZero(c.f_PercRipartizione - percPrima))
+		// A share taken back to 0 is a share of nothing: what it gave the split goes at once.
+		if ((ConPercentuale(c.f_PercRipartizione) || ConPercentuale(percPrima)) &&
+			!DataPerc().IsZero(c.f_PercRipartizione - percPrima))
 			cambiati.push_back(c);
 	}
 	Kvz_RipartisciAiCentri(pSession, pDoc, aEsercizio, aConto, cambiati);

@@ -30,7 +30,9 @@ void Kvz_RipartisciAgliAltri(SqlSession* pSession, CObject* pDoc, const DataInt&
 
 // The splits of an account as about to be written, against the stored ones, in the caller's
 // transaction: one whose percentage is new or changed takes at once its share of each month's
-// adjustment of the account (the order of the two edits does not change the figure).
+// adjustment of the account (the order of the two edits does not change the figure); one whose
+// percentage went back to 0 loses the share it had (its months' adjustments go to 0), so that
+// what a split without a percentage holds is only what it carried into the account.
 // SqlException reaches the caller.
 void Kvz_QuoteAssestamentoCambiate(SqlSession* pSession, CObject* pDoc, const DataInt& aEsercizio,
 								   const DataStr& aConto, const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit);

@@ -182,6 +182,32 @@ DataMon ArrotondaValore(const DataMon& aValore, const DataInt& aDecimali, const 
 	return DataMon(bNegativo && rounded != 0 ? -rounded : rounded);
 }
 
+void Kvz_AlCentesimo(std::vector<double>& aParti, double totale)
+{
+	double somma = 0.0;
+	for (const double parte : aParti)
+		somma += parte;
+	const bool bIntero = std::fabs(somma - totale) < 0.005;
+	size_t ultima = aParti.size();
+	double arrotondate = 0.0;
+	for (size_t i = 0; i < aParti.size(); ++i)
+	{
+		if (std::fabs(aParti[i]) >= 0.005)
+			ultima = i;
+		aParti[i] = FormatHelpers::RoundDecimals(aParti[i], 2);
+		arrotondate += aParti[i];
+	}
+	if (bIntero && ultima < aParti.size())
+		aParti[ultima] = FormatHelpers::RoundDecimals(aParti[ultima] + totale - arrotondate, 2);
+}
+
+std::vector<double> Kvz_RipartisciAlCentesimo(double totale, int nParti)
+{
+	std::vector<double> parti(nParti > 0 ? static_cast<size_t>(nParti) : 0, nParti > 0 ? totale / nParti : 0.0);
+	Kvz_AlCentesimo(parti, totale);
+	return parti;
+}
+
 PLV_EXPORT int __Kvz_GetNrLivelloConto(HWND hWnd, BSTR* pCodice)
 {
 	using namespace plv::exports;

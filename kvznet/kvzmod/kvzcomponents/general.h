@@ -2,6 +2,8 @@
 // General functions of the components library: the level of a grouped-account code in the
 // segment layout of the module parameters, the text of a sum (or average) over the codes of a
 // symbol's range, and the rounding of money values.
+#include <vector>
+
 #include "kvznet/kvzmod/kvzdbl/Kvz_TParametri.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciExtracont.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
@@ -40,6 +42,14 @@ DataStr ComponiMacroDelSimbolo(Kvz_TSimboliCodiciExtracont& aSimbolo);
 // (tag E_TIPOARROTONDAMENTO) and gives the sign back; an empty value or mode item 0 gives the
 // value unchanged.
 DataMon ArrotondaValore(const DataMon& aValore, const DataInt& aDecimali, const DataEnum& aTipoArrotondamento);
+
+// The parts a total is spread into, each rounded to the cent: where the parts add up to the total
+// (an even spread, percentages that make the whole), the last part that is not zero takes the
+// remainder, so that the months add up to the typed total to the cent.
+void Kvz_AlCentesimo(std::vector<double>& aParti, double totale);
+
+// The total spread evenly over nParti parts to the cent, the last with the remainder.
+std::vector<double> Kvz_RipartisciAlCentesimo(double totale, int nParti);
 
 // Exported to reports: the level of the code, computed on the thread that owns the window. The
 // caller's string is freed and replaced by a new one with the same text.

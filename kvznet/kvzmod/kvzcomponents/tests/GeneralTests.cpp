@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kvznet/kvzmod/kvzcomponents/general.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabiliTesta.h"
@@ -317,4 +318,36 @@ TEST_F(General, MacroOfASymbolShowsAnSqlErrorAndGivesWhatItRead)
 	ASSERT_EQ(m_Ui.Messages().size(), 1u);
 	EXPECT_EQ(m_Ui.Messages()[0].type, UINT(MB_OK | MB_ICONERROR));
 	EXPECT_TRUE(AfxGetApplicationContext()->GetAssertionReports().empty());
+}
+
+// A spread adds up to its total to the cent, the remainder in the last part that is not zero;
+// parts that do not make the whole (percentages short of 100) are only rounded.
+TEST(Spread, AddsUpToItsTotalToTheCent)
+{
+	struct Caso
+	{
+		double totale;
+		std::vector<double> parti, attese;
+	};
+	const Caso casi[] = {
+		{1000.0,
+		 std::vector<double>(12, 1000.0 / 12.0),
+		 {83.33, 83.33, 83.33, 83.33, 83.33, 83.33, 83.33, 83.33, 83.33, 83.33, 83.33, 83.37}},
+		{100.0, std::vector<double>(3, 100.0 / 3.0), {33.33, 33.33, 33.34}},
+		{-300.0, std::vector<double>(3, -100.0), {-100.0, -100.0, -100.0}},
+		{-1.0, std::vector<double>(3, -1.0 / 3.0), {-0.33, -0.33, -0.34}},
+		{200.0, {200.0 / 3.0, 400.0 / 3.0, 0.0}, {66.67, 133.33, 0.0}},
+		{100.0, {100.0 / 3.0, 100.0 / 3.0}, {33.33, 33.33}},
+	};
+	for (const Caso& c : casi)
+	{
+		std::vector<double> parti = c.parti;
+		Kvz_AlCentesimo(parti, c.totale);
+		ASSERT_EQ(parti.size(), c.attese.size());
+		for (size_t i = 0; i < parti.size(); ++i)
+			EXPECT_NEAR(parti[i], c.attese[i], 1e-9) << c.totale << " part " << i;
+	}
+	const std::vector<double> trimestre = Kvz_RipartisciAlCentesimo(100.0, 3);
+	EXPECT_EQ(trimestre, (std::vector<double>{33.33, 33.33, 33.34}));
+	EXPECT_TRUE(Kvz_RipartisciAlCentesimo(100.0, 0).empty());
 }

@@ -170,7 +170,9 @@ public:
 	void AggiornaStatoRiga(Kvz_TEnhPianoBaseRighe* pRiga);
 	BOOL ControllaPresenzaCentriComm();
 	// One amount to the rows of months nDalMese..nAlMese.
-	void AssegnaImportoMesi(int nDalMese, int nAlMese, const DataMon& importo, BOOL bPerAssestamento);
+	// The total spread evenly over the months from nDalMese to nAlMese, to the cent, the last
+	// month with the remainder; each row the plan holds in the range takes its month's part.
+	void AssegnaImportoMesi(int nDalMese, int nAlMese, double totale, BOOL bPerAssestamento);
 
 	// Pending detail lines and spreads, by month; null when none is pending.
 	Kvz_ArrayDettaglioRiga* GetArrayDettaglio(int nMese) const;

@@ -1,9 +1,11 @@
 // The adjustments document's entry of figures before the save: cell edits, even splits, the
 // evening out of book balances over a range, the copy of a month; the progressive columns and
 // the comparison with the prior year and the budget.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "kvznet/kvzmod/kvzcomponents/general.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetTesta.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CAssestamentoDoc.h"
@@ -231,8 +233,7 @@ BOOL Kvz_CAssestamentoDoc::ControllaPresenzaCentriComm()
 	}
 }
 
-void Kvz_CAssestamentoDoc::AssegnaImportoMesi(int nDalMese, int nAlMese, const DataMon& importo,
-											   BOOL bPerAssestamento)
+void Kvz_CAssestamentoDoc::AssegnaImportoMesi(int nDalMese, int nAlMese, double totale, BOOL bPerAssestamento)
 {
 	std::vector<Kvz_TEnhPianoBaseRighe*> righe;
 	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
@@ -251,7 +252,11 @@ void Kvz_CAssestamentoDoc::AssegnaImportoMesi(int nDalMese, int nAlMese, const D
 				pRiga->l_ConDettaglio = FALSE;
 				SetArrayDettaglio(pRiga->f_Mese, std::make_unique<Kvz_ArrayDettaglioRiga>());
 			}
+	// Each month of the range its part, by its number: the last month takes the remainder.
+	const std::vector<double> importi = Kvz_RipartisciAlCentesimo(totale, nAlMese - nDalMese + 1);
 	for (Kvz_TEnhPianoBaseRighe* pRiga : righe)
+	{
+		const DataMon importo(importi[static_cast<size_t>(int(pRiga->f_Mese) - nDalMese)]);
 		if (bPerAssestamento)
 		{
 			pRiga->f_ImportoRateo = importo;
@@ -262,6 +267,7 @@ void Kvz_CAssestamentoDoc::AssegnaImportoMesi(int nDalMese, int nAlMese, const D
 			pRiga->f_TotaleAssestato = importo;
 			pRiga->f_ImportoRateo = pRiga->f_TotaleAssestato - pRiga->f_SaldoContabile;
 		}
+	}
 }
 
 // ---- what the user changes ---------------------------------------------------------------------
@@ -341,15 +347,16 @@ void Kvz_CAssestamentoDoc::OnRipartizione()
 	if (m_pDBTRighe->GetCurrentRiga()->f_CentroCommessa.IsEmpty() && ControllaPresenzaCentriComm())
 		AfxMessageBox(Testo(kCentriConAssestamenti), MB_OK | MB_ICONINFORMATION);
 	if (m_bRipartTotale)
-		AssegnaImportoMesi(1, 12, DataMon(Round2(m_Totale / 12.0)), m_bPerImporto);
+		AssegnaImportoMesi(1, 12, m_Totale, m_bPerImporto);
 	else
 		for (int q = 1; q <= 4; ++q)
 		{
 			const DataMon& trimestre = m_Trimestri[static_cast<size_t>(q - 1)];
-			// A quarter of zero or less leaves its months as they are.
-			if (trimestre <= GetMonEpsilon())
+			// A quarter left at zero leaves its months as they are; a negative one is spread as a
+			// negative year is.
+			if (trimestre.IsEmpty())
 				continue;
-			AssegnaImportoMesi(3 * (q - 1) + 1, 3 * q, DataMon(Round2(trimestre / 3.0)), m_bPerImporto);
+			AssegnaImportoMesi(3 * (q - 1) + 1, 3 * q, trimestre, m_bPerImporto);
 		}
 	RicalcolaCorrente();
 	UpdateDataView();
@@ -382,11 +389,15 @@ void Kvz_CAssestamentoDoc::OnRipartizioneSaldi()
 	if (righe.empty())
 		return;
 	SegnaModificato();
-	const double media = Round2(somma / static_cast<double>(righe.size()));
-	for (Kvz_TEnhPianoBaseRighe* pRiga : righe)
+	// Evened out to the cent, the last month marked with the remainder: the months keep their sum.
+	std::sort(righe.begin(), righe.end(), [](const Kvz_TEnhPianoBaseRighe* a, const Kvz_TEnhPianoBaseRighe* b) {
+		return int(a->f_Mese) < int(b->f_Mese);
+	});
+	const std::vector<double> medie = Kvz_RipartisciAlCentesimo(somma, static_cast<int>(righe.size()));
+	for (size_t i = 0; i < righe.size(); ++i)
 	{
-		pRiga->f_TotaleAssestato = media;
-		pRiga->f_ImportoRateo = pRiga->f_TotaleAssestato - pRiga->f_SaldoContabile;
+		righe[i]->f_TotaleAssestato = medie[i];
+		righe[i]->f_ImportoRateo = righe[i]->f_TotaleAssestato - righe[i]->f_SaldoContabile;
 	}
 	RicalcolaCorrente();
 	UpdateDataView();

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "kvznet/kvzmod/kvzcomponents/GestIds.h"
+#include "kvznet/kvzmod/kvzcomponents/general.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CSelezBudgetDoc.h"
 #include "platform/plvgeneric/Application.h"
@@ -485,13 +486,27 @@ void Kvz_CBudgetDoc::OnGoInBrowseMode()
 
 void Kvz_CBudgetDoc::RicalcolaProgressivi()
 {
+	// A balance-sheet account's month is a balance at the month's end: its running figure is the
+	// month's own, not a sum of balances.
+	const BOOL bPatrimoniale = ContoPatrimoniale();
 	DataMon progressivo;
 	for (int i = 0; i < m_pDBTBudgetRighe->GetSize(); ++i)
 	{
 		Kvz_TEnhBudgetRighe* pRiga = m_pDBTBudgetRighe->GetRiga(i);
-		progressivo += pRiga->f_ImportoMese;
+		progressivo = bPatrimoniale ? double(pRiga->f_ImportoMese) : progressivo + pRiga->f_ImportoMese;
 		pRiga->l_ProgressivoImporto = progressivo;
 	}
+}
+
+BOOL Kvz_CBudgetDoc::ContoPatrimoniale()
+{
+	const Kvz_TBudgetTesta* pTesta = GetTesta();
+	if (!m_pHKLAnagContiKvz || pTesta->f_ContoKvz.IsEmpty())
+		return FALSE;
+	m_pHKLAnagContiKvz->SetSelEsercizio(pTesta->f_Esercizio);
+	DataStr conto = pTesta->f_ContoKvz;
+	return m_pHKLAnagContiKvz->FindRecord(&conto) &&
+		   m_pHKLAnagContiKvz->GetRecord()->f_TipoConto == DataEnum(E_TIPOCONTO, 1);
 }
 
 BOOL Kvz_CBudgetDoc::IsTabFinanziarioAttivo() const
@@ -635,8 +650,7 @@ void Kvz_CBudgetDoc::OnRipartisci()
 	if (m_bPerTotale)
 	{
 		if (m_Range.IsEmpty())
-			for (int i = 0; i < m_pDBTBudgetRighe->GetSize(); ++i)
-				m_pDBTBudgetRighe->GetRiga(i)->f_ImportoMese = pTesta->f_TotBudget / 12.0;
+			SpargiAlCentesimo(1, 12, pTesta->f_TotBudget);
 		else if (!ApplicaRange())
 			return;
 	}
@@ -644,9 +658,8 @@ void Kvz_CBudgetDoc::OnRipartisci()
 	{
 		const DataMon* trimestri[] = {&pTesta->f_TotTrimestre1, &pTesta->f_TotTrimestre2, &pTesta->f_TotTrimestre3,
 									  &pTesta->f_TotTrimestre4};
-		for (int nMese = 1; nMese <= 12; ++nMese)
-			if (Kvz_TEnhBudgetRighe* pRiga = m_pDBTBudgetRighe->GetRigaMese(nMese))
-				pRiga->f_ImportoMese = *trimestri[(nMese - 1) / 3] / 3.0;
+		for (int q = 0; q < 4; ++q)
+			SpargiAlCentesimo(3 * q + 1, 3 * q + 3, *trimestri[q]);
 	}
 	RicalcolaProgressivi();
 	UpdateDataView();
@@ -660,11 +673,29 @@ BOOL Kvz_CBudgetDoc::ApplicaRange()
 	const int nMesi = range.Conta();
 	if (nMesi == 0)
 		return TRUE;
+	std::vector<Kvz_TEnhBudgetRighe*> righe;
 	for (int nMese = 1; nMese <= 12; ++nMese)
 		if (range.mesi[nMese])
 			if (Kvz_TEnhBudgetRighe* pRiga = m_pDBTBudgetRighe->GetRigaMese(nMese))
-				pRiga->f_ImportoMese = GetTesta()->f_TotBudget / static_cast<double>(nMesi);
+				righe.push_back(pRiga);
+	AssegnaAlCentesimo(righe, GetTesta()->f_TotBudget);
 	return TRUE;
+}
+
+void Kvz_CBudgetDoc::SpargiAlCentesimo(int nDalMese, int nAlMese, double totale)
+{
+	std::vector<Kvz_TEnhBudgetRighe*> righe;
+	for (int nMese = nDalMese; nMese <= nAlMese; ++nMese)
+		if (Kvz_TEnhBudgetRighe* pRiga = m_pDBTBudgetRighe->GetRigaMese(nMese))
+			righe.push_back(pRiga);
+	AssegnaAlCentesimo(righe, totale);
+}
+
+void Kvz_CBudgetDoc::AssegnaAlCentesimo(const std::vector<Kvz_TEnhBudgetRighe*>& aRighe, double totale)
+{
+	const std::vector<double> importi = Kvz_RipartisciAlCentesimo(totale, static_cast<int>(aRighe.size()));
+	for (size_t i = 0; i < aRighe.size(); ++i)
+		aRighe[i]->f_ImportoMese = importi[i];
 }
 
 // ---- prior year --------------------------------------------------------------------------------

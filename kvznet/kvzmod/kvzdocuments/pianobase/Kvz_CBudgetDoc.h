@@ -256,6 +256,8 @@ public:
 	void OnRipartisci();
 	void OnBudgetAnnoPrecedente();
 	void RicalcolaProgressivi();
+	// Whether the budget's account is a balance-sheet one: its months are balances, not flows.
+	BOOL ContoPatrimoniale();
 
 	Kvz_DBTBudgetTesta* m_pDBTBudgetTesta = nullptr;
 	Kvz_DBTBudgetRighe* m_pDBTBudgetRighe = nullptr;
@@ -314,6 +316,10 @@ private:
 	// A changed code of a month row goes to every later row that has none.
 	void PropagaCodice(DataStr Kvz_TBudgetRighe::*pCodice, DataStr Kvz_TEnhBudgetRighe::*pDescr);
 	BOOL ApplicaRange();
+	// A total spread evenly over the months from nDalMese to nAlMese, or over the rows given, to
+	// the cent, the last month with the remainder.
+	void SpargiAlCentesimo(int nDalMese, int nAlMese, double totale);
+	static void AssegnaAlCentesimo(const std::vector<Kvz_TEnhBudgetRighe*>& aRighe, double totale);
 	BOOL IsTabFinanziarioAttivo() const;
 
 	// ---- propagation, in the save's transaction --------------------------------------------

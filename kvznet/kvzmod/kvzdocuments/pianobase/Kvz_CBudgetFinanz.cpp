@@ -270,7 +270,10 @@ BOOL Kvz_CBudgetDoc::CostruisciBudgetFinanz()
 	}
 	BeginWaitCursor();
 	PreparaRigheBudgetFinanziario();
-	for (int i = 0; i < m_pDBTBudgetRighe->GetSize(); ++i)
+	// A balance-sheet account's months are balances at the month's end, not what is paid or
+	// collected in it: they schedule no payments.
+	const BOOL bPatrimoniale = ContoPatrimoniale();
+	for (int i = 0; i < m_pDBTBudgetRighe->GetSize() && !bPatrimoniale; ++i)
 	{
 		const Kvz_TEnhBudgetRighe* pRiga = m_pDBTBudgetRighe->GetRiga(i);
 		// Taken once, should a month have two rows.

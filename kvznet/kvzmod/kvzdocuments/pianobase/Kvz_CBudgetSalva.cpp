@@ -13,6 +13,7 @@
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CBudgetDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CSelezBudgetDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaErrori.h"
+#include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CentroDelConto.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
 
@@ -166,6 +167,41 @@ void Kvz_LeggiImportiBudget(SqlSession* pSession, CObject* pDocument, const Kvz_
 			aFinanz[rec.f_Mese][static_cast<size_t>(k)] += *Importi(rec, k);
 }
 
+namespace {
+// What a budget carried into a level's financial budget taken off it.
+CString TogliFinanzDalLivello(CBaseDocument* pDocument, SqlSession* pSession, const DataLng& idFinanz,
+							  std::map<int, std::array<double, 6>>& finanz)
+{
+	if (idFinanz.IsEmpty() || finanz.empty())
+		return CString();
+	Jex_TUBudgetFinanzTesta fin(pDocument);
+	const TableReader::FindResult esito = fin.FindRecord(idFinanz, TRUE);
+	if (esito == TableReader::NOT_FOUND)
+		return CString();
+	if (esito != TableReader::FOUND)
+		return AfxLoadSourceString(_T("Il budget finanziario e' in uso da un altro utente."), kSource);
+	Kvz_TotaliFinanz totali;
+	RigheDi<Kvz_TBudgetFinanzRighe> righeFin(pSession, pDocument, &Kvz_TBudgetFinanzRighe::f_IDBudgetFinanz);
+	for (int nMese : righeFin.Mesi(idFinanz))
+	{
+		Kvz_TBudgetFinanzRighe& r = righeFin.Modifica(idFinanz, nMese);
+		if (finanz.count(nMese))
+			for (int k = 0; k < 6; ++k)
+				*Importi(r, k) = DataMon(double(*Importi(r, k)) - finanz[nMese][static_cast<size_t>(k)]);
+		totali.Aggiungi(r);
+		righeFin.Scrivi();
+	}
+	Kvz_TBudgetFinanzTesta* pFin = fin.GetRecord();
+	pFin->f_DataUltModifica = AfxGetApplicationDate();
+	totali.Scrivi(*pFin);
+	const BOOL bScritto = fin.UpdateRecord();
+	fin.UnlockAll();
+	if (!bScritto)
+		return AfxLoadSourceString(_T("Il budget finanziario e' in uso da un altro utente."), kSource);
+	return CString();
+}
+}  // namespace
+
 CString Kvz_TogliBudgetDaiLivelli(CBaseDocument* pDocument, SqlSession* pSession, const Kvz_TBudgetTesta& aBudget)
 {
 	std::map<int, double> mesi;
@@ -202,32 +238,13 @@ CString Kvz_TogliBudgetDaiLivelli(CBaseDocument* pDocument, SqlSession* pSession
 				righe.Scrivi();
 			}
 		testa.UnlockAll();
-		if (idFinanz.IsEmpty() || finanz.empty())
-			continue;
-		Jex_TUBudgetFinanzTesta fin(pDocument);
-		const TableReader::FindResult esito = fin.FindRecord(idFinanz, TRUE);
-		if (esito == TableReader::NOT_FOUND)
-			continue;
-		if (esito != TableReader::FOUND)
-			return AfxLoadSourceString(_T("Il budget finanziario e' in uso da un altro utente."), kSource);
-		Kvz_TotaliFinanz totali;
-		RigheDi<Kvz_TBudgetFinanzRighe> righeFin(pSession, pDocument, &Kvz_TBudgetFinanzRighe::f_IDBudgetFinanz);
-		for (int nMese : righeFin.Mesi(idFinanz))
-		{
-			Kvz_TBudgetFinanzRighe& r = righeFin.Modifica(idFinanz, nMese);
-			if (finanz.count(nMese))
-				for (int k = 0; k < 6; ++k)
-					*Importi(r, k) = DataMon(double(*Importi(r, k)) - finanz[nMese][static_cast<size_t>(k)]);
-			totali.Aggiungi(r);
-			righeFin.Scrivi();
-		}
-		Kvz_TBudgetFinanzTesta* pFin = fin.GetRecord();
-		pFin->f_DataUltModifica = AfxGetApplicationDate();
-		totali.Scrivi(*pFin);
-		const BOOL bScritto = fin.UpdateRecord();
-		fin.UnlockAll();
-		if (!bScritto)
-			return AfxLoadSourceString(_T("Il budget finanziario e' in uso da un altro utente."), kSource);
+		const CString rifiuto = TogliFinanzDalLivello(pDocument, pSession, idFinanz, finanz);
+		if (!rifiuto.IsEmpty())
+			return rifiuto;
+		// The account's budget moved: its budget shares follow it.
+		const CString quote = Kvz_RinnovaQuoteBudget(pDocument, pSession, aBudget.f_Esercizio, padre);
+		if (!quote.IsEmpty())
+			return quote;
 	}
 	return CString();
 }
@@ -849,6 +866,13 @@ BOOL Kvz_CBudgetDoc::SalvaContoPadre(const DataStr& aContoPadre)
 		}
 		if (!id.IsEmpty() && !PropagaFinanziario(idFinanz, id, padre, DataStr(), 1.0))
 			return FALSE;
+		// The account's budget moved: its budget shares follow it (a centre's share being saved
+		// is its own save's).
+		const DataStr escluso = padre == pTesta->f_ContoKvz ? pTesta->f_CentroCommessa : DataStr();
+		const CString rifiuto =
+			Kvz_RinnovaQuoteBudget(this, GetUpdatableSqlSession(), pTesta->f_Esercizio, padre, escluso);
+		if (!rifiuto.IsEmpty())
+			return Rifiuta(rifiuto, 0);
 		Kvz_TRAnagContiKvz conti(this);
 		padre = conti.FindRecord(pTesta->f_Esercizio, padre) == TableReader::FOUND ? conti.GetRecord()->f_ContoKvzPadre
 																					 : DataStr();

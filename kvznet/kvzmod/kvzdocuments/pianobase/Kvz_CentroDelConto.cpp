@@ -277,6 +277,24 @@ CString Kvz_QuoteCambiate(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_T
 	return CString();
 }
 
+CString Kvz_RinnovaQuoteBudget(CBaseDocument* pDoc, SqlSession* pSession, const DataInt& aEsercizio,
+							   const DataStr& aConto, const DataStr& aEscluso)
+{
+	Kvz_TAnagContiKvz conto;
+	conto.f_Esercizio = aEsercizio;
+	conto.f_ContoKvz = aConto;
+	for (const Kvz_TCentriCommesseContiKvz& c : Kvz_CentriDelConto(pSession, pDoc, aEsercizio, aConto))
+	{
+		if (!ConPercentuale(c.f_PercRipartizioneBudget) ||
+			(!aEscluso.IsEmpty() && c.f_CentroCommessa.GetString().CompareNoCase(aEscluso.GetString()) == 0))
+			continue;
+		const CString rifiuto = QuotaBudgetCentro(pDoc, pSession, conto, c);
+		if (!rifiuto.IsEmpty())
+			return rifiuto;
+	}
+	return CString();
+}
+
 // ---- removal -----------------------------------------------------------------------------------
 
 CString Kvz_TogliCentroDalConto(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_TAnagContiKvz& aConto,

@@ -14,12 +14,20 @@ class CBaseDocument;
 
 // The splits of the account as about to be saved, against the stored ones, in the caller's
 // transaction: a split whose percentage is new or changed takes at once its share of each month's
-// adjustment of the account (the order of the two edits does not change the figure); one whose
-// budget share is new or changed gets at once its share of each of the account's budgets, and one
-// whose budget share was taken away loses the budgets that share gave it. Empty when done, else
+// adjustment of the account (the order of the two edits does not change the figure), and one whose
+// percentage went back to 0 loses that share at once; one whose budget share is new or changed gets
+// at once its share of each of the account's budgets, and one whose budget share was taken away
+// loses the budgets that share gave it. Empty when done, else
 // why not.
 CString Kvz_QuoteCambiate(CBaseDocument* pDoc, SqlSession* pSession, const Kvz_TAnagContiKvz& aConto,
 						  const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit);
+
+// The account's budgets moved (a centre's own budget saved or deleted, a child's carried into it):
+// each split with a budget share gets again its share of each of them, in the caller's transaction;
+// aEscluso, a centre whose budget is being saved, is left to its save. Empty when done, else why
+// not. SqlException reaches the caller.
+CString Kvz_RinnovaQuoteBudget(CBaseDocument* pDoc, SqlSession* pSession, const DataInt& aEsercizio,
+							   const DataStr& aConto, const DataStr& aEscluso = DataStr());
 
 // A split taken off its account, in the caller's transaction: its base plan (months, adjustment
 // lines, header) and its budgets of every type with their financial budgets go. The adjustments

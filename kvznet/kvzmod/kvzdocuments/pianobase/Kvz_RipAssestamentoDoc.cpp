@@ -1,7 +1,11 @@
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_RipAssestamentoDoc.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
+#include "kvznet/kvzmod/kvzcomponents/general.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CAssestamentoDoc.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
@@ -195,29 +199,56 @@ void Kvz_RipAssestamentoDoc::Ripartisci()
 	}
 	const bool bPercentualiDigitate = Nullo(s) && Nullo(q[0]) && Nullo(q[1]) && Nullo(q[2]) && Nullo(q[3]);
 	double somma = 0;
+	// The months of each total spread (the year, or a quarter), so that they add up to it to the cent.
+	std::map<int, std::vector<Kvz_TRipartizioniAssestamento*>> gruppi;
 	for (int i = 0; i < m_pDBT->GetSize(); ++i)
 	{
 		Kvz_TRipartizioniAssestamento* pMese = m_pDBT->GetMese(i);
 		const DataMon* pTrimestre = TrimestreDi(pMese->f_Mese);
 		const double base = m_bPerTotale ? double(m_TotaleDaRipartire) : pTrimestre ? double(*pTrimestre) : 0.0;
+		const int nGruppo = m_bPerTotale || !pTrimestre ? -1 : (int(pMese->f_Mese) - 1) / 3;
 		if (bPercentualiDigitate)
 		{
-			if (pMese->f_Percentuale <= DataPerc::GetStaticEpsilon())
+			if (std::fabs(pMese->f_Percentuale) <= DataPerc::GetStaticEpsilon())
+			{
+				pMese->f_Rateo = 0.0;
 				continue;
+			}
 			pMese->f_Rateo = base * pMese->f_Percentuale / 100.0;
 			somma += pMese->f_Percentuale;
+			gruppi[nGruppo].push_back(pMese);
 			continue;
 		}
-		if (!Positivo(pMese->f_Dati))
-			continue;
 		const double divisore =
 			m_bPerTotale ? s : pMese->f_Mese >= 1 && pMese->f_Mese <= 12 ? q[static_cast<size_t>((int(pMese->f_Mese) - 1) / 3)] : 0.0;
 		// Values that cancel out (+5 and -5) give no percentage: the month keeps its own.
 		if (Nullo(divisore))
 			continue;
+		// A month whose value is zero (or went back to it) has no share of the total.
+		if (Nullo(pMese->f_Dati))
+		{
+			pMese->f_Percentuale = 0.0;
+			pMese->f_Rateo = 0.0;
+			continue;
+		}
+		if (!Positivo(pMese->f_Dati))
+			continue;
 		pMese->f_Percentuale = pMese->f_Dati / divisore * 100.0;
 		pMese->f_Rateo = base * pMese->f_Percentuale / 100.0;
 		somma += pMese->f_Percentuale;
+		gruppi[nGruppo].push_back(pMese);
+	}
+	for (auto& [nGruppo, mesi] : gruppi)
+	{
+		using Mese = Kvz_TRipartizioniAssestamento;
+		std::sort(mesi.begin(), mesi.end(), [](const Mese* a, const Mese* b) { return int(a->f_Mese) < int(b->f_Mese); });
+		std::vector<double> parti;
+		for (const Kvz_TRipartizioniAssestamento* pMese : mesi)
+			parti.push_back(pMese->f_Rateo);
+		const double totale = nGruppo < 0 ? double(m_TotaleDaRipartire) : double(m_Trimestri[static_cast<size_t>(nGruppo)]);
+		Kvz_AlCentesimo(parti, totale);
+		for (size_t k = 0; k < mesi.size(); ++k)
+			mesi[k]->f_Rateo = parti[k];
 	}
 	m_SommaPercentuali = somma;
 	m_bModificato = TRUE;

@@ -356,7 +356,7 @@ TEST_F(Assestamento, ABalanceSheetAccountComparesBalancesMonthWithMonth)
 	}
 }
 
-TEST_F(Assestamento, EvenSplitsAreRoundedAndALossQuarterIsLeftAlone)
+TEST_F(Assestamento, EvenSplitsAddUpToTheCentAndANegativeQuarterIsSpread)
 {
 	Conto(2026, "4001");
 	Piano(1, 2026, "4001", Dodici(100, 5));
@@ -365,8 +365,11 @@ TEST_F(Assestamento, EvenSplitsAreRoundedAndALossQuarterIsLeftAlone)
 	FormDriver form(pDoc);
 	ASSERT_TRUE(form.Type("Importo totale", "1000"));
 	ASSERT_TRUE(form.Press("&Ripartizione"));
-	EXPECT_EQ(Colonna(form, kRighe, "Assestamento"), std::vector<std::string>(12, "83.33"));
-	EXPECT_EQ(form.Cell(kRighe, 11, "PrAssest."), "999.96");
+	// Each month to the cent, the last with the remainder.
+	std::vector<std::string> mesi(11, "83.33");
+	mesi.push_back("83.37");
+	EXPECT_EQ(Colonna(form, kRighe, "Assestamento"), mesi);
+	EXPECT_EQ(form.Cell(kRighe, 11, "PrAssest."), "1000.00");
 
 	ASSERT_TRUE(form.Press("Trimestrale"));
 	EXPECT_EQ(form.Text("Importo totale"), "0.00");
@@ -376,8 +379,8 @@ TEST_F(Assestamento, EvenSplitsAreRoundedAndALossQuarterIsLeftAlone)
 	ASSERT_TRUE(form.Press("Totale"));  // the amounts are totals now
 	ASSERT_TRUE(form.Press("&Ripartizione"));
 	EXPECT_EQ(Colonna(form, kRighe, "Totale"),
-			  (std::vector<std::string>{"100.00", "100.00", "100.00", "183.33", "183.33", "183.33", "183.33", "183.33",
-										"183.33", "183.33", "183.33", "183.33"}));
+			  (std::vector<std::string>{"100.00", "100.00", "100.00", "-100.00", "-100.00", "-100.00", "183.33",
+										"183.33", "183.33", "183.33", "183.33", "183.37"}));
 	EXPECT_EQ(form.Cell(kRighe, 0, "Assestamento"), "0.00");
 }
 
@@ -432,6 +435,20 @@ TEST_F(Assestamento, WithMonthsMissingTheCommandsMatchRowsByMonth)
 	ASSERT_TRUE(form.SelectRow(kRighe, 2));
 	EXPECT_EQ(form.Text("ASS_INSERITO_PROG"), "730.00");
 	EXPECT_EQ(form.Text("ASS_INSERITO_PROIEZ"), "2190.00");
+}
+
+TEST_F(Assestamento, BalancesEvenedOutKeepTheirSumToTheCent)
+{
+	Conto(2026, "4001");
+	Piano(1, 2026, "4001", {{1, 100, 0}, {2, 100, 0}, {3, 101, 0}});
+	Kvz_CAssestamentoDoc* pDoc = Apri(Selezione(), 0);
+	ASSERT_NE(pDoc, nullptr);
+	FormDriver form(pDoc);
+	ASSERT_TRUE(form.SelectRow(kRighe, 2));
+	FormDriver::AnswerDialog([](FormDriver&) { return IDOK; });  // the proposed 1-3
+	ASSERT_TRUE(form.Command("Ripartizione saldi"));
+	EXPECT_EQ(Colonna(form, kRighe, "Totale"), (std::vector<std::string>{"100.33", "100.33", "100.34"}));
+	EXPECT_EQ(Colonna(form, kRighe, "Assestamento"), (std::vector<std::string>{"0.33", "0.33", "-0.66"}));
 }
 
 TEST_F(Assestamento, DetailLinesAreDeletedOnlyBySavingTheSplit)

@@ -208,7 +208,7 @@ TEST(Kvz_RangeMesi, MonthsOfARangeText)
 	}
 }
 
-TEST_F(BudgetDoc, SplitPerTotalPerRangeAndPerQuarterIsNotRounded)
+TEST_F(BudgetDoc, SplitPerTotalPerRangeAndPerQuarterAddsUpToTheCent)
 {
 	FormDriver form = Apri();
 	Nuovo(form, "2001001");
@@ -217,15 +217,16 @@ TEST_F(BudgetDoc, SplitPerTotalPerRangeAndPerQuarterIsNotRounded)
 	EXPECT_EQ(form.Text("BDG_CONTO_DESCRI"), "Acciaio");
 	ASSERT_TRUE(form.Type("Totale budget", "1000")) << form.GetLastError();
 	ASSERT_TRUE(form.Press("BDG_RIPARTISCI")) << form.GetLastError();
+	// Each month to the cent, the last with the remainder: 11 x 83.33 + 83.37.
 	for (int m = 1; m <= 12; ++m)
-		EXPECT_DOUBLE_EQ(Riga(form, m)->f_ImportoMese, 1000.0 / 12.0) << m;
-	EXPECT_DOUBLE_EQ(Riga(form, 12)->l_ProgressivoImporto, 1000.0);
+		EXPECT_DOUBLE_EQ(Riga(form, m)->f_ImportoMese, m < 12 ? 83.33 : 83.37) << m;
+	EXPECT_NEAR(Riga(form, 12)->l_ProgressivoImporto, 1000.0, 1e-9);
 
 	ASSERT_TRUE(form.Type("Totale budget", "100"));
 	ASSERT_TRUE(form.Type("BDG_RANGE", "1-3,7"));
 	ASSERT_TRUE(form.Press("BDG_RIPARTISCI"));
 	for (int m = 1; m <= 12; ++m)
-		EXPECT_DOUBLE_EQ(Riga(form, m)->f_ImportoMese, m <= 3 || m == 7 ? 25.0 : 1000.0 / 12.0) << m;
+		EXPECT_DOUBLE_EQ(Riga(form, m)->f_ImportoMese, m <= 3 || m == 7 ? 25.0 : m < 12 ? 83.33 : 83.37) << m;
 	// Nothing of 13, a semicolon refused with no change.
 	for (auto [range, refused] : {std::pair{"13", false}, {"1;3", true}})
 	{
@@ -233,7 +234,7 @@ TEST_F(BudgetDoc, SplitPerTotalPerRangeAndPerQuarterIsNotRounded)
 		ASSERT_TRUE(form.Type("BDG_RANGE", range));
 		EXPECT_EQ(form.Press("BDG_RIPARTISCI"), !refused) << range;
 		EXPECT_DOUBLE_EQ(Riga(form, 1)->f_ImportoMese, 25.0) << range;
-		EXPECT_DOUBLE_EQ(Riga(form, 4)->f_ImportoMese, 1000.0 / 12.0) << range;
+		EXPECT_DOUBLE_EQ(Riga(form, 4)->f_ImportoMese, 83.33) << range;
 	}
 	EXPECT_EQ(m_Ui.LastMessage(), "Il range indicato contiene caratteri non validi.");
 
@@ -243,9 +244,11 @@ TEST_F(BudgetDoc, SplitPerTotalPerRangeAndPerQuarterIsNotRounded)
 	EXPECT_TRUE(form.IsEditable("2° trimestre"));
 	EXPECT_EQ(form.Text("Totale budget"), "0.00");
 	ASSERT_TRUE(form.Type("2° trimestre", "90"));
+	ASSERT_TRUE(form.Type("3° trimestre", "100"));
 	ASSERT_TRUE(form.Press("BDG_RIPARTISCI"));
+	const double attesi[] = {0, 0, 0, 30, 30, 30, 33.33, 33.33, 33.34, 0, 0, 0};
 	for (int m = 1; m <= 12; ++m)
-		EXPECT_DOUBLE_EQ(Riga(form, m)->f_ImportoMese, m >= 4 && m <= 6 ? 30.0 : 0.0) << m;
+		EXPECT_DOUBLE_EQ(Riga(form, m)->f_ImportoMese, attesi[m - 1]) << m;
 	// With the financial tab in front the split is closed.
 	ASSERT_TRUE(form.ActivateTab("BDG_TABBER", "Budget finanziario"));
 	EXPECT_FALSE(form.IsEditable("BDG_PER_TOTALE"));

@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Shares of adjustments and budgets, and spreads, on copies of the demo job's company: what a
+# share given and taken back, a centre's own budget and a spread over months leave, against the
+# figures worked out here by hand, each step followed by the company's invariants (kvz_check).
+# Usage: PlanShares.sh KVZ KVZ_CHECK DEMO WORKDIR [CASE...]   (no case: all of them)
+# DEMO: the demo job's file, or pg:DATABASE:DIR (see LeftBehind.sh).
+set -uo pipefail
+here=$(dirname "$(realpath "$0")")
+kvzbin=$(realpath "$1") checkbin=$(realpath "$2") demo=$3 work=$4
+shift 4
+docs=KvzNet.KvzMod.KvzDocuments
+source "$here/DemoCopySteps.sh"
+demo_company kvz_plan_shares_$$
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+export KVZ_SETTINGS_DIR=$work/settings
+checked() {
+  local what=$1 faults
+  [[ $rc == 0 ]] || fail "$what: exit status $rc, expected 0"
+  faults=$("$checkbin" "$company" 2>&1) || fail "$what left faults: $(head -n 8 <<<"$faults")"
+}
+# Each month's adjustment (or adjusted total, COLUMN) of ACCOUNT's own plan or of a CENTRE's, in cents.
+mesi() { # ACCOUNT [CENTRE] [COLUMN]
+  echo "SELECT CAST(ROUND(${3:-ImportoRateo} * 100) AS BIGINT) FROM Kvz_PianoBaseR WHERE ContoKvz = '$1'
+    AND CentroCommessa = '${2:-}' ORDER BY Mese"
+}
+flat() { tr '\n' ' ' <<<"$1" | sed 's/ $//'; }
+stored_months() { local got; got=$(flat "$(q "$(mesi "$@")")"); [[ $got == "$want" ]] || fail "$1 ${2:-}: months \"$got\", expected \"$want\""; }
+adjust() { try --answer "Le salvo?=yes" --answer "cancellarli?=yes" open $docs.BDSelezAssestamento "$@" --press "&Salva" --close; }
+
+# A share given to PRD takes its part of the account's adjustment; taken back to 0 (in the
+# selection or in the register) it takes it off PRD at once, and what follows (PRD's plan typed
+# to 0, PRD taken off the account) leaves the account's typed adjustment, and the levels above, as
+# they are: PRD carried nothing into the account.
+case_share_zero() {
+  local livelli="SELECT ContoKvz || ':' || CAST(ROUND(ImportoRateo * 100) AS BIGINT) FROM Kvz_PianoBaseR
+    WHERE ContoKvz IN ('2001001', '2001', '20') AND CentroCommessa = '' AND Mese = 3 ORDER BY 1"
+  local prd="SELECT CAST(ROUND(SUM(ImportoRateo) * 100) AS BIGINT) FROM Kvz_PianoBaseR WHERE ContoKvz = '2001001' AND CentroCommessa = 'PRD'"
+  local where
+  for where in selection register; do
+    fresh
+    local prima
+    prima=$(q "SELECT ContoKvz || ':' || CAST(ROUND((ImportoRateo + 1000) * 100) AS BIGINT) FROM Kvz_PianoBaseR
+      WHERE ContoKvz IN ('2001001', '2001', '20') AND CentroCommessa = '' AND Mese = 3 ORDER BY 1")
+    adjust --dblclick "Conti:Conto Kvz=2001001" "--cell=Righe piano base:Mese=3:Assestamento=1000"
+    checked "the March adjustment of 2001001"
+    stored "$livelli" "$prima"
+    try open $docs.BDSelezAssestamento --row "Conti:Conto Kvz=2001001" --cell "Centri commesse:CentroCommessa=PRD:Ripartizione=40"
+    checked "PRD's share of 40"
+    stored "$prd" 40000
+    if [[ $where == selection ]]; then
+      try open $docs.BDSelezAssestamento --row "Conti:Conto Kvz=2001001" --cell "Centri commesse:CentroCommessa=PRD:Ripartizione=0"
+    else
+      try open $docs.DAnagConti --find --set ContoKvz=2001001 --save --edit "--cell=Centri/Commesse:Codice=PRD:Ripartizione=0" --save
+    fi
+    checked "PRD's share back to 0 in the $where"
+    stored "$prd" 0
+    adjust --row "Conti:Conto Kvz=2001001" --dblclick "Centri commesse:CentroCommessa=PRD" "--cell=Righe piano base:Mese=3:Assestamento=0"
+    checked "PRD's March typed 0"
+    stored "$livelli" "$prima"
+    try --yes open $docs.DAnagConti --find --set ContoKvz=2001001 --save --edit --delete-row "Centri/Commesse:Codice=PRD" --save
+    checked "PRD taken off 2001001"
+    stored "$livelli" "$prima"
+  done
+}
+
+# A centre's own budget moves its account's, and the account's budget shares follow: MAN's March
+# 100 then 200, PRD's share 25 %, then MAN's budget deleted.
+case_budget_shares() {
+  local b="SELECT b.ContoKvz || ':' || b.CentroCommessa || ':' || CAST(ROUND(r.ImportoMese * 100) AS BIGINT) FROM Kvz_BudgetT b
+    JOIN Kvz_BudgetR r ON r.IDBudget = b.IDBudget WHERE b.ContoKvz IN ('2001001', '2001', '20') AND r.Mese = 3
+    ORDER BY b.ContoKvz, b.CentroCommessa"
+  local man=(open $docs.BDSelezBudget --row "Conti:Conto Kvz=2001001" --dblclick "Centri commesse:CentroCommessa=MAN")
+  fresh
+  try "${man[@]}" --cell "Righe budget:Mese=3:Importo=100" --save
+  checked "MAN's own budget"
+  try open $docs.DAnagConti --find --set ContoKvz=2001001 --save --edit "--cell=Centri/Commesse:Codice=PRD:RipartizioneBudget=25" --save
+  checked "PRD's budget share"
+  stored "$b" "20::10000
+2001::10000
+2001001::10000
+2001001:MAN:10000
+2001001:PRD:2500"
+  try "${man[@]}" --cell "Righe budget:Mese=3:Importo=200" --save
+  checked "MAN's own budget changed"
+  stored "$b" "20::20000
+2001::20000
+2001001::20000
+2001001:MAN:20000
+2001001:PRD:5000"
+  # A child's budget carried into a parent with a share moves the share too.
+  try open $docs.DAnagConti --find --set ContoKvz=2001 --save --edit --add-row Centri/Commesse \
+    --cell Centri/Commesse:1:Codice=QUA --cell Centri/Commesse:Codice=QUA:RipartizioneBudget=10 --save
+  checked "QUA's budget share on 2001"
+  try "${man[@]}" --cell "Righe budget:Mese=3:Importo=300" --save
+  checked "MAN's own budget changed again"
+  stored "SELECT CAST(ROUND(r.ImportoMese * 100) AS BIGINT) FROM Kvz_BudgetT b JOIN Kvz_BudgetR r ON r.IDBudget = b.IDBudget
+    WHERE b.ContoKvz = '2001' AND b.CentroCommessa = 'QUA' AND r.Mese = 3" 3000
+  try --yes open $docs.DBudget --find --set Esercizio=2026 "--set=Conto raggruppato=2001001" --set CentroCommessa=MAN --save --delete
+  checked "MAN's budget deleted"
+  stored "$b" "20::0
+2001::0
+2001:QUA:0
+2001001::0
+2001001:PRD:0"
+}
+
+# Spreads add up to what was typed, to the cent, the remainder in the last month; a negative
+# quarter is spread as a negative year is; a month whose value went back to 0 in the spread by
+# values gets 0.
+case_spreads() {
+  local want
+  fresh
+  adjust --dblclick "Conti:Conto Kvz=2001003" "--set=Importo totale=1000" --press "&Ripartizione"
+  checked "a yearly adjustment of 1,000.00"
+  want="8333 8333 8333 8333 8333 8333 8333 8333 8333 8333 8333 8337"
+  stored_months 2001003
+  stored "SELECT CAST(ROUND(SUM(ImportoRateo) * 100) AS BIGINT) FROM Kvz_PianoBaseR WHERE ContoKvz IN ('2001', '20') AND CentroCommessa = ''" 200000
+  adjust --dblclick "Conti:Conto Kvz=2001002" --press Trimestrale "--set=Trim. I=300" "--set=Trim. II=-300" --press "&Ripartizione"
+  checked "quarters of 300 and -300"
+  want="10000 10000 10000 -10000 -10000 -10000 0 0 0 0 0 0"
+  stored_months 2001002
+  local m="Ripartizioni assestamento"
+  adjust --dblclick "Conti:Conto Kvz=2001004" "--set=Importo totale=1200" --press "&Perc" --cell "$m:Mese=1:Dati=1" \
+    --cell "$m:Mese=2:Dati=1" --press "Calcola % e ratei" --cell "$m:Mese=2:Dati=0" --press "Aggio&rna"
+  checked "a spread by values, February back to 0"
+  want="120000 0 0 0 0 0 0 0 0 0 0 0"
+  stored_months 2001004 "" TotaleAssestato
+  adjust --dblclick "Conti:Conto Kvz=2001005" "--set=Importo totale=100" --press "&Perc" --cell "$m:Mese=1:Dati=1" \
+    --cell "$m:Mese=2:Dati=1" --cell "$m:Mese=3:Dati=1" --press "Aggio&rna"
+  checked "a spread by values in thirds"
+  want="3333 3333 3334 0 0 0 0 0 0 0 0 0"
+  stored_months 2001005 "" TotaleAssestato
+  # A budget quarter of 100 and a year of 1,000.
+  try open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=2001006" --press BDG_PER_TRIMESTRE "--set=1° trimestre=100" \
+    --press BDG_RIPARTISCI --save
+  checked "a budget quarter of 100"
+  local got
+  got=$(flat "$(q "SELECT CAST(ROUND(r.ImportoMese * 100) AS BIGINT) FROM Kvz_BudgetT b JOIN Kvz_BudgetR r ON r.IDBudget = b.IDBudget
+    WHERE b.ContoKvz = '2001006' AND b.CentroCommessa = '' ORDER BY r.Mese")")
+  [[ $got == "3333 3333 3334 0 0 0 0 0 0 0 0 0" ]] || fail "the budget of 2001006: months \"$got\""
+}
+
+# The year's accounts copied into the next: each split copied stands on a base plan of its own
+# (twelve empty months), and the accounts made inside the range of a symbol of the new year's
+# model are counted as its uses.
+case_duplication() {
+  local righe="Righe riclassificazioni"
+  fresh
+  out=$("$kvzbin" --db "$company" --date 31/12/2027 open $docs.DModelliRiclassific --new --set ModelloRiclassific=P27 \
+    --set=Descrizione=Prova --add-row "$righe" "--cell=$righe:1:Codice=MP" "--cell=$righe:1:Descrizione=Materie" \
+    --dblclick "$righe:1:Formula" --press "Piano base" --press "Definisci nuovo simbolo" --set PB_SYMB_NOME_SIMBOLO=MAT \
+    --press PB_SYMB_SEL_SALDO "--set=PB_SYMB_OPE_CONTO=Compreso tra" --set PB_SYMB_CONTO_DA=20 --set PB_SYMB_CONTO_A=2001zzz \
+    --press OK "--set=Formula :=_MAT" --press OK --save 2>&1 </dev/null)
+  rc=$?
+  checked "a model of 2027 with a symbol over 20..2001zzz"
+  try open KvzNet.KvzMod.KvzBatch.DuplicaContiEsercizio "--set=Duplicare il piano dei conti a partire dall'esercizio:=2026" \
+    "--set=nel nuovo esercizio:=2027" --run
+  checked "the duplication of 2026 into 2027"
+  stored "SELECT (SELECT COUNT(*) FROM Kvz_CentriCommPianoConti WHERE Esercizio = 2027) || ':' ||
+    (SELECT COUNT(*) FROM Kvz_CentriCommPianoConti WHERE Esercizio = 2026)" "$(q "SELECT COUNT(*) || ':' || COUNT(*)
+    FROM Kvz_CentriCommPianoConti WHERE Esercizio = 2026")"
+  stored "SELECT COUNT(*) FROM Kvz_CentriCommPianoConti c WHERE c.Esercizio = 2027 AND (SELECT COUNT(*) FROM Kvz_PianoBaseR r
+    JOIN Kvz_PianoBaseT t ON t.IDPianoBase = r.IDPianoBase WHERE t.Esercizio = 2027 AND t.ContoKvz = c.ContoKvz
+    AND t.CentroCommessa = c.CentroCommessa AND t.TipoCentroComm = c.Tipo AND r.ImportoRateo = 0 AND r.SaldoContabile = 0) <> 12" 0
+  stored "SELECT COALESCE(SUM(ContatoreUtilizzi), 0) FROM Kvz_ContatoriCodici WHERE Esercizio = 2027 AND TipoCodice % 65536 = 0" \
+    "$(q "SELECT COUNT(*) FROM Kvz_AnagConti WHERE Esercizio = 2027 AND ContoKvz BETWEEN '20' AND '2001zzz'")"
+}
+
+# A balance-sheet account's budget is a stock at each month's end: it schedules no payments (on
+# it nor on the levels above), and its "Progressivo" is the month's figure.
+case_balance_sheet() {
+  local bdg=(open $docs.BDSelezBudget --press Patrimoniali --press "&Interroga" --dblclick "Conti:Conto Kvz=0401001")
+  fresh
+  try "${bdg[@]}" "--set=Totale budget=3720000" --press BDG_RIPARTISCI --save
+  checked "a stock of 310,000 a month budgeted on 0401001"
+  stored "SELECT b.ContoKvz || ':' || CAST(ROUND(SUM(r.ImportoMese)) AS BIGINT) FROM Kvz_BudgetT b JOIN Kvz_BudgetR r
+    ON r.IDBudget = b.IDBudget WHERE b.ContoKvz IN ('04', '0401', '0401001') AND r.Mese = 12 GROUP BY b.ContoKvz ORDER BY b.ContoKvz" \
+    "04:310000
+0401:310000
+0401001:310000"
+  stored "SELECT COUNT(*) FROM Kvz_BudgetT b JOIN Kvz_BudgetFinanzR f ON f.IDBudgetFinanz = b.IDBudgetFinanz
+    WHERE b.ContoKvz IN ('04', '0401', '0401001') AND (f.ImportoMese <> 0 OR f.ImpostaMese <> 0 OR f.ImportoMeseAnnoSucc <> 0)" 0
+  try "${bdg[@]}" --show
+  grep -Eq '^ +12 +12 +310000\.00 +310000\.00' <<<"$out" || fail "December's Progressivo is not the month's 310000.00"
+}
+
+cases=("$@")
+[[ ${#cases[@]} -gt 0 ]] || cases=(share_zero budget_shares spreads duplication balance_sheet)
+for case in "${cases[@]}"; do "case_$case"; done
+[[ $failed == 0 ]] && echo "every share and spread is the figure worked out by hand"
+exit $failed
