@@ -74,7 +74,8 @@ std::optional<Stored> StoredResult(int year, const CString& model, const CString
 			const Months& v = x->second;
 			if (v.kind == 2)
 				return v.values[1];
-			if (v.kind == 3)
+			// Column 9 holds a running total already: its month's figure.
+			if (v.kind == 3 || column == 9)
 				return v.values[static_cast<size_t>(month)];
 			double sum = 0;
 			for (int m = 1; m <= month; ++m)
@@ -277,9 +278,11 @@ public:
 		{
 			std::vector<ReportCell> last(10);
 			last[1] = CString("Valore di " + code + " (risultato elaborato)");
-			// A quotient to four decimals, as the statement prints it.
-			last[8] = value->ratio ? ReportCell(value->inMonth, 4) : ReportCell(value->inMonth);
-			last[9] = value->ratio ? ReportCell(value->progressive, 4) : ReportCell(value->progressive);
+			// A quotient or a percentage as the statement prints it.
+			const ModelShape shape = ReadModel(year, model, column == 0 ? CString("0") : CString::Formatted("%d", column));
+			auto figure = [&](double v) { return value->ratio && !shape.IsPercentage(code) ? ReportCell::Ratio(v) : shape.Amount(code, v); };
+			last[8] = figure(value->inMonth);
+			last[9] = figure(value->progressive);
 			t.AddRow(std::move(last), true);
 		}
 		std::vector<size_t> shown;

@@ -54,8 +54,13 @@ struct ModelShape
 	std::map<CString, bool> unformulated;
 	bool IsUnformulated(const CString& code) const;
 	bool IsRatio(const CString& code) const;
-	// An amount of the code as it prints: four decimals for a quotient, else to the cent.
+	// A quotient times 100 (its formula says so): printed as the percentage it is.
+	std::map<CString, bool> percentages;
+	bool IsPercentage(const CString& code) const;
+	// An amount of the code as it prints: a percentage to two decimals with its sign, a quotient
+	// to four, else to the cent.
 	ReportCell Amount(const CString& code, double value) const;
+	int Decimals(const CString& code) const;
 };
 // column: "0", "1".."10", "A".."C".
 ModelShape ReadModel(int year, const CString& model, const CString& column);
