@@ -2,6 +2,7 @@
 // The module's report definitions and what they share.
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/plvoledb/SqlTable.h"
@@ -106,7 +107,9 @@ struct PrintByCode
 	// the last described one or the last with a value.
 	size_t UsedCodes() const;
 	CString Code(size_t i) const;     // the code, else "Codice n"
-	CString Heading(size_t i) const;  // the short description, else the code; "- " when subtracted
+	// The short description, else the code; "- " when the model (or, without one, every model
+	// that has the code) subtracts it.
+	CString Heading(size_t i, std::optional<size_t> model = std::nullopt) const;
 	// The code's figures are quotients (four decimals, never added up).
 	bool IsRatio(size_t i) const;
 	ReportCell Cell(size_t model, size_t i) const;

@@ -53,10 +53,28 @@ CString PrintByCode::Code(size_t i) const
 	return i < codes.size() ? codes[i] : CString::Formatted("Codice %zu", i + 1);
 }
 
-CString PrintByCode::Heading(size_t i) const
+CString PrintByCode::Heading(size_t i, std::optional<size_t> model) const
 {
 	const CString text = i < descriptions.size() && !descriptions[i].IsEmpty() ? descriptions[i] : Code(i);
-	const bool subtracted = i < codes.size() && !shapes.empty() && shapes.front().IsSubtracted(codes[i]);
+	if (i >= codes.size() || shapes.empty())
+		return text;
+	// The model printed says whether its formulas take the code with a minus; a heading over
+	// every model says so only where each of them that has the code does.
+	bool subtracted = false;
+	if (model)
+		subtracted = *model < shapes.size() && shapes[*model].IsSubtracted(codes[i]);
+	else
+	{
+		bool any = false;
+		subtracted = true;
+		for (const ModelShape& shape : shapes)
+			if (shape.ratios.count(codes[i]))
+			{
+				any = true;
+				subtracted = subtracted && shape.IsSubtracted(codes[i]);
+			}
+		subtracted = any && subtracted;
+	}
 	return subtracted ? "- " + text : text;
 }
 
@@ -75,6 +93,9 @@ bool PrintByCode::IsRatio(size_t i) const
 ReportCell PrintByCode::Cell(size_t model, size_t i) const
 {
 	const double v = models[model].cells[i];
+	// What the figure is, as the model printed says (a code of no row of its: as the others say).
+	if (i < codes.size() && model < shapes.size() && shapes[model].ratios.count(codes[i]))
+		return shapes[model].Amount(codes[i], v);
 	if (i < codes.size())
 		for (const ModelShape& shape : shapes)
 			if (shape.IsPercentage(codes[i]))
