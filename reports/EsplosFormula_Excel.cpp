@@ -2,6 +2,7 @@
 // cost centres or jobs it is made of, with the month's value and the progressive from January.
 // Meant for a spreadsheet.
 #include <array>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <vector>
@@ -18,6 +19,7 @@ namespace {
 const char* const kNext = "__CDeRiclassificazioniDoc_Kvz_GetNextRigaEsplos";
 const char* const kSubNext = "__CDeRiclassificazioniDoc_Kvz_GetSubNextRigaEsplos";
 const char* const kDescr = "__CDeRiclassificazioniDoc_Kvz_GetDescrRigaEsplos";
+const char* const kFigura = "__CDeRiclassificazioniDoc_Kvz_GetFiguraRigaEsplos";
 
 // The stored result of the code in a month and from January to it (of the run's data kind):
 // what the explosion adds up to. The running figure is the one the prints give: a balance of
@@ -105,7 +107,7 @@ std::optional<Stored> StoredResult(int year, const CString& model, const CString
 class CEsplosFormula : public CKvzReport
 {
 public:
-	CEsplosFormula() : CKvzReport("KvzNet.KvzMod.EsplosFormula_Excel", {kNext, kSubNext, kDescr}) {}
+	CEsplosFormula() : CKvzReport("KvzNet.KvzMod.EsplosFormula_Excel", {kNext, kSubNext, kDescr, kFigura}) {}
 	std::optional<ReportFormat> GetPreferredFormat() const override { return ReportFormat::Xlsx; }
 
 	void Build(CReportContext& ctx, CReportOutput& out) override
@@ -151,6 +153,7 @@ public:
 			bool additive = true;
 			double nextSign = 1;
 			int parts = 0;  // lines and followed symbols under it
+			int row = -1;   // its row of the explosion
 		};
 		std::vector<Open> open;
 		const CString subtracts = DataEnum(E_KVZ_SEGNOCONTO, 1).FormatData();
@@ -161,8 +164,21 @@ public:
 				open.pop_back();
 				std::vector<ReportCell> cells(10);
 				cells[1] = CString("Totale " + done.name);
-				// Without parts there is nothing to add up: no figure rather than 0.
-				if (done.additive && done.parts > 0)
+				// A base-plan symbol totals to its figure as the run reads it; when its lines add up
+				// to another, the line says why. Else without parts there is nothing to add up: no
+				// figure rather than 0.
+				double figure[2] = {0, 0};
+				if (done.row >= 0 && ctx.Member<bool>(kFigura, done.row, &figure[0], &figure[1]))
+				{
+					if (done.parts > 0 && (std::abs(figure[0] - done.sums[0]) >= 0.005 || std::abs(figure[1] - done.sums[1]) >= 0.005))
+						cells[4] = CString("figura del simbolo come la legge l'elaborazione (mesi del suo operatore, media, "
+										   "massimo o conteggio): non la somma delle righe");
+					done.sums[0] = figure[0];
+					done.sums[1] = figure[1];
+					cells[8] = figure[0];
+					cells[9] = figure[1];
+				}
+				else if (done.additive && done.parts > 0)
 				{
 					cells[8] = done.sums[0];
 					cells[9] = done.sums[1];
@@ -234,6 +250,7 @@ public:
 			}
 			t.AddRow({opText, indent(element.Get(), level), "", "", description.Get()});
 			open.push_back(Open{element.Get(), level});
+			open.back().row = row;
 			for (int part = 0;; ++part)
 			{
 				CReportString text[6];

@@ -423,6 +423,23 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 			dettagli[k].Importi[0] = v[static_cast<size_t>(mese - 1)];
 			dettagli[k].Importi[1] = progr;
 		}
+		// The symbol's own figure as the run reads it: a month operator takes other months than
+		// the one its lines show, an average, maximum or count is no sum of its accounts.
+		Kvz_New_MngFormula& figura = motore(e);
+		const CString nome = "_" + e.m_Testo.GetString();
+		if (e.m_bFormulaBudget)
+			figura.AttachFormulaBudget(nome, e.m_TipoBudget);
+		else
+			figura.AttachFormula(nome);
+		if (figura.Eval())
+		{
+			Kvz_RigaEsplosione& r = m_RigheEsplosione.back();
+			r.bFigura = true;
+			r.Figura[0] = figura.GetResult(mese - 1).GetValue();
+			r.Figura[1] = 0;
+			for (int m = 0; m < mese; ++m)
+				r.Figura[1] += figura.GetResult(m).GetValue();
+		}
 	}
 	for (const CString& nome : altroDato)
 		m_SimboliAltroDato += (m_SimboliAltroDato.IsEmpty() ? "" : ", ") + nome;
