@@ -125,6 +125,23 @@ for month in 3 12; do
   checked --model CE --from "$month" --to "$month"
 done
 
+case="explosion of another model's code"
+# A symbol of SP reading CE's code VP: its formula names CE's symbols, exploded as CE's, valued.
+copy="DROP TABLE IF EXISTS c;"
+for t in Kvz_AnagSimboli Kvz_SimboliCodRiclassif; do
+  copy+="CREATE TEMP TABLE c AS SELECT * FROM $t WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND NomeSimbolo = 'RVP';
+    UPDATE c SET ModelloRiclassific = 'SP', NomeSimbolo = 'XVP'; INSERT INTO $t SELECT * FROM c; DROP TABLE c;"
+done
+q "$copy UPDATE Kvz_SimboliCodRiclassif SET ValoreModelloConst = 1, ValoreModelloSymb = 0, ValoreModello = 'CE'
+  WHERE Esercizio = 2026 AND ModelloRiclassific = 'SP' AND NomeSimbolo = 'XVP';
+  UPDATE Kvz_RiclassificazioneRighe SET Formula = '_XVP' WHERE Esercizio = 2026 AND ModelloRiclassific = 'SP' AND CodRiclassificato = 'UT'" >/dev/null
+print csv --dialog "Mese:=6" --dialog Saldo open $docs.DModelliRiclassific --find --set=Esercizio=2026 \
+  --set ModelloRiclassific=SP --save --row="Righe riclassificazioni:Codice=UT" --command Esplosione
+grep -aq "non e' presente" "$printed" && fail "a symbol of CE looked up in SP"
+file=$(written .csv)
+vendite=$(awk -F';' '$2 == "Totale VENDITE" { print $6 }' "$file" | head -n 1)
+[[ -n $vendite && $vendite != "0,00" ]] || fail "CE's VENDITE not valued under SP's XVP: $(grep -a VENDITE "$file" | head -n 3)"
+
 case="spreadsheet formats"
 # A percentage row (a quotient times 100) and a ratio row, each as it prints, in the statement's spreadsheet.
 q "UPDATE Kvz_RiclassificazioneRighe SET Formula = '_RMOL/_RVP*100' WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE'

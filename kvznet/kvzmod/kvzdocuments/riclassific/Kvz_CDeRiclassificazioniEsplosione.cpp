@@ -254,6 +254,11 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 	simboli.SetSqlSession(GetReadOnlySqlSession());
 	const DataStr modello = GetTesta()->f_ModelloRiclassific;
 	const WORD modo = ModoEsplosione();
+	// Whose symbol an element is: the explosion's model and year unless a followed code names another's.
+	auto ModelloDi = [&](const Kvz_FormulaFlatElem& e) { return e.m_ModelloSimbolo.IsEmpty() ? modello : e.m_ModelloSimbolo; };
+	auto EsercizioDi = [&](const Kvz_FormulaFlatElem& e) {
+		return e.m_ModelloSimbolo.IsEmpty() ? m_EsercizioEsplosione.GetValue() : e.m_EsercizioSimbolo.GetValue();
+	};
 	m_SimboliAltroDato.Empty();
 	std::set<CString> altroDato;
 	// A run of each symbol's own choice: what it takes of each symbol, to compare.
@@ -262,14 +267,15 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 								DataEnum(E_KVZ_TIPODATOPBASE, 0), DataEnum());
 
 	// The engine that values the formula reads each symbol's rows, so the accounts are those it
-	// sums: one engine per budget the symbols are met in (none, A, B, C).
-	std::map<long, std::unique_ptr<Kvz_New_MngFormula>> motori;
+	// sums: one engine per model whose symbols are met (a code followed into another model's
+	// formula names that model's) and per budget (none, A, B, C).
+	std::map<std::tuple<int, CString, long>, std::unique_ptr<Kvz_New_MngFormula>> motori;
 	auto motore = [&](const Kvz_FormulaFlatElem& e) -> Kvz_New_MngFormula& {
-		auto& p = motori[e.m_bFormulaBudget ? 1 + e.m_TipoBudget.GetItemValue() : 0];
+		auto& p = motori[{EsercizioDi(e), ModelloDi(e).GetString(), e.m_bFormulaBudget ? 1 + e.m_TipoBudget.GetItemValue() : 0}];
 		if (!p)
 		{
 			p = std::make_unique<Kvz_New_MngFormula>(GetMessages());
-			p->AttachDefault(m_EsercizioEsplosione, DataInt(1), DataInt(mese), modello,
+			p->AttachDefault(DataInt(EsercizioDi(e)), DataInt(1), DataInt(mese), ModelloDi(e),
 							 DataEnum(E_KVZ_TIPODATOPBASE, modo), DataEnum());
 			if (e.m_bFormulaBudget)
 				p->AttachFormulaBudget(CString(), e.m_TipoBudget);
@@ -298,7 +304,7 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 			continue;
 		}
 		if (e.m_bTesto || e.m_Tipo.GetItemValue() != 0 ||
-			simboli.FindRecord(m_EsercizioEsplosione, e.m_Testo, modello) != TableReader::FOUND)
+			simboli.FindRecord(DataInt(EsercizioDi(e)), e.m_Testo, ModelloDi(e)) != TableReader::FOUND)
 			continue;
 		const Kvz_TSimboliPianoBase def = *simboli.GetRecord();
 		const bool bElenco = def.f_TipoOpeConto.GetItemValue() == 8;
