@@ -67,6 +67,17 @@ for f in csv xlsx; do
   print $f "${a[@]}"
   checked --model SP --from 2 --to 5
 done
+case="grouping print"
+# The grouping, then each member under its title, each block its own figures.
+for f in csv xlsx; do
+  for col in 0 9; do
+    a=(open $docs.BDStampaReportRiclassific --set Raggruppamento:=Si --set Codice:=CDC --set "Dal mese:=2" --set "Al mese:=5"
+      "--set=Colonna/Budget da stampare (0..10,A/B/C):=$col" --run)
+    print $f "${a[@]}"
+    checked --model CDC --from 2 --to 5 --column $col
+  done
+done
+case="statement"
 # Column 9 over April to June is June's running total; months 1-3 print no April.
 statement CE 4 6 9
 print csv "${a[@]}"
@@ -200,6 +211,11 @@ planted "$(written .csv)" "re.sub(r'(?m)^(CIN;[^;]*;[^;]*;)[^;]*', r'\g<1>0,00',
 # A difference one cent off the figures printed (taken from unrounded sums).
 planted "$(written .csv)" "re.sub(r'(?m)^(CR;[^;]*;[^;]*;[^;]*;[^;]*;)(-?[0-9]+),([0-9]{2})', lambda m: m.group(1) + m.group(2) + ',' + '%02d' % ((int(m.group(3)) + 1) % 100), text)" \
   "CR: the difference shown" --model SP --from 1 --to 3
+a=(open $docs.BDStampaReportRiclassific --set Raggruppamento:=Si --set Codice:=CDC --set "Dal mese:=2" --set "Al mese:=5" --run)
+print csv "${a[@]}"
+# A member's figure printed where the grouping's sum belongs.
+planted "$(written .csv)" "re.sub(r'(?ms)(^ACQ;Acquisti;.*?^MD;[^;]*;[^;]*;[^;]*;[^;]*;[^;]*;)[^;\r\n]*', r'\g<1>1,00', text, count=1)" \
+  "MD Totale Feb-Mag" --model CDC --from 2 --to 5
 statement CE 1 12 0
 print xlsx "${a[@]}"
 # A ratio under a percent format (3.985,15 a head shown as 398515,09 %).

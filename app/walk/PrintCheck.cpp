@@ -310,9 +310,21 @@ struct ModelFigures {
         else
             oneKind = company.Query("SELECT DISTINCT TipoDatoPianoBase FROM Kvz_Riclassificato WHERE Esercizio = ? AND ModelloRiclassific = ?",
                                     {y, model}).size() <= 1;
-        for (const auto& r : company.Query("SELECT CodRiclassificato, Mese, " + StoredColumn(column) + " FROM Kvz_Riclassificato WHERE Esercizio = ? "
-                                           "AND ModelloRiclassific = ?" + kindFilter, {y, model}))
-            codes[Text(r[0])].months[static_cast<int>(Number(r[1]))] += Number(r[2]);
+        // A grouping has no rows of its own: its results say each code's kind and progressive.
+        for (const auto& r : company.Query("SELECT CodRiclassificato, Mese, " + StoredColumn(column) + ", TipoRiga % 65536, SegnoDaApplicare, "
+                                           "CodRiclDividendoProgr, CodRiclDivisoreProgr FROM Kvz_Riclassificato WHERE Esercizio = ? "
+                                           "AND ModelloRiclassific = ?" + kindFilter, {y, model})) {
+            Code& c = codes[Text(r[0])];
+            c.months[static_cast<int>(Number(r[1]))] += Number(r[2]);
+            if (!hasRows && static_cast<int>(Number(r[3])) != 7) {
+                c.kind = static_cast<int>(Number(r[3]));
+                if (c.dividend.empty()) {
+                    c.sign = Text(r[4]);
+                    c.dividend = Text(r[5]);
+                    c.divisor = Text(r[6]);
+                }
+            }
+        }
     }
 
     static bool IsQuotient(const Code& c)
@@ -680,8 +692,21 @@ std::string CheckExplosion(const Company& company, const Table& t, int year, con
 std::string CheckStatement(const Company& company, const Table& t, int year, const std::string& model, int from, int to,
                            const PrintRequest& request)
 {
-    const ModelFigures figures(company, year, model, request.column, request.dataKind);
-    if (!figures.oneKind)
+    // A grouping's print shows the grouping, then each member under its title: each block is
+    // its own model's figures.
+    std::map<std::string, ModelFigures> blocks;
+    auto figuresOf = [&](const std::string& m) -> const ModelFigures& {
+        auto it = blocks.find(m);
+        if (it == blocks.end())
+            it = blocks.emplace(m, ModelFigures(company, year, m, request.column, request.dataKind)).first;
+        return it->second;
+    };
+    std::set<std::string> members;
+    for (const auto& r : company.Query("SELECT ModelloRiclassific FROM Kvz_RiclassificazioneRaggrupp WHERE Esercizio = ? AND CodRaggrupp = ?",
+                                       {int64_t(year), model}))
+        members.insert(Text(r[0]));
+    const ModelFigures* current = &figuresOf(model);
+    if (!current->oneKind)
         return "";
     std::vector<std::string> wrong;
     std::map<size_t, int> monthColumn;
@@ -700,7 +725,14 @@ std::string CheckStatement(const Company& company, const Table& t, int year, con
     std::set<std::string> seen;
     for (size_t k = 0; k < t.rows.size(); ++k) {
         const std::vector<std::string>& cells = t.rows[k];
-        if (cells.empty() || cells[0].empty() || !figures.codes.count(cells[0]) || !seen.insert(cells[0]).second)
+        const bool title = cells.size() > 2 && std::all_of(cells.begin() + 2, cells.end(), [](const std::string& c) { return c.empty(); });
+        if (title && !cells[0].empty() && (cells[0] == model || members.count(cells[0]))) {
+            current = &figuresOf(cells[0]);
+            seen.clear();
+            continue;
+        }
+        const ModelFigures& figures = *current;
+        if (!figures.oneKind || cells.empty() || cells[0].empty() || !figures.codes.count(cells[0]) || !seen.insert(cells[0]).second)
             continue;
         const std::string& code = cells[0];
         const Code& c = figures.codes.at(code);
