@@ -129,6 +129,42 @@ cin=$(money "SELECT Valore FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND Mo
 same "$(cell "$file" CIN 3)" "$cin" "CIN of March"
 same "$(cell "$file" CIN 4)" "$cin" "CIN's projection"
 
+case="the page shows the same figures"
+# Every figure of a CSV is on the PDF of the same print, as the page writes it (1.234,56; 12,50 %).
+pdf_shows() { # CSV PDF
+  pdftotext -layout "$2" - | python3 -c '
+import sys, csv, re
+page = sys.stdin.read()
+rows = list(csv.reader(open(sys.argv[1], encoding="utf-8-sig"), delimiter=";"))
+missing = []
+for row in rows[1:]:
+    for c in row[2:]:
+        if not re.fullmatch(r"-?[0-9]+,[0-9]+", c):
+            continue
+        whole, dec = c.split(",")
+        sign = "-" if whole.startswith("-") else ""
+        digits = whole.lstrip("-")
+        grouped = "{:,}".format(int(digits)).replace(",", ".")
+        if sign + grouped + "," + dec not in page:
+            missing.append(row[0] + " " + c)
+if missing:
+    sys.exit("not on the page: " + ", ".join(missing[:8]))
+' "$1" || fail "the PDF $2 does not show every figure of $1"
+}
+if command -v pdftotext >/dev/null; then
+  compare --set COMPARA_MODELLO_1=SP --set COMPARA_MESE_A_1=3 --set COMPARA_PROIEZI_MESI1=3 --set COMPARA_MODELLO_2=SP \
+    --set COMPARA_MESE_A_2=6
+  print csv "${a[@]}"
+  csv=$(written .csv)
+  print pdf "${a[@]}"
+  pdf_shows "$csv" "$(written .pdf)"
+  statement CE 1 3 0
+  print csv "${a[@]}"
+  csv=$(written _1.csv)
+  print pdf "${a[@]}"
+  pdf_shows "$csv" "$(written .pdf)"
+fi
+
 case="explosion"
 for month in 3 12; do
   print csv --dialog "Mese:=$month" --dialog Saldo open $docs.DModelliRiclassific --find --set=Esercizio=2026 \
