@@ -503,26 +503,30 @@ void Kvz_CComparazioneRiclassificDoc::AnnullaRigheTemp()
 		{&t1.Esercizio, &t1.Modello, &t1.TipoDatoPianoBase, &temp});
 }
 
-BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
+namespace {
+// Term 1 by position, code, description and month; term 2 by code and month: one grouped query
+// each, keyed by the results' own key. Rows of the excluded kind are never compared, but a
+// progressive may take one as its operand.
+using Gruppo = std::tuple<int, std::string, std::string>;  // position, code, description
+using Mesi = std::map<int, Mese>;
+struct Letture
 {
-	m_Righe.clear();
-	SqlSession* pSession = GetUpdatableSqlSession();  // the placeholder rows are this session's
-
-	// Term 1 by position, code, description and month; term 2 by code and month: one grouped
-	// query each, keyed by the results' own key. Rows of the excluded kind are never compared,
-	// but a progressive may take one as its operand.
-	using Gruppo = std::tuple<int, std::string, std::string>;  // position, code, description
-	using Mesi = std::map<int, Mese>;
 	std::map<Gruppo, Mesi> termine1;
 	std::map<std::string, Mesi> termine2;
-	std::map<std::string, Mesi> operandi[2];  // every row of a code, by term
+	std::map<std::string, Mesi> operandi[2];       // every row of a code, by term
 	std::map<std::string, WORD> tipiRisultati[2];  // the kind each term's results give a code
+	std::map<std::string, DataEnum> tipi;          // the kind of each code's row in term 1's model
+	std::map<CString, kvzdocuments::ProgressivoCodice> progressivi[2];
+};
+
+void LeggiTermini(Kvz_CComparazioneRiclassificDoc* pDoc, SqlSession* pSession, Letture& l)
+{
 	for (int n = 0; n < 2; ++n)
 	{
-		const Kvz_TermineConfronto& t = m_Termine[n];
+		const Kvz_TermineConfronto& t = pDoc->m_Termine[n];
 		Kvz_TRiclassificato rec;
 		DataDbl valore, riportato;
-		SqlTable table(&rec, pSession, this);
+		SqlTable table(&rec, pSession, pDoc);
 		table.Open();
 		table.Select(rec.f_CodRiclassificato);
 		table.Select(rec.f_Mese);
@@ -549,39 +553,39 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 		{
 			const std::string codice = rec.f_CodRiclassificato.GetString().str();
 			const Mese m{valore.GetValue(), riportato.GetValue()};
-			Mese& op = operandi[n][codice][rec.f_Mese.GetValue()];
+			Mese& op = l.operandi[n][codice][rec.f_Mese.GetValue()];
 			op.valore += m.valore;
 			op.riportato += m.riportato;
-			tipiRisultati[n].emplace(codice, rec.f_TipoRiga.GetItemValue());
+			l.tipiRisultati[n].emplace(codice, rec.f_TipoRiga.GetItemValue());
 			if (rec.f_TipoRiga.GetItemValue() == kTipoRigaEsclusa)
 				continue;
 			if (n == 1)
 			{
-				Mese& m2 = termine2[codice][rec.f_Mese.GetValue()];
+				Mese& m2 = l.termine2[codice][rec.f_Mese.GetValue()];
 				m2.valore += m.valore;
 				m2.riportato += m.riportato;
 				continue;
 			}
 			const Gruppo g{rec.f_Posizione.GetValue(), codice, rec.f_Descrizione.GetString().str()};
-			Mese& m1 = termine1[g][rec.f_Mese.GetValue()];
+			Mese& m1 = l.termine1[g][rec.f_Mese.GetValue()];
 			m1.valore += m.valore;
 			m1.riportato += m.riportato;
 		}
 		table.Close();
 	}
-	if (termine1.empty())
-		return FALSE;
+}
+
+void LeggiProgressivi(Kvz_CComparazioneRiclassificDoc* pDoc, SqlSession* pSession, Letture& l)
+{
 	// The kind of each code's row in term 1's model (none for a grouping code: kind 0), and each
 	// term's progressives: from its model's rows, or from the results of a grouping code.
-	std::map<std::string, DataEnum> tipi;
-	std::map<CString, kvzdocuments::ProgressivoCodice> progressivi[2];
 	for (int n = 0; n < 2; ++n)
 	{
-		const Kvz_TermineConfronto& t = m_Termine[n];
+		const Kvz_TermineConfronto& t = pDoc->m_Termine[n];
 		if (t.IsRaggrupp)
 		{
 			Kvz_TRiclassificato rec;
-			SqlTable table(&rec, pSession, this);
+			SqlTable table(&rec, pSession, pDoc);
 			table.Open();
 			table.Select(rec.f_CodRiclassificato);
 			table.Select(rec.f_SegnoDaApplicare);
@@ -589,7 +593,7 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 			table.Select(rec.f_CodRiclDivisoreProgr);
 			FiltraTermine(table, rec, t.Esercizio, t.Modello, t.TipoDatoPianoBase, t.MeseDa, t.MeseA);
 			for (table.Query(); !table.IsEOF(); table.MoveNext())
-				progressivi[n].emplace(rec.f_CodRiclassificato.GetString(),
+				l.progressivi[n].emplace(rec.f_CodRiclassificato.GetString(),
 									   kvzdocuments::ProgressivoCodice{rec.f_SegnoDaApplicare.GetString(),
 																	   rec.f_CodRiclDividendoProgr.GetString(),
 																	   rec.f_CodRiclDivisoreProgr.GetString()});
@@ -597,7 +601,7 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 			continue;
 		}
 		Kvz_TRiclassificazioneRighe riga;
-		SqlTable table(&riga, pSession, this);
+		SqlTable table(&riga, pSession, pDoc);
 		table.Open();
 		table.Select(riga.f_CodRiclassificato);
 		table.Select(riga.f_TipoRiga);
@@ -611,12 +615,26 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 		for (table.Query(); !table.IsEOF(); table.MoveNext())
 		{
 			if (n == 0)
-				tipi[riga.f_CodRiclassificato.GetString().str()] = riga.f_TipoRiga;
+				l.tipi[riga.f_CodRiclassificato.GetString().str()] = riga.f_TipoRiga;
 			if (riga.f_TipoRiga.GetItemValue() != kTipoRigaEsclusa)
-				progressivi[n][riga.f_CodRiclassificato.GetString()] = kvzdocuments::ProgressivoDellaRiga(riga);
+				l.progressivi[n][riga.f_CodRiclassificato.GetString()] = kvzdocuments::ProgressivoDellaRiga(riga);
 		}
 		table.Close();
 	}
+}
+}  // namespace
+
+BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
+{
+	m_Righe.clear();
+	SqlSession* pSession = GetUpdatableSqlSession();  // the placeholder rows are this session's
+
+	Letture l;
+	LeggiTermini(this, pSession, l);
+	if (l.termine1.empty())
+		return FALSE;
+	LeggiProgressivi(this, pSession, l);
+	auto& [termine1, termine2, operandi, tipiRisultati, tipi, progressivi] = l;
 	// Which months make a code's figure over a term's range: the kind its results carry, by
 	// grouping as by model (a grouping has no model rows; a balance of kind 3 is the last
 	// month's, never a sum of month-end balances).

@@ -247,6 +247,90 @@ Kvz_RigaEsplosione::Dettaglio RigaScritta(SqlSession* pSession, const DataInt& a
 }
 }  // namespace
 
+namespace {
+// The detail lines of a base-plan symbol's row, and the lines each group of rows goes to: a
+// list's entries that take it, or its account.
+void RigheDettaglio(const Kvz_FormulaFlatElem& e, const Kvz_TSimboliPianoBase& def, bool bElenco,
+					std::vector<Kvz_RigaEsplosione::Dettaglio>& dettagli, std::multimap<CString, size_t>& perChiave)
+{
+	for (int k = 0; k < e.m_Dettagli.GetSize(); ++k)
+	{
+		const Kvz_FormulaFlatElem& d = *e.m_Dettagli.GetElem(k);
+		Kvz_RigaEsplosione::Dettaglio r;
+		const CString segno = d.m_Segno.IsEmpty() ? CString() : d.m_Segno.FormatData();
+		const bool bCentro = d.m_Tipo.GetItemValue() == 5;
+		if (d.m_Conto.IsEmpty())
+		{
+			r.Testi[bCentro ? 4 : 1] = d.m_Testo;
+			r.Testi[bCentro ? 5 : 2] = d.m_Descrizione;
+			r.Testi[bCentro ? 3 : 0] = segno;
+		}
+		else
+		{
+			r.Testi[1] = d.m_Conto;
+			r.Testi[2] = d.m_DescrConto;
+			r.Testi[3] = r.Testi[0] = segno;
+			r.Testi[4] = d.m_Testo;
+			r.Testi[5] = d.m_Descrizione;
+		}
+		dettagli.push_back(r);
+		if (bElenco && d.m_bVoce)
+			perChiave.emplace(Kvz_New_MngFormula::ChiaveVoce(def, d.m_VoceConto.GetString(), d.m_VoceCentro.GetString(),
+															 d.m_VoceTipoCentro.GetValue()),
+							  dettagli.size() - 1);
+		else if (!bElenco)
+			perChiave.emplace(Kvz_New_MngFormula::ChiaveTesto(d.m_Testo.GetString()), dettagli.size() - 1);
+	}
+}
+
+// Each line's month and its months from January, as the engine reads them.
+void ImportiDelleRighe(std::vector<Kvz_RigaEsplosione::Dettaglio>& dettagli, std::vector<std::array<double, 12>>& valori,
+					   const std::array<bool, 12>& mesiLetti, bool bUnMese, int mese)
+{
+	// As the engine: a symbol of one month is that month in every month; otherwise a month
+	// without rows is 0.
+	const auto primo = std::find(mesiLetti.begin(), mesiLetti.end(), true);
+	const bool bRiempi = bUnMese && primo != mesiLetti.end();
+	for (size_t k = 0; k < dettagli.size(); ++k)
+	{
+		std::array<double, 12>& v = valori[k];
+		if (bRiempi)
+		{
+			const double x = v[static_cast<size_t>(primo - mesiLetti.begin())];
+			for (size_t m = 0; m < 12; ++m)
+				if (!mesiLetti[m])
+					v[m] = x;
+		}
+		double progr = 0;
+		for (int m = 0; m < mese; ++m)
+			progr += v[static_cast<size_t>(m)];
+		dettagli[k].Importi[0] = v[static_cast<size_t>(mese - 1)];
+		dettagli[k].Importi[1] = progr;
+	}
+}
+
+// The symbol's own figure as the run reads it, of the month and from January.
+void FiguraDelSimbolo(Kvz_New_MngFormula& figura, const Kvz_FormulaFlatElem& e, int mese, Kvz_RigaEsplosione& r)
+{
+	// The symbol's own figure as the run reads it: a month operator takes other months than
+	// the one its lines show, an average, maximum or count is no sum of its accounts.
+	const CString nome = "_" + e.m_Testo.GetString();
+	if (e.m_bFormulaBudget)
+		figura.AttachFormulaBudget(nome, e.m_TipoBudget);
+	else
+		figura.AttachFormula(nome);
+	if (figura.Eval())
+	{
+		r.bFigura = true;
+		r.Figura[0] = figura.GetResult(mese - 1).GetValue();
+		r.Figura[1] = 0;
+		for (int m = 0; m < mese; ++m)
+			r.Figura[1] += figura.GetResult(m).GetValue();
+	}
+}
+
+}  // namespace
+
 void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 {
 	const int mese = std::clamp(m_MeseEsplosione.GetValue(), 1, 12);
@@ -311,34 +395,7 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 		auto& dettagli = m_RigheEsplosione.back().Dettagli;
 		// The lines a group of rows goes to: a list's entries that take it, or its account.
 		std::multimap<CString, size_t> perChiave;
-		for (int k = 0; k < e.m_Dettagli.GetSize(); ++k)
-		{
-			const Kvz_FormulaFlatElem& d = *e.m_Dettagli.GetElem(k);
-			Kvz_RigaEsplosione::Dettaglio r;
-			const CString segno = d.m_Segno.IsEmpty() ? CString() : d.m_Segno.FormatData();
-			const bool bCentro = d.m_Tipo.GetItemValue() == 5;
-			if (d.m_Conto.IsEmpty())
-			{
-				r.Testi[bCentro ? 4 : 1] = d.m_Testo;
-				r.Testi[bCentro ? 5 : 2] = d.m_Descrizione;
-				r.Testi[bCentro ? 3 : 0] = segno;
-			}
-			else
-			{
-				r.Testi[1] = d.m_Conto;
-				r.Testi[2] = d.m_DescrConto;
-				r.Testi[3] = r.Testi[0] = segno;
-				r.Testi[4] = d.m_Testo;
-				r.Testi[5] = d.m_Descrizione;
-			}
-			dettagli.push_back(r);
-			if (bElenco && d.m_bVoce)
-				perChiave.emplace(Kvz_New_MngFormula::ChiaveVoce(def, d.m_VoceConto.GetString(), d.m_VoceCentro.GetString(),
-																 d.m_VoceTipoCentro.GetValue()),
-								  dettagli.size() - 1);
-			else if (!bElenco)
-				perChiave.emplace(Kvz_New_MngFormula::ChiaveTesto(d.m_Testo.GetString()), dettagli.size() - 1);
-		}
+		RigheDettaglio(e, def, bElenco, dettagli, perChiave);
 		// Another company's rows are not this database's: its symbol is listed without lines, so
 		// that no 0 stands where its figure would.
 		if (e.m_bAziendaEsterna)
@@ -409,43 +466,8 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 							[](const auto& x) { return std::fabs(x.second) >= GetMonEpsilon(); }))
 				altroDato.insert(e.m_Testo.GetString());
 		}
-		// As the engine: a symbol of one month is that month in every month; otherwise a month
-		// without rows is 0.
-		const auto primo = std::find(mesiLetti.begin(), mesiLetti.end(), true);
-		const bool bRiempi = bUnMese && primo != mesiLetti.end();
-		for (size_t k = 0; k < dettagli.size(); ++k)
-		{
-			std::array<double, 12>& v = valori[k];
-			if (bRiempi)
-			{
-				const double x = v[static_cast<size_t>(primo - mesiLetti.begin())];
-				for (size_t m = 0; m < 12; ++m)
-					if (!mesiLetti[m])
-						v[m] = x;
-			}
-			double progr = 0;
-			for (int m = 0; m < mese; ++m)
-				progr += v[static_cast<size_t>(m)];
-			dettagli[k].Importi[0] = v[static_cast<size_t>(mese - 1)];
-			dettagli[k].Importi[1] = progr;
-		}
-		// The symbol's own figure as the run reads it: a month operator takes other months than
-		// the one its lines show, an average, maximum or count is no sum of its accounts.
-		Kvz_New_MngFormula& figura = motore(e);
-		const CString nome = "_" + e.m_Testo.GetString();
-		if (e.m_bFormulaBudget)
-			figura.AttachFormulaBudget(nome, e.m_TipoBudget);
-		else
-			figura.AttachFormula(nome);
-		if (figura.Eval())
-		{
-			Kvz_RigaEsplosione& r = m_RigheEsplosione.back();
-			r.bFigura = true;
-			r.Figura[0] = figura.GetResult(mese - 1).GetValue();
-			r.Figura[1] = 0;
-			for (int m = 0; m < mese; ++m)
-				r.Figura[1] += figura.GetResult(m).GetValue();
-		}
+		ImportiDelleRighe(dettagli, valori, mesiLetti, bUnMese, mese);
+		FiguraDelSimbolo(motore(e), e, mese, m_RigheEsplosione.back());
 	}
 	for (const CString& nome : altroDato)
 		m_SimboliAltroDato += (m_SimboliAltroDato.IsEmpty() ? "" : ", ") + nome;
