@@ -169,8 +169,17 @@ case="explosion"
 for month in 3 12; do
   print csv --dialog "Mese:=$month" --dialog Saldo open $docs.DModelliRiclassific --find --set=Esercizio=2026 \
     --set ModelloRiclassific=CE --save --row="Righe riclassificazioni:Codice=MOL" --command Esplosione
-  checked --model CE --from "$month" --to "$month"
+  checked --model CE --from "$month" --to "$month" --kind 1
 done
+# A symbol of the months up to the calculation's ("<="): its total is its figure as the run reads
+# it, January to the month, not the month its lines show.
+q "UPDATE Kvz_SimboliPianoBase SET ValDaMeseConst = 0, ValDaMeseSymb = 0, TipoOpeMese = $((15012 * 65536 + 1))
+  WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND NomeSimbolo = 'VENDITE'" >/dev/null
+print csv --dialog "Mese:=6" --dialog Saldo open $docs.DModelliRiclassific --find --set=Esercizio=2026 \
+  --set ModelloRiclassific=CE --save --row="Righe riclassificazioni:Codice=VP" --command Esplosione
+checked --model CE --from 6 --to 6 --kind 1
+explosion=$(written .csv)
+explosion_output=$printed
 
 case="explosion of another model's code"
 # A symbol of SP reading CE's code VP: its formula names CE's symbols, exploded as CE's, valued.
@@ -234,6 +243,10 @@ EOF
   grep -qF -- "$expected" <<<"$said" || fail "the check did not name $expected: $said"
   mv "$file.good" "$file"
 }
+# The month operator's symbol totalled as the month its lines show.
+printed=$explosion_output
+planted "$explosion" "re.sub(r'(?m)^(;;30;[^;]*;([^;]*);[^\r\n]*\r?\n;Totale VENDITE;;[^;]*;)[^;]*', lambda m: m.group(1) + m.group(2), text)" \
+  "Totale VENDITE: the explosion shows" --model CE --from 6 --to 6 --kind 1
 statement CE 4 6 9
 print csv "${a[@]}"
 # Column 9 over the range as the sum of its months' running totals.

@@ -1,5 +1,8 @@
 #include "app/walk/PrintCheck.h"
 
+#include "app/check/Data.h"
+#include "app/check/Evaluator.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <set>
@@ -643,9 +647,41 @@ std::string CheckComparison(const Company& company, const Table& t, const PrintR
 
 // A row's explosion at a month ("Operatore;Elemento;Conto;Descrizione;Valore <month>;Progressivo"):
 // the total of each of the model's own rows it reads ("Totale R<code>") and its last line ("Valore
-// di <code> (risultato elaborato)") are the stored figures of that month and from January.
-std::string CheckExplosion(const Company& company, const Table& t, int year, const std::string& model, int month)
+// di <code> (risultato elaborato)") are the stored figures of that month and from January. With
+// the kind of value exploded known (dataKind 1 balance, 2 adjustment, 3 adjusted total), the total
+// of each of the model's base-plan symbols is its figure as the checker's own evaluation reads it
+// (its month operator's months, its aggregate), of the month and from January.
+std::string CheckExplosion(const Company& company, const Table& t, int year, const std::string& model, int month, int dataKind)
 {
+    std::set<std::string> planSymbols;
+    std::unique_ptr<kvzcheck::Evaluator> evaluator;
+    std::unique_ptr<kvzcheck::Company> checked;
+    if (dataKind >= 1 && dataKind <= 3) {
+        for (const auto& r : company.Query("SELECT NomeSimbolo FROM Kvz_SimboliPianoBase WHERE Esercizio = ? AND ModelloRiclassific = ?",
+                                           {int64_t(year), model}))
+            planSymbols.insert(Text(r[0]));
+        if (!planSymbols.empty()) {
+            auto db = company.Open();
+            checked = std::make_unique<kvzcheck::Company>(kvzcheck::Load(*db, year));
+            evaluator = std::make_unique<kvzcheck::Evaluator>(*checked);
+            evaluator->LastMonth(month);
+        }
+    }
+    auto symbolFigure = [&](const std::string& name, double& inMonth, double& running) {
+        kvzcheck::Context ctx;
+        ctx.year = year;
+        ctx.model = model;
+        ctx.mode = dataKind;
+        const kvzcheck::Months m = evaluator->Formula("_" + name, ctx);
+        running = 0;
+        for (int k = 0; k < month; ++k) {
+            if (!m[static_cast<size_t>(k)])
+                return false;
+            running += *m[static_cast<size_t>(k)];
+        }
+        inMonth = *m[static_cast<size_t>(month - 1)];
+        return true;
+    };
     const ModelFigures figures(company, year, model);
     if (!figures.oneKind)
         return "";
@@ -666,6 +702,21 @@ std::string CheckExplosion(const Company& company, const Table& t, int year, con
         else if (label.rfind(value, 0) == 0 && label.size() > computed.size() &&
                  label.compare(label.size() - computed.size(), computed.size(), computed) == 0)
             code = label.substr(value.size(), label.size() - value.size() - computed.size());
+        const std::string totalOf = "Totale ";
+        if (code.empty() && evaluator && label.rfind(totalOf, 0) == 0 && planSymbols.count(label.substr(totalOf.size()))) {
+            double expected = 0, expectedRunning = 0, shown = 0;
+            const std::string name = label.substr(totalOf.size());
+            if (!symbolFigure(name, expected, expectedRunning))
+                continue;
+            const std::string& monthCell = cells[cells.size() - 2];
+            const std::string& runningCell = cells.back();
+            if (!Amount(monthCell, shown) || Differs(shown, expected))
+                wrong.push_back(fmt::format("{}: the explosion shows {} for the month, the symbol's figure is {:.2f}", label, monthCell, expected));
+            if (!Amount(runningCell, shown) || Differs(shown, expectedRunning))
+                wrong.push_back(fmt::format("{}: the explosion shows {} from January, the symbol's figures add up to {:.2f}", label,
+                                            runningCell, expectedRunning));
+            continue;
+        }
         auto it = figures.codes.find(code);
         // Balance rows' running figures follow the explosion's own rule.
         if (code.empty() || it == figures.codes.end() || it->second.kind == 2 || it->second.kind == 3)
@@ -775,7 +826,7 @@ std::string CheckPrint(const Company& company, const std::string& kvzOutput, int
             else if (f.find("ConfrontoRiclassif_") != std::string::npos)
                 faults += CheckComparison(company, t, request);
             else if (f.find("EsplosFormula") != std::string::npos)
-                faults += CheckExplosion(company, t, year, model, to);
+                faults += CheckExplosion(company, t, year, model, to, request.dataKind);
             else {
                 statement = true;
                 Table& w = widest[t.spreadsheet];
