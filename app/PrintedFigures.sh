@@ -109,6 +109,11 @@ for f in csv xlsx; do
     --set COMPARA_MESE_A_2=6
   print $f "${a[@]}"
   checked --model SP --from 1 --to 3
+  # The main column against budget A.
+  compare --set COMPARA_MODELLO_1=CE --set COMPARA_MESE_A_1=6 --set COMPARA_MODELLO_2=CE --set COMPARA_MESE_A_2=6 \
+    --set COMPARA_VALORE_BUDGET_2=Si
+  print $f "${a[@]}"
+  checked --model CE --from 1 --to 6
   # Flows projected, against the budget's column 1 of the year.
   compare --set COMPARA_MODELLO_1=CE --set COMPARA_MESE_A_1=5 --set COMPARA_PROIEZI_MESI1=5 --set COMPARA_MODELLO_2=CE \
     --set COMPARA_MESE_A_2=12 --set COMPARA_VALORE_COLONNA_2=Si --set COMPARA_VALORE_NR_COLONNA_2=1

@@ -527,13 +527,16 @@ std::string CheckSideBySide(const Company& company, const std::string& kvzOutput
     return Listed(fmt::format("{} (months {}-{}, column {})", t.file, from, to, request.column), wrong);
 }
 
-// The value column a comparison's term heading names ("CE 2026 Principale", "... Nr. 9"); "" when
-// it names none the check can tell (a budget, or a title the model gives the column).
+// The value column a comparison's term heading names ("CE 2026 Principale", "... Nr. 9", "...
+// Budget A"); "" when it names none the check can tell (a title the model gives the column).
 std::string HeadingColumn(const std::string& heading)
 {
     std::smatch m;
     static const std::regex numbered(R"( Nr\. (\d+)(,|$))");
     if (std::regex_search(heading, m, numbered))
+        return m[1].str();
+    static const std::regex budget(R"( Budget ([ABC])(,|$))");
+    if (std::regex_search(heading, m, budget))
         return m[1].str();
     if (heading.find(" Principale") != std::string::npos)
         return "0";
