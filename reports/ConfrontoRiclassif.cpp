@@ -32,7 +32,7 @@ public:
 		if (!in("DescriColonnaUsata").IsEmpty())
 			s += ", " + in("DescriColonnaUsata");
 		if (!in("DescriProiezione").IsEmpty())
-			s += ", proiezione " + in("DescriProiezione") + " (saldi del primo o dell'ultimo mese non proiettati)";
+			s += ", proiezione " + in("DescriProiezione") + " (saldi del primo o dell'ultimo mese e colonna 9 non proiettati)";
 		return s + ", dati " + DataKindText(in("TipoDatoPianoBase"));
 	}
 
@@ -46,9 +46,15 @@ public:
 	void Build(CReportContext& ctx, CReportOutput& out) override
 	{
 		out.title = "Confronto riclassificati";
+		const bool proiettato[2] = {!ctx.InputText("w_DescriProiezione1").IsEmpty(),
+									!ctx.InputText("w_DescriProiezione2").IsEmpty()};
 		out.inputs = {{"Primo termine", Term(ctx, 1)},
 					  {"Secondo termine", Term(ctx, 2)},
-					  {"Differenza", "secondo termine meno primo; la percentuale è sul primo termine"}};
+					  {"Differenza", CString("secondo termine meno primo, come stampati") +
+										 (proiettato[0] || proiettato[1] ? " (di un termine proiettato, la proiezione)" : "") +
+										 "; la percentuale è sul primo termine"}};
+		if (const CString nota = ctx.InputText("w_NotaAssestamenti"); !nota.IsEmpty())
+			out.inputs.push_back({"Assestamenti", nota});
 		std::vector<Riga> righe;
 		bool riportati = false;
 		for (int i = 0;; ++i)
@@ -63,8 +69,6 @@ public:
 			riportati = riportati || r.rip1 != 0 || r.rip2 != 0;
 			righe.push_back(r);
 		}
-		const bool proiettato[2] = {!ctx.InputText("w_DescriProiezione1").IsEmpty(),
-									!ctx.InputText("w_DescriProiezione2").IsEmpty()};
 		// The statement reads in the model's order, as its print does.
 		std::stable_sort(righe.begin(), righe.end(), [](const Riga& a, const Riga& b) { return a.posizione < b.posizione; });
 
@@ -79,30 +83,29 @@ public:
 		for (int n = 1; n <= 2; ++n)
 		{
 			const CString da = in("MeseDa", n), a = in("MeseA", n);
-			if (alike && !proiettato[n - 1])
+			if (alike)
 				titolo[n - 1] += CString::Formatted(
 					" %s-%s", MonthName(ctx.InputInt(CString::Formatted("w_MeseDa%d", n), 1)).Left(3).GetString(),
 					MonthName(ctx.InputInt(CString::Formatted("w_MeseA%d", n), 12)).Left(3).GetString());
 			if (!in("DescriColonnaUsata", n).IsEmpty())
 				titolo[n - 1] += " " + in("DescriColonnaUsata", n);
-			// A projected term says what it projects: its figures are not the months it names.
-			if (proiettato[n - 1])
-				titolo[n - 1] += ", mesi " + da + "-" + a + " proiettati (" + in("DescriProiezione", n) + ")";
-			else if (!alike && (da != "1" || a != "12"))
+			if (!alike && (da != "1" || a != "12"))
 				titolo[n - 1] += ", mesi " + da + "-" + a;
 		}
-		std::vector<ReportColumn> colonne = {{"Codice", ColumnKind::Text, 0.8},
-											 {"Descrizione", ColumnKind::Text, 2.4},
-											 {titolo[0], ColumnKind::Balance, 1.3},
-											 {titolo[1], ColumnKind::Balance, 1.3},
-											 {"Differenza (2° - 1°)", ColumnKind::Balance, 1.3},
-											 {"Diff. %", ColumnKind::Percent, 0.8}};
+		// Each term's figure of its months, its projection beside it when it is projected.
+		std::vector<ReportColumn> colonne = {{"Codice", ColumnKind::Text, 0.8}, {"Descrizione", ColumnKind::Text, 2.4}};
+		for (int n = 1; n <= 2; ++n)
+		{
+			colonne.push_back({titolo[n - 1], ColumnKind::Balance, 1.3});
+			if (proiettato[n - 1])
+				colonne.push_back({CString::Formatted("Proiettato %d (%s)", n, in("DescriProiezione", n).GetString()),
+								   ColumnKind::Balance, 1.2});
+		}
+		colonne.insert(colonne.end(), {{proiettato[0] || proiettato[1] ? "Differenza (2° - 1°, proiezioni)" : "Differenza (2° - 1°)",
+										ColumnKind::Balance, 1.3},
+									   {"Diff. %", ColumnKind::Percent, 0.8}});
 		if (riportati)
 			colonne.insert(colonne.end(), {{"Riportato 1", ColumnKind::Balance, 1.2}, {"Riportato 2", ColumnKind::Balance, 1.2}});
-		// Only a projected term has a projection to show.
-		for (int n = 1; n <= 2; ++n)
-			if (proiettato[n - 1])
-				colonne.push_back({CString::Formatted("Proiettato %d", n), ColumnKind::Balance, 1.2});
 		CReportTable& t = out.AddTable("Confronto per codice", colonne);
 		// The first term's model says which rows total others; a term of a budget or a further
 		// column which rows have no formula there (a percentage against the zero the run left is
@@ -133,20 +136,24 @@ public:
 			}
 			auto importo = [&](double v) { return shape.Amount(r.codice, v); };
 			const bool senzaFormula = columns[0].IsUnformulated(r.codice) || columns[1].IsUnformulated(r.codice);
+			// The figures compared as they are shown (to the cent, a ratio to its four decimals):
+			// a reader subtracts what he reads, and the percentage is of what he reads.
+			const double scala = std::pow(10.0, shape.Decimals(r.codice));
+			auto stampato = [&](double v) { return std::round(v * scala) / scala; };
+			const double c1 = stampato(proiettato[0] ? r.pro1 : r.v1), c2 = stampato(proiettato[1] ? r.pro2 : r.v2);
+			const double diff = stampato(c2 - c1);
 			// From nothing to a figure is no percentage of the first term: blank, as a division by zero.
-			const bool daZero = std::abs(r.v1) < 0.005 && std::abs(r.v2) >= 0.005;
-			// The difference of the two figures as they are shown (to the cent, a ratio to its four
-			// decimals): a reader subtracts what he reads.
-			const double scala = shape.IsRatio(r.codice) ? 10000.0 : 100.0;
-			const double diff = std::round(r.v2 * scala) / scala - std::round(r.v1 * scala) / scala;
-			std::vector<ReportCell> celle = {r.codice, r.descrizione, importo(r.v1), importo(r.v2), importo(diff),
-											 senzaFormula || daZero ? ReportCell() : ReportCell(r.perc)};
-			if (riportati)
-				celle.insert(celle.end(), {importo(r.rip1), importo(r.rip2)});
+			const bool daZero = c1 == 0 && c2 != 0;
+			const double perc = c1 == 0 ? 0.0 : std::round(diff * 100.0 / c1 * 100.0) / 100.0;
+			std::vector<ReportCell> celle = {r.codice, r.descrizione, importo(r.v1)};
 			if (proiettato[0])
 				celle.push_back(importo(r.pro1));
+			celle.push_back(importo(r.v2));
 			if (proiettato[1])
 				celle.push_back(importo(r.pro2));
+			celle.insert(celle.end(), {importo(diff), senzaFormula || daZero ? ReportCell() : ReportCell(perc)});
+			if (riportati)
+				celle.insert(celle.end(), {importo(r.rip1), importo(r.rip2)});
 			t.AddRow(std::move(celle), shape.IsTotal(r.codice));
 		}
 	}

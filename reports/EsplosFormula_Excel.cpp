@@ -2,6 +2,7 @@
 // cost centres or jobs it is made of, with the month's value and the progressive from January.
 // Meant for a spreadsheet.
 #include <array>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <vector>
@@ -18,6 +19,7 @@ namespace {
 const char* const kNext = "__CDeRiclassificazioniDoc_Kvz_GetNextRigaEsplos";
 const char* const kSubNext = "__CDeRiclassificazioniDoc_Kvz_GetSubNextRigaEsplos";
 const char* const kDescr = "__CDeRiclassificazioniDoc_Kvz_GetDescrRigaEsplos";
+const char* const kFigura = "__CDeRiclassificazioniDoc_Kvz_GetFiguraRigaEsplos";
 
 // The stored result of the code in a month and from January to it (of the run's data kind):
 // what the explosion adds up to. The running figure is the one the prints give: a balance of
@@ -74,7 +76,8 @@ std::optional<Stored> StoredResult(int year, const CString& model, const CString
 			const Months& v = x->second;
 			if (v.kind == 2)
 				return v.values[1];
-			if (v.kind == 3)
+			// Column 9 holds a running total already: its month's figure.
+			if (v.kind == 3 || column == 9)
 				return v.values[static_cast<size_t>(month)];
 			double sum = 0;
 			for (int m = 1; m <= month; ++m)
@@ -104,7 +107,7 @@ std::optional<Stored> StoredResult(int year, const CString& model, const CString
 class CEsplosFormula : public CKvzReport
 {
 public:
-	CEsplosFormula() : CKvzReport("KvzNet.KvzMod.EsplosFormula_Excel", {kNext, kSubNext, kDescr}) {}
+	CEsplosFormula() : CKvzReport("KvzNet.KvzMod.EsplosFormula_Excel", {kNext, kSubNext, kDescr, kFigura}) {}
 	std::optional<ReportFormat> GetPreferredFormat() const override { return ReportFormat::Xlsx; }
 
 	void Build(CReportContext& ctx, CReportOutput& out) override
@@ -118,28 +121,10 @@ public:
 					  {"Formula", ctx.InputText("w_FormulaInput")},
 					  {"Mese", MonthName(month)},
 					  {"Valore", ctx.InputText("w_DescrizioneValore")}};
-		const std::vector<ReportColumn> columns = {{"Operatore", ColumnKind::Text, 0.5},
-												   {"Elemento", ColumnKind::Text, 1},
-												   {"Segno", ColumnKind::Text, 0.5},
-												   {"Conto", ColumnKind::Text, 0.9},
-												   {"Descrizione", ColumnKind::Text, 1.8},
-												   {"Tipo", ColumnKind::Text, 0.6},
-												   {"Centro/Commessa", ColumnKind::Text, 0.9},
-												   {"Descrizione centro/commessa", ColumnKind::Text, 1.6},
-												   {"Valore " + MonthName(month), ColumnKind::Money, 1},
-												   {"Progressivo", ColumnKind::Money, 1}};
+		const std::vector<ReportColumn> columns = Columns(month);
 		// The rows first: a column is printed only when some row fills it.
-		struct Pending
-		{
-			std::vector<ReportCell> cells;
-			bool strong = false;
-		};
 		std::vector<Pending> rows;
-		struct
-		{
-			std::vector<Pending>* rows;
-			void AddRow(std::vector<ReportCell> cells, bool strong = false) { rows->push_back({std::move(cells), strong}); }
-		} t{&rows};
+		PendingRows t{&rows};
 		// A symbol whose formula the explosion follows is totalled from its parts, printed under
 		// it one level deeper, as they join by "+" and "-"; other operators leave it without a sum.
 		struct Open
@@ -150,6 +135,7 @@ public:
 			bool additive = true;
 			double nextSign = 1;
 			int parts = 0;  // lines and followed symbols under it
+			int row = -1;   // its row of the explosion
 		};
 		std::vector<Open> open;
 		const CString subtracts = DataEnum(E_KVZ_SEGNOCONTO, 1).FormatData();
@@ -160,8 +146,21 @@ public:
 				open.pop_back();
 				std::vector<ReportCell> cells(10);
 				cells[1] = CString("Totale " + done.name);
-				// Without parts there is nothing to add up: no figure rather than 0.
-				if (done.additive && done.parts > 0)
+				// A base-plan symbol totals to its figure as the run reads it; when its lines add up
+				// to another, the line says why. Else without parts there is nothing to add up: no
+				// figure rather than 0.
+				double figure[2] = {0, 0};
+				if (done.row >= 0 && ctx.Member<bool>(kFigura, done.row, &figure[0], &figure[1]))
+				{
+					if (done.parts > 0 && (std::abs(figure[0] - done.sums[0]) >= 0.005 || std::abs(figure[1] - done.sums[1]) >= 0.005))
+						cells[4] = CString("figura del simbolo come la legge l'elaborazione (mesi del suo operatore, media, "
+										   "massimo o conteggio): non la somma delle righe");
+					done.sums[0] = figure[0];
+					done.sums[1] = figure[1];
+					cells[8] = figure[0];
+					cells[9] = figure[1];
+				}
+				else if (done.additive && done.parts > 0)
 				{
 					cells[8] = done.sums[0];
 					cells[9] = done.sums[1];
@@ -233,6 +232,7 @@ public:
 			}
 			t.AddRow({opText, indent(element.Get(), level), "", "", description.Get()});
 			open.push_back(Open{element.Get(), level});
+			open.back().row = row;
 			for (int part = 0;; ++part)
 			{
 				CReportString text[6];
@@ -250,58 +250,97 @@ public:
 			++row;
 		}
 		closeTo(0);
-		// The formula's value last: the figure the explosion was asked for, as the run of the kind
-		// exploded stored it; else as a run of each symbol's own choice stored it, where that is
-		// the same figure. Otherwise that result is named, without a figure the lines do not add to.
-		const CString code = ctx.InputText("w_CodRcl");
-		const int year = ctx.InputInt("w_EsercizioInput");
-		const CString model = ctx.InputText("w_ModelloInput");
-		const int column = ctx.InputInt("w_ColonnaEsplos", 0);
-		const auto kind = static_cast<WORD>(ctx.InputInt("w_TipoDatoEsplos", 0));
-		const CString others = ctx.InputText("w_SimboliAltroDato");
-		auto value = StoredResult(year, model, code, month, column, kind);
-		if (!value && kind != 0)
-		{
-			if (others.IsEmpty())
-				value = StoredResult(year, model, code, month, column, 0);
-			else if (StoredResult(year, model, code, month, column, 0))
-				t.AddRow({"", CString::Formatted("Valore di %s non confrontabile: il risultato elaborato (dato \"%s\") "
-												 "non prende per %s il valore \"%s\"; riclassificare con il dato "
-												 "\"%s\" per il valore che le righe sommano.",
-												 code.GetString(), DataEnum(E_KVZ_TIPODATOPBASE, 0).FormatData().GetString(),
-												 others.GetString(), ctx.InputText("w_DescrizioneValore").GetString(),
-												 DataEnum(E_KVZ_TIPODATOPBASE, kind).FormatData().GetString())},
-						 true);
-		}
-		if (value)
-		{
-			std::vector<ReportCell> last(10);
-			last[1] = CString("Valore di " + code + " (risultato elaborato)");
-			// A quotient to four decimals, as the statement prints it.
-			last[8] = value->ratio ? ReportCell(value->inMonth, 4) : ReportCell(value->inMonth);
-			last[9] = value->ratio ? ReportCell(value->progressive, 4) : ReportCell(value->progressive);
-			t.AddRow(std::move(last), true);
-		}
-		std::vector<size_t> shown;
-		for (size_t c = 0; c < columns.size(); ++c)
-		{
-			bool filled = c <= 1 || columns[c].kind != ColumnKind::Text;
-			for (const Pending& r : rows)
-				filled = filled || (c < r.cells.size() && !r.cells[c].IsEmpty() && !r.cells[c].GetText().IsEmpty());
-			if (filled)
-				shown.push_back(c);
-		}
-		std::vector<ReportColumn> kept;
+		AddResultRows(ctx, month, t);
+		AddTable(out, columns, rows);
+	}
+
+private:
+	struct Pending
+	{
+		std::vector<ReportCell> cells;
+		bool strong = false;
+	};
+	struct PendingRows
+	{
+		std::vector<Pending>* rows;
+		void AddRow(std::vector<ReportCell> cells, bool strong = false) { rows->push_back({std::move(cells), strong}); }
+	};
+
+	static std::vector<ReportColumn> Columns(int month)
+	{
+	return {{"Operatore", ColumnKind::Text, 0.5},
+											   {"Elemento", ColumnKind::Text, 1},
+											   {"Segno", ColumnKind::Text, 0.5},
+											   {"Conto", ColumnKind::Text, 0.9},
+											   {"Descrizione", ColumnKind::Text, 1.8},
+											   {"Tipo", ColumnKind::Text, 0.6},
+											   {"Centro/Commessa", ColumnKind::Text, 0.9},
+											   {"Descrizione centro/commessa", ColumnKind::Text, 1.6},
+											   {"Valore " + MonthName(month), ColumnKind::Money, 1},
+											   {"Progressivo", ColumnKind::Money, 1}};
+	}
+
+	static void AddResultRows(const CReportContext& ctx, int month, PendingRows& t)
+	{
+	// The formula's value last: the figure the explosion was asked for, as the run of the kind
+	// exploded stored it; else as a run of each symbol's own choice stored it, where that is
+	// the same figure. Otherwise that result is named, without a figure the lines do not add to.
+	const CString code = ctx.InputText("w_CodRcl");
+	const int year = ctx.InputInt("w_EsercizioInput");
+	const CString model = ctx.InputText("w_ModelloInput");
+	const int column = ctx.InputInt("w_ColonnaEsplos", 0);
+	const auto kind = static_cast<WORD>(ctx.InputInt("w_TipoDatoEsplos", 0));
+	const CString others = ctx.InputText("w_SimboliAltroDato");
+	auto value = StoredResult(year, model, code, month, column, kind);
+	if (!value && kind != 0)
+	{
+		if (others.IsEmpty())
+			value = StoredResult(year, model, code, month, column, 0);
+		else if (StoredResult(year, model, code, month, column, 0))
+			t.AddRow({"", CString::Formatted("Valore di %s non confrontabile: il risultato elaborato (dato \"%s\") "
+											 "non prende per %s il valore \"%s\"; riclassificare con il dato "
+											 "\"%s\" per il valore che le righe sommano.",
+											 code.GetString(), DataEnum(E_KVZ_TIPODATOPBASE, 0).FormatData().GetString(),
+											 others.GetString(), ctx.InputText("w_DescrizioneValore").GetString(),
+											 DataEnum(E_KVZ_TIPODATOPBASE, kind).FormatData().GetString())},
+					 true);
+	}
+	if (value)
+	{
+		std::vector<ReportCell> last(10);
+		last[1] = CString("Valore di " + code + " (risultato elaborato)");
+		// A quotient or a percentage as the statement prints it.
+		const ModelShape shape = ReadModel(year, model, column == 0 ? CString("0") : CString::Formatted("%d", column));
+		auto figure = [&](double v) { return value->ratio && !shape.IsPercentage(code) ? ReportCell::Ratio(v) : shape.Amount(code, v); };
+		last[8] = figure(value->inMonth);
+		last[9] = figure(value->progressive);
+		t.AddRow(std::move(last), true);
+	}
+	}
+
+	// The columns some row fills, and the rows under them.
+	static void AddTable(CReportOutput& out, const std::vector<ReportColumn>& columns, const std::vector<Pending>& rows)
+	{
+	std::vector<size_t> shown;
+	for (size_t c = 0; c < columns.size(); ++c)
+	{
+		bool filled = c <= 1 || columns[c].kind != ColumnKind::Text;
+		for (const Pending& r : rows)
+			filled = filled || (c < r.cells.size() && !r.cells[c].IsEmpty() && !r.cells[c].GetText().IsEmpty());
+		if (filled)
+			shown.push_back(c);
+	}
+	std::vector<ReportColumn> kept;
+	for (size_t c : shown)
+		kept.push_back(columns[c]);
+	CReportTable& table = out.AddTable("Elementi della formula", std::move(kept));
+	for (const Pending& r : rows)
+	{
+		std::vector<ReportCell> cells;
 		for (size_t c : shown)
-			kept.push_back(columns[c]);
-		CReportTable& table = out.AddTable("Elementi della formula", std::move(kept));
-		for (Pending& r : rows)
-		{
-			std::vector<ReportCell> cells;
-			for (size_t c : shown)
-				cells.push_back(c < r.cells.size() ? r.cells[c] : ReportCell());
-			table.AddRow(std::move(cells), r.strong);
-		}
+			cells.push_back(c < r.cells.size() ? r.cells[c] : ReportCell());
+		table.AddRow(std::move(cells), r.strong);
+	}
 	}
 };
 

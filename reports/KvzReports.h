@@ -2,6 +2,7 @@
 // The module's report definitions and what they share.
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/plvoledb/SqlTable.h"
@@ -54,8 +55,13 @@ struct ModelShape
 	std::map<CString, bool> unformulated;
 	bool IsUnformulated(const CString& code) const;
 	bool IsRatio(const CString& code) const;
-	// An amount of the code as it prints: four decimals for a quotient, else to the cent.
+	// A quotient times 100 (its formula says so): printed as the percentage it is.
+	std::map<CString, bool> percentages;
+	bool IsPercentage(const CString& code) const;
+	// An amount of the code as it prints: a percentage to two decimals with its sign, a quotient
+	// to four, else to the cent.
 	ReportCell Amount(const CString& code, double value) const;
+	int Decimals(const CString& code) const;
 };
 // column: "0", "1".."10", "A".."C".
 ModelShape ReadModel(int year, const CString& model, const CString& column);
@@ -101,7 +107,9 @@ struct PrintByCode
 	// the last described one or the last with a value.
 	size_t UsedCodes() const;
 	CString Code(size_t i) const;     // the code, else "Codice n"
-	CString Heading(size_t i) const;  // the short description, else the code; "- " when subtracted
+	// The short description, else the code; "- " when the model (or, without one, every model
+	// that has the code) subtracts it.
+	CString Heading(size_t i, std::optional<size_t> model = std::nullopt) const;
 	// The code's figures are quotients (four decimals, never added up).
 	bool IsRatio(size_t i) const;
 	ReportCell Cell(size_t model, size_t i) const;

@@ -53,10 +53,28 @@ CString PrintByCode::Code(size_t i) const
 	return i < codes.size() ? codes[i] : CString::Formatted("Codice %zu", i + 1);
 }
 
-CString PrintByCode::Heading(size_t i) const
+CString PrintByCode::Heading(size_t i, std::optional<size_t> model) const
 {
 	const CString text = i < descriptions.size() && !descriptions[i].IsEmpty() ? descriptions[i] : Code(i);
-	const bool subtracted = i < codes.size() && !shapes.empty() && shapes.front().IsSubtracted(codes[i]);
+	if (i >= codes.size() || shapes.empty())
+		return text;
+	// The model printed says whether its formulas take the code with a minus; a heading over
+	// every model says so only where each of them that has the code does.
+	bool subtracted = false;
+	if (model)
+		subtracted = *model < shapes.size() && shapes[*model].IsSubtracted(codes[i]);
+	else
+	{
+		bool any = false;
+		subtracted = true;
+		for (const ModelShape& shape : shapes)
+			if (shape.ratios.count(codes[i]))
+			{
+				any = true;
+				subtracted = subtracted && shape.IsSubtracted(codes[i]);
+			}
+		subtracted = any && subtracted;
+	}
 	return subtracted ? "- " + text : text;
 }
 
@@ -75,7 +93,14 @@ bool PrintByCode::IsRatio(size_t i) const
 ReportCell PrintByCode::Cell(size_t model, size_t i) const
 {
 	const double v = models[model].cells[i];
-	return IsRatio(i) ? ReportCell(v, 4) : ReportCell(v);
+	// What the figure is, as the model printed says (a code of no row of its: as the others say).
+	if (i < codes.size() && model < shapes.size() && shapes[model].ratios.count(codes[i]))
+		return shapes[model].Amount(codes[i], v);
+	if (i < codes.size())
+		for (const ModelShape& shape : shapes)
+			if (shape.IsPercentage(codes[i]))
+				return ReportCell::Percentage(v);
+	return IsRatio(i) ? ReportCell::Ratio(v) : ReportCell(v);
 }
 
 CString PrintByCode::ModelsText() const
@@ -161,6 +186,28 @@ CString RowFormula(const Kvz_TRiclassificazioneRighe& r, const CString& column)
 bool IsQuotient(const CString& sign, const CString& dividend, const CString& divisor)
 {
 	return !dividend.IsEmpty() && !divisor.IsEmpty() && sign != "+" && sign != "-" && sign != "*";
+}
+
+// A quotient the formula makes a percentage of: it divides and multiplies by 100 ("_RRO/_RVP*100",
+// "100*_RRO/_RVP").
+bool IsPercentageFormula(const std::string& formula)
+{
+	if (formula.find('/') == std::string::npos)
+		return false;
+	std::string plain;
+	for (char c : formula)
+		if (c != ' ')
+			plain += c;
+	auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == ',' || c == '.'; };
+	for (size_t at = plain.find("100"); at != std::string::npos; at = plain.find("100", at + 1))
+	{
+		const size_t end = at + 3;
+		if ((at > 0 && digit(plain[at - 1])) || (end < plain.size() && digit(plain[end])))
+			continue;
+		if ((at > 0 && plain[at - 1] == '*') || (end < plain.size() && plain[end] == '*'))
+			return true;
+	}
+	return false;
 }
 
 // The formula of a model row for exactly that value column ("0" the main one).
@@ -271,6 +318,8 @@ ModelShape ReadModel(int year, const CString& model, const CString& column)
 			const bool ratio = IsQuotient(row.f_SegnoDaApplicare.GetString(), row.f_CodRiclDividendoProgr.GetString(),
 										  row.f_CodRiclDivisoreProgr.GetString());
 			shape.ratios[code] = ratio;
+			// A quotient times 100, by its progressive's formula or by the column's own.
+			shape.percentages[code] = IsPercentageFormula(ratio ? row.f_Formula.GetString().str() : formulas.back());
 			// The run leaves a column without its formula at zero, and computes no progressive
 			// in it either way; rows of kinds 4 and 6 to 9 are not the run's. Column 9, the
 			// running total, it always fills.
@@ -338,9 +387,20 @@ bool ModelShape::IsRatio(const CString& code) const
 	return it != ratios.end() && it->second;
 }
 
+bool ModelShape::IsPercentage(const CString& code) const
+{
+	auto it = percentages.find(code);
+	return it != percentages.end() && it->second;
+}
+
 ReportCell ModelShape::Amount(const CString& code, double value) const
 {
-	return IsRatio(code) ? ReportCell(value, 4) : ReportCell(value);
+	return IsPercentage(code) ? ReportCell::Percentage(value) : IsRatio(code) ? ReportCell::Ratio(value) : ReportCell(value);
+}
+
+int ModelShape::Decimals(const CString& code) const
+{
+	return Amount(code, 0).GetDecimals();
 }
 
 // The value columns' own names: "0" the main one, "1".."10" the further formulas under the

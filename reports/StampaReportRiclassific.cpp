@@ -1,6 +1,7 @@
 // The reclassified report of the base plan, four months at a time: per code the value of each
 // month of the range, then the value and the carried total of the whole range. A spreadsheet
 // also gets every month of the range on one sheet.
+#include <algorithm>
 #include <map>
 
 #include "KvzReports.h"
@@ -100,8 +101,10 @@ public:
 				if (l.kind != kTitolo)
 					kinds[l.kind] = true;
 		const bool balances = kinds.size() == 1 && (kinds.count(kSaldoIniziale) || kinds.count(kSaldoFinale));
-		const CString rangeHeading =
-			!balances ? "Totale " + range : "Saldo " + MonthName(kinds.count(kSaldoFinale) ? al : dal).Left(3);
+		// Column 9 is a running total: over the range, its last month's.
+		const CString rangeHeading = column == "9" ? "Progressivo " + MonthName(al).Left(3)
+									 : !balances ? "Totale " + range
+												 : "Saldo " + MonthName(kinds.count(kSaldoFinale) ? al : dal).Left(3);
 		auto columns = [&](int first, int last) {
 			std::vector<ReportColumn> c{{"Codice", ColumnKind::Text, 0.9}, {"Descrizione", ColumnKind::Text, 2.6}};
 			for (int m = first; m <= last; ++m)
@@ -130,7 +133,8 @@ public:
 		{
 			if (periods[p].empty())
 				continue;
-			const int first = p * 4 + 1, last = p * 4 + 4;
+			// The months asked for of the period, none outside the range.
+			const int first = std::max(p * 4 + 1, dal), last = std::min(p * 4 + 4, al);
 			CReportTable& t = out.AddTable(
 				CString::Formatted("Quadrimestre %d (%s - %s)", p + 1, MonthName(first).GetString(), MonthName(last).GetString()),
 				columns(first, last));

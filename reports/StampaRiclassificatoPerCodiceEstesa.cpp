@@ -30,7 +30,7 @@ public:
 		// asset of another): each stays on its model's line, none is added over the models.
 		for (size_t m = 0; m < data.models.size(); ++m)
 			for (size_t i = 0; i < used; ++i)
-				t.AddRow({data.models[m].model, data.models[m].description, static_cast<int>(i + 1), data.Heading(i),
+				t.AddRow({data.models[m].model, data.models[m].description, static_cast<int>(i + 1), data.Heading(i, m),
 						  data.Cell(m, i)});
 	}
 };

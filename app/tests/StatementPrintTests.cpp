@@ -424,10 +424,10 @@ TEST_F(StatementPrint, TheStatementReadsAsExpectedOnThePageAndInTheSpreadsheet)
 	// Twelve times 0,1 is 1,2 to the cent, not the sum's 1.2000000000000002.
 	EXPECT_EQ(book.Row(4, "ALT")["O"].value, "1.2");
 	EXPECT_EQ(book.Row(1, "ALT")["G"].value, "1.2");
-	// A ratio keeps four decimals, as a number shown as the percentage it is.
+	// A ratio keeps four decimals, held and shown as it prints on the page.
 	auto molr = book.Row(4, "MOLR");
 	EXPECT_EQ(molr["O"].value, "0.1919");
-	EXPECT_EQ(molr["O"].format, "0.00%;-0.00%");
+	EXPECT_EQ(molr["O"].format, "#,##0.0000;-#,##0.0000;0.0000");
 	// Negatives stay negative, with a format that shows their sign.
 	auto cvar = book.Row(4, "CVAR");
 	EXPECT_EQ(cvar["O"].value, "-767250");
@@ -560,7 +560,7 @@ TEST_F(StatementPrint, APrintChangesNoLaterComparisonAndEachTermHasItsOwnRatio)
 	const std::string cells = ReadText(before);
 	// MOL over revenues of January to June: 113.625 / 652.500 in the main column, projected to
 	// the year or not; 178.875 / 717.750 in the budget's column 1.
-	EXPECT_NE(cells.find("MOLR;MOL su ricavi;0,1741;0,2492;"), std::string::npos) << cells;
+	EXPECT_NE(cells.find("MOLR;MOL su ricavi;0,1741;0,1741;0,2492;"), std::string::npos) << cells;
 	const fs::path pdf = Print("pdf", "open KvzNet.KvzMod.KvzDocuments.BDStampaReportRiclassific "
 							   "--set Codice:=CE --set 'Dal mese:=1' --set 'Al mese:=12' --run", &output);
 	ASSERT_TRUE(fs::exists(pdf)) << output;
@@ -615,8 +615,9 @@ TEST_F(StatementPrint, TheComparisonNamesItsTermsWhateverTheyHold)
 	EXPECT_EQ(book.Row(1, "CE")["A"].value, "CE");  // the subtitle, no " - " after the code
 }
 
-// A projected term's column says what it projects, and only it has a projection column; a row
-// from nothing to a figure has no percentage (as a division by zero), not +100 %.
+// A projected term shows its months' figure and, beside it, its projection, which is what is
+// compared; only it has a projection column; a row from nothing to a figure has no percentage
+// (as a division by zero), not +100 %.
 TEST_F(StatementPrint, AProjectedTermSaysSoAndARowFromZeroHasNoPercentage)
 {
 	{
@@ -629,9 +630,11 @@ TEST_F(StatementPrint, AProjectedTermSaysSoAndARowFromZeroHasNoPercentage)
 		"--set COMPARA_VALORE_COLONNA_2=Si --set COMPARA_VALORE_NR_COLONNA_2=1 --run", &output);
 	ASSERT_TRUE(fs::exists(csv)) << output;
 	const std::string cells = ReadText(csv);
-	EXPECT_NE(cells.find(";CE 2026 Principale, mesi 1-6 proiettati (6 su 12);"), std::string::npos) << cells;
-	EXPECT_NE(cells.find(";Diff. %;Proiettato 1\r\n"), std::string::npos) << cells;
-	EXPECT_NE(cells.find("\r\nRIC;Ricavi delle vendite;0,00;1534500,00;1534500,00;;0,00\r\n"), std::string::npos) << cells;
+	EXPECT_NE(cells.find(";CE 2026 Principale, mesi 1-6;Proiettato 1 (6 su 12);CE 2026 Nr. 1;Differenza (2° - 1°, proiezioni);Diff. %\r\n"),
+			  std::string::npos) << cells;
+	EXPECT_NE(cells.find("\r\nRIC;Ricavi delle vendite;0,00;0,00;1534500,00;1534500,00;\r\n"), std::string::npos) << cells;
+	// Six months of costs, their projection to the year and the difference of what is printed.
+	EXPECT_NE(cells.find("\r\nCVAR;Costi variabili;-358875,00;-717750,00;-767250,00;-49500,00;6,90\r\n"), std::string::npos) << cells;
 }
 
 // Column 9 is the running total the run always fills: compared against it, every row has its

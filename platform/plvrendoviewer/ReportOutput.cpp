@@ -124,6 +124,8 @@ CString FormatReportCell(const ReportCell& cell, ColumnKind kind)
 {
 	if (!cell.IsNumber())
 		return cell.GetText();
+	if (cell.GetFigure() == CellFigure::Percentage)
+		return FormatItalianNumber(cell.GetNumber(), cell.GetDecimals()) + " %";
 	switch (kind)
 	{
 	case ColumnKind::Integer: return FormatItalianNumber(cell.GetNumber(), 0, false);

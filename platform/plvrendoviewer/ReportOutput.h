@@ -34,10 +34,22 @@ struct ReportColumn
 	double width = 1;  // relative to the other columns
 };
 
+// What a number in a cell is, as its row says (a model's row is an amount, a ratio or a
+// percentage): a writer formats it by this, never by its decimals.
+enum class CellFigure
+{
+	Column,      // as its column's kind says
+	Ratio,       // a quotient of two figures, four decimals (0,0986; 3.985,1509 a head)
+	Percentage,  // already a percentage (5,76 is 5,76 %), two decimals
+};
+
 // A cell: empty, a text or a number.
 class ReportCell
 {
 public:
+	static ReportCell Ratio(double value) { return ReportCell(value, 4, CellFigure::Ratio); }
+	static ReportCell Percentage(double value) { return ReportCell(value, 2, CellFigure::Percentage); }
+
 	ReportCell() = default;
 	ReportCell(const CString& text) : m_Text(text), m_bText(true) {}
 	ReportCell(const char* text) : m_Text(text ? text : ""), m_bText(true) {}
@@ -52,12 +64,16 @@ public:
 	const CString& GetText() const { return m_Text; }
 	// The decimals of an amount (two unless the cell says otherwise).
 	int GetDecimals() const { return m_nDecimals; }
+	CellFigure GetFigure() const { return m_Figure; }
 
 private:
+	ReportCell(double value, int decimals, CellFigure figure) : m_Value(value), m_nDecimals(decimals), m_Figure(figure) {}
+
 	CString m_Text;
 	bool m_bText = false;
 	std::optional<double> m_Value;
 	int m_nDecimals = 2;
+	CellFigure m_Figure = CellFigure::Column;
 };
 
 enum class RowKind

@@ -140,7 +140,14 @@ class PdfLayout
 public:
 	PdfLayout(const CReportOutput& out, PdfPainter& p, double width) : m_Out(out), m_P(p), m_Width(width) {}
 
-	double HeaderTop() const { return m_Out.subtitle.IsEmpty() ? 64 : 78; }
+	// Under the title and the subtitle, however many lines the subtitle wraps to.
+	double HeaderTop() const
+	{
+		if (m_Out.subtitle.IsEmpty())
+			return 64;
+		const double extra = std::max(0.0, m_P.Measure(m_Out.subtitle, m_Width, 9.5, false) - 14);
+		return 78 + extra;
+	}
 
 	// The columns' widths: shared as the definition weighs them, but never narrower than the
 	// longest word of the heading or than the widest number, so that no word is broken.

@@ -50,9 +50,14 @@ std::string SheetName(const CString& caption, std::set<std::string>& used)
 }
 
 // What the cell holds: amounts to the cent (a sum of doubles is not) or to the cell's own
-// decimals, a percentage as the fraction a percent format shows.
-double CellValue(double v, ColumnKind kind, int decimals)
+// decimals, a percentage column as the fraction a percent format shows (a row's own ratio or
+// percentage as it prints).
+double CellValue(const ReportCell& cell, ColumnKind kind)
 {
+	const double v = cell.GetNumber();
+	const int decimals = cell.GetDecimals();
+	if (cell.GetFigure() != CellFigure::Column)
+		return FormatHelpers::RoundDecimals(v, decimals);
 	switch (kind)
 	{
 	case ColumnKind::Integer: return v;
@@ -147,6 +152,7 @@ struct Formats
 {
 	lxw_format *title, *label, *heading, *headingRight;
 	lxw_format *money[3], *integer[3], *percent[3], *text[3];
+	lxw_format *ratio[3], *percentage[3];  // a quotient's four decimals; a percentage held as it prints
 };
 
 Formats MakeFormats(lxw_workbook* wb)
@@ -176,10 +182,14 @@ Formats MakeFormats(lxw_workbook* wb)
 		format_set_num_format(f.integer[k], "0");
 		f.percent[k] = workbook_add_format(wb);
 		format_set_num_format(f.percent[k], "0.00%;-0.00%");
+		f.ratio[k] = workbook_add_format(wb);
+		format_set_num_format(f.ratio[k], "#,##0.0000;-#,##0.0000;0.0000");
+		f.percentage[k] = workbook_add_format(wb);
+		format_set_num_format(f.percentage[k], "#,##0.00\" %\";-#,##0.00\" %\";0.00\" %\"");
 		f.text[k] = workbook_add_format(wb);
 		format_set_text_wrap(f.text[k]);
 		format_set_align(f.text[k], LXW_ALIGN_VERTICAL_TOP);
-		for (lxw_format* x : {f.money[k], f.integer[k], f.percent[k], f.text[k]})
+		for (lxw_format* x : {f.money[k], f.integer[k], f.percent[k], f.ratio[k], f.percentage[k], f.text[k]})
 			if (k > 0)
 			{
 				format_set_bold(x);
@@ -303,16 +313,16 @@ extern "C" void PlvWriteReportXlsx(const CReportOutput& out, const std::filesyst
 			{
 				const ReportCell& cell = row.cells[c];
 				const auto col = static_cast<lxw_col_t>(c);
-				// A quotient (four decimals) is a ratio of two amounts: read as a percentage.
-				lxw_format* f = columns[c].kind == ColumnKind::Integer   ? fmt.integer[k]
-								: columns[c].kind == ColumnKind::Text    ? fmt.text[k]
-								: columns[c].kind == ColumnKind::Percent ? fmt.percent[k]
-								: cell.GetDecimals() == 4                ? fmt.percent[k]
-																		 : fmt.money[k];
+				// What the row says the figure is picks its format: a ratio or a percentage of a
+				// model's row is held as it prints, never scaled by a percent format.
+				lxw_format* f = cell.GetFigure() == CellFigure::Ratio			? fmt.ratio[k]
+								: cell.GetFigure() == CellFigure::Percentage	? fmt.percentage[k]
+								: columns[c].kind == ColumnKind::Integer		? fmt.integer[k]
+								: columns[c].kind == ColumnKind::Text			? fmt.text[k]
+								: columns[c].kind == ColumnKind::Percent		? fmt.percent[k]
+																				: fmt.money[k];
 				if (cell.IsNumber())
-					Check(worksheet_write_number(ws, r, col,
-												 CellValue(cell.GetNumber(), columns[c].kind, cell.GetDecimals()), f),
-						  "cell");
+					Check(worksheet_write_number(ws, r, col, CellValue(cell, columns[c].kind), f), "cell");
 				else if (!cell.GetText().IsEmpty())
 					Check(worksheet_write_string(ws, r, col, cell.GetText().GetString(), f), "cell");
 				else if (k > 0)

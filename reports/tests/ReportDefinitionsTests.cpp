@@ -66,6 +66,7 @@ const std::set<std::string> kExported = {
 	"__CDeRiclassificazioniDoc_Kvz_GetNextRigaEsplos",
 	"__CDeRiclassificazioniDoc_Kvz_GetSubNextRigaEsplos",
 	"__CDeRiclassificazioniDoc_Kvz_GetDescrRigaEsplos",
+	"__CDeRiclassificazioniDoc_Kvz_GetFiguraRigaEsplos",
 	"__CImportaSaldiDoc_Kvz_GetContoPreview",
 	"__CImportaSaldiDoc_Kvz_GetContoUnused",
 };
@@ -211,6 +212,16 @@ bool FakeDescrRiga(HWND, CObject*, int riga, BSTR* descrizione, int* livello, bo
 	return true;
 }
 
+// The symbol's own figure, as the run reads it: the first SCONTI is an average of its lines.
+bool FakeFiguraRiga(HWND, CObject*, int riga, double* mese, double* progr)
+{
+	if (riga != 3)
+		return false;
+	*mese = 2.5;
+	*progr = 7.5;
+	return true;
+}
+
 }  // namespace
 
 TEST_F(ReportDefinitions, EveryReportTheDocumentsRunIsDefined)
@@ -322,13 +333,16 @@ TEST_F(ReportDefinitions, ThePrintByCodeReadsModelsAndCellsThroughTheExportsByNa
 }
 
 // Each symbol prints what it reads; a symbol's total is the sum of its parts, signed, and one
-// whose parts do not simply add up prints no figure rather than a wrong one.
+// whose parts do not simply add up prints no figure rather than a wrong one. A base-plan symbol
+// totals to its own figure as the run reads it (an average, a month operator), and says so
+// where its lines add up to another.
 TEST_F(ReportDefinitions, TheExplosionTotalsEachSymbolFromItsParts)
 {
 	const std::pair<const char*, void*> fakes[] = {
 		{"__CDeRiclassificazioniDoc_Kvz_GetNextRigaEsplos", reinterpret_cast<void*>(&FakeNextRiga)},
 		{"__CDeRiclassificazioniDoc_Kvz_GetSubNextRigaEsplos", reinterpret_cast<void*>(&FakeSubNextRiga)},
 		{"__CDeRiclassificazioniDoc_Kvz_GetDescrRigaEsplos", reinterpret_cast<void*>(&FakeDescrRiga)},
+		{"__CDeRiclassificazioniDoc_Kvz_GetFiguraRigaEsplos", reinterpret_cast<void*>(&FakeFiguraRiga)},
 	};
 	for (auto [name, fn] : fakes)
 		AfxRegisterExportedFunction(name, fn);
@@ -350,14 +364,16 @@ TEST_F(ReportDefinitions, TheExplosionTotalsEachSymbolFromItsParts)
 			 std::string(";RVP;;;Somma per l'anno 2026, mese 3, dal codice VP al codice;;"),
 			 std::string(";;Sottrae;4002;Resi;10,00;20,00"),
 			 std::string(";Totale VENDITE;;;;90,00;280,00"),
+			 std::string(";Totale SCONTI;;;figura del simbolo come la legge l'elaborazione (mesi del suo operatore, media, "
+						 "massimo o conteggio): non la somma delle righe;2,50;7,50"),
 			 std::string(";Totale SCONTI;;;;5,00;15,00"),
-			 std::string(";Totale RVP;;;;85,00;265,00"),
+			 std::string(";Totale RVP;;;;87,50;272,50"),
 			 std::string(";Totale RDOPPIO;;;;;"),
 		 })
 		EXPECT_TRUE(has(expected)) << expected << "\n" << ::testing::PrintToString(lines);
 	// A part's total comes before its parent's.
 	const auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
-	EXPECT_LT(at(";Totale SCONTI;;;;5,00;15,00"), at(";Totale RVP;;;;85,00;265,00"));
+	EXPECT_LT(at(";Totale VENDITE;;;;90,00;280,00"), at(";Totale RVP;;;;87,50;272,50"));
 
 	renderer.SetFolder({});
 	renderer.SetFormat(std::nullopt);

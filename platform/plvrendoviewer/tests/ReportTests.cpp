@@ -257,7 +257,9 @@ TEST(ReportXlsx, AmountsToTheCentPercentagesAndQuotientsAsFractionsSheetsNamedWi
 	t.AddRow({"RIC", "Ricavi delle vendite e delle prestazioni di servizi", 560392.3899999999, 10.0, 2026});
 	t.AddRow({"ARR", "Arrotondamenti", 0.1 + 0.2, -12.5, 2026});
 	t.AddRow({"MOL", "Margine operativo lordo", -1234.5, 0.0, 2026}, true);
-	t.AddRow({"MOLP", "MOL su ricavi", ReportCell(0.098597, 4), 0.0, 2026});
+	t.AddRow({"MOLP", "MOL su ricavi", ReportCell::Ratio(0.098597), 0.0, 2026});
+	t.AddRow({"CPA", "Costo per addetto", ReportCell::Ratio(3985.150912), 0.0, 2026});
+	t.AddRow({"ROP", "EBIT su produzione (%)", ReportCell::Percentage(5.7589), 0.0, 2026});
 	t.AddRow({"MEZZO", "Mezzo centesimo", 1.005, 0.0, 2026});
 	// Two captions alike in their first 31 characters, and a name the definition gives.
 	out.AddTable("Confronto per codice tra il primo e il secondo termine, seconda parte", {{"Codice"}});
@@ -284,9 +286,13 @@ TEST(ReportXlsx, AmountsToTheCentPercentagesAndQuotientsAsFractionsSheetsNamedWi
 	EXPECT_EQ(sheet.find("560392.38999"), std::string::npos);
 	EXPECT_NE(styles.find("formatCode=\"0.00%;-0.00%\""), std::string::npos) << styles;
 	EXPECT_NE(styles.find("formatCode=\"#,##0.00;-#,##0.00;0.00\""), std::string::npos) << styles;
-	// A quotient to four decimals, shown as the percentage it is.
+	// A quotient to four decimals and a percentage to two, each held as it prints and formatted as
+	// what it is: never scaled by a percent format (3.985,1509 a head is no 398515,09 %).
 	EXPECT_TRUE(std::regex_search(sheet, std::regex("<v>0.0986(0000+[0-9])?</v>|<v>0.09859999+[0-9]*</v>"))) << sheet;
-	EXPECT_EQ(styles.find("0.0000"), std::string::npos) << styles;
+	EXPECT_TRUE(std::regex_search(sheet, std::regex("<v>3985.1509(0000+[0-9])?</v>|<v>3985.15089999+[0-9]*</v>"))) << sheet;
+	EXPECT_TRUE(std::regex_search(sheet, std::regex("<v>5.76(0000+[0-9])?</v>|<v>5.75999+[0-9]*</v>"))) << sheet;
+	EXPECT_NE(styles.find("formatCode=\"#,##0.0000;-#,##0.0000;0.0000\""), std::string::npos) << styles;
+	EXPECT_NE(styles.find("formatCode=\"#,##0.00&quot; %&quot;"), std::string::npos) << styles;
 	// The headings frozen, the page landscape and as wide as the sheet, a column as wide as its text.
 	EXPECT_TRUE(std::regex_search(sheet, std::regex("<pane ySplit=\"[0-9]+\" topLeftCell=\"A[0-9]+\" activePane=\"bottomLeft\" state=\"frozen\"")))
 		<< sheet;
@@ -312,7 +318,7 @@ TEST(ReportXlsx, LabelsWholeHeadingsOverTheirFiguresAndAWideTableOverPagesItCanB
 										{"Differenza tra il secondo e il primo termine", ColumnKind::Balance},
 										{"Rapporto", ColumnKind::Balance}};
 	CReportTable& t = out.AddTable("Confronto", narrow);
-	t.AddRow({"VA", "Valore aggiunto", 12.5, ReportCell(0.0986, 4)});
+	t.AddRow({"VA", "Valore aggiunto", 12.5, ReportCell::Ratio(0.0986)});
 	std::vector<ReportColumn> wide = {{"Codice"}, {"Descrizione", ColumnKind::Text, 3}};
 	for (int m = 1; m <= 13; ++m)
 		wide.push_back({"Mese " + std::to_string(m), ColumnKind::Money});
@@ -353,13 +359,13 @@ TEST(ReportXlsx, LabelsWholeHeadingsOverTheirFiguresAndAWideTableOverPagesItCanB
 	ASSERT_TRUE(std::regex_search(sheet, tall, std::regex("<row r=\"" + heading + "\"[^>]* ht=\"([0-9.]+)\" customHeight=\"1\"")))
 		<< sheet;
 	EXPECT_GE(std::stod(tall[1].str()), 45.0);
-	// A quotient shows as a percentage.
+	// A quotient shows its four decimals, as the page does.
 	std::smatch id, code;
 	const std::string quotient = style(sheet, "D" + under);
 	ASSERT_TRUE(std::regex_search(quotient, id, std::regex("numFmtId=\"([0-9]+)\""))) << quotient;
 	ASSERT_TRUE(std::regex_search(styles, code, std::regex("<numFmt numFmtId=\"" + id[1].str() + "\" formatCode=\"([^\"]*)\"")))
 		<< styles;
-	EXPECT_EQ(code[1].str(), "0.00%;-0.00%");
+	EXPECT_EQ(code[1].str(), "#,##0.0000;-#,##0.0000;0.0000");
 	// Fifteen columns of large amounts go over pages side by side, code and description on each.
 	EXPECT_EQ(sheet.find("fitToWidth"), std::string::npos) << sheet;
 	EXPECT_TRUE(std::regex_search(wideSheet, std::regex("<pageSetup [^>]*fitToWidth=\"[23]\""))) << wideSheet;

@@ -169,6 +169,7 @@ void Kvz_EsplodiFormulaDescr::AttachDefault(const DataInt& aEsercizio, const Dat
 	m_Esercizio = aEsercizio;
 	m_Mese = aMese;
 	m_Modello = aModello;
+	m_ModelloEsploso = aModello;
 	m_Modo = aModo;
 	m_ModoUlteriore = aModoUlteriore;
 	m_bDefaultAttached = TRUE;
@@ -242,6 +243,8 @@ Kvz_FormulaFlatElem* Kvz_EsplodiFormulaDescr::Aggiungi(BOOL bTesto, const CStrin
 	p->m_Livello = nLivello;
 	p->m_bFormulaBudget = m_bBudget;
 	p->m_TipoBudget = m_TipoBudget;
+	p->m_EsercizioSimbolo = m_Esercizio;
+	p->m_ModelloSimbolo = m_Modello;
 	m_Flat.Add(p);
 	if (m_pRighe)
 		m_pRighe->Add(CString::Formatted(bTesto ? "%d %s" : Testo("%d %s").GetString(), nLivello, strTesto.GetString()));
@@ -340,6 +343,11 @@ BOOL Kvz_EsplodiFormulaDescr::EsplodiSimbolo(const CString& strNome, const DataE
 	// The followed formula is a budget formula or not as the engine values it; restored after.
 	const bool bBudget = m_bBudget;
 	const DataEnum tipoBudget = m_TipoBudget;
+	// A code's formula names the symbols of the code's own model and year, as the engine reads it.
+	const DataInt esercizio = m_Esercizio;
+	const DataStr modello = m_Modello;
+	DataInt esercizioCodici = m_Esercizio;
+	DataStr modelloCodici = m_Modello;
 	CString testo;
 	if (aTipo.GetItemValue() == 1)
 	{
@@ -347,7 +355,7 @@ BOOL Kvz_EsplodiFormulaDescr::EsplodiSimbolo(const CString& strNome, const DataE
 		testo = ValorizzaExtracont(strNome);
 	}
 	else
-		testo = ValorizzaRiclassific(strNome);
+		testo = ValorizzaRiclassific(strNome, &esercizioCodici, &modelloCodici);
 	BOOL bOk = TRUE;
 	if (!testo.IsEmpty())
 	{
@@ -355,9 +363,13 @@ BOOL Kvz_EsplodiFormulaDescr::EsplodiSimbolo(const CString& strNome, const DataE
 		// deeper, not with the macros of the top formula.
 		std::vector<std::unique_ptr<Ramo>> macro;
 		m_Catena.push_back(strNome);
+		m_Esercizio = esercizioCodici;
+		m_Modello = modelloCodici;
 		bOk = EstraiSimboli(strNome, testo, macro, pPadre, nLivello + 1);
 		if (bOk && !macro.empty())
 			bOk = EsplodiAlbero(macro, nLivello + 1);
+		m_Esercizio = esercizio;
+		m_Modello = modello;
 		m_Catena.pop_back();
 	}
 	m_bBudget = bBudget;
@@ -389,6 +401,9 @@ BOOL Kvz_EsplodiFormulaDescr::EsplodiAlbero(std::vector<std::unique_ptr<Ramo>>& 
 
 bool Kvz_EsplodiFormulaDescr::CodiceScritto(const CString& strNome, DataStr& aCodice, CString& strColonna)
 {
+	// Only the exploded model's own codes: inside another model's formula its codes are followed.
+	if (Kvz_New_MngFormula::ChiaveTesto(m_Modello.GetString()) != Kvz_New_MngFormula::ChiaveTesto(m_ModelloEsploso.GetString()))
+		return false;
 	if (!m_bPerRaggruppamento)
 	{
 		Kvz_TRRiclassificazioneTesta testa;
@@ -418,7 +433,7 @@ bool Kvz_EsplodiFormulaDescr::CodiceScritto(const CString& strNome, DataStr& aCo
 	return !strColonna.IsEmpty();
 }
 
-CString Kvz_EsplodiFormulaDescr::ValorizzaRiclassific(const CString& strNome)
+CString Kvz_EsplodiFormulaDescr::ValorizzaRiclassific(const CString& strNome, DataInt* pEsercizio, DataStr* pModello)
 {
 	Kvz_TRSimboliCodiciRiclass reader;
 	const auto* pDef =
@@ -428,6 +443,10 @@ CString Kvz_EsplodiFormulaDescr::ValorizzaRiclassific(const CString& strNome)
 	Kvz_TSimboliCodiciRiclass def = *pDef;
 	const DataInt esercizio = def.f_ValoreEsSymb ? m_Esercizio : def.f_ValoreEs;
 	const DataStr modello = def.f_ValoreModelloSymb ? m_Modello : def.f_ValoreModello;
+	if (pEsercizio)
+		*pEsercizio = esercizio;
+	if (pModello)
+		*pModello = modello;
 	// As the engine: inside a budget formula that budget's formula is followed; elsewhere a
 	// symbol defined on a budget formula follows the one it names.
 	if (!m_bBudget && def.f_ValoreDalBudget)
@@ -505,6 +524,14 @@ void Kvz_EsplodiFormulaDescr::DescriviSimboli()
 		if (e.m_bTesto)
 			continue;
 		const CString nome = e.m_Testo.GetString();
+		// Described as the model whose symbol it is.
+		const DataInt esercizio = m_Esercizio;
+		const DataStr modello = m_Modello;
+		if (!e.m_ModelloSimbolo.IsEmpty())
+		{
+			m_Esercizio = e.m_EsercizioSimbolo;
+			m_Modello = e.m_ModelloSimbolo;
+		}
 		switch (e.m_Tipo.GetItemValue())
 		{
 		case 0: e.m_Descrizione = ValorizzaPianoBase(e); break;
@@ -519,6 +546,8 @@ void Kvz_EsplodiFormulaDescr::DescriviSimboli()
 		case 6: e.m_Descrizione = DescriviOutputRiclassific(nome); break;
 		default: break;
 		}
+		m_Esercizio = esercizio;
+		m_Modello = modello;
 	}
 }
 

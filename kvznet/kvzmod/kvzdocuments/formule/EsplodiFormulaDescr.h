@@ -57,6 +57,10 @@ public:
 	// the results' column; no column otherwise.
 	DataStr m_CodiceScritto;
 	CString m_ColonnaScritta;
+	// The year and model whose symbol it is: the explosion's, or those of the model a followed
+	// code belongs to.
+	DataInt m_EsercizioSimbolo;
+	DataStr m_ModelloSimbolo;
 	Kvz_FormulaFlat m_Dettagli;
 };
 
@@ -91,7 +95,8 @@ private:
 					   Ramo* pPadre, int nLivello);
 	BOOL EsplodiSimbolo(const CString& strNome, const DataEnum& aTipo, Ramo* pPadre, int nLivello);
 	BOOL EsplodiAlbero(std::vector<std::unique_ptr<Ramo>>& albero, int nLivello);
-	CString ValorizzaRiclassific(const CString& strNome);
+	// The formula a code symbol stands for; the year and model of its codes into the pointers.
+	CString ValorizzaRiclassific(const CString& strNome, DataInt* pEsercizio = nullptr, DataStr* pModello = nullptr);
 	// Whether the symbol is a code of the model being exploded that its run by grouping reads as
 	// stored; then its code and the results' column.
 	bool CodiceScritto(const CString& strNome, DataStr& aCodice, CString& strColonna);
@@ -124,7 +129,8 @@ private:
 	CMessages* m_pMessages;
 	CStringArray* m_pRighe;
 	DataInt m_Esercizio;
-	DataStr m_Modello;
+	DataStr m_Modello;  // whose symbols the formula being read names: another model's inside its code followed
+	DataStr m_ModelloEsploso;
 	DataInt m_Mese;
 	DataEnum m_Modo{E_KVZ_TIPODATOPBASE, 0};
 	DataEnum m_ModoUlteriore;

@@ -496,6 +496,9 @@ void Kvz_CBudgetDoc::RicalcolaProgressivi()
 		progressivo = bPatrimoniale ? double(pRiga->f_ImportoMese) : progressivo + pRiga->f_ImportoMese;
 		pRiga->l_ProgressivoImporto = progressivo;
 	}
+	// Unless a total is typed to be split, the budget's total is its months' sum.
+	if (!m_bPerTotale)
+		GetTesta()->f_TotBudget = progressivo;
 }
 
 BOOL Kvz_CBudgetDoc::ContoPatrimoniale()
@@ -543,8 +546,8 @@ void Kvz_CBudgetDoc::RegoleRipartizione()
 	}
 	if (!m_bPerTotale)
 	{
-		pTesta->f_TotBudget.Clear();
 		m_Range.Clear();
+		RicalcolaProgressivi();
 	}
 	if (!m_bPerTrimestre)
 		for (DataMon* p : trimestri)

@@ -303,7 +303,8 @@ DataMon BDStampaRiclassificatoDoc::CalcolaValoreCodice(const DataStr& aModello, 
 		// A model's codes at once. A month is one row of a code: where several kinds of
 		// base-plan data are stored, the first kind counts. The model's rows say which codes take
 		// one month alone (kinds 2 and 3, the range's first or last, as the statement prints
-		// them) and which are progressives, their operands' values combined.
+		// them; column 9, a running total, its last) and which are progressives, their operands'
+		// values combined.
 		std::map<CString, WORD> tipi;
 		std::map<CString, kvzdocuments::ProgressivoCodice> progressivi;
 		std::map<CString, double>& somme = m_Valori[aModello.GetString()];
@@ -359,7 +360,7 @@ DataMon BDStampaRiclassificatoDoc::CalcolaValoreCodice(const DataStr& aModello, 
 					ultimo = codice;
 					pSomma = &somme[codice];
 					auto k = tipi.find(codice);
-					nTipo = k == tipi.end() ? WORD(0) : k->second;
+					nTipo = kvzdocuments::TipoPerPeriodo(k == tipi.end() ? WORD(0) : k->second, m_Colonna.GetString());
 				}
 				else if (nMese == nUltimoMese)
 					continue;

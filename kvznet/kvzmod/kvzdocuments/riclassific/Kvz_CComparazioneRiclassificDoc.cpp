@@ -391,6 +391,19 @@ void Kvz_CComparazioneRiclassificDoc::ComponiEtichette()
 
 void Kvz_CComparazioneRiclassificDoc::EseguiReport()
 {
+	// Adjustments a term's data kind leaves out are said once, here and on the print.
+	CString nota;
+	for (int n = 0; n < 2; ++n)
+	{
+		const Kvz_TermineConfronto& t = m_Termine[n];
+		if (n == 1 && t.Esercizio == m_Termine[0].Esercizio && t.TipoDatoPianoBase == m_Termine[0].TipoDatoPianoBase)
+			break;
+		const CString testo = kvzdocuments::AssestamentiEsclusi(this, t.Esercizio, t.TipoDatoPianoBase);
+		if (!testo.IsEmpty() && nota.Find(testo) < 0)
+			nota += (nota.IsEmpty() ? "" : " ") + testo;
+	}
+	if (!nota.IsEmpty())
+		Message(nota, CMessages::MSG_WARNING);
 	auto setInputs = [&](CRendoInfo& info) {
 		for (int n = 0; n < 2; ++n)
 		{
@@ -409,6 +422,7 @@ void Kvz_CComparazioneRiclassificDoc::EseguiReport()
 			info.AddParam(nome("Colonna"), DataStr(t.CodiceColonna()));
 		}
 		info.AddParam(_T("w_AskDialog"), DataBool(FALSE));
+		info.AddParam(_T("w_NotaAssestamenti"), DataStr(nota));
 		// Each term's model, year and months.
 		for (const Kvz_TermineConfronto& t : m_Termine)
 			info.m_strFileName += CString::Formatted("%s%s_%d_%02d-%02d", info.m_strFileName.IsEmpty() ? "" : "_",
@@ -489,28 +503,30 @@ void Kvz_CComparazioneRiclassificDoc::AnnullaRigheTemp()
 		{&t1.Esercizio, &t1.Modello, &t1.TipoDatoPianoBase, &temp});
 }
 
-BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
+namespace {
+// Term 1 by position, code, description and month; term 2 by code and month: one grouped query
+// each, keyed by the results' own key. Rows of the excluded kind are never compared, but a
+// progressive may take one as its operand.
+using Gruppo = std::tuple<int, std::string, std::string>;  // position, code, description
+using Mesi = std::map<int, Mese>;
+struct Letture
 {
-	m_Righe.clear();
-	const Kvz_TermineConfronto& t1 = m_Termine[0];
-	const Kvz_TermineConfronto& t2 = m_Termine[1];
-	SqlSession* pSession = GetUpdatableSqlSession();  // the placeholder rows are this session's
-
-	// Term 1 by position, code, description and month; term 2 by code and month: one grouped
-	// query each, keyed by the results' own key. Rows of the excluded kind are never compared,
-	// but a progressive may take one as its operand.
-	using Gruppo = std::tuple<int, std::string, std::string>;  // position, code, description
-	using Mesi = std::map<int, Mese>;
 	std::map<Gruppo, Mesi> termine1;
 	std::map<std::string, Mesi> termine2;
-	std::map<std::string, Mesi> operandi[2];  // every row of a code, by term
+	std::map<std::string, Mesi> operandi[2];       // every row of a code, by term
 	std::map<std::string, WORD> tipiRisultati[2];  // the kind each term's results give a code
+	std::map<std::string, DataEnum> tipi;          // the kind of each code's row in term 1's model
+	std::map<CString, kvzdocuments::ProgressivoCodice> progressivi[2];
+};
+
+void LeggiTermini(Kvz_CComparazioneRiclassificDoc* pDoc, SqlSession* pSession, Letture& l)
+{
 	for (int n = 0; n < 2; ++n)
 	{
-		const Kvz_TermineConfronto& t = m_Termine[n];
+		const Kvz_TermineConfronto& t = pDoc->m_Termine[n];
 		Kvz_TRiclassificato rec;
 		DataDbl valore, riportato;
-		SqlTable table(&rec, pSession, this);
+		SqlTable table(&rec, pSession, pDoc);
 		table.Open();
 		table.Select(rec.f_CodRiclassificato);
 		table.Select(rec.f_Mese);
@@ -537,39 +553,39 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 		{
 			const std::string codice = rec.f_CodRiclassificato.GetString().str();
 			const Mese m{valore.GetValue(), riportato.GetValue()};
-			Mese& op = operandi[n][codice][rec.f_Mese.GetValue()];
+			Mese& op = l.operandi[n][codice][rec.f_Mese.GetValue()];
 			op.valore += m.valore;
 			op.riportato += m.riportato;
-			tipiRisultati[n].emplace(codice, rec.f_TipoRiga.GetItemValue());
+			l.tipiRisultati[n].emplace(codice, rec.f_TipoRiga.GetItemValue());
 			if (rec.f_TipoRiga.GetItemValue() == kTipoRigaEsclusa)
 				continue;
 			if (n == 1)
 			{
-				Mese& m2 = termine2[codice][rec.f_Mese.GetValue()];
+				Mese& m2 = l.termine2[codice][rec.f_Mese.GetValue()];
 				m2.valore += m.valore;
 				m2.riportato += m.riportato;
 				continue;
 			}
 			const Gruppo g{rec.f_Posizione.GetValue(), codice, rec.f_Descrizione.GetString().str()};
-			Mese& m1 = termine1[g][rec.f_Mese.GetValue()];
+			Mese& m1 = l.termine1[g][rec.f_Mese.GetValue()];
 			m1.valore += m.valore;
 			m1.riportato += m.riportato;
 		}
 		table.Close();
 	}
-	if (termine1.empty())
-		return FALSE;
+}
+
+void LeggiProgressivi(Kvz_CComparazioneRiclassificDoc* pDoc, SqlSession* pSession, Letture& l)
+{
 	// The kind of each code's row in term 1's model (none for a grouping code: kind 0), and each
 	// term's progressives: from its model's rows, or from the results of a grouping code.
-	std::map<std::string, DataEnum> tipi;
-	std::map<CString, kvzdocuments::ProgressivoCodice> progressivi[2];
 	for (int n = 0; n < 2; ++n)
 	{
-		const Kvz_TermineConfronto& t = m_Termine[n];
+		const Kvz_TermineConfronto& t = pDoc->m_Termine[n];
 		if (t.IsRaggrupp)
 		{
 			Kvz_TRiclassificato rec;
-			SqlTable table(&rec, pSession, this);
+			SqlTable table(&rec, pSession, pDoc);
 			table.Open();
 			table.Select(rec.f_CodRiclassificato);
 			table.Select(rec.f_SegnoDaApplicare);
@@ -577,7 +593,7 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 			table.Select(rec.f_CodRiclDivisoreProgr);
 			FiltraTermine(table, rec, t.Esercizio, t.Modello, t.TipoDatoPianoBase, t.MeseDa, t.MeseA);
 			for (table.Query(); !table.IsEOF(); table.MoveNext())
-				progressivi[n].emplace(rec.f_CodRiclassificato.GetString(),
+				l.progressivi[n].emplace(rec.f_CodRiclassificato.GetString(),
 									   kvzdocuments::ProgressivoCodice{rec.f_SegnoDaApplicare.GetString(),
 																	   rec.f_CodRiclDividendoProgr.GetString(),
 																	   rec.f_CodRiclDivisoreProgr.GetString()});
@@ -585,7 +601,7 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 			continue;
 		}
 		Kvz_TRiclassificazioneRighe riga;
-		SqlTable table(&riga, pSession, this);
+		SqlTable table(&riga, pSession, pDoc);
 		table.Open();
 		table.Select(riga.f_CodRiclassificato);
 		table.Select(riga.f_TipoRiga);
@@ -599,38 +615,63 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 		for (table.Query(); !table.IsEOF(); table.MoveNext())
 		{
 			if (n == 0)
-				tipi[riga.f_CodRiclassificato.GetString().str()] = riga.f_TipoRiga;
+				l.tipi[riga.f_CodRiclassificato.GetString().str()] = riga.f_TipoRiga;
 			if (riga.f_TipoRiga.GetItemValue() != kTipoRigaEsclusa)
-				progressivi[n][riga.f_CodRiclassificato.GetString()] = kvzdocuments::ProgressivoDellaRiga(riga);
+				l.progressivi[n][riga.f_CodRiclassificato.GetString()] = kvzdocuments::ProgressivoDellaRiga(riga);
 		}
 		table.Close();
 	}
+}
+}  // namespace
+
+BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
+{
+	m_Righe.clear();
+	SqlSession* pSession = GetUpdatableSqlSession();  // the placeholder rows are this session's
+
+	Letture l;
+	LeggiTermini(this, pSession, l);
+	if (l.termine1.empty())
+		return FALSE;
+	LeggiProgressivi(this, pSession, l);
+	auto& [termine1, termine2, operandi, tipiRisultati, tipi, progressivi] = l;
 	// Which months make a code's figure over a term's range: the kind its results carry, by
 	// grouping as by model (a grouping has no model rows; a balance of kind 3 is the last
 	// month's, never a sum of month-end balances).
-	auto tipoDi = [&](int n, const std::string& codice) {
+	auto tipoDelModello = [&](int n, const std::string& codice) {
 		if (auto it = tipiRisultati[n].find(codice); it != tipiRisultati[n].end())
 			return it->second;
 		auto it = tipi.find(codice);
 		return it == tipi.end() ? WORD(0) : it->second.GetItemValue();
 	};
-	// A term's value of a code over its months as the comparison shows it: kinds 2 and 3 the
-	// first or the last month alone, a balance that no projection multiplies; the others
-	// projected when the term is.
+	// Column 9, a running total, reads as a balance: its last month, never projected.
+	auto tipoDi = [&](int n, const std::string& codice) {
+		return kvzdocuments::TipoPerPeriodo(tipoDelModello(n, codice), m_Termine[n].CodiceColonna());
+	};
+	// A term's value of a code over its months: kinds 2 and 3 the first or the last month alone,
+	// a balance that no projection multiplies; the others projected when asked and the term is.
 	auto unMese = [](WORD tipo) { return tipo == kTipoRigaPrimoMese || tipo == kTipoRigaUltimoMese; };
-	auto valoreMesi = [&unMese](const Kvz_TermineConfronto& t, WORD tipo, const Mesi& mesi) {
+	auto valoreMesi = [&unMese](const Kvz_TermineConfronto& t, WORD tipo, const Mesi& mesi, bool bProietta) {
 		double v = 0;
 		for (const auto& [mese, m] : mesi)
 			if ((tipo != kTipoRigaPrimoMese || mese == t.MeseDa) && (tipo != kTipoRigaUltimoMese || mese == t.MeseA))
 				v += m.valore;
-		return unMese(tipo) ? v : t.Proietta(v);
+		return unMese(tipo) || !bProietta ? v : t.Proietta(v);
 	};
-	std::unique_ptr<kvzdocuments::ProgressiviCalcolati> calcolo[2];
+	// Each term's progressives over its months as they are [0] and projected [1].
+	std::unique_ptr<kvzdocuments::ProgressiviCalcolati> calcolo[2][2];
 	for (int n = 0; n < 2; ++n)
-		calcolo[n] = std::make_unique<kvzdocuments::ProgressiviCalcolati>(progressivi[n], [&, n](const CString& c) {
-			auto it = operandi[n].find(c.str());
-			return it == operandi[n].end() ? 0.0 : valoreMesi(m_Termine[n], tipoDi(n, c.str()), it->second);
-		});
+		for (int p = 0; p < 2; ++p)
+			calcolo[n][p] = std::make_unique<kvzdocuments::ProgressiviCalcolati>(
+				progressivi[n], [&, n, p](const CString& c) {
+					auto it = operandi[n].find(c.str());
+					return it == operandi[n].end() ? 0.0 : valoreMesi(m_Termine[n], tipoDi(n, c.str()), it->second, p == 1);
+				});
+	auto valore = [&](int n, const CString& codice, const Mesi* mesi, bool bProietta) {
+		if (const auto p = calcolo[n][bProietta ? 1 : 0]->Progressivo(codice))
+			return *p;
+		return mesi ? valoreMesi(m_Termine[n], tipoDi(n, codice.str()), *mesi, bProietta) : 0.0;
+	};
 
 	for (const auto& [g, mesi1] : termine1)
 	{
@@ -638,47 +679,47 @@ BOOL Kvz_CComparazioneRiclassificDoc::EstraiDati()
 		const CString strCodice(codice.c_str());
 		Kvz_ConfrontoRCLArrayElem& r = m_Righe.emplace_back();
 		auto itTipo = tipi.find(codice);
-		r.TipoRiga = itTipo == tipi.end() ? DataEnum(E_KVZ_TIPORIGA, tipoDi(0, codice)) : itTipo->second;
+		r.TipoRiga = itTipo == tipi.end() ? DataEnum(E_KVZ_TIPORIGA, tipoDelModello(0, codice)) : itTipo->second;
 		// Kinds 2 and 3 compare the first or the last month alone; the carried totals still
 		// cover the whole ranges.
-		auto mesi2 = termine2.find(codice);
-		double v2 = mesi2 == termine2.end() ? 0.0 : valoreMesi(t2, tipoDi(1, codice), mesi2->second);
-		double v1 = valoreMesi(t1, tipoDi(0, codice), mesi1);
-		double rip1 = 0, rip2 = 0;
-		for (const auto& [mese, m] : mesi1)
-			rip1 += m.riportato;
-		if (mesi2 != termine2.end())
-			for (const auto& [mese, m] : mesi2->second)
-				rip2 += m.riportato;
-		// A progressive is each term's own operands over its own months (projected with them).
-		if (const auto p1 = calcolo[0]->Progressivo(strCodice))
-			v1 = *p1;
-		if (const auto p2 = calcolo[1]->Progressivo(strCodice))
-			v2 = *p2;
+		auto itMesi2 = termine2.find(codice);
+		const Mesi* mesi[2] = {&mesi1, itMesi2 == termine2.end() ? nullptr : &itMesi2->second};
+		double rip[2] = {0, 0};
+		double confrontato[2] = {0, 0};
+		for (int n = 0; n < 2; ++n)
+		{
+			const Kvz_TermineConfronto& t = m_Termine[n];
+			if (mesi[n])
+				for (const auto& [mese, m] : *mesi[n])
+					rip[n] += m.riportato;
+			// A term's figure over its months as they are; a projected term's projection beside
+			// it (a balance's is the balance itself), and the comparison is of the projections.
+			const double v = valore(n, strCodice, mesi[n], false);
+			confrontato[n] = v;
+			(n == 0 ? r.Valore1 : r.Valore2) = v;
+			if (t.ProiezMesi > 0)
+			{
+				confrontato[n] = valore(n, strCodice, mesi[n], true);
+				(n == 0 ? r.Proiettato1 : r.Proiettato2) = confrontato[n];
+				if (!unMese(tipoDi(n, codice)))
+					rip[n] = t.Proietta(rip[n]);
+			}
+		}
 		r.CodRiclassificato = strCodice;
 		r.Chiave = Kvz_ChiaveConfronto(strCodice);
 		r.Descrizione = CString(descrizione.c_str());
 		r.Posizione = posizione;
-		if (t1.ProiezMesi > 0 && !unMese(tipoDi(0, codice)))
-		{
-			rip1 = t1.Proietta(rip1);
-			r.Proiettato1 = v1;
-		}
-		if (t2.ProiezMesi > 0 && !unMese(tipoDi(1, codice)))
-		{
-			rip2 = t2.Proietta(rip2);
-			r.Proiettato2 = v2;
-		}
-		r.Valore1 = v1;
-		r.Valore2 = v2;
-		r.Riportato1 = rip1;
-		r.Riportato2 = rip2;
-		r.Differenza = v2 - v1;
-		r.Percentuale = Kvz_PercentualeConfronto(v1, v2);
+		r.Riportato1 = rip[0];
+		r.Riportato2 = rip[1];
+		r.Differenza = confrontato[1] - confrontato[0];
+		r.Percentuale = Kvz_PercentualeConfronto(confrontato[0], confrontato[1]);
 	}
+	std::set<CString> note;
 	for (const auto& c : calcolo)
-		for (const CString& nota : c->Note())
-			Message(nota, CMessages::MSG_WARNING);
+		for (const auto& p : c)
+			for (const CString& nota : p->Note())
+				if (note.insert(nota).second)
+					Message(nota, CMessages::MSG_WARNING);
 	return TRUE;
 }
 

@@ -1763,6 +1763,17 @@ DataBool Kvz_CDeRiclassificazioniDoc::Kvz_GetDescrRigaEsplos(DataInt nRiga, Data
 	return DataBool(TRUE);
 }
 
+DataBool Kvz_CDeRiclassificazioniDoc::Kvz_GetFiguraRigaEsplos(DataInt nRiga, DataDbl& aMese, DataDbl& aProgressivo)
+{
+	const int i = nRiga.GetValue();
+	if (i < 0 || static_cast<size_t>(i) >= m_RigheEsplosione.size() || !m_RigheEsplosione[static_cast<size_t>(i)].bFigura)
+		return DataBool(FALSE);
+	const Kvz_RigaEsplosione& r = m_RigheEsplosione[static_cast<size_t>(i)];
+	aMese = r.Figura[0];
+	aProgressivo = r.Figura[1];
+	return DataBool(TRUE);
+}
+
 // ---- form --------------------------------------------------------------------------------------
 
 BOOL Kvz_CDeRiclassificazioniFrame::OnCreateAuxToolbar()

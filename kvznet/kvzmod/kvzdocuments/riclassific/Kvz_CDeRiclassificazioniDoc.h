@@ -62,6 +62,10 @@ struct Kvz_RigaEsplosione
 	DataStr Descrizione;  // what the symbol reads, in words
 	DataInt Livello;      // 1 the exploded formula, one more per formula followed
 	std::vector<Dettaglio> Dettagli;
+	// A base-plan symbol's figure as the run reads it (its months by its month operator, its
+	// aggregate), of the month and from January: what its total is, whatever its lines add up to.
+	bool bFigura = false;
+	double Figura[2] = {0, 0};
 };
 
 class Kvz_CDeRiclassificazioniDoc;
@@ -179,6 +183,8 @@ public:
 									  DataMon& aImporto1, DataMon& aImporto2);
 	// The row's description, its depth and whether it is a symbol (not a piece of formula text).
 	DataBool Kvz_GetDescrRigaEsplos(DataInt nRiga, DataStr& aDescrizione, DataInt& nLivello, DataBool& bSimbolo);
+	// A symbol row's own figure (Kvz_RigaEsplosione::Figura); FALSE when it has none.
+	DataBool Kvz_GetFiguraRigaEsplos(DataInt nRiga, DataDbl& aMese, DataDbl& aProgressivo);
 
 	// ---- document data -------------------------------------------------------------------
 	Kvz_HKLCodRaggrupp* m_pHKLCodRaggrupp = nullptr;

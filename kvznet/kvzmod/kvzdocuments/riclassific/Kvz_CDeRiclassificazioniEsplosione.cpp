@@ -247,6 +247,90 @@ Kvz_RigaEsplosione::Dettaglio RigaScritta(SqlSession* pSession, const DataInt& a
 }
 }  // namespace
 
+namespace {
+// The detail lines of a base-plan symbol's row, and the lines each group of rows goes to: a
+// list's entries that take it, or its account.
+void RigheDettaglio(const Kvz_FormulaFlatElem& e, const Kvz_TSimboliPianoBase& def, bool bElenco,
+					std::vector<Kvz_RigaEsplosione::Dettaglio>& dettagli, std::multimap<CString, size_t>& perChiave)
+{
+	for (int k = 0; k < e.m_Dettagli.GetSize(); ++k)
+	{
+		const Kvz_FormulaFlatElem& d = *e.m_Dettagli.GetElem(k);
+		Kvz_RigaEsplosione::Dettaglio r;
+		const CString segno = d.m_Segno.IsEmpty() ? CString() : d.m_Segno.FormatData();
+		const bool bCentro = d.m_Tipo.GetItemValue() == 5;
+		if (d.m_Conto.IsEmpty())
+		{
+			r.Testi[bCentro ? 4 : 1] = d.m_Testo;
+			r.Testi[bCentro ? 5 : 2] = d.m_Descrizione;
+			r.Testi[bCentro ? 3 : 0] = segno;
+		}
+		else
+		{
+			r.Testi[1] = d.m_Conto;
+			r.Testi[2] = d.m_DescrConto;
+			r.Testi[3] = r.Testi[0] = segno;
+			r.Testi[4] = d.m_Testo;
+			r.Testi[5] = d.m_Descrizione;
+		}
+		dettagli.push_back(r);
+		if (bElenco && d.m_bVoce)
+			perChiave.emplace(Kvz_New_MngFormula::ChiaveVoce(def, d.m_VoceConto.GetString(), d.m_VoceCentro.GetString(),
+															 d.m_VoceTipoCentro.GetValue()),
+							  dettagli.size() - 1);
+		else if (!bElenco)
+			perChiave.emplace(Kvz_New_MngFormula::ChiaveTesto(d.m_Testo.GetString()), dettagli.size() - 1);
+	}
+}
+
+// Each line's month and its months from January, as the engine reads them.
+void ImportiDelleRighe(std::vector<Kvz_RigaEsplosione::Dettaglio>& dettagli, std::vector<std::array<double, 12>>& valori,
+					   const std::array<bool, 12>& mesiLetti, bool bUnMese, int mese)
+{
+	// As the engine: a symbol of one month is that month in every month; otherwise a month
+	// without rows is 0.
+	const auto primo = std::find(mesiLetti.begin(), mesiLetti.end(), true);
+	const bool bRiempi = bUnMese && primo != mesiLetti.end();
+	for (size_t k = 0; k < dettagli.size(); ++k)
+	{
+		std::array<double, 12>& v = valori[k];
+		if (bRiempi)
+		{
+			const double x = v[static_cast<size_t>(primo - mesiLetti.begin())];
+			for (size_t m = 0; m < 12; ++m)
+				if (!mesiLetti[m])
+					v[m] = x;
+		}
+		double progr = 0;
+		for (int m = 0; m < mese; ++m)
+			progr += v[static_cast<size_t>(m)];
+		dettagli[k].Importi[0] = v[static_cast<size_t>(mese - 1)];
+		dettagli[k].Importi[1] = progr;
+	}
+}
+
+// The symbol's own figure as the run reads it, of the month and from January.
+void FiguraDelSimbolo(Kvz_New_MngFormula& figura, const Kvz_FormulaFlatElem& e, int mese, Kvz_RigaEsplosione& r)
+{
+	// The symbol's own figure as the run reads it: a month operator takes other months than
+	// the one its lines show, an average, maximum or count is no sum of its accounts.
+	const CString nome = "_" + e.m_Testo.GetString();
+	if (e.m_bFormulaBudget)
+		figura.AttachFormulaBudget(nome, e.m_TipoBudget);
+	else
+		figura.AttachFormula(nome);
+	if (figura.Eval())
+	{
+		r.bFigura = true;
+		r.Figura[0] = figura.GetResult(mese - 1).GetValue();
+		r.Figura[1] = 0;
+		for (int m = 0; m < mese; ++m)
+			r.Figura[1] += figura.GetResult(m).GetValue();
+	}
+}
+
+}  // namespace
+
 void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 {
 	const int mese = std::clamp(m_MeseEsplosione.GetValue(), 1, 12);
@@ -254,6 +338,11 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 	simboli.SetSqlSession(GetReadOnlySqlSession());
 	const DataStr modello = GetTesta()->f_ModelloRiclassific;
 	const WORD modo = ModoEsplosione();
+	// Whose symbol an element is: the explosion's model and year unless a followed code names another's.
+	auto ModelloDi = [&](const Kvz_FormulaFlatElem& e) { return e.m_ModelloSimbolo.IsEmpty() ? modello : e.m_ModelloSimbolo; };
+	auto EsercizioDi = [&](const Kvz_FormulaFlatElem& e) {
+		return e.m_ModelloSimbolo.IsEmpty() ? m_EsercizioEsplosione.GetValue() : e.m_EsercizioSimbolo.GetValue();
+	};
 	m_SimboliAltroDato.Empty();
 	std::set<CString> altroDato;
 	// A run of each symbol's own choice: what it takes of each symbol, to compare.
@@ -262,14 +351,15 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 								DataEnum(E_KVZ_TIPODATOPBASE, 0), DataEnum());
 
 	// The engine that values the formula reads each symbol's rows, so the accounts are those it
-	// sums: one engine per budget the symbols are met in (none, A, B, C).
-	std::map<long, std::unique_ptr<Kvz_New_MngFormula>> motori;
+	// sums: one engine per model whose symbols are met (a code followed into another model's
+	// formula names that model's) and per budget (none, A, B, C).
+	std::map<std::tuple<int, CString, long>, std::unique_ptr<Kvz_New_MngFormula>> motori;
 	auto motore = [&](const Kvz_FormulaFlatElem& e) -> Kvz_New_MngFormula& {
-		auto& p = motori[e.m_bFormulaBudget ? 1 + e.m_TipoBudget.GetItemValue() : 0];
+		auto& p = motori[{EsercizioDi(e), ModelloDi(e).GetString(), e.m_bFormulaBudget ? 1 + e.m_TipoBudget.GetItemValue() : 0}];
 		if (!p)
 		{
 			p = std::make_unique<Kvz_New_MngFormula>(GetMessages());
-			p->AttachDefault(m_EsercizioEsplosione, DataInt(1), DataInt(mese), modello,
+			p->AttachDefault(DataInt(EsercizioDi(e)), DataInt(1), DataInt(mese), ModelloDi(e),
 							 DataEnum(E_KVZ_TIPODATOPBASE, modo), DataEnum());
 			if (e.m_bFormulaBudget)
 				p->AttachFormulaBudget(CString(), e.m_TipoBudget);
@@ -298,41 +388,14 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 			continue;
 		}
 		if (e.m_bTesto || e.m_Tipo.GetItemValue() != 0 ||
-			simboli.FindRecord(m_EsercizioEsplosione, e.m_Testo, modello) != TableReader::FOUND)
+			simboli.FindRecord(DataInt(EsercizioDi(e)), e.m_Testo, ModelloDi(e)) != TableReader::FOUND)
 			continue;
 		const Kvz_TSimboliPianoBase def = *simboli.GetRecord();
 		const bool bElenco = def.f_TipoOpeConto.GetItemValue() == 8;
 		auto& dettagli = m_RigheEsplosione.back().Dettagli;
 		// The lines a group of rows goes to: a list's entries that take it, or its account.
 		std::multimap<CString, size_t> perChiave;
-		for (int k = 0; k < e.m_Dettagli.GetSize(); ++k)
-		{
-			const Kvz_FormulaFlatElem& d = *e.m_Dettagli.GetElem(k);
-			Kvz_RigaEsplosione::Dettaglio r;
-			const CString segno = d.m_Segno.IsEmpty() ? CString() : d.m_Segno.FormatData();
-			const bool bCentro = d.m_Tipo.GetItemValue() == 5;
-			if (d.m_Conto.IsEmpty())
-			{
-				r.Testi[bCentro ? 4 : 1] = d.m_Testo;
-				r.Testi[bCentro ? 5 : 2] = d.m_Descrizione;
-				r.Testi[bCentro ? 3 : 0] = segno;
-			}
-			else
-			{
-				r.Testi[1] = d.m_Conto;
-				r.Testi[2] = d.m_DescrConto;
-				r.Testi[3] = r.Testi[0] = segno;
-				r.Testi[4] = d.m_Testo;
-				r.Testi[5] = d.m_Descrizione;
-			}
-			dettagli.push_back(r);
-			if (bElenco && d.m_bVoce)
-				perChiave.emplace(Kvz_New_MngFormula::ChiaveVoce(def, d.m_VoceConto.GetString(), d.m_VoceCentro.GetString(),
-																 d.m_VoceTipoCentro.GetValue()),
-								  dettagli.size() - 1);
-			else if (!bElenco)
-				perChiave.emplace(Kvz_New_MngFormula::ChiaveTesto(d.m_Testo.GetString()), dettagli.size() - 1);
-		}
+		RigheDettaglio(e, def, bElenco, dettagli, perChiave);
 		// Another company's rows are not this database's: its symbol is listed without lines, so
 		// that no 0 stands where its figure would.
 		if (e.m_bAziendaEsterna)
@@ -403,26 +466,8 @@ void Kvz_CDeRiclassificazioniDoc::ValutaEsplosione(const Kvz_FormulaFlat& flat)
 							[](const auto& x) { return std::fabs(x.second) >= GetMonEpsilon(); }))
 				altroDato.insert(e.m_Testo.GetString());
 		}
-		// As the engine: a symbol of one month is that month in every month; otherwise a month
-		// without rows is 0.
-		const auto primo = std::find(mesiLetti.begin(), mesiLetti.end(), true);
-		const bool bRiempi = bUnMese && primo != mesiLetti.end();
-		for (size_t k = 0; k < dettagli.size(); ++k)
-		{
-			std::array<double, 12>& v = valori[k];
-			if (bRiempi)
-			{
-				const double x = v[static_cast<size_t>(primo - mesiLetti.begin())];
-				for (size_t m = 0; m < 12; ++m)
-					if (!mesiLetti[m])
-						v[m] = x;
-			}
-			double progr = 0;
-			for (int m = 0; m < mese; ++m)
-				progr += v[static_cast<size_t>(m)];
-			dettagli[k].Importi[0] = v[static_cast<size_t>(mese - 1)];
-			dettagli[k].Importi[1] = progr;
-		}
+		ImportiDelleRighe(dettagli, valori, mesiLetti, bUnMese, mese);
+		FiguraDelSimbolo(motore(e), e, mese, m_RigheEsplosione.back());
 	}
 	for (const CString& nome : altroDato)
 		m_SimboliAltroDato += (m_SimboliAltroDato.IsEmpty() ? "" : ", ") + nome;

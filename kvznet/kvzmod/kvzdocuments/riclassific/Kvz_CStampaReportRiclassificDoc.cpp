@@ -393,13 +393,14 @@ BOOL Kvz_CStampaReportRiclassificDoc::EstraiRisultati(const DataStr& aCodice, BO
 	}
 
 	// A code's value over the range as printed: kinds 2 and 3 take their first or last month
-	// alone, every other kind the sum. By model an operand may be a row of the kind never
+	// alone (column 9 its last), every other kind the sum. By model an operand may be a row of the kind never
 	// printed; by grouping only the printed kinds count.
 	auto valoreDi = [&](const CString& codice) {
 		auto it = e.m_Codici.find(codice);
 		if (it == e.m_Codici.end() || it->second.righe.empty())
 			return 0.0;
-		const WORD nTipo = e.m_Righe[it->second.righe.front()].tipoRiga.GetItemValue();
+		const WORD nTipo = kvzdocuments::TipoPerPeriodo(e.m_Righe[it->second.righe.front()].tipoRiga.GetItemValue(),
+														m_Colonna.GetString());
 		const int nDa = nTipo == 3 ? nAl : nDal;
 		const int nA = nTipo == 2 ? nDal : nAl;
 		double somma = 0;

@@ -67,6 +67,14 @@ inline ColonnaRisultati ColonnaDaStampare(const CString& colonna)
 			return {"Valore" + colonna, "TotaleRiportato" + colonna};
 	return {};
 }
+// The kind by which a code's figure over a range is read. Column 9 holds each month's running
+// total from the run's first month: over a range it is its last month's figure, as a balance
+// row's (kind 3) is, never a sum of running totals; a row of kind 2 keeps its first month.
+inline WORD TipoPerPeriodo(WORD nTipoRiga, const CString& colonna)
+{
+	constexpr WORD kPrimoMese = 2, kUltimoMese = 3;
+	return colonna == "9" && nTipoRiga != kPrimoMese ? kUltimoMese : nTipoRiga;
+}
 // Narrows an open cursor on the results to a model's year and month range, the values set.
 inline void FiltraRisultati(SqlTable& t, Kvz_TRiclassificato& rec, const DataInt& aEsercizio, const DataStr& aModello,
 							const DataInt& aDalMese, const DataInt& aAlMese)

@@ -78,7 +78,7 @@ TEST_F(KvzDocumentsFunctions, EveryNameIsExported)
 	int n = 0;
 	for (std::string name; std::getline(names, name); ++n)
 		EXPECT_NE(dlsym(m_pDocs->hHandle, name.c_str()), nullptr) << name;
-	EXPECT_EQ(n, 38);
+	EXPECT_EQ(n, 39);
 }
 
 TEST_F(KvzDocumentsFunctions, RunOpensEvenUnderTheReportsNamesDisposeClosesOnce)

@@ -238,17 +238,19 @@ TEST_F(BudgetDoc, SplitPerTotalPerRangeAndPerQuarterAddsUpToTheCent)
 	}
 	EXPECT_EQ(m_Ui.LastMessage(), "Il range indicato contiene caratteri non validi.");
 
-	// Per quarter: the total and the range are cleared and closed, the quarters opened.
+	// Per quarter: the total, closed, is the months' sum; the range is cleared and closed, the
+	// quarters opened.
 	ASSERT_TRUE(form.Press("BDG_PER_TRIMESTRE"));
 	EXPECT_FALSE(form.IsEditable("Totale budget"));
 	EXPECT_TRUE(form.IsEditable("2° trimestre"));
-	EXPECT_EQ(form.Text("Totale budget"), "0.00");
+	EXPECT_EQ(form.Text("Totale budget"), "766.67");
 	ASSERT_TRUE(form.Type("2° trimestre", "90"));
 	ASSERT_TRUE(form.Type("3° trimestre", "100"));
 	ASSERT_TRUE(form.Press("BDG_RIPARTISCI"));
 	const double attesi[] = {0, 0, 0, 30, 30, 30, 33.33, 33.33, 33.34, 0, 0, 0};
 	for (int m = 1; m <= 12; ++m)
 		EXPECT_DOUBLE_EQ(Riga(form, m)->f_ImportoMese, attesi[m - 1]) << m;
+	EXPECT_EQ(form.Text("Totale budget"), "190.00");
 	// With the financial tab in front the split is closed.
 	ASSERT_TRUE(form.ActivateTab("BDG_TABBER", "Budget finanziario"));
 	EXPECT_FALSE(form.IsEditable("BDG_PER_TOTALE"));

@@ -589,12 +589,18 @@ TEST_F(Progressivi, TheComparisonComputesThemForEachTermAndAPrintChangesNothing)
 	}
 	EXPECT_EQ(righe(confronto), prima);
 
-	// Projected from two months to twelve: the operands are, the ratio stays the ratio.
+	// Projected from two months to twelve: the operands are, the ratio stays the ratio. The
+	// term's own figures stay its months', the projection beside them.
 	ASSERT_TRUE(confronto.Type("COMPARA_PROIEZI_MESI1", "2"));
 	const auto proiettate = righe(confronto);
-	EXPECT_DOUBLE_EQ(proiettate.at("P").first, 1.2);
-	EXPECT_DOUBLE_EQ(proiettate.at("D").first, 36);
-	EXPECT_DOUBLE_EQ(proiettate.at("Q").first, 36);  // P, 1,2, times S projected, 30
+	EXPECT_EQ(proiettate, prima);
+	auto* pConfronto = static_cast<Kvz_CComparazioneRiclassificDoc*>(confronto.GetDocument());
+	std::map<std::string, double> proiezioni;
+	for (const auto& r : pConfronto->m_Righe)
+		proiezioni[r.CodRiclassificato.GetString().str()] = r.Proiettato1.GetValue();
+	EXPECT_DOUBLE_EQ(proiezioni.at("P"), 1.2);
+	EXPECT_DOUBLE_EQ(proiezioni.at("D"), 36);
+	EXPECT_DOUBLE_EQ(proiezioni.at("Q"), 36);  // P, 1,2, times S projected, 30
 }
 
 TEST_F(EstrazioneReport, TheFormRunsTheReportAndAnotherRunReusesIt)
@@ -746,17 +752,19 @@ TEST_F(Comparazione, TwoPlansCodeByCodeWithSingleMonthKindsAndCodesOfTheSecondOn
 	EXPECT_EQ(Di("SOLO2")->Descrizione.GetString(), "Descrizione SOLO2");
 	EXPECT_EQ(RigheTemp(), 0);
 
-	// Three months projected to twelve: value and carried total times four.
+	// Three months projected to twelve: the projection and the carried total times four, the
+	// months' own figure beside them; the difference is of the projection.
 	ASSERT_TRUE(form.Type("COMPARA_PROIEZI_MESI1", "3"));
 	ASSERT_TRUE(form.RunBatch());
-	EXPECT_DOUBLE_EQ(Di("P1")->Valore1.GetValue(), -800);
+	EXPECT_DOUBLE_EQ(Di("P1")->Valore1.GetValue(), -200);
 	EXPECT_DOUBLE_EQ(Di("P1")->Proiettato1.GetValue(), -800);
+	EXPECT_DOUBLE_EQ(Di("P1")->Differenza.GetValue(), 700);
 	EXPECT_DOUBLE_EQ(Di("P1")->Riportato1.GetValue(), 120);
 	EXPECT_DOUBLE_EQ(Di("P1")->Proiettato2.GetValue(), 0);
 	EXPECT_DOUBLE_EQ(Di("P1")->Percentuale.GetValue(), -87.5);
 	EXPECT_EQ(m_pDoc->m_Termine[0].DescriProiezione.GetString(), "3 su 12");
 	EXPECT_EQ(RigheTemp(), 0);
-	// Balances (kinds 2 and 3) are not flows: no projection multiplies them.
+	// Balances (kinds 2 and 3) are not flows: their projection is the balance itself.
 	const struct
 	{
 		const char* codice;
@@ -766,7 +774,7 @@ TEST_F(Comparazione, TwoPlansCodeByCodeWithSingleMonthKindsAndCodesOfTheSecondOn
 	{
 		SCOPED_TRACE(c.codice);
 		EXPECT_DOUBLE_EQ(Di(c.codice)->Valore1.GetValue(), c.valore);
-		EXPECT_DOUBLE_EQ(Di(c.codice)->Proiettato1.GetValue(), 0);
+		EXPECT_DOUBLE_EQ(Di(c.codice)->Proiettato1.GetValue(), c.valore);
 		EXPECT_DOUBLE_EQ(Di(c.codice)->Riportato1.GetValue(), c.riportato);
 	}
 }
@@ -833,7 +841,7 @@ TEST_F(Comparazione, TheFormRunsTheReportWithTheChosenColumnsAndRefusesColumnsTh
 	EXPECT_EQ(Righe(), (std::vector<Confronto>{{"RIC", 100, 80, -20, -20}}));
 	ASSERT_EQ(m_Runner.Requests().size(), 1u);
 	const CRendoInfo& info = *m_Runner.Requests()[0].info;
-	EXPECT_EQ(info.GetParamCount(), 19);
+	EXPECT_EQ(info.GetParamCount(), 20);  // with the note on adjustments left out
 	EXPECT_EQ(info.GetParamValue("w_DescriColonnaUsata1")->FormatData(), "Principale");
 	EXPECT_EQ(info.GetParamValue("w_DescriColonnaUsata2")->FormatData(), "Obiettivo");
 	EXPECT_EQ(info.GetParamValue("w_DescriModello1")->FormatData(), "Consuntivo");
