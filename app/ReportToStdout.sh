@@ -79,6 +79,36 @@ assert doc["error"]["step"].startswith("--set"), doc.get("error")
 said = [m for m in doc["messages"] if m["kind"] == "error"]
 assert said and all(m["kind"] != "warning" for m in doc["messages"] if m["text"] in doc["error"]["message"]), doc["messages"]
 EOF
+# The cost centres' statement in XLSX: on the sheet of every month a column names each row's
+# member (a centre, or CDC for the sum), and the member titles and each centre's EBITDA are bold.
+kvz --report-format xlsx --report-dir xlsx open KvzNet.KvzMod.KvzDocuments.BDStampaReportRiclassific \
+  --set Raggruppamento=Si --set Codice:=CDC "--set=Al mese:=12" --run || fail "the grouping's XLSX failed"
+python3 - xlsx/StampaReportRiclassific_CDC_2026_01-12.xlsx <<'EOF' || fail "the grouping's XLSX does not set off its members"
+import re, sys, zipfile
+book = zipfile.ZipFile(sys.argv[1])
+styles = book.read("xl/styles.xml").decode()
+fonts = re.findall(r"<font>(.*?)</font>", re.search(r"<fonts[^>]*>(.*?)</fonts>", styles).group(1))
+xfs = re.findall(r"<xf [^>]*?fontId=\"([0-9]+)\"", re.search(r"<cellXfs[^>]*>(.*?)</cellXfs>", styles).group(1))
+bold = ["<b/>" in fonts[int(f)] for f in xfs]
+strings = [re.sub(r"<[^>]+>", "", s) for s in re.findall(r"<si>(.*?)</si>", book.read("xl/sharedStrings.xml").decode())]
+sheet = book.read("xl/worksheets/sheet4.xml").decode()
+rows, headed = {}, False
+for body in re.findall(r"<row [^>]*>(.*?)</row>", sheet):
+    cells = {}
+    for ref, style, kind, value in re.findall(r'<c r="([A-Z]+)[0-9]+"(?: s="([0-9]+)")?(?: t="(s)")?>(?:<v>([^<]*)</v>)?</c>', body):
+        cells[ref] = (strings[int(value)] if kind and value else value, bold[int(style or 0)])
+    if "A" in cells and "B" in cells:
+        headed = headed or (cells["A"][0], cells["B"][0]) == ("Membro", "Codice")
+        if headed:
+            rows[(cells["A"][0], cells["B"][0])] = cells
+assert rows, "no column Membro"
+members = {m for m, c in rows if m not in ("Membro", "CDC")}
+assert members, "no member"
+for m in members:
+    assert rows[(m, m)]["C"][1], f"the title of {m} is not bold"
+    assert rows[(m, "MOL")]["D"][1], f"the EBITDA of {m} is not bold"
+    assert not rows[(m, "QA")]["D"][1], f"the headcount of {m} is bold"
+EOF
 [[ ! -e - ]] || fail "a folder named - was made"
 ((failed)) && exit 1
 echo "the report went to stdout"
