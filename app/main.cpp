@@ -398,15 +398,29 @@ int ParseFailed(const CLI::App& app, const CLI::ParseError& e, int argc, char** 
 	return UsageError(e.what());
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// --dialog: the next dialog a document shows is filled with these steps, then confirmed.
+void AnswerDialogs(const std::vector<std::string>& steps)
 {
-	CLI::App app{"kvz: management accounting on the general ledger.", "kvz"};
-	app.require_subcommand(1);
-	app.fallthrough();
-	app.set_version_flag("--version", "kvz " KVZ_VERSION, "Print the version and exit");
-	GlobalOptions opt;
+	AfxPushDialogAnswer([steps](CParsedDialog& dialog) {
+		FormDriver form(dialog);
+		for (const std::string& step : steps)
+		{
+			const auto eq = step.find('=');
+			const bool bOk = eq == std::string::npos ? form.Press(CString(step))
+													 : form.Type(CString(step.substr(0, eq)), CString(step.substr(eq + 1)));
+			if (!bOk)
+			{
+				std::fprintf(stderr, "kvz: --dialog %s: %s\n", step.c_str(), form.GetLastError().GetString());
+				return IDCANCEL;
+			}
+		}
+		return IDOK;
+	});
+}
+
+// The options every command takes, before its name.
+void AddGlobalOptions(CLI::App& app, GlobalOptions& opt)
+{
 	app.add_option("--db", opt.db,
 				   "The company database: a file, or a PostgreSQL database as a postgresql:// URI or libpq "
 				   "connection string")
@@ -452,6 +466,18 @@ int main(int argc, char** argv)
 				 "internal checks on stderr too (they always go to $KVZ_LOG, default ~/.local/state/kvz/kvz.log)");
 	app.add_option("--report-choice", opt.reportChoice, "The report chosen wherever a document offers a choice")
 		->type_name("NAMESPACE");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	CLI::App app{"kvz: management accounting on the general ledger.", "kvz"};
+	app.require_subcommand(1);
+	app.fallthrough();
+	app.set_version_flag("--version", "kvz " KVZ_VERSION, "Print the version and exit");
+	GlobalOptions opt;
+	AddGlobalOptions(app, opt);
 
 	auto* init = app.add_subcommand("init", "Create a company database with every table of the module's libraries");
 	std::string initFile;
@@ -538,22 +564,7 @@ int main(int argc, char** argv)
 			return kUsageError;
 		AfxSetReportChoice(CString(), CString(opt.reportChoice));
 		if (!opt.dialog.empty())
-			AfxPushDialogAnswer([steps = opt.dialog](CParsedDialog& dialog) {
-				FormDriver form(dialog);
-				for (const std::string& step : steps)
-				{
-					const auto eq = step.find('=');
-					const bool bOk = eq == std::string::npos
-										 ? form.Press(CString(step))
-										 : form.Type(CString(step.substr(0, eq)), CString(step.substr(eq + 1)));
-					if (!bOk)
-					{
-						std::fprintf(stderr, "kvz: --dialog %s: %s\n", step.c_str(), form.GetLastError().GetString());
-						return IDCANCEL;
-					}
-				}
-				return IDOK;
-			});
+			AnswerDialogs(opt.dialog);
 		const bool loaded = host.RegisterLibraries() && libraries;
 		for (const CString& change : host.Connection().GetSchemaChanges())
 			std::fprintf(stderr, "Schema of %s: %s.\n", host.CompanyName().c_str(), change.GetString());

@@ -27,6 +27,50 @@ struct Line
 	double range = 0, carried = 0;
 };
 
+constexpr int kTitolo = 4;  // a title row heads the rows under it: no values
+
+// The lines of the print's three periods as its document gives them, each under the member whose
+// title came last (a grouping's); whether some line has a carried total.
+bool ReadPeriods(CReportContext& ctx, int dal, int al, std::vector<Line> (&periods)[3])
+{
+	bool carried = false;
+	for (int p = 0; p < 3; ++p)
+	{
+		if (!ctx.Member<bool>(kSomething[p]))
+			continue;
+		CString member;
+		for (int i = 0;; ++i)
+		{
+			CReportString code, description;
+			double v[10] = {};
+			int kind = 0;
+			if (!ctx.Member<bool>(kRow[p], i, code.Out(), description.Out(), &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+								  &v[6], &v[7], &v[8], &v[9], &kind))
+				break;
+			Line line;
+			line.code = code.Get();
+			line.description = description.Get();
+			line.kind = kind & 0xFFFF;
+			if (line.kind == kTitolo)
+				member = line.code;
+			line.member = member;
+			// The months' values; a month outside the range stays blank.
+			for (int m = 0; m < 4; ++m)
+			{
+				const int month = p * 4 + m + 1;
+				if (month >= dal && month <= al)
+					line.months[month] = v[m * 2];
+				carried = carried || v[m * 2 + 1] != 0;
+			}
+			line.range = v[8];
+			line.carried = v[9];
+			carried = carried || v[9] != 0;
+			periods[p].push_back(std::move(line));
+		}
+	}
+	return carried;
+}
+
 class CStampaReportRiclassific : public CKvzReport
 {
 public:
@@ -59,42 +103,7 @@ public:
 
 		// Every line of the three periods first: the carried totals are shown only when some has one.
 		std::vector<Line> periods[3];
-		bool carried = false;
-		constexpr int kTitolo = 4;  // a title row heads the rows under it: no values
-		for (int p = 0; p < 3; ++p)
-		{
-			if (!ctx.Member<bool>(kSomething[p]))
-				continue;
-			CString member;
-			for (int i = 0;; ++i)
-			{
-				CReportString code, description;
-				double v[10] = {};
-				int kind = 0;
-				if (!ctx.Member<bool>(kRow[p], i, code.Out(), description.Out(), &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-									  &v[6], &v[7], &v[8], &v[9], &kind))
-					break;
-				Line line;
-				line.code = code.Get();
-				line.description = description.Get();
-				line.kind = kind & 0xFFFF;
-				if (line.kind == kTitolo)
-					member = line.code;
-				line.member = member;
-				// The months' values; a month outside the range stays blank.
-				for (int m = 0; m < 4; ++m)
-				{
-					const int month = p * 4 + m + 1;
-					if (month >= dal && month <= al)
-						line.months[month] = v[m * 2];
-					carried = carried || v[m * 2 + 1] != 0;
-				}
-				line.range = v[8];
-				line.carried = v[9];
-				carried = carried || v[9] != 0;
-				periods[p].push_back(std::move(line));
-			}
-		}
+		const bool carried = ReadPeriods(ctx, dal, al, periods);
 
 		// A grouping's print opens with its sum, under a title of its own code.
 		bool grouping = false;
