@@ -36,7 +36,7 @@ set_tests_properties(kvz_editor_results PROPERTIES FIXTURES_REQUIRED "kvz_editor
 set_tests_properties(kvz_editor_model kvz_editor_run kvz_editor_results PROPERTIES RESOURCE_LOCK kvz_editor)
 
 # The counters view opened from the model document on its model's rows: code A counted once, by B.
-add_test(NAME kvz_editor_counters COMMAND kvz --db editor.db --date 31/12/2026 open ${docs}.DModelliRiclassific --find
+add_test(NAME kvz_editor_counters COMMAND kvz --db editor.db --verbose --date 31/12/2026 open ${docs}.DModelliRiclassific --find
   --set ModelloRiclassific=EDT --save --command Contatori --show ${here})
 set_tests_properties(kvz_editor_counters PROPERTIES FIXTURES_REQUIRED "kvz_editor_db;kvz_editor_model"
   RESOURCE_LOCK kvz_editor
@@ -62,10 +62,10 @@ set_tests_properties(kvz_extracont_mensili_import PROPERTIES FIXTURES_REQUIRED k
   PASS_REGULAR_EXPRESSION "importate: 4" FAIL_REGULAR_EXPRESSION "assertion failed|Sanitizer|runtime error")
 set(simbolo_ore --press Extracontabili --press "Definisci nuovo simbolo" --set EX_SYMB_NOME_SIMBOLO=ORE
   --set EX_SYMB_CODICE_DA=ORE --set EX_SYMB_CODICE_A=ORE --press OK)
-add_test(NAME kvz_extracont_use_in_code COMMAND kvz --db extracont.db --date 15/12/2026 open ${docs}.DCodExtracont
+add_test(NAME kvz_extracont_use_in_code COMMAND kvz --db extracont.db --verbose --date 15/12/2026 open ${docs}.DCodExtracont
   --find --set CodExtracont=MQ --save --edit --dblclick Mesi:1:Formula ${simbolo_ore} "--set=Formula :=_ORE*2"
   --press OK --save ${here})
-add_test(NAME kvz_extracont_use_in_model COMMAND kvz --db extracont.db --date 15/12/2026 open ${docs}.DModelliRiclassific
+add_test(NAME kvz_extracont_use_in_model COMMAND kvz --db extracont.db --verbose --date 15/12/2026 open ${docs}.DModelliRiclassific
   --new --set ModelloRiclassific=PRO --set Descrizione=Produttivita --add-row ${righe} "--cell=${righe}:1:Codice=OP"
   "--cell=${righe}:1:Descrizione=Ore di produzione" "--dblclick=${righe}:1:Formula" ${simbolo_ore}
   "--set=Formula :=_ORE" --press OK --save ${here})
@@ -73,23 +73,24 @@ set_tests_properties(kvz_extracont_use_in_code kvz_extracont_use_in_model PROPER
   FIXTURES_REQUIRED "kvz_extracont_mensili_db;kvz_extracont_mensili_codes" FIXTURES_SETUP kvz_extracont_uses
   PASS_REGULAR_EXPRESSION "Back to [^\n]*\n--save: done" FAIL_REGULAR_EXPRESSION "${no_failure}")
 set_tests_properties(kvz_extracont_use_in_model PROPERTIES DEPENDS kvz_extracont_use_in_code)
-set(mensili kvz --db extracont.db --date 15/12/2026 open ${docs}.BDInsExtracontMensili --set Mese=3)
+set(mensili_args --db extracont.db --date 15/12/2026 open ${docs}.BDInsExtracontMensili --set Mese=3)
+set(mensili kvz ${mensili_args})
 add_test(NAME kvz_extracont_mensili_save COMMAND ${mensili} "--cell=${codici}:1:Formula=12" "--cell=${codici}:3:Formula=7+5"
   --press &Salva ${here})
 set_tests_properties(kvz_extracont_mensili_save PROPERTIES FIXTURES_SETUP kvz_extracont_mensili_saved
   PASS_REGULAR_EXPRESSION "--press &Salva: done")
 add_test(NAME kvz_extracont_mensili_reload COMMAND ${mensili} --show ${here})
 set_tests_properties(kvz_extracont_mensili_reload PROPERTIES FIXTURES_REQUIRED kvz_extracont_mensili_saved
-  PASS_REGULAR_EXPRESSION "Mese: +3 .*1 +ADDETTI +Addetti in forza +12\n +2 +MQ +Metri quadri dei magazzini *\n +3 +ORE +Ore lavorate +7[+]5\n")
-add_test(NAME kvz_extracont_mensili_counters COMMAND ${mensili} --press Contatori --row "Contatori generali=3" --show ${here})
-add_test(NAME kvz_extracont_register_counters COMMAND kvz --db extracont.db --date 15/12/2026 open ${docs}.DCodExtracont
+  PASS_REGULAR_EXPRESSION "Mese: +3[ \n].*1 +ADDETTI +Addetti in forza +12\n +2 +MQ +Metri quadri dei magazzini *\n +3 +ORE +Ore lavorate +7[+]5\n")
+add_test(NAME kvz_extracont_mensili_counters COMMAND kvz --verbose ${mensili_args} --press Contatori --row "Contatori generali=3" --show ${here})
+add_test(NAME kvz_extracont_register_counters COMMAND kvz --db extracont.db --verbose --date 15/12/2026 open ${docs}.DCodExtracont
   --find --set CodExtracont=ORE --save --command Contatori --row "Contatori generali=3" --show ${here})
 foreach(t kvz_extracont_mensili_counters kvz_extracont_register_counters)
   set_tests_properties(${t} PROPERTIES PASS_REGULAR_EXPRESSION
     "Opened [^\n]*BDViewContatori .*Codici extracontabili: +Si .*Grid Contatori generali [(]3 rows.*ADDETTI[^\n]* 0\n[^\n]*MQ[^\n]* 0\n[ >]+3 +ORE +Ore lavorate +2\n.*Grid Contatori dettaglio [(]2 rows[^\n]*\n[^\n]*\n +1 +MQ +MESE1 +1 +0 +_ORE[*]2\n +2 +PRO +OP +1 +0 +_ORE\n")
 endforeach()
 # From the model: its own code, then every extra-accounting code of the year with its uses.
-add_test(NAME kvz_extracont_model_counters COMMAND kvz --db extracont.db --date 15/12/2026 open ${docs}.DModelliRiclassific
+add_test(NAME kvz_extracont_model_counters COMMAND kvz --db extracont.db --verbose --date 15/12/2026 open ${docs}.DModelliRiclassific
   --find --set ModelloRiclassific=PRO --save --command Contatori --show --rows all ${here})
 set_tests_properties(kvz_extracont_model_counters PROPERTIES
   PASS_REGULAR_EXPRESSION "Opened [^\n]*BDViewContatori .*Del modello: +PRO .*\n +[0-9]+ +OP +Ore di produzione +0\n +[0-9]+ +ADDETTI +Addetti in forza +0\n +[0-9]+ +MQ [^\n]* 0\n +[0-9]+ +ORE +Ore lavorate +2\n")
@@ -107,7 +108,7 @@ set_tests_properties(kvz_extracont_mensili_reload kvz_extracont_mensili_counters
 
 # The adjustment selection's command opens the counters of the year's reclassified codes: A is used
 # once, by row B of model EDT.
-add_test(NAME kvz_adjustment_selection_counters COMMAND kvz --db editor.db --date 31/12/2026
+add_test(NAME kvz_adjustment_selection_counters COMMAND kvz --db editor.db --verbose --date 31/12/2026
   open ${docs}.BDSelezAssestamento --command Contatori --show ${here})
 set_tests_properties(kvz_adjustment_selection_counters PROPERTIES FIXTURES_REQUIRED "kvz_editor_db;kvz_editor_model"
   RESOURCE_LOCK kvz_editor FAIL_REGULAR_EXPRESSION "${no_failure}"
@@ -133,7 +134,7 @@ endforeach()
 # answer, the code is refused and nothing opens.
 add_test(NAME kvz_add_on_fly_copy COMMAND ${CMAKE_COMMAND} -E copy batch.db addonfly.db ${here})
 set_tests_properties(kvz_add_on_fly_copy PROPERTIES FIXTURES_REQUIRED kvz_batch_imported FIXTURES_SETUP kvz_add_on_fly_db)
-add_test(NAME kvz_add_on_fly COMMAND kvz --db addonfly.db --date 31/12/2026 "--answer=Inserirlo?=yes"
+add_test(NAME kvz_add_on_fly COMMAND kvz --db addonfly.db --verbose --date 31/12/2026 "--answer=Inserirlo?=yes"
   open ${docs}.DAnagConti --new --set ContoKvz=ZZ1 --set CodiceBudget=NUOVO "--set=Descrizione=Budget nuovo" --save
   "--set=Descrizione=Conto di prova" --save --show ${here})
 set_tests_properties(kvz_add_on_fly PROPERTIES FIXTURES_REQUIRED kvz_add_on_fly_db RESOURCE_LOCK kvz_add_on_fly

@@ -145,6 +145,17 @@ std::string Cut(const std::string& text, int width)
 	return text.substr(0, Utf8Offset(text, width - 1)) + "\u2026";
 }
 
+// The text cut to `width` characters in its middle ("Budget A" in 4 is "B… A"): the end that
+// tells like headings apart stays.
+std::string CutMiddle(const std::string& text, int width)
+{
+	const int chars = Chars(text);
+	if (width < 3 || chars <= width)
+		return Cut(text, width);
+	const int head = (width - 1) / 2, tail = width - 1 - head;
+	return text.substr(0, Utf8Offset(text, head)) + "\u2026" + text.substr(Utf8Offset(text, chars - tail));
+}
+
 // A figure (an amount, a count, a date): a person misreads it cut, so it never is.
 bool Figure(const std::string& cell)
 {
@@ -188,8 +199,10 @@ int LineWidth(const std::vector<int>& widths, const char* indent)
 }
 
 // Rows in columns as wide as their widest cell (counted in characters). With `width` > 0 the
-// widest columns give way until a line fits, their text cut; figures stay whole.
-void Columns(std::string& out, const std::vector<std::vector<std::string>>& rows, const char* indent, int width = 0)
+// widest columns give way until a line fits, their text cut; figures stay whole. `headed`: the
+// first row holds the headings, which are cut so that no two read alike.
+void Columns(std::string& out, const std::vector<std::vector<std::string>>& rows, const char* indent, int width = 0,
+			 bool headed = false)
 {
 	Widths w = WidthsOf(rows);
 	std::vector<int>& widths = w.own;
@@ -204,14 +217,24 @@ void Columns(std::string& out, const std::vector<std::vector<std::string>>& rows
 				break;
 			--widths[widest];
 		}
-	for (auto& row : rows)
+	// Headings that would read alike cut at their end are cut in their middle.
+	std::vector<bool> middle(widths.size());
+	if (headed && width > 0 && !rows.empty())
+		for (size_t i = 0; i < rows[0].size(); ++i)
+			for (size_t j = 0; j < rows[0].size(); ++j)
+				if (i != j && rows[0][i] != rows[0][j] && Cut(rows[0][i], widths[i]) == Cut(rows[0][j], widths[j]))
+					middle[i] = true;
+	for (size_t r = 0; r < rows.size(); ++r)
 	{
+		const auto& row = rows[r];
 		std::string line = indent;
 		int whole = 0;  // where the last figure ends: the line is never cut before it
 		for (size_t i = 0; i < row.size(); ++i)
 		{
 			const bool figure = Figure(row[i]);
-			const std::string cell = width > 0 && !figure ? Cut(row[i], widths[i]) : row[i];
+			const std::string cell = width <= 0 || figure ? row[i]
+									 : r == 0 && middle[i] ? CutMiddle(row[i], widths[i])
+														   : Cut(row[i], widths[i]);
 			line += cell;
 			if (figure)
 				whole = Chars(line);
@@ -309,7 +332,7 @@ ShownForm CaptureForm(const FormDriver& form, const std::vector<std::pair<CStrin
 	return shown;
 }
 
-std::string FormAsText(const ShownForm& f, int maxRows, int width, const std::vector<std::string>& columns)
+std::string FormAsText(const ShownForm& f, int maxRows, int width, const std::vector<std::string>& columns, bool classes)
 {
 	// A line that stands alone, cut to the width.
 	auto line = [&](const std::string& text) { return Cut(text, width) + "\n"; };
@@ -333,13 +356,16 @@ std::string FormAsText(const ShownForm& f, int maxRows, int width, const std::ve
 			if (!c.description.empty())
 				value += " (" + c.description + ")";
 			// The name it was linked under, where the form shows a label instead, may be typed too.
-			std::string where = c.cls + (c.label != c.name ? " " + c.name : "") + (c.column.empty() ? "" : " " + c.column);
+			std::string where = (classes ? c.cls : "") + (c.label != c.name ? " " + c.name : "") +
+								(c.column.empty() ? "" : " " + c.column);
 			if (!c.tab.empty())
 				where += ", tab " + c.tab;
+			where.erase(0, where.find_first_not_of(" ,"));
 			const std::string flags = Flags(c.readOnly, c.hidden, c.disabled);
 			// A form text that ends with its own colon keeps just that one.
 			const std::string label = !c.label.empty() && c.label.back() == ':' ? c.label : c.label + ":";
-			rows.push_back({label, value, flags.empty() ? "[" + where + "]" : "[" + where + "; " + flags + "]"});
+			const std::string notes = where.empty() ? flags : flags.empty() ? where : where + "; " + flags;
+			rows.push_back({label, value, notes.empty() ? "" : "[" + notes + "]"});
 		}
 		Columns(out, rows, "  ", width);
 		for (auto& t : f.tabs)
@@ -381,7 +407,7 @@ std::string FormAsText(const ShownForm& f, int maxRows, int width, const std::ve
 				for (size_t c : keep)
 					k.push_back(row.at(c + 2));
 			}
-			Columns(out, kept, "  ", width);
+			Columns(out, kept, "  ", width, true);
 			if (shown < g.rows.size())
 				out += fmt::format("  ... {} more rows (--rows N or --rows all shows them)\n", g.rows.size() - shown);
 			if (keep.size() < chosen.size())
@@ -540,6 +566,8 @@ std::string FormAsJson(const ShownForm& f)
 	for (auto& m : f.messages)
 		messages.push_back({{"kind", m.kind}, {"text", m.text}});
 	out["reports"] = f.reports;
+	for (const auto& [name, text] : f.reportTexts)
+		out["reports"].push_back({{"name", name}, {"text", text}});
 	if (!f.errorStep.empty())
 		out["error"] = {{"step", f.errorStep}, {"message", f.error}};
 	// Stored text need not be valid UTF-8: such bytes become U+FFFD rather than ending the output.

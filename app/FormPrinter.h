@@ -68,6 +68,8 @@ struct ShownForm
 	std::vector<Command> commands;
 	std::vector<Message> messages;
 	std::vector<std::string> reports;  // the files written since the last print
+	// Reports sent to stdout under --json: each one's name and text, which the document carries.
+	std::vector<std::pair<std::string, std::string>> reportTexts;
 	std::string errorStep, error;  // the step that failed, and why
 };
 
@@ -78,7 +80,9 @@ ShownForm CaptureForm(const FormDriver& form, const std::vector<std::pair<CStrin
 // `width` > 0 no line is longer than that many characters: the widest texts cut with "…", a
 // grid's last columns left out (and named) rather than a figure cut. `columns` names, by title, the
 // grid columns to print (all when empty or when none is a column of the grid).
-std::string FormAsText(const ShownForm& form, int maxRows = -1, int width = 0, const std::vector<std::string>& columns = {});
+// `classes`: each control's widget class too (--verbose).
+std::string FormAsText(const ShownForm& form, int maxRows = -1, int width = 0, const std::vector<std::string>& columns = {},
+					   bool classes = false);
 // What `kvz open NAMESPACE --help` prints: each control with its label, name, column, the kind
 // of value it takes and its items; each grid with its columns; the buttons and commands.
 std::string FormControlsHelp(const ShownForm& form);

@@ -323,16 +323,17 @@ std::string MoreAboutRefusal(const FormDriver& form, const FormStep& step, const
 		// Unless the refusal lists them already.
 		const bool listed = !items.empty() && why.find(items.front().second.str()) != std::string::npos;
 		for (size_t i = 0; i < items.size() && !offered && !listed; ++i)
-			more += (i ? ", " : " It takes: ") + items[i].second.str();
+			more += (i ? ", " : "\nIt takes: ") + items[i].second.str();
 		more += more.empty() ? "" : ".";
 	}
 	if (auto* pLink = dynamic_cast<HotKeyLink*>(pCtrl->GetHotKeyLink());
 		pLink && why.find("non esiste") != std::string::npos && pLink->GetRecord())
 	{
-		more = " (--pick \"" + control + "=TEXT\" picks one of its codes by code or description";
+		// On a line of its own: the reason above is the document's, in its language.
+		more = "\n--pick \"" + control + "=TEXT\" picks one of its codes by code or description";
 		if (!pLink->GetAddOnFlyNamespace().IsEmpty())
 			more += "; the register " + pLink->GetAddOnFlyNamespace().str() + " holds them";
-		more += ")";
+		more += ".";
 	}
 	return more;
 }
@@ -561,11 +562,13 @@ bool DriveStep(FormDriver& form, const FormStep& step, std::string& why)
 }
 
 int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std::string& view,
-			const std::vector<FormStep>& steps, bool json, int maxRows, const std::vector<std::string>& columns)
+			const std::vector<FormStep>& steps, bool json, int maxRows, const std::vector<std::string>& columns,
+			bool verbose)
 {
 	// stdout carries one document of its own: the --json one, or a report with --report-dir -.
 	ui.SetMessagesToStderr(json || host.ReportToStdout());
 	host.SetReportsOnStderr(json);
+	host.KeepReportTexts(json);
 	// A terminal's width bounds the lines; a file or a pipe takes them whole.
 	winsize size{};
 	const int width = ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0
@@ -574,9 +577,24 @@ int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std:
 	auto print = [&](const FormDriver& form, const std::string& failedStep = {}, const std::string& why = {}) {
 		ShownForm shown = CaptureForm(form, ui.TakeShownMessages());
 		shown.reports = host.TakeReportsWritten();
+		shown.reportTexts = host.TakeReportTexts();
 		shown.errorStep = failedStep;
 		shown.error = why;
-		const std::string text = json ? FormAsJson(shown) : FormAsText(shown, maxRows, width, columns);
+		// The refusal is an error, whatever icon the document gave its message; one it said in no
+		// message is added.
+		if (!failedStep.empty())
+		{
+			bool said = false;
+			for (auto& m : shown.messages)
+				if (!m.text.empty() && (why.find(m.text) != std::string::npos || m.text.find(why) != std::string::npos))
+				{
+					m.kind = "error";
+					said = true;
+				}
+			if (!said && !why.empty())
+				shown.messages.push_back({"error", why});
+		}
+		const std::string text = json ? FormAsJson(shown) : FormAsText(shown, maxRows, width, columns, verbose);
 		std::fputs(text.c_str(), stdout);
 		std::fflush(stdout);
 	};
@@ -584,12 +602,12 @@ int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std:
 	if (!pDoc)
 		return 1;
 	// A close it asked while opening ran when the opening ended.
-	if (AfxExistWebServiceStateObject(pDoc))
+	if (!AfxExistWebServiceStateObject(pDoc))
+		std::fprintf(stderr, "%s closed as it opened.\n", ns.c_str());
+	else if (verbose)
 		std::fprintf(stderr, "Opened %s (%s, view %s).\n", pDoc->GetNamespace().GetPathName().GetString(),
 					 pDoc->GetRuntimeClass()->m_lpszClassName,
 					 pDoc->GetFirstView() ? pDoc->GetFirstView()->GetRuntimeClass()->m_lpszClassName : "none");
-	else
-		std::fprintf(stderr, "%s closed as it opened.\n", ns.c_str());
 	// A document a step opens on the one driven (the formula editor on a double-click, a
 	// filter on a button) takes the next steps; when it closes, its caller takes them again.
 	std::vector<CBaseDocument*> chain{pDoc};
@@ -604,7 +622,8 @@ int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std:
 					return;
 				chain.pop_back();
 				CliInteraction::ClearProgress();
-				std::fprintf(stderr, "Back to %s.\n", chain.back()->GetRuntimeClass()->m_lpszClassName);
+				if (verbose)
+					std::fprintf(stderr, "Back to %s.\n", chain.back()->GetRuntimeClass()->m_lpszClassName);
 				pForm = std::make_unique<FormDriver>(chain.back());
 				continue;
 			}
@@ -615,7 +634,8 @@ int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std:
 			if (!pChild)
 				return;
 			CliInteraction::ClearProgress();
-			std::fprintf(stderr, "Opened %s (%s) on %s.\n", pChild->GetNamespace().GetPathName().GetString(),
+			if (verbose)
+				std::fprintf(stderr, "Opened %s (%s) on %s.\n", pChild->GetNamespace().GetPathName().GetString(),
 						 pChild->GetRuntimeClass()->m_lpszClassName, pCur->GetRuntimeClass()->m_lpszClassName);
 			chain.push_back(pChild);
 			pForm = std::make_unique<FormDriver>(pChild);

@@ -47,8 +47,11 @@ std::string FullDocumentName(const std::string& typed, std::string& why);
 std::string OpensOnlyFrom(const std::string& ns);
 
 // Opens the document and runs the steps; the form is printed at each --show, and with `json`
-// after the last step as one JSON document. Non-zero when the document did not open or a step failed.
+// after the last step as one JSON document. `verbose`: the documents opened, with their classes,
+// on stderr, and the widget classes in --show. Non-zero when the document did not open or a step
+// failed.
 int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std::string& view,
-			const std::vector<FormStep>& steps, bool json, int maxRows = -1, const std::vector<std::string>& columns = {});
+			const std::vector<FormStep>& steps, bool json, int maxRows = -1, const std::vector<std::string>& columns = {},
+			bool verbose = false);
 // Opens the document, lists its controls, grids, buttons and commands, and closes it.
 int RunOpenHelp(KvzHost& host, const std::string& ns, const std::string& view);

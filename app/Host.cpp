@@ -67,12 +67,19 @@ KvzHost::KvzHost()
 	AfxSetReportRunner(nullptr);  // the renderer
 }
 
-bool KvzHost::SetReportOutput(const std::string& format, const std::string& folder, const std::string& database)
+bool KvzHost::SetReportOutput(const std::string& format, const std::string& folder, const std::string& database,
+							   const std::string& csvForm)
 {
 	const auto parsed = ParseReportFormat(CString(format));
 	if (!format.empty() && !parsed)
 	{
 		std::fprintf(stderr, "kvz: --report-format %s: the form is pdf, xlsx or csv\n", format.c_str());
+		return false;
+	}
+	const auto csv = ParseCsvForm(CString(csvForm));
+	if (!csvForm.empty() && !csv)
+	{
+		std::fprintf(stderr, "kvz: --csv-form %s: the form is plain or excel\n", csvForm.c_str());
 		return false;
 	}
 	std::filesystem::path dir = folder;
@@ -102,6 +109,7 @@ bool KvzHost::SetReportOutput(const std::string& format, const std::string& fold
 	}
 	CReportRenderer* pRenderer = AfxGetReportRenderer();
 	pRenderer->SetFormat(parsed);
+	pRenderer->SetCsv(csv, m_bReportToStdout);
 	pRenderer->SetFolder(dir);
 	pRenderer->SetListener([this](const std::filesystem::path& file) {
 		CliInteraction::ClearProgress();
@@ -114,9 +122,14 @@ bool KvzHost::SetReportOutput(const std::string& format, const std::string& fold
 			in.close();
 			if (m_Streamed++ > 0 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
 				bytes.erase(0, 3);
-			std::fflush(stdout);
-			std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-			std::fflush(stdout);
+			if (m_bKeepTexts)
+				m_ReportTexts.emplace_back(file.filename().string(), std::move(bytes));
+			else
+			{
+				std::fflush(stdout);
+				std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+				std::fflush(stdout);
+			}
 			std::error_code ec;
 			std::filesystem::remove(file, ec);
 			std::fprintf(stderr, "Report written: - (%s)\n", file.filename().c_str());

@@ -40,13 +40,20 @@ public:
 	// Where and in which form the reports are written (format "pdf", "xlsx" or "csv"; folder
 	// empty: NAME-report beside the database NAME.db); each file written is printed on stdout.
 	// FALSE, with the reason on stderr, for a format or folder that cannot be used.
-	bool SetReportOutput(const std::string& format, const std::string& folder, const std::string& database);
+	// A CSV's form ("plain" or "excel"; empty: plain to stdout, excel in a file); to stdout a
+	// report of several tables is one CSV.
+	bool SetReportOutput(const std::string& format, const std::string& folder, const std::string& database,
+						 const std::string& csvForm = {});
 	// The paths written since the last call, in their order; printed on stderr instead of stdout
 	// with `onStderr` (stdout then carries a document of its own).
 	std::vector<std::string> TakeReportsWritten() { return std::exchange(m_Reports, {}); }
 	void SetReportsOnStderr(bool onStderr) { m_bReportsOnStderr = onStderr || m_bReportToStdout; }
 	// Folder "-": the reports written go to stdout, and messages to stderr.
 	bool ReportToStdout() const { return m_bReportToStdout; }
+	// Folder "-" under a document of its own on stdout (--json): each report's name and text are
+	// kept for that document instead.
+	void KeepReportTexts(bool keep) { m_bKeepTexts = keep && m_bReportToStdout; }
+	std::vector<std::pair<std::string, std::string>> TakeReportTexts() { return std::exchange(m_ReportTexts, {}); }
 
 	SqlConnection& Connection() { return *m_pConnection; }
 	// The company database as messages name it: a file's path, a server database's identity
@@ -68,6 +75,8 @@ private:
 	std::vector<std::string> m_Reports;
 	bool m_bReportsOnStderr = false;
 	bool m_bReportToStdout = false;
+	bool m_bKeepTexts = false;
+	std::vector<std::pair<std::string, std::string>> m_ReportTexts;
 	int m_Streamed = 0;
 	std::filesystem::path m_ReportTemp;  // where a report for stdout is written first
 	CAddOnLibraries m_Libraries;  // goes first: closes the documents, then unloads

@@ -213,7 +213,7 @@ case_counters_on_save() {
     SELECT TipoCodice % 65536, Codice, ModelloRiclassific, CodiceCheUtilizza, FormulaCheUtilizza, ContatoreUtilizzi
     FROM Kvz_ContatoriDettaglio ORDER BY 1, 2, 3, 4, 5" prima
   prima=$(q "$contatori")
-  try --no open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --delete-row "$righe=2" \
+  try --verbose --no open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --delete-row "$righe=2" \
     --command Contatori --show --close
   grep -q "Opened [^ ]*BDViewContatori" <<<"$out" || fail "the counters view did not open"
   stored "$contatori" "$prima"

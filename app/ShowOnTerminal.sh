@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # --show on a terminal of 60 columns (a pseudo-terminal through script): no line of the form is
-# wider, the widest cells cut with "…" but never a figure; the same form into a pipe comes whole.
+# wider, the widest cells cut with "…" but never a figure, no two headings of a grid cut alike;
+# the same form into a pipe comes whole.
 # SHOW_COLS sets another width; each line of SHOW_EXPECT must appear in what the terminal shows.
 # Usage: ShowOnTerminal.sh KVZ DB ARGS...   (runs kvz --db DB ARGS...)
 set -uo pipefail
@@ -25,6 +26,10 @@ while IFS= read -r line; do
 done <<<"$out"
 [[ $out == *…* ]] || { echo "show: no cell cut with \"…\""; fail=1; }
 if [[ $out =~ [0-9][.,]?…[^$'\n']* ]]; then echo "show: a figure cut: $BASH_REMATCH"; fail=1; fi
+# A grid's headings are the line under its "Grid" line.
+alike=$(awk '/^  Grid / { getline; n = split($0, h, /  +/); delete seen
+  for (i = 1; i <= n; i++) if (h[i] ~ /…/ && seen[h[i]]++) print h[i] }' <<<"$out")
+[[ -z $alike ]] || { echo "show: headings cut alike: $alike"; fail=1; }
 while IFS= read -r want; do
   [[ -z $want || $out == *"$want"* ]] || { echo "show: missing \"$want\""; fail=1; }
 done <<<"${SHOW_EXPECT:-}"

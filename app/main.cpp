@@ -44,6 +44,7 @@ struct GlobalOptions
 	std::vector<std::string> libraries;
 	std::string reportFormat;
 	std::string reportDir;
+	std::string csvForm;
 	std::string reportChoice;
 	std::vector<std::string> dialog;
 	bool verbose = false;
@@ -397,15 +398,29 @@ int ParseFailed(const CLI::App& app, const CLI::ParseError& e, int argc, char** 
 	return UsageError(e.what());
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// --dialog: the next dialog a document shows is filled with these steps, then confirmed.
+void AnswerDialogs(const std::vector<std::string>& steps)
 {
-	CLI::App app{"kvz: management accounting on the general ledger.", "kvz"};
-	app.require_subcommand(1);
-	app.fallthrough();
-	app.set_version_flag("--version", "kvz " KVZ_VERSION, "Print the version and exit");
-	GlobalOptions opt;
+	AfxPushDialogAnswer([steps](CParsedDialog& dialog) {
+		FormDriver form(dialog);
+		for (const std::string& step : steps)
+		{
+			const auto eq = step.find('=');
+			const bool bOk = eq == std::string::npos ? form.Press(CString(step))
+													 : form.Type(CString(step.substr(0, eq)), CString(step.substr(eq + 1)));
+			if (!bOk)
+			{
+				std::fprintf(stderr, "kvz: --dialog %s: %s\n", step.c_str(), form.GetLastError().GetString());
+				return IDCANCEL;
+			}
+		}
+		return IDOK;
+	});
+}
+
+// The options every command takes, before its name.
+void AddGlobalOptions(CLI::App& app, GlobalOptions& opt)
+{
 	app.add_option("--db", opt.db,
 				   "The company database: a file, or a PostgreSQL database as a postgresql:// URI or libpq "
 				   "connection string")
@@ -433,17 +448,36 @@ int main(int argc, char** argv)
 		->type_name("FORMAT");
 	app.add_option("--report-dir", opt.reportDir,
 				   "The folder the reports are written to (default: NAME-report beside the database NAME.db); "
-				   "- writes the report to stdout, its parts one after the other (messages then go to stderr)")
+				   "- writes the report to stdout (messages then go to stderr), a CSV as one table whose first "
+				   "column, Parte, names the part of the report a row belongs to; with --json its text goes "
+				   "inside the JSON document, so only a CSV")
 		->type_name("DIR");
+	app.add_option("--csv-form", opt.csvForm,
+				   "The form of a CSV: plain (UTF-8, ',' between fields, '.' decimals; the default on stdout) "
+				   "or excel (byte-order mark, ';', decimal comma, CRLF, as a spreadsheet set to Italian "
+				   "opens it; the default in a file)")
+		->type_name("FORM");
 	app.add_option("--dialog", opt.dialog,
 				   "Fill the next dialog a document shows, then press OK: TEXT=VALUE types into a control, TEXT "
 				   "alone presses a button or radio button (repeat it for several controls)")
 		->type_name("TEXT[=VALUE]");
 	app.add_flag("--verbose", opt.verbose,
-				 "Print the failed internal checks on stderr too (they always go to $KVZ_LOG, default "
-				 "~/.local/state/kvz/kvz.log)");
+				 "Print the documents opened with their classes, the widget classes in --show, and the failed "
+				 "internal checks on stderr too (they always go to $KVZ_LOG, default ~/.local/state/kvz/kvz.log)");
 	app.add_option("--report-choice", opt.reportChoice, "The report chosen wherever a document offers a choice")
 		->type_name("NAMESPACE");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	CLI::App app{"kvz: management accounting on the general ledger.", "kvz"};
+	app.require_subcommand(1);
+	app.fallthrough();
+	app.set_version_flag("--version", "kvz " KVZ_VERSION, "Print the version and exit");
+	GlobalOptions opt;
+	AddGlobalOptions(app, opt);
 
 	auto* init = app.add_subcommand("init", "Create a company database with every table of the module's libraries");
 	std::string initFile;
@@ -501,6 +535,10 @@ int main(int argc, char** argv)
 		return UsageError("init needs the database FILE (or --db FILE)");
 	if (!init->parsed() && opt.db.empty())
 		return UsageError("--db FILE is required");
+	// stdout is the JSON document alone: a report sent there goes inside it, which only a text can.
+	if (json && opt.reportDir == "-" && CString(opt.reportFormat).CompareNoCase("csv") != 0)
+		return UsageError("--json with --report-dir - takes the report's text into the JSON document, so it needs "
+						  "--report-format csv (a PDF or XLSX is no text: write it to a folder)");
 
 	CliInteraction ui;
 	if (!ApplyGlobalOptions(opt, ui))
@@ -522,26 +560,11 @@ int main(int argc, char** argv)
 		const bool libraries = host.LoadLibraries(opt.libraries);
 		if (!host.OpenCompany(opt.db, false))
 			return 1;
-		if (!host.SetReportOutput(opt.reportFormat, opt.reportDir, opt.db))
+		if (!host.SetReportOutput(opt.reportFormat, opt.reportDir, opt.db, opt.csvForm))
 			return kUsageError;
 		AfxSetReportChoice(CString(), CString(opt.reportChoice));
 		if (!opt.dialog.empty())
-			AfxPushDialogAnswer([steps = opt.dialog](CParsedDialog& dialog) {
-				FormDriver form(dialog);
-				for (const std::string& step : steps)
-				{
-					const auto eq = step.find('=');
-					const bool bOk = eq == std::string::npos
-										 ? form.Press(CString(step))
-										 : form.Type(CString(step.substr(0, eq)), CString(step.substr(eq + 1)));
-					if (!bOk)
-					{
-						std::fprintf(stderr, "kvz: --dialog %s: %s\n", step.c_str(), form.GetLastError().GetString());
-						return IDCANCEL;
-					}
-				}
-				return IDOK;
-			});
+			AnswerDialogs(opt.dialog);
 		const bool loaded = host.RegisterLibraries() && libraries;
 		for (const CString& change : host.Connection().GetSchemaChanges())
 			std::fprintf(stderr, "Schema of %s: %s.\n", host.CompanyName().c_str(), change.GetString());
@@ -568,7 +591,8 @@ int main(int argc, char** argv)
 			if (openHelp && !steps.empty())
 				steps.push_back({"--help", ""});
 			rc = openHelp && steps.empty() ? RunOpenHelp(host, ns, view)
-										   : RunOpen(host, ui, ns, view, steps, json, formSteps.MaxRows(), formSteps.Columns());
+										   : RunOpen(host, ui, ns, view, steps, json, formSteps.MaxRows(), formSteps.Columns(),
+												 opt.verbose);
 			// A document may go on after a report it could not write: the command has failed.
 			if (rc == 0 && AfxGetReportRenderer()->GetFailedCount() > 0)
 			{

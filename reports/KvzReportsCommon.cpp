@@ -10,6 +10,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/Progressivi.h"
 #include "platform/plvoledb/SqlTable.h"
 
 namespace kvzreports {
@@ -270,6 +271,23 @@ void FilterEqual(SqlTable& table, const char* param, DataObj& column, const Data
 	table.SetParamValue(param, value);
 }
 
+// Whether every division of the formula only rescales (divided and multiplied again by a name):
+// a formula that divides by a code, a symbol or a number makes a quotient.
+static bool OnlyRescaled(const std::string& formula, const std::vector<std::string>& codes)
+{
+	if (formula.find('/') == std::string::npos)
+		return true;
+	for (size_t at = formula.find('/'); at != std::string::npos; at = formula.find('/', at + 1))
+	{
+		size_t i = at + 1;
+		while (i < formula.size() && (formula[i] == ' ' || formula[i] == '('))
+			++i;
+		if (i >= formula.size() || formula[i] != '_')
+			return false;
+	}
+	return kvzdocuments::CodiceDivisore(formula, std::set<std::string>(codes.begin(), codes.end())).IsEmpty();
+}
+
 ModelShape ReadModel(int year, const CString& model, const CString& column)
 {
 	ModelShape shape;
@@ -327,10 +345,11 @@ ModelShape ReadModel(int year, const CString& model, const CString& column)
 			const bool progressive = !row.f_CodRiclDividendoProgr.IsEmpty() && !row.f_CodRiclDivisoreProgr.IsEmpty();
 			shape.unformulated[code] = column != "0" && column != "9" && OwnFormula(row, column).empty() && !progressive &&
 									   kind != 4 && (kind < 6 || kind > 9);
-			// A quotient reads the rows above it but totals none of them.
+			// A quotient reads the rows above it but totals none of them; a total rescaled to a
+			// share (a centre's rows over the headcount, "(_RMD-_RPE)/_ADDC*_ADDETTI") stays one.
 			const std::string formula = RowFormula(row, column).str();
 			shape.totals[code] = !ratio && (row.f_TipoRiga.GetItemValue() == kTotale ||
-											(ReadsAnyOf(formula, earlier) && formula.find('/') == std::string::npos));
+											(ReadsAnyOf(formula, earlier) && OnlyRescaled(formula, earlier)));
 			earlier.push_back(code.str());
 		}
 		rows.Close();

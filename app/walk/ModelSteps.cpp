@@ -109,7 +109,7 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
             const Row& row = *OneOf(pick);
             static const std::vector<const char*> columns = {"Formula1", "Formula2", "Formula3", "Formula4", "Formula5",
                                                              "Formula6", "Formula7", "Formula8", "Formula9", "Formula10",
-                                                             "BudgetA", "Budget B", "BudgetC"};
+                                                             "BudgetA", "BudgetB", "BudgetC"};
             for (int n = Pick(1, 3); n > 0; --n)
                 a.push_back(RowCell(Text(row[0]), OneOf(columns),
                                     Formula(company, model, false, static_cast<int>(Number(row[1])))));

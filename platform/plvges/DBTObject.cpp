@@ -213,7 +213,8 @@ void DBTObject::UpdateRow(SqlSession& conn, const SqlRecord& rec, const SqlRecor
 	for (int k : key)
 		values.push_back(old.GetDataObjAt(k));
 	if (conn.ExecuteSQL("UPDATE " + Quoted(rec.GetTableName()) + " SET " + sets + WhereKey(old, key), values) == 0)
-		throw SqlException(CString::Formatted("La riga di %s non esiste piu'.", rec.GetTableName().GetString()));
+		// Said in the user's words: the table's name means nothing to the user.
+		throw SqlException(CString("La riga non esiste piu': un altro utente l'ha cancellata. Riaprire il documento."));
 }
 
 void DBTObject::DeleteRow(SqlSession& conn, const SqlRecord& old)

@@ -306,7 +306,17 @@ BOOL FormDriver::Type(const CString& strControl, const CString& strText)
 		CParsedCtrl* pCtrl = Control(strControl);
 		if (!pCtrl)
 			return Fail(NoControl(strControl));
-		return pCtrl->UserInput(strText) || Fail(pCtrl->GetLastError());
+		if (pCtrl->UserInput(strText))
+			return TRUE;
+		// A control typed by its label is named so in the reason, not by the internal name the
+		// form links it under.
+		CString why = pCtrl->GetLastError();
+		const CString name = CString(pCtrl->GetName()).TrimRight(':');
+		const CString label = CString(pCtrl->GetLabel()).Trim().TrimRight(':');
+		const CString typed = CString(strControl).Trim().TrimRight(':');
+		if (why.Find(name + ": ") == 0 && typed.CompareNoCase(label) == 0 && label.CompareNoCase(name) != 0)
+			why = label + why.Mid(name.GetLength());
+		return Fail(why);
 	}, true);
 }
 

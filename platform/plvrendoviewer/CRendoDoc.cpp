@@ -231,6 +231,13 @@ std::optional<ReportFormat> CReportRenderer::GetFormat() const
 	return m_Format;
 }
 
+void CReportRenderer::SetCsv(std::optional<CsvForm> form, bool bOneFile)
+{
+	std::lock_guard lock(m_Mutex);
+	m_CsvForm = form;
+	m_bCsvOneFile = bOneFile;
+}
+
 void CReportRenderer::SetFolder(const fs::path& folder)
 {
 	std::lock_guard lock(m_Mutex);
@@ -321,13 +328,25 @@ std::vector<fs::path> CReportRenderer::Render(const CString& reportNs, const CRe
 	case ReportFormat::Pdf: WriteReportPdf(out, files.Add(FreeName(folder, stem, ext))); break;
 	case ReportFormat::Xlsx: WriteReportXlsx(out, files.Add(FreeName(folder, stem, ext))); break;
 	case ReportFormat::Csv:
-		// One table a file: a CSV holds one.
-		for (size_t i = 0; i < out.tables.size(); ++i)
+	{
+		std::optional<CsvForm> chosen;
+		bool bOneFile = false;
 		{
-			const std::string name = out.tables.size() == 1 ? stem : stem + "_" + std::to_string(i + 1);
-			WriteReportCsv(out.tables[i], files.Add(FreeName(folder, name, ext)));
+			std::lock_guard lock(m_Mutex);
+			chosen = m_CsvForm;
+			bOneFile = m_bCsvOneFile;
 		}
+		const CsvForm form = chosen.value_or(bOneFile ? CsvForm::Plain : CsvForm::Excel);
+		if (bOneFile)
+			WriteReportCsvOne(out, files.Add(FreeName(folder, stem, ext)), form);
+		else
+			// One table a file: a CSV holds one.
+			for (size_t i = 0; i < out.tables.size(); ++i)
+				WriteReportCsv(out.tables[i],
+							   files.Add(FreeName(folder, out.tables.size() == 1 ? stem : stem + "_" + std::to_string(i + 1), ext)),
+							   form);
 		break;
+	}
 	}
 	return files.Commit();
 }

@@ -57,6 +57,10 @@ public:
 	// The form chosen by the user; without one, the report's preferred form or PDF.
 	void SetFormat(std::optional<ReportFormat> format);
 	std::optional<ReportFormat> GetFormat() const;
+	// A CSV's form (without one: Excel's for files, plain for one file alone), and whether a
+	// report of several tables is written as one CSV (a column naming each row's table) rather
+	// than one file a table.
+	void SetCsv(std::optional<CsvForm> form, bool bOneFile);
 	void SetFolder(const std::filesystem::path& folder);
 	std::filesystem::path GetFolder() const;
 	// Told of each file written, as it is written.
@@ -79,6 +83,8 @@ public:
 private:
 	mutable std::mutex m_Mutex;
 	std::optional<ReportFormat> m_Format;
+	std::optional<CsvForm> m_CsvForm;
+	bool m_bCsvOneFile = false;
 	std::filesystem::path m_Folder;
 	FileListener m_Listener;
 	std::function<CString()> m_CompanyName;

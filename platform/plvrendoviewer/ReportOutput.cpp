@@ -19,6 +19,15 @@ std::optional<ReportFormat> ParseReportFormat(const CString& text)
 	return std::nullopt;
 }
 
+std::optional<CsvForm> ParseCsvForm(const CString& text)
+{
+	if (text.CompareNoCase("plain") == 0)
+		return CsvForm::Plain;
+	if (text.CompareNoCase("excel") == 0)
+		return CsvForm::Excel;
+	return std::nullopt;
+}
+
 CString ReportFormatExtension(ReportFormat format)
 {
 	switch (format)

@@ -17,6 +17,17 @@ enum class ReportFormat
 std::optional<ReportFormat> ParseReportFormat(const CString& text);
 CString ReportFormatExtension(ReportFormat format);
 
+// Plain: ',' between fields, '.' as the decimal mark, LF, no byte-order mark, what a program
+// reads. Excel: the form a spreadsheet set to Italian opens as numbers (byte-order mark, ';',
+// decimal comma, CRLF).
+enum class CsvForm
+{
+	Plain,
+	Excel,
+};
+// "plain", "excel" (any case); nothing for another text.
+std::optional<CsvForm> ParseCsvForm(const CString& text);
+
 enum class ColumnKind
 {
 	Text,
@@ -102,6 +113,10 @@ public:
 	// A table only a spreadsheet or a CSV holds: too wide for a page.
 	bool IsSpreadsheetOnly() const { return m_bSpreadsheetOnly; }
 	void SetSpreadsheetOnly(bool b) { m_bSpreadsheetOnly = b; }
+	// A table that holds every row of the report, the others being its pages' layout: a report
+	// written as one CSV is this table alone.
+	bool IsWhole() const { return m_bWhole; }
+	void SetWhole(bool b) { m_bWhole = b; }
 	const std::vector<ReportColumn>& GetColumns() const { return m_Columns; }
 	const std::vector<ReportRow>& GetRows() const { return m_Rows; }
 	bool HasDetail() const { return m_nDetails > 0; }
@@ -121,6 +136,7 @@ private:
 	CString m_Caption;
 	CString m_SheetName;
 	bool m_bSpreadsheetOnly = false;
+	bool m_bWhole = false;
 	std::vector<ReportColumn> m_Columns;
 	std::vector<ReportRow> m_Rows;
 	std::vector<double> m_GroupSums;

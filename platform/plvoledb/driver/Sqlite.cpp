@@ -345,6 +345,17 @@ struct HandleCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
 
+// The file as an SQLite URI that reads it without its -shm file: for a WAL database in a folder
+// the user may not write, with no -wal file (nothing written is waiting there).
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) uri += fmt::format("%{:02X}", c);
+        else uri += static_cast<char>(c);
+    }
+    return uri + "?immutable=1";
+}
+
 }  // namespace
 
 const char* TextCollation() { return "NOCASE"; }
@@ -374,15 +385,31 @@ std::unique_ptr<Connection> OpenSqlite(const std::string& path, OpenMode mode,
     int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     std::unique_ptr<sqlite3, HandleCloser> db(raw);
     if (rc != SQLITE_OK) throw MakeError(raw, rc, path);
-    sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), options.busyTimeoutMs);
-    // A double-quoted name that matches no column must be an error, never the text of the name:
-    // "WHERE \"Missing\" = ?" bound to that text would match every row.
-    for (int op : {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL})
-        if (int r = sqlite3_db_config(db.get(), op, 0, nullptr); r != SQLITE_OK) throw MakeError(db.get(), r, path);
+    auto configure = [&] {
+        sqlite3_extended_result_codes(db.get(), 1);
+        sqlite3_busy_timeout(db.get(), options.busyTimeoutMs);
+        // A double-quoted name that matches no column must be an error, never the text of the
+        // name: "WHERE \"Missing\" = ?" bound to that text would match every row.
+        for (int op : {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL})
+            if (int r = sqlite3_db_config(db.get(), op, 0, nullptr); r != SQLITE_OK) throw MakeError(db.get(), r, path);
+    };
+    configure();
 
     // Reading the schema is what detects a foreign file, and it writes nothing.
     rc = sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // A WAL database in a folder the user may not write cannot make its -shm file: with no -wal
+    // file beside it, it is read as it stands; every write is then refused as read-only.
+    std::error_code walEc;
+    if ((rc & 0xff) == SQLITE_READONLY && !inMemory && mode != OpenMode::CreateIfMissing &&
+        !fs::exists(path + "-wal", walEc) && !walEc) {
+        db.reset();
+        raw = nullptr;
+        rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        db.reset(raw);
+        if (rc != SQLITE_OK) throw MakeError(raw, rc, path);
+        configure();
+        rc = sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK) throw MakeError(db.get(), rc, path);
 
     auto run = [&](const char* sql) {

@@ -421,7 +421,7 @@ void Kvz_SelezCdcCommBudgetEdit::Customize()
 	AddColumn(IDC_SEL_BDG_CENTRI_DESCRIZIONE, _T("Descrizione"), _T("Descrizione"), RUNTIME_CLASS(CStrStatic),
 			  pRec->f_Descrizione, 16)
 		->SetReadOnly();
-	AddColumn(IDC_SEL_BDG_CENTRI_PERC, _T("Ripartizione"), _T("% ripartizione"), RUNTIME_CLASS(CPercEdit),
+	AddColumn(IDC_SEL_BDG_CENTRI_PERC, _T("Ripartizione"), _T("% ripartizione budget"), RUNTIME_CLASS(CPercEdit),
 			  pRec->f_PercRipartizioneBudget, 8);
 	SetRowColor(TRUE, 0xFF0000);
 	SoloLettura(*this);

@@ -119,9 +119,9 @@ public:
 	DataStr m_DescrCentroCommSel;
 	DataEnum m_TipoCentroCommSel;
 	DataBool m_bSempre{TRUE};
-	// The form's two fixed lines.
-	DataStr m_Nota1{"IN CASO DI MODIFICHE DELLE PERCENTUALI DI RIPARTIZIONE"};
-	DataStr m_Nota2{"OCCORRE RICALCOLARE I VALORI NEL SOTTOCONTO "};
+	// The form's two fixed lines: a share changed here takes effect at once.
+	DataStr m_Nota1{"Una % ripartizione budget modificata vale subito:"};
+	DataStr m_Nota2{"ogni budget del conto ne da' la quota al centro o alla commessa."};
 
 	// The current accounts row, row 0 when none is current; null for an empty grid.
 	Kvz_TAnagContiKvz* GetRigaContoCorrente() const;

@@ -343,6 +343,10 @@ void Kvz_RipAssestamentoView::BuildDataControlLinks()
 	for (int q = 0; q < 4; ++q)
 		AddLink(IDC_ASSEST_RIP_TOT_TRIM_1 + q, CString::Formatted("ASSEST_RIP_TOT_TRIM_%d", q + 1), RUNTIME_CLASS(CMoneyStatic),
 				&pDoc->m_Trimestri[static_cast<size_t>(q)]);
+	SetLabels({{_T("ASSEST_RIP_TOT_TRIM_1"), _T("Totale 1° trimestre")},
+			   {_T("ASSEST_RIP_TOT_TRIM_2"), _T("Totale 2° trimestre")},
+			   {_T("ASSEST_RIP_TOT_TRIM_3"), _T("Totale 3° trimestre")},
+			   {_T("ASSEST_RIP_TOT_TRIM_4"), _T("Totale 4° trimestre")}});
 	AddLink(IDC_ASSEST_RIP_GRID, _T("Ripartizioni assestamento"), RUNTIME_CLASS(Kvz_RipAssestamentoEdit), pDoc->GetDBT());
 	AddLink(IDC_ASSEST_RIP_DELETE_ALL, _T("&Cancella tutto"), RUNTIME_CLASS(CExtButton), &pDoc->m_bEditabile);
 	AddLink(IDC_ASSEST_RIP_OK, _T("Aggio&rna"), RUNTIME_CLASS(CExtButton), &pDoc->m_bEditabile);

@@ -64,6 +64,7 @@ BOOL Kvz_CDeAziendeDoc::OnPrepareAuxData()
 	};
 	regola(pRec->f_Azienda, {FieldRule::CODE, kKvzLenCodice, true});
 	regola(pRec->f_Descrizione, {FieldRule::TEXT, kKvzLenDescrizione, false});
+	m_strNonRaggiungibile.Empty();
 	return CAbstractFormDoc::OnPrepareAuxData();
 }
 
@@ -74,9 +75,20 @@ BOOL Kvz_CDeAziendeDoc::OnOkTransaction()
 						: pRec->f_Server.IsEmpty()	 ? _TB("Indicare il nome del server.")
 						: pRec->f_UserID.IsEmpty()	 ? _TB("Indicare l'user ID del database.")
 													 : nullptr;
-	if (!szMissing)
+	if (szMissing)
+	{
+		AfxMessageBox(AfxLoadSourceString(szMissing, kSource), MB_OK);
+		return FALSE;
+	}
+	// A database the test could not reach is saved only when the user says so (it may be made
+	// later); a question nobody answers saves nothing.
+	if (m_strNonRaggiungibile.IsEmpty())
 		return TRUE;
-	AfxMessageBox(AfxLoadSourceString(szMissing, kSource), MB_OK);
+	if (AfxMessageBox(m_strNonRaggiungibile + " " +
+						  AfxLoadSourceString(_TB("Salvare comunque i dati di connessione?"), kSource),
+					  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+		return TRUE;
+	AfxMessageBox(AfxLoadSourceString(_TB("Azienda non salvata: il database non e' raggiungibile."), kSource), MB_OK);
 	return FALSE;
 }
 
@@ -208,23 +220,36 @@ void Kvz_CDeAziendeDoc::ProvaApertura()
 	SqlConnection* pConnection = pManager->MakeNewConnection(strStringa);
 	if (!pConnection)
 	{
-		// The manager's reason leaves the password out. A file that is not there is said in the
-		// form's words; the server's own reasons are quoted as it gives them.
+		// The manager's reason leaves the password out. What is wrong with a file's name or the
+		// file is said in the form's words; the server's own reasons are quoted as it gives them.
 		const CString strMotivo = pManager->GetLastError();
-		const CString kNoFile = "database file does not exist: ";
-		const int nNoFile = strMotivo.Find(kNoFile.GetString());
-		const CString strDetto =
-			nNoFile >= 0 ? CString::Formatted(AfxLoadSourceString(_TB("il file %s non esiste"), kSource),
-											  strMotivo.Mid(nNoFile + kNoFile.GetLength()).GetString())
-						 : CString::Formatted(AfxLoadSourceString(_TB("risposta del server: %s"), kSource),
-											  strMotivo.GetString());
-		AfxMessageBox(CString::Formatted(AfxLoadSourceString(_TB("Il database %s non è raggiungibile: %s"), kSource),
-										 pRec->f_DataSource.GetString().GetString(), strDetto.GetString()),
-					  MB_OK | MB_ICONWARNING);
+		static const std::pair<const char*, const char*> kMotivi[] = {
+			{"database file does not exist: ", "il file %s non esiste"},
+			{"Initial Catalog must be a plain file name: ",
+			 "il nome del database %s contiene una cartella: indicare il solo nome del file"},
+			{"database path is not a file: ", "%s non e' un file"},
+			{"the file is empty, not a database: ", "il file %s e' vuoto, non e' un database"},
+			{"connection string names no Initial Catalog", "manca il nome del database%s"},
+		};
+		CString strDetto;
+		for (const auto& [szPlatform, szDetto] : kMotivi)
+			if (const int n = strMotivo.Find(szPlatform); n >= 0 && strDetto.IsEmpty())
+				strDetto = CString::Formatted(AfxLoadSourceString(szDetto, kSource),
+											  strMotivo.Mid(n + CString(szPlatform).GetLength()).GetString());
+		if (strDetto.IsEmpty() && strMotivo.Find("leads out of its folder") >= 0)
+			strDetto = AfxLoadSourceString(_TB("il file indicato e' fuori dalla cartella dell'azienda"), kSource);
+		if (strDetto.IsEmpty())
+			strDetto = CString::Formatted(AfxLoadSourceString(_TB("risposta del server: %s"), kSource),
+										  strMotivo.GetString());
+		m_strNonRaggiungibile =
+			CString::Formatted(AfxLoadSourceString(_TB("Il database %s non è raggiungibile: %s."), kSource),
+							   pRec->f_DataSource.GetString().GetString(), strDetto.GetString());
+		AfxMessageBox(m_strNonRaggiungibile, MB_OK | MB_ICONWARNING);
 		// What was chosen stays, to be saved or corrected: a company's database may be made later.
 		return;
 	}
 	pManager->CloseConnection(pConnection);
+	m_strNonRaggiungibile.Empty();
 	AfxMessageBox(CString::Formatted(AfxLoadSourceString(_TB("Connessione al database %s riuscita."), kSource),
 									 pRec->f_DataSource.GetString().GetString()),
 				  MB_OK | MB_ICONINFORMATION);

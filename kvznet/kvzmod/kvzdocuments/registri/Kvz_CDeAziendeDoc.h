@@ -51,6 +51,9 @@ protected:
 private:
 	// Opens the company's database as the formulas will, and says how it went.
 	void ProvaApertura();
+	// What the last connection test of this record found wrong (empty: none, or no test): a save
+	// after it asks first.
+	CString m_strNonRaggiungibile;
 };
 
 class Kvz_CDeAziendeView : public CMasterFormView

@@ -328,7 +328,7 @@ void Kvz_RiclassificRigheBodyEdit::Customize()
 	};
 	formula(IDC_RCL_RIGHE_FORMULA, _T("Formula"), _T("Formula"), pRec->f_Formula, 0);
 	formula(IDC_RCL_RIGHE_BUDGETA, _T("BudgetA"), _T("Budget A"), pRec->f_FormulaBudgetA, 11);
-	formula(IDC_RCL_RIGHE_BUDGETB, _T("Budget B"), _T("Budget B"), pRec->f_FormulaBudgetB, 12);
+	formula(IDC_RCL_RIGHE_BUDGETB, _T("BudgetB"), _T("Budget B"), pRec->f_FormulaBudgetB, 12);
 	formula(IDC_RCL_RIGHE_BUDGETC, _T("BudgetC"), _T("Budget C"), pRec->f_FormulaBudgetC, 13);
 	AddColumn(IDC_RCL_RIGHE_TIPODATO, _T("TipoDato"), _T("Tipo dato"), RUNTIME_CLASS(CEnumCombo), pRec->f_TipoDatoRitorno,
 			  14);
