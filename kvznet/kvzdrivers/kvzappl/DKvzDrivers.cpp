@@ -326,6 +326,17 @@ BOOL DKvzDrivers::OnOkTransaction()
 			pRiga->f_Ditta = _T(".");
 		pRiga->SetStorable();
 	}
+	// An increment typed before the first save took its target's company while it was still
+	// empty: stored as the targets are, so that the run finds it.
+	for (int i = 0; i < m_pDBTIncrementi->GetSize(); ++i)
+	{
+		TKvzDriversIncrementi* pRiga = m_pDBTIncrementi->GetRiga(i);
+		if (KvzConnessioneAzienda::DittaCorrente(pRiga->f_Ditta) && pRiga->f_Ditta.GetString() != _T("."))
+		{
+			pRiga->f_Ditta = _T(".");
+			pRiga->SetStorable();
+		}
+	}
 	return TRUE;
 }
 
