@@ -18,6 +18,10 @@ constexpr int kDriversRow = 6, kDriversSharedRow = 7, kOutsideRow = 8, kFollowin
 
 std::string Or(const std::string& text) { return text.empty() ? "-" : text; }
 
+// A record of the shares another company's driver wrote into this company's results: the run
+// that wrote them keeps it here under the company "@".
+bool OtherCompanysDriver(const DriverWritten& w) { return w.company == "@"; }
+
 bool SameCompany(const std::string& a, const std::string& b) {
     return ThisCompany(a) ? ThisCompany(b) : Key(a) == Key(b);
 }
@@ -343,6 +347,14 @@ void DriverShares(const Company& c, const Options& options, Faults& faults) {
             }
         }
     }
+    // And what another company's drivers wrote here, as this company records it.
+    for (const DriverWritten& w : c.driverWritten) {
+        if (!OtherCompanysDriver(w) || w.dataKind != dk || w.month < 1 || w.month > 12) continue;
+        auto [it, added] = wanted.try_emplace({w.modelYear, Key(w.model), Key(w.code)});
+        if (added)
+            for (auto& v : it->second) v = 0.0;
+        if (it->second[static_cast<size_t>(w.month)]) *it->second[static_cast<size_t>(w.month)] += w.amount;
+    }
     for (const Result& r : c.results) {
         if (r.dataKind != dk || r.month < run.first || r.month > run.second || !ModelAsked(options, r.model)) continue;
         const ModelRow* row = index.Row(r.year, r.model, r.code);
@@ -384,6 +396,8 @@ void DriverRowFigures(const Company& c, const Options& options, Faults& faults) 
                 for (const std::string& code : {line->realloc, line->reallocStd})
                     if (!code.empty()) shared.emplace(t->modelYear, Key(t->model), Key(code));
         }
+    for (const DriverWritten& w : c.driverWritten)
+        if (OtherCompanysDriver(w)) shared.emplace(w.modelYear, Key(w.model), Key(w.code));
     for (const Result& r : c.results) {
         if (r.dataKind != dk || r.month < from || r.month > to || !ModelAsked(options, r.model)) continue;
         const ModelRow* row = index.Row(r.year, r.model, r.code);
@@ -419,10 +433,12 @@ void DriverWrittenRule(const Company& c, const Options& options, Faults& faults)
     const auto [from, to] = RunMonths(options);
     std::map<std::tuple<int, std::string, std::string, int>, double> recorded;  // year, KEY(model), KEY(code), month
     for (const DriverWritten& w : c.driverWritten) {
-        if (!ThisCompany(w.company) || w.dataKind != dk) continue;
+        const bool other = OtherCompanysDriver(w);
+        if ((!ThisCompany(w.company) && !other) || w.dataKind != dk) continue;
         const ModelRow* row = index.Row(w.modelYear, w.model, w.code);
-        if (row && (row->kind == kDriversRow || row->kind == kDriversSharedRow)) recorded[{w.modelYear, Key(w.model), Key(w.code), w.month}] += w.amount;
-        if (!index.heads.count({w.year, Key(w.driver)}))
+        if (row && (row->kind == kDriversRow || row->kind == kDriversSharedRow))
+            recorded[{w.modelYear, Key(w.model), Key(w.code), w.month}] += w.amount;
+        if (!other && !index.heads.count({w.year, Key(w.driver)}))
             faults.push_back({"driver-written", w.modelYear, w.code, w.model, w.month, "written by " + Or(w.driver), "no such driver",
                               "a share recorded as written by a driver against the drivers"});
     }

@@ -369,6 +369,7 @@ private:
 	void RegistraScritti(const TKvzDriversModelli& target, const DataStr& aCodice, const double* pValori, int nDal, int nAl,
 						 BOOL bQuote);
 	BOOL AzzeraScrittiRegistrati();
+	void RegistraNellAltraDitta(const TKvzDriversModelli& target, const DataStr& aCodice, int nMese, double dValore);
 	void DriverNonValutato(const CString& strFormula, BOOL bMotivoDetto);
 	// The phases whole: run again without the drivers that failed, until none fails.
 	void FasiDrivers();

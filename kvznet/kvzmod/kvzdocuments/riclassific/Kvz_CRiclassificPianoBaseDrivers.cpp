@@ -30,6 +30,8 @@ using kvzdocuments::CercaChiave;
 using kvzdocuments::FiltroChiave;
 
 const DWORD kTipoRigaFaseSuccessiva = DataEnum(E_KVZ_TIPORIGA, 9).GetValue();
+// The company under which a company records the shares another company's drivers wrote there.
+const char* const kDittaAltra = "@";
 
 std::string Chiave(const DataStr& s)
 {
@@ -522,6 +524,8 @@ void Kvz_CRiclassificPianoBaseDoc::RegistraScritti(const TKvzDriversModelli& tar
 								   Chiave(target.f_ModelloRiclassific) + "|" + Chiave(aCodice) + "|" + std::to_string(m);
 		const DataInt mese(m);
 		const DataMon valore(pValori[m]);
+		if (bQuote && !IsDittaCorrente(target.f_Ditta))
+			RegistraNellAltraDitta(target, codice, m, pValori[m]);
 		if (m_ScrittiRegistrati.insert(chiave).second)
 			GetUpdatableSqlSession()->ExecuteSQL(
 				"INSERT INTO \"KvzDriversScritti\" (\"Esercizio\", \"ModelloDrivers\", \"Ditta\", \"EsercizioRiclassific\", "
@@ -536,6 +540,45 @@ void Kvz_CRiclassificPianoBaseDoc::RegistraScritti(const TKvzDriversModelli& tar
 					"WHERE \"Esercizio\" = ? AND \"ModelloDrivers\" = ? AND \"Ditta\" = ? AND \"EsercizioRiclassific\" = ? "
 					"AND \"ModelloRiclassific\" = ? AND \"CodRiclassificato\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" = ?",
 				{&valore, &m_Esercizio, &driver, &ditta, &target.f_EsercizioRiclassific, &modello, &codice, &tipo, &mese});
+	}
+}
+
+// In the other company, the shares its results hold from another company's driver, by driver
+// code, under the company "@" (its own drivers record under "." and the companies they write to):
+// so that company's own run leaves them, and its check knows them. A company without the table
+// (no cost drivers there) keeps no such record.
+void Kvz_CRiclassificPianoBaseDoc::RegistraNellAltraDitta(const TKvzDriversModelli& target, const DataStr& aCodice,
+														  int nMese, double dValore)
+{
+	if (!m_pConnInUso || m_pConnInUso == GetSqlConnection())
+		return;  // the same database: this company's own record tells it
+	const DataStr altra{CString(kDittaAltra)};
+	const DataLng tipo(static_cast<long>(m_TipoDato.GetValue()));
+	const DataStr driver(CString(Chiave(target.f_ModelloDrivers).c_str()));
+	const DataStr modello(CString(Chiave(target.f_ModelloRiclassific).c_str()));
+	const DataInt mese(nMese);
+	const DataMon valore(dValore);
+	const DataBool conValore(TRUE);
+	SqlSession* pSessione = SessioneScrittura();
+	try
+	{
+		if (pSessione->ExecuteSQL("UPDATE \"KvzDriversScritti\" SET \"Valore\" = \"Valore\" + ? WHERE \"Esercizio\" = ? AND "
+								  "\"ModelloDrivers\" = ? AND \"Ditta\" = ? AND \"EsercizioRiclassific\" = ? AND "
+								  "\"ModelloRiclassific\" = ? AND \"CodRiclassificato\" = ? AND \"TipoDatoPianoBase\" = ? AND "
+								  "\"Mese\" = ?",
+								  {&valore, &m_Esercizio, &driver, &altra, &target.f_EsercizioRiclassific, &modello, &aCodice,
+								   &tipo, &mese}) > 0)
+			return;
+		pSessione->ExecuteSQL(
+			"INSERT INTO \"KvzDriversScritti\" (\"Esercizio\", \"ModelloDrivers\", \"Ditta\", \"EsercizioRiclassific\", "
+			"\"ModelloRiclassific\", \"CodRiclassificato\", \"TipoDatoPianoBase\", \"Mese\", \"Valore\", \"ConValore\") "
+			"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+			{&m_Esercizio, &driver, &altra, &target.f_EsercizioRiclassific, &modello, &aCodice, &tipo, &mese, &valore,
+			 &conValore});
+	}
+	catch (const SqlException&)
+	{
+		// No cost drivers' tables there: nothing of that company's own reads the record.
 	}
 }
 
@@ -562,8 +605,9 @@ BOOL Kvz_CRiclassificPianoBaseDoc::AzzeraScrittiRegistrati()
 		{
 			bRegistrati = TRUE;
 			const int m = rec.f_Mese.GetValue();
-			if (m < m_DalMese.GetValue() || m > m_Mese.GetValue() || m_DriversEsclusi.count(Chiave(rec.f_ModelloDrivers)))
-				continue;
+			if (m < m_DalMese.GetValue() || m > m_Mese.GetValue() || m_DriversEsclusi.count(Chiave(rec.f_ModelloDrivers)) ||
+				Chiave(rec.f_Ditta) == kDittaAltra)
+				continue;  // "@": another company's driver's, which its own runs take back
 			auto p = std::make_unique<TKvzDriversScritti>(FALSE);
 			*p = rec;
 			scritti.push_back(std::move(p));
@@ -593,6 +637,11 @@ BOOL Kvz_CRiclassificPianoBaseDoc::AzzeraScrittiRegistrati()
 		double valori[13] = {};
 		valori[m] = p->f_Valore.GetValue();
 		ScriviCodice(target, p->f_CodRiclassificato, valori, m, m, p->f_ConValore ? Scrittura::Togli : Scrittura::Azzera);
+		if (p->f_ConValore && !IsDittaCorrente(p->f_Ditta))
+		{
+			target.f_ModelloDrivers = p->f_ModelloDrivers;
+			RegistraNellAltraDitta(target, p->f_CodRiclassificato, m, -valori[m]);
+		}
 	}
 	const DataLng tipo(static_cast<long>(m_TipoDato.GetValue()));
 	for (const auto& [driver, ditta] : azzerati)
