@@ -766,6 +766,12 @@ void DKvzDrivers::TogliScritti(SqlSession* pSession, const TKvzDriversModelli& a
 						"\"ModelloRiclassific\" = ? AND \"CodRiclassificato\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" = ?",
 						{&valore, &GetMasterRecord()->f_Esercizio, &GetMasterRecord()->f_ModelloDrivers, &altra,
 						 &aRiga.f_EsercizioRiclassific, &aModello, &aCodice, &tipo, &mese});
+					pSession->ExecuteSQL(
+						"DELETE FROM \"KvzDriversScritti\" WHERE \"Esercizio\" = ? AND \"ModelloDrivers\" = ? AND \"Ditta\" = ? "
+						"AND \"EsercizioRiclassific\" = ? AND \"ModelloRiclassific\" = ? AND \"CodRiclassificato\" = ? AND "
+						"\"TipoDatoPianoBase\" = ? AND \"Mese\" = ? AND ABS(\"Valore\") < 0.005",
+						{&GetMasterRecord()->f_Esercizio, &GetMasterRecord()->f_ModelloDrivers, &altra,
+						 &aRiga.f_EsercizioRiclassific, &aModello, &aCodice, &tipo, &mese});
 				}
 				catch (const SqlException&)
 				{

@@ -568,6 +568,17 @@ void Kvz_CRiclassificPianoBaseDoc::RegistraNellAltraDitta(const TKvzDriversModel
 								  "\"Mese\" = ?",
 								  {&valore, &m_Esercizio, &driver, &altra, &target.f_EsercizioRiclassific, &modello, &aCodice,
 								   &tipo, &mese}) > 0)
+		{
+			if (dValore < 0)  // taken back: a record of nothing goes
+				pSessione->ExecuteSQL("DELETE FROM \"KvzDriversScritti\" WHERE \"Esercizio\" = ? AND \"ModelloDrivers\" = ? AND "
+									  "\"Ditta\" = ? AND \"EsercizioRiclassific\" = ? AND \"ModelloRiclassific\" = ? AND "
+									  "\"CodRiclassificato\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" = ? AND "
+									  "ABS(\"Valore\") < 0.005",
+									  {&m_Esercizio, &driver, &altra, &target.f_EsercizioRiclassific, &modello, &aCodice, &tipo,
+									   &mese});
+			return;
+		}
+		if (dValore < 0)
 			return;
 		pSessione->ExecuteSQL(
 			"INSERT INTO \"KvzDriversScritti\" (\"Esercizio\", \"ModelloDrivers\", \"Ditta\", \"EsercizioRiclassific\", "
