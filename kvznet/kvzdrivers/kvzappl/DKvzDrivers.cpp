@@ -11,6 +11,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/CodiciDriver.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/MisuraDriver.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/RiclassificatoChiave.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 #include "platform/plvgeneric/Application.h"
@@ -382,6 +383,12 @@ BOOL DKvzDrivers::ControllaModelliECosti()
 			{
 				Kvz_TRiclassificazioneRighe righe;
 				controlla(righe, GetReadOnlySqlSession());
+				// A measuring row that reads the driver's own shares there would not keep its measure.
+				if (!errore)
+					errore = kvzdocuments::MisuraCheLeggeQuote(GetReadOnlySqlSession(), this, pRiga->f_EsercizioRiclassific,
+															   pRiga->f_ModelloRiclassific,
+															   GetMasterRecord()->f_RiclassificazioneDrivers.GetString(),
+															   ribaltamenti);
 			}
 		}
 		catch (const SqlException& e)

@@ -216,6 +216,32 @@ case_partial() {
   clean "$company" 4-6
 }
 
+# A measuring row that reads the driver's own shares (RIB, through a result symbol): the save
+# refuses it by name, and a run meeting one stored before fails the driver, shares as they were.
+case_measure_reads() {
+  fresh
+  local m
+  for m in REPA REPB; do
+    q "CREATE TEMP TABLE a AS SELECT * FROM Kvz_AnagSimboli WHERE ModelloRiclassific = 'SIN' AND NomeSimbolo = 'OTOT0';
+      UPDATE a SET ModelloRiclassific = '$m', NomeSimbolo = 'VRIB'; INSERT INTO Kvz_AnagSimboli SELECT * FROM a;
+      CREATE TEMP TABLE o AS SELECT * FROM Kvz_SimboliOutputRiclassif WHERE ModelloRiclassific = 'SIN' AND NomeSimbolo = 'OTOT0';
+      UPDATE o SET ModelloRiclassific = '$m', NomeSimbolo = 'VRIB', ValoreModello = '', ValoreCodice = 'RIB', ValoreCodiceA = 'RIB';
+      INSERT INTO Kvz_SimboliOutputRiclassif SELECT * FROM o" >/dev/null
+    try open $docs.DModelliRiclassific --find --set ModelloRiclassific=$m --save --edit --add-row "$righe" \
+      "--cell=$righe:Codice=:Codice=MR" "--cell=$righe:Codice=MR:Descrizione=Misura con l'affitto" \
+      "--cell=$righe:Codice=MR:Formula=_VRIB+100" --save
+    expect_rc 0
+  done
+  try open $appl.KvzDrivers --find --set Modello=AFFITTO --save --edit "--set=Codice drivers=MR" --save
+  [[ $rc != 0 ]] || fail "the save took a measuring row that reads the driver's shares"
+  said "la riga MR del modello REPA, che misura il driver, legge il codice RIB che i drivers vi scrivono dopo averla letta"
+  q "UPDATE KvzDriversTesta SET RiclassificazioneDrivers = 'MR' WHERE ModelloDrivers = 'AFFITTO'" >/dev/null
+  run
+  expect_rc 1
+  said "Driver AFFITTO: la riga MR del modello REPA, che misura il driver, legge il codice RIB"
+  expect_shares REPA RIB 1,12 "1:25000 12:25000"
+}
+
 demo_kind=file
 [[ $company != x.db ]] && demo_kind=pg
 if [[ $demo_kind == pg ]]; then

@@ -364,6 +364,7 @@ private:
 	// FALSE, said, when a target of this company is no model of its year, or a code the driver
 	// reads or writes is no row of a target fit for it.
 	BOOL TargetPresenti(const TKvzDriversTesta& testa);
+	std::vector<CString> CodiciScrittiNelModello(const TKvzDriversModelli& target);
 	// What the phases wrote, recorded once per result row and month (KvzDriversScritti).
 	std::set<std::string> m_ScrittiRegistrati;
 	void RegistraScritti(const TKvzDriversModelli& target, const DataStr& aCodice, const double* pValori, int nDal, int nAl,

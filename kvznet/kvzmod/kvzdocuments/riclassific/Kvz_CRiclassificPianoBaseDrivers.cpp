@@ -22,6 +22,7 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaComune.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/CodiciDriver.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/MisuraDriver.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/RiclassificatoChiave.h"
 #include "platform/plvoledb/SqlException.h"
 
@@ -929,7 +930,7 @@ BOOL Kvz_CRiclassificPianoBaseDoc::TargetPresenti(const TKvzDriversTesta& testa)
 				m_CodiceDitta = p->f_Ditta;
 				if (!bCorrente && !ConnectDB())
 					continue;
-				const auto errore = kvzdocuments::ErroreCodiciDriver(
+				auto errore = kvzdocuments::ErroreCodiciDriver(
 					strModello, testa.f_RiclassificazioneDrivers.GetString(), ribaltamenti,
 					[&](const CString& strCodice) -> std::optional<DWORD> {
 						const RigaModelloDriver* pRiga =
@@ -938,6 +939,12 @@ BOOL Kvz_CRiclassificPianoBaseDoc::TargetPresenti(const TKvzDriversTesta& testa)
 							return std::nullopt;
 						return pRiga->nTipoRiga;
 					});
+				// A measuring row that reads what the drivers write there would not keep its measure.
+				if (!errore && bCorrente)
+					errore = kvzdocuments::MisuraCheLeggeQuote(GetReadOnlySqlSession(), this, p->f_EsercizioRiclassific,
+															   p->f_ModelloRiclassific,
+															   testa.f_RiclassificazioneDrivers.GetString(),
+															   CodiciScrittiNelModello(*p));
 				if (!errore)
 					continue;
 				m_DriversNonCalcolati.push_back({Chiave(aDriver), errore->str()});
@@ -962,6 +969,30 @@ BOOL Kvz_CRiclassificPianoBaseDoc::TargetPresenti(const TKvzDriversTesta& testa)
 		return FALSE;
 	}
 	return bTutti;
+}
+
+// The codes the lines of every driver of the year write into a target model (as the target row
+// names it: company, year, model).
+std::vector<CString> Kvz_CRiclassificPianoBaseDoc::CodiciScrittiNelModello(const TKvzDriversModelli& target)
+{
+	std::vector<CString> codici;
+	auto stesso = [&](const TKvzDriversModelli& t) {
+		return IsDittaCorrente(t.f_Ditta) == IsDittaCorrente(target.f_Ditta) &&
+			   (IsDittaCorrente(t.f_Ditta) || Chiave(t.f_Ditta) == Chiave(target.f_Ditta)) &&
+			   t.f_EsercizioRiclassific.GetValue() == target.f_EsercizioRiclassific.GetValue() &&
+			   Chiave(t.f_ModelloRiclassific) == Chiave(target.f_ModelloRiclassific);
+	};
+	std::set<std::string> drivers;
+	for (const auto& p : LeggiTarget(DataStr()))
+		if (stesso(*p))
+			drivers.insert(Chiave(p->f_ModelloDrivers));
+	for (const std::string& driver : drivers)
+		for (const auto& c : LeggiCosti(DataStr(CString(driver.c_str()))))
+		{
+			codici.push_back(c->f_CodRiclRibaldamento.GetString());
+			codici.push_back(c->f_CodRiclRibaldamentoStd.GetString());
+		}
+	return codici;
 }
 
 void Kvz_CRiclassificPianoBaseDoc::DriverNonValutato(const CString& strFormula, BOOL bMotivoDetto)
