@@ -390,8 +390,9 @@ void DriverRowFigures(const Company& c, const Options& options, Faults& faults) 
     std::set<std::tuple<int, std::string>> targets;
     for (const DriverHead& h : c.driverHeads)
         for (const DriverTarget* t : index.Targets(h.year, h.code)) {
-            if (h.off || !ThisCompany(t->company)) continue;
-            targets.emplace(t->modelYear, Key(t->model));
+            if (!ThisCompany(t->company)) continue;
+            targets.emplace(t->modelYear, Key(t->model));  // a switched-off driver's too: the following phase runs
+            if (h.off) continue;
             for (const DriverCost* line : index.Costs(h.year, h.code))
                 for (const std::string& code : {line->realloc, line->reallocStd})
                     if (!code.empty()) shared.emplace(t->modelYear, Key(t->model), Key(code));
