@@ -491,8 +491,10 @@ void DriverFloorAreas(const Company& c, Faults& faults) {
                 areas.emplace(f.modelYear, Key(f.model), Key(h.code), f.month);
     for (const Result& r : c.results) {
         if (r.dataKind != 0 || !codes.count(Key(r.code)) || areas.count({r.year, Key(r.model), Key(r.code), r.month})) continue;
+        // A row made one of this kind from a formula row keeps its formula's last figures until
+        // areas are saved for it: only a row that never had a formula is the floor areas' alone.
         const ModelRow* row = index.Row(r.year, r.model, r.code);
-        if (row && row->kind == kOutsideRow && !SameMoney(r.value, 0))
+        if (row && row->kind == kOutsideRow && row->formulas[0].empty() && !SameMoney(r.value, 0))
             faults.push_back({"driver-floor-areas", r.year, r.code, r.model, r.month, Money(r.value), Money(0),
                               "result of a month that holds no floor area for the model"});
     }

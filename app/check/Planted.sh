@@ -79,7 +79,7 @@ plant driver-written "RIB, REPA, month 4" "the amount a driver recorded writing 
 plant driver-written "RIB, REPB, month 6" "a share no driver recorded writing" \
   "DELETE FROM KvzDriversScritti WHERE ModelloRiclassific = 'REPB' AND CodRiclassificato = 'RIB' AND Mese = 6"
 plant driver-floor-areas "MQ, REPA, month 1" "floor areas' figures left in a model where no month holds them" \
-  "UPDATE Kvz_RiclassificazioneRighe SET TipoRiga = $((0x3AA8 * 65536 + 8)) WHERE Esercizio = 2026 AND
+  "UPDATE Kvz_RiclassificazioneRighe SET TipoRiga = $((0x3AA8 * 65536 + 8)), Formula = '' WHERE Esercizio = 2026 AND
    ModelloRiclassific = 'REPA' AND CodRiclassificato = 'MQ'"
 plant orphan-split "2001001, MAN" "a centre's base plan gone, its split kept" \
   "DELETE FROM Kvz_PianoBaseR WHERE IDPianoBase IN (SELECT IDPianoBase $plan = 'MAN')" "DELETE $plan = 'MAN'"
