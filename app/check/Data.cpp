@@ -155,6 +155,17 @@ bool HasTable(plv::db::Connection& db, const std::string& name) {
                 .empty();
 }
 
+// Whether a table has a column: a company saved before a column came lacks it.
+bool HasColumn(plv::db::Connection& db, const std::string& table, const std::string& column) {
+    const bool server = db.BackendName() == "postgresql";
+    return !Query(db,
+                  server ? "SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() AND "
+                           "lower(table_name) = lower(?) AND lower(column_name) = lower(?)"
+                         : "SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE",
+                  {plv::db::Value(table), plv::db::Value(column)})
+                .empty();
+}
+
 void LoadDrivers(plv::db::Connection& db, std::optional<int> year, Company& company) {
     if (!HasTable(db, "KvzDriversTesta")) return;
     auto inYear = [&](int64_t y) { return !year || *year == y; };
@@ -186,6 +197,15 @@ void LoadDrivers(plv::db::Connection& db, std::optional<int> year, Company& comp
         if (inYear(r.I(0)))
             company.floorRows.push_back({static_cast<int>(r.I(0)), r.S(1), static_cast<int>(r.I(2)), static_cast<int>(r.I(3)),
                                          r.S(4), r.S(5), r.D(6)});
+    // Before the amounts were recorded the table said only which cells the phases wrote.
+    if (HasTable(db, "KvzDriversScritti") && HasColumn(db, "KvzDriversScritti", "Valore")) {
+        company.driverWrittenRead = true;
+        for (const Row& r : Query(db, "SELECT Esercizio, ModelloDrivers, Ditta, EsercizioRiclassific, ModelloRiclassific, "
+                                      "CodRiclassificato, TipoDatoPianoBase, Mese, Valore FROM KvzDriversScritti"))
+            if (inYear(r.I(0)))
+                company.driverWritten.push_back({static_cast<int>(r.I(0)), r.S(1), r.S(2), static_cast<int>(r.I(3)), r.S(4), r.S(5),
+                                                 r.E(6), static_cast<int>(r.I(7)), r.D(8)});
+    }
 }
 
 // The budget codes and companies of the registers, and what names them.

@@ -197,6 +197,17 @@ struct FloorRow {
     double area = 0;
 };
 
+// A result cell the driver phases wrote (KvzDriversScritti), with the amount a driver's shares put
+// there, which its next run or its delete takes back.
+struct DriverWritten {
+    int year = 0;
+    std::string driver, company;  // company: empty or "." this one
+    int modelYear = 0;
+    std::string model, code;
+    int dataKind = 0, month = 0;
+    double amount = 0;
+};
+
 struct BasePlanSymbol {
     Row row;  // Kvz_SimboliPianoBase, its columns as the checker selects them
 };
@@ -247,6 +258,8 @@ struct Company {
     std::set<std::string> warehouses;  // KEY(CodMagazzino)
     std::vector<FloorHead> floorHeads;
     std::vector<FloorRow> floorRows;
+    std::vector<DriverWritten> driverWritten;
+    bool driverWrittenRead = false;  // the company records the amounts its drivers wrote
 
     std::set<std::string> companies;    // KEY(Azienda) of the register
     std::set<std::string> budgetCodes;  // KEY(CodiceBudget)

@@ -14,9 +14,13 @@ namespace kvzcheck {
 
 namespace {
 
-constexpr int kDriversRow = 6, kDriversSharedRow = 7, kFollowingRow = 9;
+constexpr int kDriversRow = 6, kDriversSharedRow = 7, kOutsideRow = 8, kFollowingRow = 9;
 
 std::string Or(const std::string& text) { return text.empty() ? "-" : text; }
+
+// A record of the shares another company's driver wrote into this company's results: the run
+// that wrote them keeps it here under the company "@".
+bool OtherCompanysDriver(const DriverWritten& w) { return w.company == "@"; }
 
 bool SameCompany(const std::string& a, const std::string& b) {
     return ThisCompany(a) ? ThisCompany(b) : Key(a) == Key(b);
@@ -164,16 +168,27 @@ int DriversDataKind(const Company& c, const Options& options, const DriverIndex&
     return 0;
 }
 
-// The increments a target's measures take: those of the last of the driver's cost lines (by code)
-// that has a row for it, each month's increment (or decrement) a percentage of the measure.
+// The increments a cost line gives a target (its row of the increments tab), or none.
+const DriverIncrement* LineIncrements(const Company& c, const DriverTarget& t, const DriverCost& line) {
+    for (const DriverIncrement& i : c.driverIncrements)
+        if (i.year == t.modelYear && Key(i.driver) == Key(t.driver) && SameCompany(i.company, t.company) &&
+            Key(i.model) == Key(t.model) && Key(i.cost) == Key(line.code))
+            return &i;
+    return nullptr;
+}
+
+// The increments the stored measure after increments (Val) shows: those of the last of the
+// driver's cost lines (by code) that has a row for the target. Each line shares by its own.
 const DriverIncrement* Increments(const Company& c, const DriverIndex& index, const DriverTarget& t) {
     const DriverIncrement* last = nullptr;
     for (const DriverCost* k : index.Costs(t.year, t.driver))
-        for (const DriverIncrement& i : c.driverIncrements)
-            if (i.year == t.modelYear && Key(i.driver) == Key(t.driver) && SameCompany(i.company, t.company) &&
-                Key(i.model) == Key(t.model) && Key(i.cost) == Key(k->code))
-                last = &i;
+        if (const DriverIncrement* i = LineIncrements(c, t, *k)) last = i;
     return last;
+}
+
+// A measure raised (or lowered) by a month's increment, a percentage of it.
+double Raised(double measure, const DriverIncrement* incr, size_t month) {
+    return incr && std::fabs(incr->incr[month]) > 1e-9 ? measure + incr->incr[month] * measure / 100.0 : measure;
 }
 
 // Each active driver's targets as the run leaves them: the measure read in each month of the run
@@ -207,8 +222,7 @@ void DriverMeasures(const Company& c, const Options& options, Faults& faults) {
                     if (!SameMoney(t->valOrig[i], read))
                         fault(m, t->valOrig[i], read, fmt::format("measure read (ValOrig) against the result of {}", h.measure));
                 }
-                double raised = t->valOrig[i];
-                if (incr && std::fabs(incr->incr[i]) > 1e-9) raised += incr->incr[i] * t->valOrig[i] / 100.0;
+                const double raised = Raised(t->valOrig[i], incr, i);
                 if (!SameMoney(t->val[i], raised))
                     fault(m, t->val[i], raised,
                           fmt::format("measure after increments (Val) against the measure and its increment of {}%",
@@ -231,15 +245,15 @@ struct Shares {
     std::array<std::optional<double>, 13> main, standard;
 };
 
-Shares ShareOut(int kind, const DriverCost& line, const MonthValues& f, const DriverTarget& t, const std::array<double, 13>& total,
-                std::pair<int, int> run) {
+Shares ShareOut(int kind, const DriverCost& line, const MonthValues& f, const std::array<double, 12>& measure,
+                const std::array<double, 13>& total, std::pair<int, int> run) {
     Shares s;
     const auto [from, to] = run;
     const int n = to - from + 1;
     for (int m = from; m <= to; ++m) s.main[static_cast<size_t>(m)] = s.standard[static_cast<size_t>(m)] = 0.0;
     auto F = [&](int m) { return f[static_cast<size_t>(m - 1)]; };
     auto S = [&](int m) { return line.standard[static_cast<size_t>(m - 1)]; };
-    auto V = [&](int m) { return t.val[static_cast<size_t>(m - 1)]; };
+    auto V = [&](int m) { return measure[static_cast<size_t>(m - 1)]; };
     bool standard = false, known = true;
     double st = 0, sf = 0, sv = 0, sc = 0;
     for (int m = 1; m <= 12; ++m) standard = standard || S(m) > kMoneyTolerance;
@@ -313,19 +327,33 @@ void DriverShares(const Company& c, const Options& options, Faults& faults) {
         for (const DriverTarget* t : targets)
             if (ThisCompany(t->company)) targetModels.emplace(t->modelYear, Key(t->model));
         if (h.off) continue;
-        std::array<double, 13> total{};
-        for (const DriverTarget* t : targets)
-            for (size_t m = 0; m < 12; ++m) total[m + 1] += t->val[m];
         for (const DriverCost* line : index.Costs(h.year, h.code)) {
             const MonthValues f = line->formula.empty() ? MonthValues{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}
                                                         : value(line->formula, h.year, h.code, dk);
+            // The line's own measures: each target's measure read, raised by this line's increments.
+            std::vector<std::array<double, 12>> measures;
+            std::array<double, 13> total{};
             for (const DriverTarget* t : targets) {
+                const DriverIncrement* incr = LineIncrements(c, *t, *line);
+                auto& own = measures.emplace_back();
+                for (size_t m = 0; m < 12; ++m) total[m + 1] += own[m] = Raised(t->valOrig[m], incr, m);
+            }
+            for (size_t n = 0; n < targets.size(); ++n) {
+                const DriverTarget* t = targets[n];
                 if (!ThisCompany(t->company)) continue;
-                Shares s = ShareOut(h.kind, *line, f, *t, total, run);
+                Shares s = ShareOut(h.kind, *line, f, measures[n], total, run);
                 add(*t, line->realloc, s.main);
                 add(*t, line->reallocStd, s.standard);
             }
         }
+    }
+    // And what another company's drivers wrote here, as this company records it.
+    for (const DriverWritten& w : c.driverWritten) {
+        if (!OtherCompanysDriver(w) || w.dataKind != dk || w.month < 1 || w.month > 12) continue;
+        auto [it, added] = wanted.try_emplace({w.modelYear, Key(w.model), Key(w.code)});
+        if (added)
+            for (auto& v : it->second) v = 0.0;
+        if (it->second[static_cast<size_t>(w.month)]) *it->second[static_cast<size_t>(w.month)] += w.amount;
     }
     for (const Result& r : c.results) {
         if (r.dataKind != dk || r.month < run.first || r.month > run.second || !ModelAsked(options, r.model)) continue;
@@ -346,6 +374,84 @@ void DriverShares(const Company& c, const Options& options, Faults& faults) {
                                   fmt::format("row of kind 9 of a target against its formula {} after the shares",
                                               row->formulas[0].empty() ? std::string("(empty)") : row->formulas[0])});
         }
+    }
+}
+
+// The figures of a row the drivers fill besides its value and running total: the phases write a
+// share's (or a kind-9 row's) value and its carried total, the dividend row's value of the month,
+// where a driver writes the row; the run ensures the rest at zero and nothing writes them.
+void DriverRowFigures(const Company& c, const Options& options, Faults& faults) {
+    DriverIndex index(c);
+    const ResultCells cells = Cells(c);
+    const int dk = DriversDataKind(c, options, index, cells);
+    const auto [from, to] = RunMonths(options);
+    // year, KEY(model), KEY(code): rows a driver's cost line writes; year, KEY(model): its targets
+    std::set<std::tuple<int, std::string, std::string>> shared;
+    std::set<std::tuple<int, std::string>> targets;
+    for (const DriverHead& h : c.driverHeads)
+        for (const DriverTarget* t : index.Targets(h.year, h.code)) {
+            if (!ThisCompany(t->company)) continue;
+            targets.emplace(t->modelYear, Key(t->model));  // a switched-off driver's too: the following phase runs
+            if (h.off) continue;
+            for (const DriverCost* line : index.Costs(h.year, h.code))
+                for (const std::string& code : {line->realloc, line->reallocStd})
+                    if (!code.empty()) shared.emplace(t->modelYear, Key(t->model), Key(code));
+        }
+    for (const DriverWritten& w : c.driverWritten)
+        if (OtherCompanysDriver(w)) shared.emplace(w.modelYear, Key(w.model), Key(w.code));
+    for (const Result& r : c.results) {
+        if (r.dataKind != dk || r.month < from || r.month > to || !ModelAsked(options, r.model)) continue;
+        const ModelRow* row = index.Row(r.year, r.model, r.code);
+        if (!row || (row->kind != kDriversRow && row->kind != kDriversSharedRow && row->kind != kFollowingRow)) continue;
+        auto fault = [&](const std::string& what, double got, double want) {
+            faults.push_back({"driver-row-figures", r.year, r.code, r.model, r.month, Money(got), Money(want), what});
+        };
+        for (size_t i = 0; i < 10; ++i)
+            if (i != 8 && !SameMoney(r.further[i], 0)) fault(fmt::format("Valore{} of a row the drivers fill", i + 1), r.further[i], 0);
+        for (size_t i = 0; i < 3; ++i)
+            if (!SameMoney(r.budget[i], 0))
+                fault(fmt::format("ValoreBudget{} of a row the drivers fill", static_cast<char>('A' + i)), r.budget[i], 0);
+        for (size_t i = 1; i < 14; ++i)
+            if (!SameMoney(r.totals[i], 0)) fault(fmt::format("carried total {} of a row the drivers fill", i), r.totals[i], 0);
+        const bool written = row->kind == kFollowingRow ? targets.count({r.year, Key(r.model)}) > 0
+                                                        : shared.count({r.year, Key(r.model), Key(r.code)}) > 0;
+        const double carried = written && !row->dividend.empty() ? Stored(cells, r.year, r.model, dk, row->dividend, r.month) : 0.0;
+        if (!SameMoney(r.totals[0], carried))
+            fault(written ? "TotaleRiportato against the dividend row " + Or(row->dividend) + "'s value of the month"
+                          : "TotaleRiportato of a row no driver writes",
+                  r.totals[0], carried);
+    }
+}
+
+// What the phases record as written by each driver (KvzDriversScritti) is what a run or a delete
+// takes back: on a row of a drivers kind of this company, the amounts recorded add up to the
+// stored share, and each names a driver that exists.
+void DriverWrittenRule(const Company& c, const Options& options, Faults& faults) {
+    if (!c.driverWrittenRead) return;
+    DriverIndex index(c);
+    const ResultCells cells = Cells(c);
+    const int dk = DriversDataKind(c, options, index, cells);
+    const auto [from, to] = RunMonths(options);
+    std::map<std::tuple<int, std::string, std::string, int>, double> recorded;  // year, KEY(model), KEY(code), month
+    for (const DriverWritten& w : c.driverWritten) {
+        const bool other = OtherCompanysDriver(w);
+        if ((!ThisCompany(w.company) && !other) || w.dataKind != dk) continue;
+        const ModelRow* row = index.Row(w.modelYear, w.model, w.code);
+        if (row && (row->kind == kDriversRow || row->kind == kDriversSharedRow))
+            recorded[{w.modelYear, Key(w.model), Key(w.code), w.month}] += w.amount;
+        if (!other && !index.heads.count({w.year, Key(w.driver)}))
+            faults.push_back({"driver-written", w.modelYear, w.code, w.model, w.month, "written by " + Or(w.driver), "no such driver",
+                              "a share recorded as written by a driver against the drivers"});
+    }
+    for (const Result& r : c.results) {
+        if (r.dataKind != dk || r.month < from || r.month > to || !ModelAsked(options, r.model)) continue;
+        const ModelRow* row = index.Row(r.year, r.model, r.code);
+        if (!row || (row->kind != kDriversRow && row->kind != kDriversSharedRow)) continue;
+        auto it = recorded.find({r.year, Key(r.model), Key(r.code), r.month});
+        const double sum = it == recorded.end() ? 0.0 : it->second;
+        if (!SameMoney(r.value, sum))
+            faults.push_back({"driver-written", r.year, r.code, r.model, r.month, Money(r.value), Money(sum),
+                              "share stored against the amounts the drivers recorded writing (KvzDriversScritti)"});
     }
 }
 
@@ -371,6 +477,27 @@ void DriverFloorAreas(const Company& c, Faults& faults) {
                                   fmt::format("result against the floor area saved for warehouse {}", h.warehouse)});
         }
     }
+    // A month whose floor areas are gone (its head deleted, or no area for the model) holds no
+    // area in the results: the delete takes back what the save wrote.
+    std::set<std::string> codes;  // KEY(code) the floor areas write, through their heads or their drivers
+    for (const FloorHead& h : c.floorHeads)
+        if (!h.code.empty()) codes.insert(Key(h.code));
+    for (const DriverHead& h : c.driverHeads)
+        if (!h.warehouse.empty() && !h.measure.empty()) codes.insert(Key(h.measure));
+    std::set<std::tuple<int, std::string, std::string, int>> areas;  // year, KEY(model), KEY(code), month
+    for (const FloorHead& h : c.floorHeads)
+        for (const FloorRow& f : c.floorRows)
+            if (f.year == h.year && Key(f.warehouse) == Key(h.warehouse) && f.month == h.month && ThisCompany(f.company))
+                areas.emplace(f.modelYear, Key(f.model), Key(h.code), f.month);
+    for (const Result& r : c.results) {
+        if (r.dataKind != 0 || !codes.count(Key(r.code)) || areas.count({r.year, Key(r.model), Key(r.code), r.month})) continue;
+        // A row made one of this kind from a formula row keeps its formula's last figures until
+        // areas are saved for it: only a row that never had a formula is the floor areas' alone.
+        const ModelRow* row = index.Row(r.year, r.model, r.code);
+        if (row && row->kind == kOutsideRow && row->formulas[0].empty() && !SameMoney(r.value, 0))
+            faults.push_back({"driver-floor-areas", r.year, r.code, r.model, r.month, Money(r.value), Money(0),
+                              "result of a month that holds no floor area for the model"});
+    }
 }
 
 }  // namespace
@@ -381,6 +508,8 @@ std::vector<Rule> DriverRules(const Options& options) {
         rules.push_back({"driver-codes", DriverCodes});
         rules.push_back({"driver-measures", [options](const Company& c, Faults& f) { DriverMeasures(c, options, f); }});
         rules.push_back({"driver-shares", [options](const Company& c, Faults& f) { DriverShares(c, options, f); }});
+        rules.push_back({"driver-row-figures", [options](const Company& c, Faults& f) { DriverRowFigures(c, options, f); }});
+        rules.push_back({"driver-written", [options](const Company& c, Faults& f) { DriverWrittenRule(c, options, f); }});
     }
     return rules;
 }

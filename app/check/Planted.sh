@@ -68,6 +68,19 @@ plant driver-floor-areas "MQ, REPB, month 3" "a floor area saved that the model'
   "INSERT INTO KvzMetriQuadriTesta (Esercizio, CodMagazzino, Mese, CodiceDrivers, TotaleMetriQuadri) VALUES (2026, 'MAG1', 3, 'MQ', 450)" \
   "INSERT INTO KvzMetriQuadriMesi (Esercizio, CodMagazzino, Mese, Anno, Ditta, ModelloRiclassific, MetriQuadri)
    VALUES (2026, 'MAG1', 3, 2026, '.', 'REPA', 100), (2026, 'MAG1', 3, 2026, '.', 'REPB', 350)"
+plant driver-row-figures "RIB, REPA, month 3" "column 1 of a row the drivers fill raised" \
+  "UPDATE Kvz_Riclassificato SET Valore1 = Valore1 + 1 WHERE Esercizio = 2026 AND ModelloRiclassific = 'REPA' AND
+   CodRiclassificato = 'RIB' AND Mese = 3"
+plant driver-row-figures "RIB, REPB, month 2" "a carried total of a row the drivers fill raised" \
+  "UPDATE Kvz_Riclassificato SET TotaleRiportatoBudgetB = 1 WHERE Esercizio = 2026 AND ModelloRiclassific = 'REPB' AND
+   CodRiclassificato = 'RIB' AND Mese = 2"
+plant driver-written "RIB, REPA, month 4" "the amount a driver recorded writing off the share" \
+  "UPDATE KvzDriversScritti SET Valore = Valore + 1 WHERE ModelloRiclassific = 'REPA' AND CodRiclassificato = 'RIB' AND Mese = 4"
+plant driver-written "RIB, REPB, month 6" "a share no driver recorded writing" \
+  "DELETE FROM KvzDriversScritti WHERE ModelloRiclassific = 'REPB' AND CodRiclassificato = 'RIB' AND Mese = 6"
+plant driver-floor-areas "MQ, REPA, month 1" "floor areas' figures left in a model where no month holds them" \
+  "UPDATE Kvz_RiclassificazioneRighe SET TipoRiga = $((0x3AA8 * 65536 + 8)), Formula = '' WHERE Esercizio = 2026 AND
+   ModelloRiclassific = 'REPA' AND CodRiclassificato = 'MQ'"
 plant orphan-split "2001001, MAN" "a centre's base plan gone, its split kept" \
   "DELETE FROM Kvz_PianoBaseR WHERE IDPianoBase IN (SELECT IDPianoBase $plan = 'MAN')" "DELETE $plan = 'MAN'"
 plant orphan-base-plan "2001001, MAN" "a centre's split gone, its base plan kept" \

@@ -11,6 +11,8 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRighe.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/CodiciDriver.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/MisuraDriver.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/RiclassificatoChiave.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
@@ -326,6 +328,17 @@ BOOL DKvzDrivers::OnOkTransaction()
 			pRiga->f_Ditta = _T(".");
 		pRiga->SetStorable();
 	}
+	// An increment typed before the first save took its target's company while it was still
+	// empty: stored as the targets are, so that the run finds it.
+	for (int i = 0; i < m_pDBTIncrementi->GetSize(); ++i)
+	{
+		TKvzDriversIncrementi* pRiga = m_pDBTIncrementi->GetRiga(i);
+		if (KvzConnessioneAzienda::DittaCorrente(pRiga->f_Ditta) && pRiga->f_Ditta.GetString() != _T("."))
+		{
+			pRiga->f_Ditta = _T(".");
+			pRiga->SetStorable();
+		}
+	}
 	return TRUE;
 }
 
@@ -370,6 +383,12 @@ BOOL DKvzDrivers::ControllaModelliECosti()
 			{
 				Kvz_TRiclassificazioneRighe righe;
 				controlla(righe, GetReadOnlySqlSession());
+				// A measuring row that reads the driver's own shares there would not keep its measure.
+				if (!errore)
+					errore = kvzdocuments::MisuraCheLeggeQuote(GetReadOnlySqlSession(), this, pRiga->f_EsercizioRiclassific,
+															   pRiga->f_ModelloRiclassific,
+															   GetMasterRecord()->f_RiclassificazioneDrivers.GetString(),
+															   ribaltamenti);
 			}
 		}
 		catch (const SqlException& e)
@@ -674,10 +693,10 @@ void DKvzDrivers::AzzeraSuConnessione(const DataInt& aEsercizio, const DataStr& 
 	AzzeraCodice(aRec, context.GetUpdatableSqlSession(), aEsercizio, aModello, aCodice2);
 }
 
-// The codes a run recorded for this driver in a target.
-std::vector<CString> DKvzDrivers::CodiciRegistrati(const TKvzDriversModelli& aRiga)
+// What the runs recorded as written by this driver into a target: each cell with its amount.
+std::vector<DKvzDrivers::Scritto> DKvzDrivers::ScrittiRegistrati(const TKvzDriversModelli& aRiga)
 {
-	std::set<CString> codici;
+	std::vector<Scritto> scritti;
 	TKvzDriversScritti aRec;
 	SqlTable aTable(&aRec, GetReadOnlySqlSession());
 	aTable.Open(FALSE);
@@ -698,33 +717,111 @@ std::vector<CString> DKvzDrivers::CodiciRegistrati(const TKvzDriversModelli& aRi
 	aTable.SetParamValue(_T("p4"), aRiga.f_EsercizioRiclassific);
 	aTable.SetParamValue(_T("p5"), aRiga.f_ModelloRiclassific);
 	for (aTable.Query(); !aTable.IsEOF(); aTable.MoveNext())
-		codici.insert(aRec.f_CodRiclassificato.GetString());
+		scritti.push_back({aRec.f_CodRiclassificato.GetString(), aRec.f_TipoDatoPianoBase.GetValue(), aRec.f_Mese.GetValue(),
+						   aRec.f_Valore.GetValue(), aRec.f_ConValore != FALSE});
 	aTable.Close();
-	return {codici.begin(), codici.end()};
+	return scritti;
 }
 
-// Another company is connected once for all the codes. One not in the register has no results
+// Whether the company ever recorded what its drivers wrote: results kept from before the record
+// hold shares nothing recorded.
+BOOL DKvzDrivers::NienteRegistrato()
+{
+	TKvzDriversScritti aRec;
+	SqlTable aTable(&aRec, GetReadOnlySqlSession());
+	aTable.Open(FALSE);
+	aTable.SelectAll();
+	aTable.Query();
+	const BOOL bNiente = aTable.IsEOF();
+	aTable.Close();
+	return bNiente;
+}
+
+// Takes back what the driver recorded writing into a target's results, on the session of the
+// target's database: a share by its amount (what other drivers, of this company or another, wrote
+// under the code stays), a cell recorded before the amounts were zeroed; then the running column
+// 9 of each code. In another company, the record it keeps of other companies' shares follows.
+void DKvzDrivers::TogliScritti(SqlSession* pSession, const TKvzDriversModelli& aRiga, const std::vector<Scritto>& scritti,
+							   BOOL bAltra)
+{
+	std::set<std::pair<CString, long>> codici;
+	const DataStr aModello(DataStr(aRiga.f_ModelloRiclassific.GetString()));
+	for (const Scritto& s : scritti)
+	{
+		const DataStr aCodice(s.strCodice);
+		const DataLng tipo(s.nTipoDato);
+		const DataInt mese(s.nMese);
+		const DataMon valore(s.dValore);
+		const CString strChiave = "\"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND \"TipoDatoPianoBase\" = ? AND "
+								  "\"CodRiclassificato\" = ? AND \"Mese\" = ?";
+		if (s.bConValore)
+		{
+			pSession->ExecuteSQL("UPDATE \"Kvz_Riclassificato\" SET \"Valore\" = \"Valore\" - ? WHERE " + strChiave,
+								 {&valore, &aRiga.f_EsercizioRiclassific, &aModello, &tipo, &aCodice, &mese});
+			// A row left with nothing carries nothing.
+			pSession->ExecuteSQL("UPDATE \"Kvz_Riclassificato\" SET \"Valore\" = 0, \"TotaleRiportato\" = 0 WHERE " +
+									 strChiave + " AND ABS(\"Valore\") < 0.005",
+								 {&aRiga.f_EsercizioRiclassific, &aModello, &tipo, &aCodice, &mese});
+			if (bAltra)
+			{
+				const DataStr altra(CString(_T("@")));
+				try
+				{
+					pSession->ExecuteSQL(
+						"UPDATE \"KvzDriversScritti\" SET \"Valore\" = \"Valore\" - ? WHERE \"Esercizio\" = ? AND "
+						"\"ModelloDrivers\" = ? AND \"Ditta\" = ? AND \"EsercizioRiclassific\" = ? AND "
+						"\"ModelloRiclassific\" = ? AND \"CodRiclassificato\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" = ?",
+						{&valore, &GetMasterRecord()->f_Esercizio, &GetMasterRecord()->f_ModelloDrivers, &altra,
+						 &aRiga.f_EsercizioRiclassific, &aModello, &aCodice, &tipo, &mese});
+					pSession->ExecuteSQL(
+						"DELETE FROM \"KvzDriversScritti\" WHERE \"Esercizio\" = ? AND \"ModelloDrivers\" = ? AND \"Ditta\" = ? "
+						"AND \"EsercizioRiclassific\" = ? AND \"ModelloRiclassific\" = ? AND \"CodRiclassificato\" = ? AND "
+						"\"TipoDatoPianoBase\" = ? AND \"Mese\" = ? AND ABS(\"Valore\") < 0.005",
+						{&GetMasterRecord()->f_Esercizio, &GetMasterRecord()->f_ModelloDrivers, &altra,
+						 &aRiga.f_EsercizioRiclassific, &aModello, &aCodice, &tipo, &mese});
+				}
+				catch (const SqlException&)
+				{
+					// No cost drivers' tables there: no record of other companies' shares.
+				}
+			}
+		}
+		else
+			pSession->ExecuteSQL("UPDATE \"Kvz_Riclassificato\" SET \"Valore\" = 0, \"TotaleRiportato\" = 0 WHERE " + strChiave,
+								 {&aRiga.f_EsercizioRiclassific, &aModello, &tipo, &aCodice, &mese});
+		codici.emplace(s.strCodice, s.nTipoDato);
+	}
+	for (const auto& [strCodice, nTipo] : codici)
+		kvzdocuments::RiportaValore9(pSession, aRiga.f_EsercizioRiclassific, aModello, static_cast<DWORD>(nTipo),
+									 DataStr(strCodice), 1);
+}
+
+// Another company is connected once for the target. One not in the register has no results
 // to reset (a warning); one that cannot be reached is told once and nothing is reset. What the
-// runs recorded for the target is forgotten with it.
+// runs recorded for the target is forgotten with it. Only what this driver recorded writing is
+// taken back; in a company that never recorded anything, this company's target loses the shares
+// of today's cost lines' codes (results kept from before the record).
 BOOL DKvzDrivers::AzzeraRiga(const TKvzDriversModelli& aRiga)
 {
-	std::vector<std::pair<DataStr, DataStr>> codici;
-	for (int i = 0; i < m_pDBTCosti->GetSize(); ++i)
-		codici.emplace_back(m_pDBTCosti->GetRiga(i)->f_CodRiclRibaldamento,
-							m_pDBTCosti->GetRiga(i)->f_CodRiclRibaldamentoStd);
+	std::vector<Scritto> scritti;
+	BOOL bNiente = FALSE;
 	try
 	{
-		for (const CString& strCodice : CodiciRegistrati(aRiga))
-			codici.emplace_back(DataStr(strCodice), DataStr());
+		scritti = ScrittiRegistrati(aRiga);
+		bNiente = scritti.empty() && NienteRegistrato();
 	}
 	catch (const SqlException& e)
 	{
 		e.ShowError(_T(""));
 		return FALSE;
 	}
-	if (codici.empty())
-		return TRUE;
 	const BOOL bCorrente = KvzConnessioneAzienda::DittaCorrente(aRiga.f_Ditta);
+	if (bNiente && bCorrente)
+		for (int i = 0; i < m_pDBTCosti->GetSize(); ++i)
+			AzzeraValori(aRiga.f_EsercizioRiclassific, aRiga.f_ModelloRiclassific, m_pDBTCosti->GetRiga(i)->f_CodRiclRibaldamento,
+						 m_pDBTCosti->GetRiga(i)->f_CodRiclRibaldamentoStd);
+	if (scritti.empty())
+		return TRUE;
 	if (!bCorrente)
 	{
 		try
@@ -745,12 +842,21 @@ BOOL DKvzDrivers::AzzeraRiga(const TKvzDriversModelli& aRiga)
 		if (!ConnectDB(aRiga.f_Ditta))
 			return FALSE;
 	}
-	for (const auto& [codice1, codice2] : codici)
+	try
 	{
 		if (bCorrente)
-			AzzeraValori(aRiga.f_EsercizioRiclassific, aRiga.f_ModelloRiclassific, codice1, codice2);
-		else
-			AzzeraSuConnessione(aRiga.f_EsercizioRiclassific, aRiga.f_ModelloRiclassific, codice1, codice2);
+			TogliScritti(GetUpdatableSqlSession(), aRiga, scritti, FALSE);
+		else if (SqlConnection* pConn = m_Connessione.GetInUso())
+		{
+			CPLVContext context(pConn, this);
+			TogliScritti(context.GetUpdatableSqlSession(), aRiga, scritti, pConn != GetSqlConnection());
+		}
+	}
+	catch (const SqlException& e)
+	{
+		m_Connessione.Chiudi();
+		e.ShowError(_T(""));
+		return FALSE;
 	}
 	m_Connessione.Chiudi();
 	const DataStr aDitta = DittaRegistrata(aRiga.f_Ditta);
@@ -801,7 +907,8 @@ std::vector<std::unique_ptr<TKvzDriversModelli>> DKvzDrivers::TargetDelDriver()
 	aTable.SetParamValue(_T("p1"), GetMasterRecord()->f_Esercizio);
 	aTable.SetParamValue(_T("p2"), GetMasterRecord()->f_ModelloDrivers);
 	for (aTable.Query(); !aTable.IsEOF(); aTable.MoveNext())
-		aggiungi(aRec.f_Ditta, aRec.f_EsercizioRiclassific, aRec.f_ModelloRiclassific);
+		if (aRec.f_Ditta.GetString() != _T("@"))  // another company's driver's shares here
+			aggiungi(aRec.f_Ditta, aRec.f_EsercizioRiclassific, aRec.f_ModelloRiclassific);
 	aTable.Close();
 	return target;
 }

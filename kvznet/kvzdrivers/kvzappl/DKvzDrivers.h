@@ -199,8 +199,18 @@ private:
 	// The reset of one models row, for every cost line of the driver and every code a run
 	// recorded for it.
 	BOOL AzzeraRiga(const TKvzDriversModelli& aRiga);
-	// The codes the runs recorded as written by this driver into a target.
-	std::vector<CString> CodiciRegistrati(const TKvzDriversModelli& aRiga);
+	// What the runs recorded as written by this driver into a target.
+	struct Scritto
+	{
+		CString strCodice;
+		long nTipoDato = 0;
+		int nMese = 0;
+		double dValore = 0;
+		bool bConValore = false;
+	};
+	std::vector<Scritto> ScrittiRegistrati(const TKvzDriversModelli& aRiga);
+	BOOL NienteRegistrato();
+	void TogliScritti(SqlSession* pSession, const TKvzDriversModelli& aRiga, const std::vector<Scritto>& scritti, BOOL bAltra);
 	std::vector<std::unique_ptr<TKvzDriversModelli>> TargetDelDriver();
 	// The rows of the targets and cost lines the save refuses, said; TRUE when there is none.
 	BOOL ControllaModelliECosti();

@@ -493,6 +493,55 @@ BOOL DKvzMetriQuadri::MemorizzaMetriQuadri()
 	return bOk && scrittore.Irraggiungibili().empty();
 }
 
+BOOL DKvzMetriQuadri::CanDoDeleteRecord()
+{
+	const TKvzMetriQuadriTesta* pTesta = GetMasterRecord();
+	CString strModelli;
+	for (int i = 0; i < m_pDBTMesi->GetSize(); ++i)
+	{
+		const TKvzMetriQuadriMesi& aRiga = *m_pDBTMesi->GetRiga(i);
+		CString strModello = aRiga.f_ModelloRiclassific.GetString();
+		if (!KvzConnessioneAzienda::DittaCorrente(aRiga.f_Ditta))
+			strModello = aRiga.f_Ditta.GetString() + "/" + strModello;
+		strModelli += (strModelli.IsEmpty() ? "" : ", ") + strModello;
+	}
+	const CString strMese = CString::Formatted(Testo(_T("Cancellare i metri quadri del magazzino %s, esercizio %d, mese %d")),
+											   pTesta->f_CodMagazzino.GetString().GetString(),
+											   pTesta->f_Esercizio.GetValue(), pTesta->f_Mese.GetValue());
+	const CString strDomanda =
+		strModelli.IsEmpty()
+			? strMese + "?"
+			: strMese + CString::Formatted(Testo(_T(" e azzerare i valori %s che hanno scritto nei modelli %s?")),
+										   pTesta->f_CodiceDrivers.GetString().GetString(), strModelli.GetString());
+	return AfxMessageBox(strDomanda, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+// The areas go with the values they wrote: the next run measures nothing there. A company that
+// cannot be reached keeps the month.
+BOOL DKvzMetriQuadri::OnDeleteTransaction()
+{
+	const TKvzMetriQuadriTesta* pTesta = GetMasterRecord();
+	kvzappl::ScrittoreValoriEsterni scrittore(this, m_Connessione);
+	try
+	{
+		for (int i = 0; i < m_pDBTMesi->GetSize(); ++i)
+			if (!scrittore.Azzera(*m_pDBTMesi->GetRiga(i), pTesta->f_Mese, pTesta->f_CodiceDrivers))
+			{
+				AfxMessageBox(CString::Formatted(Testo(_T("Riga %d: l'azienda %s non si raggiunge, metri quadri non "
+														  "cancellati.")),
+												 i + 1, m_pDBTMesi->GetRiga(i)->f_Ditta.GetString().GetString()),
+							  MB_OK | MB_ICONERROR);
+				return FALSE;
+			}
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError(_T(""));
+		return FALSE;
+	}
+	return TRUE;
+}
+
 // ---- form --------------------------------------------------------------------------------------
 
 void KvzMetriQuadriKvzMetriQuadriMesiBodyEdit::Customize()

@@ -95,6 +95,10 @@ protected:
 	BOOL OnInitAuxData() override { return TRUE; }
 	BOOL OnPrepareAuxData() override;
 	BOOL OnOkTransaction() override;
+	// Deleting a month's floor areas asks, naming the models, and takes back in its transaction
+	// the values they wrote into those models' results.
+	BOOL CanDoDeleteRecord() override;
+	BOOL OnDeleteTransaction() override;
 
 	void OnCodMagazzinoChanged();
 	void OnMetriQuadriChanged();

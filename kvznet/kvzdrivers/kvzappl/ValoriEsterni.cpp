@@ -167,6 +167,25 @@ int AzzeraValoriEsterni(SqlConnection* pConnection, SqlSession* pScrittura, BOOL
 	return Azzera(aRec, pScrittura);
 }
 
+// Zeroes the value an area row wrote (its model's results row of the code and month, when it is
+// a value from outside), and carries column 9 from the month.
+template <class Rec>
+void AzzeraUno(Rec& aRec, SqlSession* pScrittura, const TKvzMetriQuadriMesi& aRiga, const DataInt& aMese,
+			   const DataStr& aCodice)
+{
+	auto aTipoRiga = aRec.f_TipoRiga;
+	Imposta(aTipoRiga, kTipoRigaValoreEsterno);
+	auto aTipoDato = aRec.f_TipoDatoPianoBase;
+	Imposta(aTipoDato, kTipoDatoValoreEsterno);
+	const DataStr aModello(aRiga.f_ModelloRiclassific.GetString());
+	pScrittura->ExecuteSQL("UPDATE \"Kvz_Riclassificato\" SET \"Valore\" = 0 WHERE \"Esercizio\" = ? AND \"Mese\" = ? AND "
+						   "\"ModelloRiclassific\" = ? AND \"CodRiclassificato\" = ? AND \"TipoDatoPianoBase\" = ? AND "
+						   "\"TipoRiga\" = ?",
+						   {&aRiga.f_Anno, &aMese, &aModello, &aCodice, &aTipoDato, &aTipoRiga});
+	kvzdocuments::RiportaValore9(pScrittura, aRiga.f_Anno, aModello, kTipoDatoValoreEsterno.GetValue(), aCodice,
+								 aMese.GetValue());
+}
+
 SqlConnection* ScrittoreValoriEsterni::Connessione(const DataStr& aDitta)
 {
 	const CString strDitta = aDitta.GetString();
@@ -199,6 +218,23 @@ void ScrittoreValoriEsterni::Scrivi(const TKvzMetriQuadriMesi& aRiga, const Data
 	CPLVContext context(pConn, m_pDocument);
 	ScriviValoreEsterno(pConn, context.GetUpdatableSqlSession(), context.GetReadOnlySqlSession(), TRUE, aRiga, aMese,
 						aCodice);
+}
+
+BOOL ScrittoreValoriEsterni::Azzera(const TKvzMetriQuadriMesi& aRiga, const DataInt& aMese, const DataStr& aCodice)
+{
+	if (KvzConnessioneAzienda::DittaCorrente(aRiga.f_Ditta))
+	{
+		Kvz_TRiclassificato aRec;
+		AzzeraUno(aRec, m_pDocument->GetUpdatableSqlSession(), aRiga, aMese, aCodice);
+		return TRUE;
+	}
+	SqlConnection* pConn = Connessione(aRiga.f_Ditta);
+	if (!pConn)
+		return FALSE;
+	CPLVContext context(pConn, m_pDocument);
+	Kvz_TRiclassificato_Ext aRec(pConn);
+	AzzeraUno(aRec, context.GetUpdatableSqlSession(), aRiga, aMese, aCodice);
+	return TRUE;
 }
 
 std::optional<DWORD> ScrittoreValoriEsterni::TipoRiga(const TKvzMetriQuadriMesi& aRiga, const DataStr& aCodice)

@@ -75,6 +75,9 @@ public:
 
 	// SqlException on a database error.
 	void Scrivi(const TKvzMetriQuadriMesi& aRiga, const DataInt& aMese, const DataStr& aCodice);
+	// Takes back the value an area row wrote (0 in its results row, when a value from outside);
+	// FALSE when its company cannot be reached. SqlException on a database error.
+	BOOL Azzera(const TKvzMetriQuadriMesi& aRiga, const DataInt& aMese, const DataStr& aCodice);
 	// The kind of the row of the code in the area row's model, where it would be written; none
 	// when the model has no such row or its company cannot be reached. SqlException on a
 	// database error.

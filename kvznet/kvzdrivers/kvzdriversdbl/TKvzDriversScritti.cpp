@@ -22,5 +22,7 @@ void TKvzDriversScritti::BindRecord()
 	b.Key("CodRiclassificato", f_CodRiclassificato);
 	b.Key("TipoDatoPianoBase", f_TipoDatoPianoBase);
 	b.Key("Mese", f_Mese);
+	b.Col("Valore", f_Valore);
+	b.Col("ConValore", f_ConValore);
 	b.End();
 }

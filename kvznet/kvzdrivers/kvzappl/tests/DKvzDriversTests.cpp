@@ -58,6 +58,16 @@ protected:
 		Kvz_TRiclassificato r;
 		Risultato(r, modello, codice, mese, valore);
 	}
+	// What a run of driver D1 recorded writing into a target: the amount of its shares there.
+	void Registrato(const char* ditta, const char* modello, const char* codice, int mese, double valore)
+	{
+		m_pConn->ExecuteSQL(CString::Formatted("INSERT INTO KvzDriversScritti (Esercizio, ModelloDrivers, Ditta, "
+											   "EsercizioRiclassific, ModelloRiclassific, CodRiclassificato, "
+											   "TipoDatoPianoBase, Mese, Valore, ConValore) VALUES (2026, 'D1', '%s', "
+											   "2026, '%s', '%s', %u, %d, %.2f, 1)",
+											   ditta, modello, codice, DataEnum(E_KVZ_TIPODATOPBASE, 0).GetValue(),
+											   mese, valore));
+	}
 	static std::string Valori(SqlConnection& conn, const char* modello)
 	{
 		return Query(conn, std::string("SELECT CodRiclassificato, Mese, Valore, TotaleRiportato, ValoreBudgetA FROM "
@@ -137,12 +147,20 @@ TEST_F(DriversDocs, TwoCompaniesTwoCostLinesSavedReopenedAndResetOnRemoval)
 	Risultato("CE", "RIB", 2, 80);
 	Risultato("CE", "RIBS", 1, 30);
 	Risultato("CE", "ALTRO", 1, 7);
+	// The runs recorded what D1 wrote; the other company's CE2 holds 50 of its own drivers too.
+	Registrato(".", "CE", "RIB", 1, 100);
+	Registrato(".", "CE", "RIB", 2, 80);
+	Registrato(".", "CE", "RIBS", 1, 30);
+	Registrato("AZ02", "CE2", "RIB", 3, 150);
 	{
 		Kvz_TRiclassificato_Ext r(altra.get());
 		Risultato(r, "CE2", "RIB", 3, 200);
 		Kvz_TRiclassificato_Ext s(altra.get());
 		Risultato(s, "CE", "RIB", 3, 60);
 	}
+	// Of data kind 0, as a run writes it there (the kind's plain value).
+	altra->ExecuteSQL(CString::Formatted("UPDATE Kvz_Riclassificato SET TipoDatoPianoBase = %u",
+										 DataEnum(E_KVZ_TIPODATOPBASE, 0).GetValue()));
 
 	FormDriver form = ApriDrivers();
 	Nuovo(form, "d1");
@@ -183,8 +201,9 @@ TEST_F(DriversDocs, TwoCompaniesTwoCostLinesSavedReopenedAndResetOnRemoval)
 	EXPECT_EQ(Valori(*altra, "CE2"), "RIB|3|200|100|9");
 	ASSERT_TRUE(again.Save()) << m_Ui.LastMessage().GetString();
 	EXPECT_EQ(Valori(*m_pConn, "CE"), "ALTRO|1|7|3.5|9;RIB|1|0|0|9;RIB|2|0|0|9;RIBS|1|0|0|9");
-	EXPECT_EQ(Valori(*altra, "CE2"), "RIB|3|0|0|9");
+	EXPECT_EQ(Valori(*altra, "CE2"), "RIB|3|50|100|9");  // D1's 150 taken back, not the company's own
 	EXPECT_EQ(Valori(*altra, "CE"), "RIB|3|60|30|9");
+	EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversScritti"), "0");
 	EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversModelli"), "0");
 	EXPECT_FALSE(Detto("non censita"));
 	EXPECT_FALSE(Detto("fallita"));
@@ -243,12 +262,12 @@ TEST_F(DriversDocs, RemovalAsksOnlyForASavedDriverAndResetsOnlyOnYes)
 	m_Ui.PushAnswer(IDYES);
 	ASSERT_TRUE(form.DeleteRow(kModelli, 0));
 	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|100|50|9;RIBS|1|40|20|9");
-	// The row of the company not in the register goes too (the save would refuse it): it has no
-	// results to reset, said so once.
+	// The row of the company not in the register goes too (the save would refuse it): no run wrote
+	// there, nothing to take back.
 	m_Ui.PushAnswer(IDYES);
 	ASSERT_TRUE(form.DeleteRow(kModelli, 0));
 	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
-	EXPECT_TRUE(Detto("Azienda NESSUNA non censita: nessuna quota da azzerare."));
+	EXPECT_FALSE(Detto("non censita"));
 	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|0|0|9;RIBS|1|40|20|9");
 
 	// A driver without cost lines asks, and resets nothing.
@@ -523,6 +542,7 @@ TEST_F(DriversDocs, ADeletedDriverTakesItsSharesBackAfterAskingNamingItsTargets)
 	m_pConn->ExecuteSQL("INSERT INTO KvzDriversScritti (Esercizio, ModelloDrivers, Ditta, EsercizioRiclassific, "
 						"ModelloRiclassific, CodRiclassificato, TipoDatoPianoBase, Mese) VALUES (2026, 'D1', '.', 2026, 'CF', "
 						"'RIB2', " + CString(std::to_string(DataEnum(E_KVZ_TIPODATOPBASE, 0).GetValue()).c_str()) + ", 1)");
+	Registrato(".", "CE", "RIB", 1, 100);
 	FormDriver form = ApriDrivers();
 	Nuovo(form, "D1");
 	Modello(form, "", "CE");
@@ -540,8 +560,9 @@ TEST_F(DriversDocs, ADeletedDriverTakesItsSharesBackAfterAskingNamingItsTargets)
 	ASSERT_TRUE(form.Delete()) << m_Ui.LastMessage().GetString();
 	EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversTesta"), "0");
 	EXPECT_EQ(Valori(*m_pConn, "CE"), "RIB|1|0|0|9");
-	// CF's codes: RIB2 as a run recorded it, RIB as the cost line names it.
-	EXPECT_EQ(Valori(*m_pConn, "CF"), "RIB|1|0|0|9;RIB2|1|0|0|9");
+	// CF's codes: RIB2 as a run recorded it (before the amounts were: zeroed); RIB, which the cost
+	// line names but no run of D1 wrote there, keeps what others wrote.
+	EXPECT_EQ(Valori(*m_pConn, "CF"), "RIB|1|70|35|9;RIB2|1|0|0|9");
 	EXPECT_EQ(Query("SELECT COUNT(*) FROM KvzDriversScritti"), "0");
 }
 }  // namespace

@@ -30,6 +30,8 @@ class Kvz_New_LettureStabili;
 class Kvz_HKLCodRaggrupp;
 class TKvzDriversModelli;
 class TKvzDriversCosti;
+class TKvzDriversIncrementi;
+class Kvz_TRDriversIncrementi;
 class TKvzDriversTesta;
 
 // A job's month: active when the job's dates touch it, with the days they cover.
@@ -155,6 +157,11 @@ public:
 	void InizializzaValori(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice);
 	void CalcolaIncrementi(const DataStr& aDriver);
 	void ApplicaIncrementi(TKvzDriversModelli& target, const TKvzDriversCosti& costo);
+	const TKvzDriversIncrementi* IncrementiDi(Kvz_TRDriversIncrementi& incrementi, const TKvzDriversModelli& target,
+											  const TKvzDriversCosti& costo);
+	void MisureDellaLinea(Kvz_TRDriversIncrementi& incrementi, const TKvzDriversModelli& target,
+						  const TKvzDriversCosti& costo, double (&misure)[13]);
+	void DiciCostoNonRipartito(const DataStr& aDriver, const TKvzDriversCosti& costo);
 	void CalcolaCosti(const DataStr& aDriver);
 	void CalcolaFormulaCosto(Kvz_TEnhRiclassificazioneRighe& riga);
 	void RipartisciCosto(TKvzDriversModelli& target, const TKvzDriversCosti& costo);
@@ -367,10 +374,13 @@ private:
 	// FALSE, said, when a target of this company is no model of its year, or a code the driver
 	// reads or writes is no row of a target fit for it.
 	BOOL TargetPresenti(const TKvzDriversTesta& testa);
+	std::vector<CString> CodiciScrittiNelModello(const TKvzDriversModelli& target);
 	// What the phases wrote, recorded once per result row and month (KvzDriversScritti).
 	std::set<std::string> m_ScrittiRegistrati;
-	void RegistraScritti(const TKvzDriversModelli& target, const DataStr& aCodice, int nDal, int nAl);
-	void AzzeraScrittiRegistrati();
+	void RegistraScritti(const TKvzDriversModelli& target, const DataStr& aCodice, const double* pValori, int nDal, int nAl,
+						 BOOL bQuote);
+	BOOL AzzeraScrittiRegistrati();
+	void RegistraNellAltraDitta(const TKvzDriversModelli& target, const DataStr& aCodice, int nMese, double dValore);
 	void DriverNonValutato(const CString& strFormula, BOOL bMotivoDetto);
 	// The phases whole: run again without the drivers that failed, until none fails.
 	void FasiDrivers();
@@ -439,6 +449,7 @@ private:
 	enum class Scrittura
 	{
 		Azzera,
+		Togli,  // what a driver recorded writing, taken back
 		Somma,
 		Sostituisci,
 	};
@@ -458,8 +469,10 @@ private:
 	SqlSession* SessioneScrittura();
 	std::vector<std::unique_ptr<TKvzDriversModelli>> LeggiTarget(const DataStr& aDriver);
 	std::vector<std::unique_ptr<TKvzDriversCosti>> LeggiCosti(const DataStr& aDriver);
-	// The drivers of the year, by code; only those switched on when asked.
+	// The drivers of the year, in the order they run; only those switched on when asked.
 	std::vector<std::unique_ptr<TKvzDriversTesta>> LeggiDrivers(BOOL bSoloAttivi);
+	std::vector<std::unique_ptr<TKvzDriversTesta>> OrdinaDrivers(std::vector<std::unique_ptr<TKvzDriversTesta>> teste);
+	std::map<std::string, std::string> m_DriversInCiclo;  // driver -> the drivers of its cycle
 	// Runs the work for each driver of the year (until a stop), its code and kind made current.
 	void PerOgniDriver(BOOL bSoloAttivi, const char* szMetodo, const char* szStato,
 					   const std::function<void(const TKvzDriversTesta&)>& lavoro);

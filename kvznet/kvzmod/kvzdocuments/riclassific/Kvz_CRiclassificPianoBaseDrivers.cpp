@@ -22,6 +22,7 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaComune.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/CodiciDriver.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/MisuraDriver.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/RiclassificatoChiave.h"
 #include "platform/plvoledb/SqlException.h"
 
@@ -30,6 +31,8 @@ using kvzdocuments::CercaChiave;
 using kvzdocuments::FiltroChiave;
 
 const DWORD kTipoRigaFaseSuccessiva = DataEnum(E_KVZ_TIPORIGA, 9).GetValue();
+// The company under which a company records the shares another company's drivers wrote there.
+const char* const kDittaAltra = "@";
 
 std::string Chiave(const DataStr& s)
 {
@@ -423,13 +426,16 @@ void Kvz_CRiclassificPianoBaseDoc::ScriviCodiceIn(Rec& rec, SqlSession* pSession
 	{
 		CercaChiave(t, anno, modello, tipoDato, aCodice, m);
 		const BOOL bTrovata = !t.IsEOF();
-		if (modo == Scrittura::Azzera)
+		if (modo == Scrittura::Azzera || modo == Scrittura::Togli)
 		{
 			if (!bTrovata)
 				continue;
 			t.Edit();
-			rec.f_Valore = 0.0;
-			rec.f_TotaleRiportato = 0.0;
+			// Taken back: what the driver wrote; a row left with nothing carries nothing.
+			const double dResto = modo == Scrittura::Togli ? rec.f_Valore.GetValue() - pValori[m] : 0.0;
+			rec.f_Valore = std::abs(dResto) < GetMonEpsilon() ? 0.0 : dResto;
+			if (rec.f_Valore.GetValue() == 0.0)
+				rec.f_TotaleRiportato = 0.0;
 			t.Update();
 			continue;
 		}
@@ -483,7 +489,8 @@ void Kvz_CRiclassificPianoBaseDoc::ScriviCodice(const TKvzDriversModelli& target
 	{
 		Kvz_TRiclassificato rec;
 		ScriviCodiceIn(rec, GetUpdatableSqlSession(), target, aCodice, pValori, nDal, nAl, modo);
-		if (modo != Scrittura::Azzera && target.f_EsercizioRiclassific.GetValue() == m_Esercizio.GetValue())
+		if ((modo == Scrittura::Somma || modo == Scrittura::Sostituisci) &&
+			target.f_EsercizioRiclassific.GetValue() == m_Esercizio.GetValue())
 			m_ScrittiDaiDrivers[Chiave(target.f_ModelloRiclassific)].insert(aCodice.GetString().GetString());
 	}
 	else
@@ -494,41 +501,108 @@ void Kvz_CRiclassificPianoBaseDoc::ScriviCodice(const TKvzDriversModelli& target
 		Kvz_TRiclassificato_Ext rec(m_pConnInUso);
 		ScriviCodiceIn(rec, SessioneScrittura(), target, aCodice, pValori, nDal, nAl, modo);
 	}
-	if (modo != Scrittura::Azzera && !target.f_ModelloDrivers.IsEmpty())
-		RegistraScritti(target, aCodice, nDal, nAl);
+	if ((modo == Scrittura::Somma || modo == Scrittura::Sostituisci) && !target.f_ModelloDrivers.IsEmpty())
+		RegistraScritti(target, aCodice, pValori, nDal, nAl, modo == Scrittura::Somma);
 }
 
-// Recorded in this company, in the run's transaction: the next run takes these rows back first,
-// whatever the drivers then say (a driver deleted, a line removed, a code changed).
-void Kvz_CRiclassificPianoBaseDoc::RegistraScritti(const TKvzDriversModelli& target, const DataStr& aCodice, int nDal,
-												   int nAl)
+// Recorded in this company, in the run's transaction, with the amount of the driver's shares in
+// each cell: the next run, or the driver's delete, takes back that amount only, whatever the
+// drivers then say (a driver deleted, a line removed, a code changed), and leaves what other
+// drivers, of this company or another, wrote under the same code.
+void Kvz_CRiclassificPianoBaseDoc::RegistraScritti(const TKvzDriversModelli& target, const DataStr& aCodice,
+												   const double* pValori, int nDal, int nAl, BOOL bQuote)
 {
 	const DataStr ditta(IsDittaCorrente(target.f_Ditta) ? CString(".") : CString(Chiave(target.f_Ditta).c_str()));
 	const DataLng tipo(static_cast<long>(m_TipoDato.GetValue()));
+	const DataStr driver(CString(Chiave(target.f_ModelloDrivers).c_str()));
+	const DataStr modello(CString(Chiave(target.f_ModelloRiclassific).c_str()));
+	const DataStr codice(CString(Chiave(aCodice).c_str()));
+	const DataBool conValore(bQuote);
 	for (int m = nDal; m <= nAl; ++m)
 	{
 		const std::string chiave = Chiave(target.f_ModelloDrivers) + "|" + ditta.GetString().str() + "|" +
 								   std::to_string(target.f_EsercizioRiclassific.GetValue()) + "|" +
 								   Chiave(target.f_ModelloRiclassific) + "|" + Chiave(aCodice) + "|" + std::to_string(m);
-		if (!m_ScrittiRegistrati.insert(chiave).second)
-			continue;
 		const DataInt mese(m);
-		const DataStr driver(CString(Chiave(target.f_ModelloDrivers).c_str()));
-		const DataStr modello(CString(Chiave(target.f_ModelloRiclassific).c_str()));
-		const DataStr codice(CString(Chiave(aCodice).c_str()));
-		GetUpdatableSqlSession()->ExecuteSQL(
+		const DataMon valore(pValori[m]);
+		if (bQuote && !IsDittaCorrente(target.f_Ditta))
+			RegistraNellAltraDitta(target, codice, m, pValori[m]);
+		if (m_ScrittiRegistrati.insert(chiave).second)
+			GetUpdatableSqlSession()->ExecuteSQL(
+				"INSERT INTO \"KvzDriversScritti\" (\"Esercizio\", \"ModelloDrivers\", \"Ditta\", \"EsercizioRiclassific\", "
+				"\"ModelloRiclassific\", \"CodRiclassificato\", \"TipoDatoPianoBase\", \"Mese\", \"Valore\", \"ConValore\") "
+				"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+				{&m_Esercizio, &driver, &ditta, &target.f_EsercizioRiclassific, &modello, &codice, &tipo, &mese, &valore,
+				 &conValore});
+		else  // several lines of the driver into one code add up; a kind-9 value replaces
+			GetUpdatableSqlSession()->ExecuteSQL(
+				CString(bQuote ? "UPDATE \"KvzDriversScritti\" SET \"Valore\" = \"Valore\" + ? "
+							   : "UPDATE \"KvzDriversScritti\" SET \"Valore\" = ? ") +
+					"WHERE \"Esercizio\" = ? AND \"ModelloDrivers\" = ? AND \"Ditta\" = ? AND \"EsercizioRiclassific\" = ? "
+					"AND \"ModelloRiclassific\" = ? AND \"CodRiclassificato\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" = ?",
+				{&valore, &m_Esercizio, &driver, &ditta, &target.f_EsercizioRiclassific, &modello, &codice, &tipo, &mese});
+	}
+}
+
+// In the other company, the shares its results hold from another company's driver, by driver
+// code, under the company "@" (its own drivers record under "." and the companies they write to):
+// so that company's own run leaves them, and its check knows them. A company without the table
+// (no cost drivers there) keeps no such record.
+void Kvz_CRiclassificPianoBaseDoc::RegistraNellAltraDitta(const TKvzDriversModelli& target, const DataStr& aCodice,
+														  int nMese, double dValore)
+{
+	if (!m_pConnInUso || m_pConnInUso == GetSqlConnection())
+		return;  // the same database: this company's own record tells it
+	const DataStr altra{CString(kDittaAltra)};
+	const DataLng tipo(static_cast<long>(m_TipoDato.GetValue()));
+	const DataStr driver(CString(Chiave(target.f_ModelloDrivers).c_str()));
+	const DataStr modello(CString(Chiave(target.f_ModelloRiclassific).c_str()));
+	const DataInt mese(nMese);
+	const DataMon valore(dValore);
+	const DataBool conValore(TRUE);
+	SqlSession* pSessione = SessioneScrittura();
+	try
+	{
+		if (pSessione->ExecuteSQL("UPDATE \"KvzDriversScritti\" SET \"Valore\" = \"Valore\" + ? WHERE \"Esercizio\" = ? AND "
+								  "\"ModelloDrivers\" = ? AND \"Ditta\" = ? AND \"EsercizioRiclassific\" = ? AND "
+								  "\"ModelloRiclassific\" = ? AND \"CodRiclassificato\" = ? AND \"TipoDatoPianoBase\" = ? AND "
+								  "\"Mese\" = ?",
+								  {&valore, &m_Esercizio, &driver, &altra, &target.f_EsercizioRiclassific, &modello, &aCodice,
+								   &tipo, &mese}) > 0)
+		{
+			if (dValore < 0)  // taken back: a record of nothing goes
+				pSessione->ExecuteSQL("DELETE FROM \"KvzDriversScritti\" WHERE \"Esercizio\" = ? AND \"ModelloDrivers\" = ? AND "
+									  "\"Ditta\" = ? AND \"EsercizioRiclassific\" = ? AND \"ModelloRiclassific\" = ? AND "
+									  "\"CodRiclassificato\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" = ? AND "
+									  "ABS(\"Valore\") < 0.005",
+									  {&m_Esercizio, &driver, &altra, &target.f_EsercizioRiclassific, &modello, &aCodice, &tipo,
+									   &mese});
+			return;
+		}
+		if (dValore < 0)
+			return;
+		pSessione->ExecuteSQL(
 			"INSERT INTO \"KvzDriversScritti\" (\"Esercizio\", \"ModelloDrivers\", \"Ditta\", \"EsercizioRiclassific\", "
-			"\"ModelloRiclassific\", \"CodRiclassificato\", \"TipoDatoPianoBase\", \"Mese\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-			{&m_Esercizio, &driver, &ditta, &target.f_EsercizioRiclassific, &modello, &codice, &tipo, &mese});
+			"\"ModelloRiclassific\", \"CodRiclassificato\", \"TipoDatoPianoBase\", \"Mese\", \"Valore\", \"ConValore\") "
+			"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+			{&m_Esercizio, &driver, &altra, &target.f_EsercizioRiclassific, &modello, &aCodice, &tipo, &mese, &valore,
+			 &conValore});
+	}
+	catch (const SqlException&)
+	{
+		// No cost drivers' tables there: nothing of that company's own reads the record.
 	}
 }
 
 // What earlier runs' phases recorded in the run's months, taken back (the shares of a driver
 // that failed this time stay, as they were) and forgotten: the phases record what they write now.
-void Kvz_CRiclassificPianoBaseDoc::AzzeraScrittiRegistrati()
+// A share is taken back by its amount; a kind-9 value, or a row recorded before the amounts were,
+// is zeroed. TRUE when the company recorded anything for the year and data kind.
+BOOL Kvz_CRiclassificPianoBaseDoc::AzzeraScrittiRegistrati()
 {
 	TKvzDriversScritti rec;
 	std::vector<std::unique_ptr<TKvzDriversScritti>> scritti;
+	BOOL bRegistrati = FALSE;
 	{
 		SqlTable t(&rec, GetUpdatableSqlSession(), this);
 		t.Open(FALSE);
@@ -537,21 +611,19 @@ void Kvz_CRiclassificPianoBaseDoc::AzzeraScrittiRegistrati()
 		t.AddFilterColumn(rec.f_Esercizio);
 		t.AddParam("p2", rec.f_TipoDatoPianoBase);
 		t.AddFilterColumn(rec.f_TipoDatoPianoBase);
-		t.AddParam("p3", rec.f_Mese);
-		t.AddFilterColumn(rec.f_Mese, ">=");
-		t.AddParam("p4", rec.f_Mese);
-		t.AddFilterColumn(rec.f_Mese, "<=");
 		t.SetParamValue("p1", m_Esercizio);
 		t.SetParamValue("p2", DataLng(static_cast<long>(m_TipoDato.GetValue())));
-		t.SetParamValue("p3", m_DalMese);
-		t.SetParamValue("p4", m_Mese);
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			if (!m_DriversEsclusi.count(Chiave(rec.f_ModelloDrivers)))
-			{
-				auto p = std::make_unique<TKvzDriversScritti>(FALSE);
-				*p = rec;
-				scritti.push_back(std::move(p));
-			}
+		{
+			bRegistrati = TRUE;
+			const int m = rec.f_Mese.GetValue();
+			if (m < m_DalMese.GetValue() || m > m_Mese.GetValue() || m_DriversEsclusi.count(Chiave(rec.f_ModelloDrivers)) ||
+				Chiave(rec.f_Ditta) == kDittaAltra)
+				continue;  // "@": another company's driver's, which its own runs take back
+			auto p = std::make_unique<TKvzDriversScritti>(FALSE);
+			*p = rec;
+			scritti.push_back(std::move(p));
+		}
 		t.Close();
 	}
 	// By driver and company: a company that cannot be reached keeps its rows recorded, for a run
@@ -574,7 +646,14 @@ void Kvz_CRiclassificPianoBaseDoc::AzzeraScrittiRegistrati()
 		target.f_EsercizioRiclassific = p->f_EsercizioRiclassific;
 		target.f_ModelloRiclassific = p->f_ModelloRiclassific;
 		const int m = p->f_Mese.GetValue();
-		ScriviCodice(target, p->f_CodRiclassificato, m_QuoteRibaldamento, m, m, Scrittura::Azzera);
+		double valori[13] = {};
+		valori[m] = p->f_Valore.GetValue();
+		ScriviCodice(target, p->f_CodRiclassificato, valori, m, m, p->f_ConValore ? Scrittura::Togli : Scrittura::Azzera);
+		if (p->f_ConValore && !IsDittaCorrente(p->f_Ditta))
+		{
+			target.f_ModelloDrivers = p->f_ModelloDrivers;
+			RegistraNellAltraDitta(target, p->f_CodRiclassificato, m, -valori[m]);
+		}
 	}
 	const DataLng tipo(static_cast<long>(m_TipoDato.GetValue()));
 	for (const auto& [driver, ditta] : azzerati)
@@ -585,6 +664,7 @@ void Kvz_CRiclassificPianoBaseDoc::AzzeraScrittiRegistrati()
 											 "AND \"Ditta\" = ? AND \"TipoDatoPianoBase\" = ? AND \"Mese\" BETWEEN ? AND ?",
 											 {&m_Esercizio, &aDriver, &aDitta, &tipo, &m_DalMese, &m_Mese});
 	}
+	return bRegistrati;
 }
 
 void Kvz_CRiclassificPianoBaseDoc::ScriviValori(const TKvzDriversModelli& target, const TKvzDriversCosti& costo,
@@ -628,8 +708,11 @@ void Kvz_CRiclassificPianoBaseDoc::CancellaValoriPrecedenti()
 	m_ScrittiRegistrati.clear();
 	try
 	{
-		AzzeraScrittiRegistrati();
-		// And what today's drivers name, for what was written before anything was recorded.
+		// And, in a company that never recorded what its drivers wrote (results kept from before
+		// the record), what today's drivers name in this company's targets; never in another
+		// company, nor once anything is recorded: those rows hold other drivers' shares too.
+		if (AzzeraScrittiRegistrati())
+			return;
 		// Every target of every driver of the year, disabled ones included.
 		const auto target = LeggiTarget(DataStr());
 		std::map<std::string, std::vector<std::unique_ptr<TKvzDriversCosti>>> costiDi;
@@ -640,15 +723,9 @@ void Kvz_CRiclassificPianoBaseDoc::CancellaValoriPrecedenti()
 			auto& costi = costiDi[Chiave(pTarget->f_ModelloDrivers)];
 			if (costi.empty())
 				costi = LeggiCosti(pTarget->f_ModelloDrivers);
-			m_CodiceDitta = pTarget->f_Ditta;
-			for (const auto& pCosto : costi)
-			{
-				if (IsDittaCorrente(pTarget->f_Ditta))
+			if (IsDittaCorrente(pTarget->f_Ditta))
+				for (const auto& pCosto : costi)
 					ScriviValori(*pTarget, *pCosto, TRUE);
-				else if (ConnectDB())
-					for (int m = m_DalMese; m <= m_Mese; ++m)
-						ScriviValori_Ext(*pTarget, *pCosto, m, TRUE);
-			}
 		}
 	}
 	catch (const SqlException& e)
@@ -682,7 +759,84 @@ std::vector<std::unique_ptr<TKvzDriversTesta>> Kvz_CRiclassificPianoBaseDoc::Leg
 		teste.push_back(std::move(p));
 	}
 	t.Close();
-	return teste;
+	return OrdinaDrivers(std::move(teste));
+}
+
+// A driver measured by a code that other drivers' lines write in one of its targets runs after
+// them, so that it measures their shares of this run and no name decides a figure; among drivers
+// free to run, the code's order. Drivers that measure one another, round a cycle, cannot be
+// ordered: they are kept apart (m_DriversInCiclo), each cycle named.
+std::vector<std::unique_ptr<TKvzDriversTesta>>
+Kvz_CRiclassificPianoBaseDoc::OrdinaDrivers(std::vector<std::unique_ptr<TKvzDriversTesta>> teste)
+{
+	const size_t n = teste.size();
+	std::vector<std::set<std::string>> target(n), scritti(n);  // "company|year|model", "company|year|model|code"
+	for (size_t i = 0; i < n; ++i)
+	{
+		const auto costi = LeggiCosti(teste[i]->f_ModelloDrivers);
+		for (const auto& p : LeggiTarget(teste[i]->f_ModelloDrivers))
+		{
+			const std::string chi = (IsDittaCorrente(p->f_Ditta) ? std::string(".") : Chiave(p->f_Ditta)) + "|" +
+									std::to_string(p->f_EsercizioRiclassific.GetValue()) + "|" +
+									Chiave(p->f_ModelloRiclassific);
+			target[i].insert(chi);
+			for (const auto& c : costi)
+				for (const DataStr* codice : {&c->f_CodRiclRibaldamento, &c->f_CodRiclRibaldamentoStd})
+					if (!Chiave(*codice).empty())
+						scritti[i].insert(chi + "|" + Chiave(*codice));
+		}
+	}
+	// dopo[i]: the drivers whose shares driver i measures.
+	std::vector<std::set<size_t>> dopo(n);
+	for (size_t i = 0; i < n; ++i)
+		for (const std::string& chi : target[i])
+			for (size_t j = 0; j < n; ++j)
+				if (j != i && scritti[j].count(chi + "|" + Chiave(teste[i]->f_RiclassificazioneDrivers)))
+					dopo[i].insert(j);
+	std::vector<std::unique_ptr<TKvzDriversTesta>> ordinati;
+	std::vector<bool> fatto(n, false);
+	for (BOOL bAncora = TRUE; bAncora;)
+	{
+		bAncora = FALSE;
+		for (size_t i = 0; i < n && !bAncora; ++i)  // the first by code that is free to run
+			if (!fatto[i] && std::all_of(dopo[i].begin(), dopo[i].end(), [&](size_t j) { return fatto[j]; }))
+			{
+				fatto[i] = true;
+				ordinati.push_back(std::move(teste[i]));
+				bAncora = TRUE;
+			}
+	}
+	// What is left lies on a cycle or after one: each cycle named by its drivers, and every driver
+	// left runs last, the cycle's refused.
+	m_DriversInCiclo.clear();
+	for (size_t i = 0; i < n; ++i)
+	{
+		if (fatto[i])
+			continue;
+		// The drivers i measures by, followed back: when i is among them it lies on their cycle.
+		std::vector<bool> raggiunto(n, false);
+		std::vector<size_t> daVedere(dopo[i].begin(), dopo[i].end());
+		while (!daVedere.empty())
+		{
+			const size_t j = daVedere.back();
+			daVedere.pop_back();
+			if (raggiunto[j] || fatto[j])
+				continue;
+			raggiunto[j] = true;
+			daVedere.insert(daVedere.end(), dopo[j].begin(), dopo[j].end());
+		}
+		if (!raggiunto[i])
+			continue;
+		std::string ciclo;
+		for (size_t j = 0; j < n; ++j)
+			if (raggiunto[j] && !fatto[j])
+				ciclo += (ciclo.empty() ? "" : ", ") + Chiave(teste[j]->f_ModelloDrivers);
+		m_DriversInCiclo[Chiave(teste[i]->f_ModelloDrivers)] = ciclo;
+	}
+	for (size_t i = 0; i < n; ++i)
+		if (!fatto[i])
+			ordinati.push_back(std::move(teste[i]));
+	return ordinati;
 }
 
 void Kvz_CRiclassificPianoBaseDoc::PerOgniDriver(BOOL bSoloAttivi, const char* szMetodo, const char* szStato,
@@ -716,6 +870,16 @@ void Kvz_CRiclassificPianoBaseDoc::ElaboraDrivers()
 {
 	PerOgniDriver(TRUE, "Kvz_CRiclassificPianoBaseDoc::ElaboraDrivers", "Calcolo drivers in corso: modello %s (%zu di %zu) ...",
 				  [this](const TKvzDriversTesta& testa) {
+					  if (auto it = m_DriversInCiclo.find(Chiave(testa.f_ModelloDrivers)); it != m_DriversInCiclo.end())
+					  {
+						  m_DriversNonCalcolati.push_back({it->first, "misurato dalle quote dei drivers " + it->second});
+						  GetMessages()->Add(CString::Formatted("Driver %s: i drivers %s si misurano l'uno con le quote "
+																"dell'altro, in un ciclo che nessun ordine risolve; il "
+																"driver non è stato ricalcolato.",
+																it->first.c_str(), it->second.c_str()),
+											 CMessages::MSG_ERROR);
+						  return;
+					  }
 					  if (!TargetPresenti(testa))
 						  return;
 					  RilevaPercentualiDrivers(m_ModelloDriversCorrente, testa.f_RiclassificazioneDrivers);
@@ -766,7 +930,7 @@ BOOL Kvz_CRiclassificPianoBaseDoc::TargetPresenti(const TKvzDriversTesta& testa)
 				m_CodiceDitta = p->f_Ditta;
 				if (!bCorrente && !ConnectDB())
 					continue;
-				const auto errore = kvzdocuments::ErroreCodiciDriver(
+				auto errore = kvzdocuments::ErroreCodiciDriver(
 					strModello, testa.f_RiclassificazioneDrivers.GetString(), ribaltamenti,
 					[&](const CString& strCodice) -> std::optional<DWORD> {
 						const RigaModelloDriver* pRiga =
@@ -775,6 +939,12 @@ BOOL Kvz_CRiclassificPianoBaseDoc::TargetPresenti(const TKvzDriversTesta& testa)
 							return std::nullopt;
 						return pRiga->nTipoRiga;
 					});
+				// A measuring row that reads what the drivers write there would not keep its measure.
+				if (!errore && bCorrente)
+					errore = kvzdocuments::MisuraCheLeggeQuote(GetReadOnlySqlSession(), this, p->f_EsercizioRiclassific,
+															   p->f_ModelloRiclassific,
+															   testa.f_RiclassificazioneDrivers.GetString(),
+															   CodiciScrittiNelModello(*p));
 				if (!errore)
 					continue;
 				m_DriversNonCalcolati.push_back({Chiave(aDriver), errore->str()});
@@ -799,6 +969,30 @@ BOOL Kvz_CRiclassificPianoBaseDoc::TargetPresenti(const TKvzDriversTesta& testa)
 		return FALSE;
 	}
 	return bTutti;
+}
+
+// The codes the lines of every driver of the year write into a target model (as the target row
+// names it: company, year, model).
+std::vector<CString> Kvz_CRiclassificPianoBaseDoc::CodiciScrittiNelModello(const TKvzDriversModelli& target)
+{
+	std::vector<CString> codici;
+	auto stesso = [&](const TKvzDriversModelli& t) {
+		return IsDittaCorrente(t.f_Ditta) == IsDittaCorrente(target.f_Ditta) &&
+			   (IsDittaCorrente(t.f_Ditta) || Chiave(t.f_Ditta) == Chiave(target.f_Ditta)) &&
+			   t.f_EsercizioRiclassific.GetValue() == target.f_EsercizioRiclassific.GetValue() &&
+			   Chiave(t.f_ModelloRiclassific) == Chiave(target.f_ModelloRiclassific);
+	};
+	std::set<std::string> drivers;
+	for (const auto& p : LeggiTarget(DataStr()))
+		if (stesso(*p))
+			drivers.insert(Chiave(p->f_ModelloDrivers));
+	for (const std::string& driver : drivers)
+		for (const auto& c : LeggiCosti(DataStr(CString(driver.c_str()))))
+		{
+			codici.push_back(c->f_CodRiclRibaldamento.GetString());
+			codici.push_back(c->f_CodRiclRibaldamentoStd.GetString());
+		}
+	return codici;
 }
 
 void Kvz_CRiclassificPianoBaseDoc::DriverNonValutato(const CString& strFormula, BOOL bMotivoDetto)
@@ -1194,7 +1388,8 @@ void Kvz_CRiclassificPianoBaseDoc::RilevaPercentualiDrivers(const DataStr& aDriv
 			m_CodiceDitta = pTarget->f_Ditta;
 			ConnectDB();
 			InizializzaValori(pTarget->f_EsercizioRiclassific, pTarget->f_ModelloRiclassific, aCodice);
-			for (int m = 1; m <= 12; ++m)
+			// The other months keep what their own runs measured.
+			for (int m = m_DalMese; m <= m_Mese; ++m)
 			{
 				pTarget->f_Val[m - 1] = m_ValoriModello[m];
 				pTarget->f_ValOrig[m - 1] = m_ValoriModello[m];
@@ -1243,24 +1438,52 @@ void Kvz_CRiclassificPianoBaseDoc::RilevaPercentualiDrivers(const DataStr& aDriv
 	}
 }
 
+// The increments a cost line gives a target; this company's under either of the two forms
+// stored ("." or, typed before a driver's first save, empty).
+const TKvzDriversIncrementi* Kvz_CRiclassificPianoBaseDoc::IncrementiDi(Kvz_TRDriversIncrementi& incrementi,
+																		  const TKvzDriversModelli& target,
+																		  const TKvzDriversCosti& costo)
+{
+	auto trova = [&](const DataStr& aDitta) {
+		return incrementi.FindRecord(target.f_EsercizioRiclassific, aDitta, target.f_ModelloDrivers,
+									 target.f_ModelloRiclassific, costo.f_CodRiclassificCosto) == TableReader::FOUND;
+	};
+	if (trova(target.f_Ditta))
+		return incrementi.GetRecord();
+	if (IsDittaCorrente(target.f_Ditta) && trova(DataStr(Chiave(target.f_Ditta).empty() ? "." : "")))
+		return incrementi.GetRecord();
+	return nullptr;
+}
+
+// The target's measures as one cost line shares by them: the measures read, raised (or lowered,
+// by a negative figure of the "Incrementi/Decrementi" tab) by that line's own increments, in the
+// run's months.
+void Kvz_CRiclassificPianoBaseDoc::MisureDellaLinea(Kvz_TRDriversIncrementi& incrementi, const TKvzDriversModelli& target,
+													const TKvzDriversCosti& costo, double (&misure)[13])
+{
+	std::fill(std::begin(misure), std::end(misure), 0.0);
+	const TKvzDriversIncrementi* r = IncrementiDi(incrementi, target, costo);
+	for (int m = m_DalMese; m <= m_Mese; ++m)
+	{
+		const double dVal = target.f_ValOrig[m - 1].GetValue();
+		const double dIncr = r ? r->f_Incr[m - 1].GetValue() : 0.0;
+		misure[m] = std::abs(dIncr) <= DataPerc::GetStaticEpsilon() ? dVal : dVal + dIncr * dVal / 100.0;
+	}
+}
+
+// The stored measure after increments shows the last of the lines (by code) that raises the
+// target; each line shares by its own (CalcolaCosti).
 void Kvz_CRiclassificPianoBaseDoc::ApplicaIncrementi(TKvzDriversModelli& target, const TKvzDriversCosti& costo)
 {
 	Kvz_TRDriversIncrementi incrementi(this);
-	if (incrementi.FindRecord(target.f_EsercizioRiclassific, target.f_Ditta, target.f_ModelloDrivers,
-							  target.f_ModelloRiclassific, costo.f_CodRiclassificCosto) != TableReader::FOUND)
+	if (!IncrementiDi(incrementi, target, costo))
 		return;
-	const TKvzDriversIncrementi& r = *incrementi.GetRecord();
-	for (int m = 0; m < 12; ++m)
-		target.f_Val[m] = target.f_ValOrig[m];
-	for (int m = 1; m <= 12; ++m)
+	double misure[13];
+	MisureDellaLinea(incrementi, target, costo, misure);
+	for (int m = m_DalMese; m <= m_Mese; ++m)
 	{
-		// A negative figure of the "Incrementi/Decrementi" tab lowers the measure.
-		const double dIncr = r.f_Incr[m - 1].GetValue();
-		if (std::abs(dIncr) <= DataPerc::GetStaticEpsilon())
-			continue;
-		const double dVal = target.f_Val[m - 1].GetValue();
-		target.f_Val[m - 1] = dVal + dIncr * dVal / 100.0;
-		m_ValoriModello[m] = target.f_Val[m - 1].GetValue();
+		target.f_Val[m - 1] = misure[m];
+		m_ValoriModello[m] = misure[m];
 	}
 }
 
@@ -1275,10 +1498,6 @@ void Kvz_CRiclassificPianoBaseDoc::CalcolaIncrementi(const DataStr& aDriver)
 		{
 			for (const auto& pCosto : costi)
 				ApplicaIncrementi(*pTarget, *pCosto);
-			// The driver's totals are the sum of its targets' final measures, however many cost
-			// lines raised this one.
-			for (int m = 1; m <= 12; ++m)
-				m_TotaliDriver[m] += pTarget->f_Val[m - 1].GetValue() - pTarget->f_ValOrig[m - 1].GetValue();
 			AggiornaTarget(*pTarget);
 		}
 	}
@@ -1436,6 +1655,44 @@ void Kvz_CRiclassificPianoBaseDoc::RipartisciCosto(TKvzDriversModelli& target, c
 	}
 }
 
+// A month whose measures add up to nothing shares its cost to nobody: said, with the amount left
+// unshared (kind 1 spreads the range's cost evenly, kind 2 needs a measure in the range).
+void Kvz_CRiclassificPianoBaseDoc::DiciCostoNonRipartito(const DataStr& aDriver, const TKvzDriversCosti& costo)
+{
+	double F[13] = {};
+	ValoriDeiMesi(F);
+	const double eps = GetMonEpsilon();
+	const int nDal = m_DalMese;
+	const int nAl = m_Mese;
+	if (nAl < nDal)
+		return;
+	BOOL bStandard = FALSE;
+	for (int m = 1; m <= 12; ++m)
+		bStandard = bStandard || costo.f_CostoStandard[m - 1].GetValue() > eps;
+	auto costoDelMese = [&](int m) { return bStandard ? costo.f_CostoStandard[m - 1].GetValue() : F[m]; };
+	double dST = 0.0;
+	double dC = 0.0;
+	for (int m = nDal; m <= nAl; ++m)
+	{
+		dST += m_TotaliDriver[m];
+		dC += costoDelMese(m);
+	}
+	const WORD nTipo = m_TipoCalcoloCorrente.GetItemValue();
+	for (int m = nDal; m <= nAl; ++m)
+	{
+		const BOOL bNessuno = nTipo == 2 ? !(dST > 0) : !(m_TotaliDriver[m] > 0);
+		const double dPerso = nTipo == 1 ? dC / (nAl - nDal + 1) : costoDelMese(m);
+		if (!bNessuno || std::abs(dPerso) <= eps)
+			continue;
+		GetMessages()->Add(CString::Formatted("Driver %s, costo %s, mese %d: le misure dei modelli sommano a 0; %s non "
+											  "ripartiti.",
+											  aDriver.GetString().GetString(),
+											  costo.f_CodRiclassificCosto.GetString().GetString(), m,
+											  DataMon(dPerso).FormatData().GetString()),
+						   CMessages::MSG_WARNING);
+	}
+}
+
 void Kvz_CRiclassificPianoBaseDoc::CalcolaCosti(const DataStr& aDriver)
 {
 	MotoreInUso pMotore(*this);
@@ -1468,20 +1725,41 @@ void Kvz_CRiclassificPianoBaseDoc::CalcolaCosti(const DataStr& aDriver)
 		// A cost that cannot be valued shares nothing out: none of the driver's lines is written.
 		if (DriverFallito(aDriver))
 			return;
-		for (const auto& pTarget : target)
-			for (size_t c = 0; c < costi.size(); ++c)
+		// Each line shares by its own measures: the targets' raised by that line's increments, and
+		// the driver's total of them.
+		Kvz_TRDriversIncrementi incrementi(this);
+		for (size_t c = 0; c < costi.size(); ++c)
+		{
+			std::vector<std::unique_ptr<TKvzDriversModelli>> misurati;
+			std::fill(std::begin(m_TotaliDriver), std::end(m_TotaliDriver), 0.0);
+			for (const auto& pTarget : target)
 			{
-				SvuotaRisultati();
-				for (const auto& p : mesiDi[c])
-					m_Risultati.Add(CopiaMese(*p).release());
-				RipartisciCosto(*pTarget, *costi[c]);
-				m_CodiceDitta = pTarget->f_Ditta;
-				if (IsDittaCorrente(pTarget->f_Ditta))
-					ScriviValori(*pTarget, *costi[c], FALSE);
+				double misure[13];
+				MisureDellaLinea(incrementi, *pTarget, *costi[c], misure);
+				auto& t = *misurati.emplace_back(std::make_unique<TKvzDriversModelli>(FALSE));
+				t = *pTarget;
+				for (int m = m_DalMese; m <= m_Mese; ++m)
+				{
+					t.f_Val[m - 1] = misure[m];
+					m_TotaliDriver[m] += misure[m];
+				}
+			}
+			SvuotaRisultati();
+			for (const auto& p : mesiDi[c])
+				m_Risultati.Add(CopiaMese(*p).release());
+			DiciCostoNonRipartito(aDriver, *costi[c]);
+			for (const auto& pMisurato : misurati)
+			{
+				TKvzDriversModelli& t = *pMisurato;
+				RipartisciCosto(t, *costi[c]);
+				m_CodiceDitta = t.f_Ditta;
+				if (IsDittaCorrente(t.f_Ditta))
+					ScriviValori(t, *costi[c], FALSE);
 				else if (ConnectDB())
 					for (int m = m_DalMese; m <= m_Mese; ++m)
-						ScriviValori_Ext(*pTarget, *costi[c], m, FALSE);
+						ScriviValori_Ext(t, *costi[c], m, FALSE);
 			}
+		}
 	}
 	catch (const SqlException& e)
 	{

@@ -222,7 +222,10 @@ TEST_F(Drivers, CostLinesAccumulateUnroundedAndAnEmptyStandardCodeRunsNoSecondPa
 	}
 }
 
-TEST_F(Drivers, IncrementsOfSeveralCostLinesKeepTheDriversTotalTheSumOfTheFinalMeasures)
+// Each cost line is shared by the measures its own increments give: a line without increments by
+// the measures read, whatever another line's increments say. The stored measure after increments
+// shows the last line (by code) that raises the target.
+TEST_F(Drivers, EachCostLineIsSharedByItsOwnIncrements)
 {
 	ModelloTarget("A", {0, 0, 100});
 	ModelloTarget("B", {0, 0, 300});
@@ -230,20 +233,36 @@ TEST_F(Drivers, IncrementsOfSeveralCostLinesKeepTheDriversTotalTheSumOfTheFinalM
 	Target("DRV", "A");
 	Target("DRV", "B");
 	Costo("DRV", "C1", "1000");
-	Costo("DRV", "C2", "0");
-	// A's March raised by both lines: the last line (C2) wins, 100 becomes 120; the total is 420.
-	Incremento("DRV", "A", "C1", 3, 10);
-	Incremento("DRV", "A", "C2", 3, 20);
-	ASSERT_TRUE(EseguiDrivers(1, 3));
-	EXPECT_EQ(Colonna("A", "ValOrigMarzo"), 100);
-	EXPECT_EQ(Colonna("A", "ValMarzo"), 120);
-	EXPECT_EQ(Colonna("B", "ValMarzo"), 300);
-	EXPECT_NEAR(Colonna("A", "PercMarzo"), 0.25, 1e-9);  // before the increments
-	const double a = *Valore("A", "RIB", 3);
-	const double b = *Valore("B", "RIB", 3);
-	EXPECT_NEAR(a, 1000.0 * 120 / 420, 1e-9);
-	EXPECT_NEAR(b, 1000.0 * 300 / 420, 1e-9);
-	EXPECT_NEAR(a + b, 1000.0, 1e-9);  // the whole cost, no more, no less
+	Costo("DRV", "C2", "600", "RIBS");
+	m_pConn->ExecuteSQL("UPDATE KvzDriversCosti SET CodRiclRibaldamento = 'RIBS', CodRiclRibaldamentoStd = '' "
+						"WHERE CodRiclassificCosto = 'C2'");
+	const struct
+	{
+		const char* caso;
+		double incrC1, incrC2;
+		double ribA, ribsA;  // of 1,000 and of 600
+	} casi[] = {
+		{"only C1 raises A", 100, 0, 400, 150},
+		{"C1 raises A, C2 lowers it", 100, -50, 400, 600.0 * 50 / 350},
+		{"only C2 raises A", 0, 20, 250, 600.0 * 120 / 420},
+	};
+	for (const auto& c : casi)
+	{
+		SCOPED_TRACE(c.caso);
+		m_pConn->ExecuteSQL("DELETE FROM KvzDriversIncrementi");
+		if (c.incrC1 != 0)
+			Incremento("DRV", "A", "C1", 3, c.incrC1);
+		if (c.incrC2 != 0)
+			Incremento("DRV", "A", "C2", 3, c.incrC2);
+		ASSERT_TRUE(EseguiDrivers(1, 3));
+		EXPECT_EQ(Colonna("A", "ValOrigMarzo"), 100);
+		EXPECT_NEAR(Colonna("A", "ValMarzo"), 100 + (c.incrC2 != 0 ? c.incrC2 : c.incrC1), 1e-9);
+		EXPECT_NEAR(Colonna("A", "PercMarzo"), 0.25, 1e-9);  // before the increments
+		EXPECT_NEAR(*Valore("A", "RIB", 3), c.ribA, 1e-9);
+		EXPECT_NEAR(*Valore("A", "RIB", 3) + *Valore("B", "RIB", 3), 1000.0, 1e-9);
+		EXPECT_NEAR(*Valore("A", "RIBS", 3), c.ribsA, 1e-9);
+		EXPECT_NEAR(*Valore("A", "RIBS", 3) + *Valore("B", "RIBS", 3), 600.0, 1e-9);
+	}
 }
 
 // Every company code on every path: ".", "", another company, one not in the register and one
@@ -523,7 +542,10 @@ TEST_F(Drivers, WhatReadsTheSharesReadsThoseOfThisRun)
 	for (const bool bRaggruppamento : {false, true})
 	{
 		SCOPED_TRACE(bRaggruppamento ? "by grouping" : "all models");
+		// The run before shared 42 to A.
 		m_pConn->ExecuteSQL("UPDATE Kvz_Riclassificato SET Valore = 42 WHERE ModelloRiclassific = 'A' AND "
+							"CodRiclassificato = 'RIB'");
+		m_pConn->ExecuteSQL("UPDATE KvzDriversScritti SET Valore = 42 WHERE ModelloRiclassific = 'A' AND "
 							"CodRiclassificato = 'RIB'");
 		if (!bRaggruppamento)
 		{
@@ -646,7 +668,8 @@ TEST_F(Drivers, WhatThePhasesWroteIsTakenBackWhateverTheDriversSayNow)
 	{
 		SCOPED_TRACE(c.caso);
 		for (const char* sql : {"DELETE FROM KvzDriversTesta", "DELETE FROM KvzDriversModelli", "DELETE FROM KvzDriversCosti",
-								"DELETE FROM Kvz_Riclassificato WHERE CodRiclassificato IN ('RIB', 'RIBS')"})
+								"DELETE FROM Kvz_Riclassificato WHERE CodRiclassificato IN ('RIB', 'RIBS')",
+								"DELETE FROM KvzDriversScritti"})
 			m_pConn->ExecuteSQL(sql);
 		Driver("DRV", 0);
 		Target("DRV", "A");
