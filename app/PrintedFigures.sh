@@ -268,7 +268,7 @@ planted "$(written .csv)" "re.sub(r'(?m)^(CR;[^;]*;[^;]*;[^;]*;[^;]*;)(-?[0-9]+)
 a=(open $docs.BDStampaReportRiclassific --set Raggruppamento:=Si --set Codice:=CDC --set "Dal mese:=2" --set "Al mese:=5" --run)
 print csv "${a[@]}"
 # A member's figure printed where the grouping's sum belongs.
-planted "$(written .csv)" "re.sub(r'(?ms)(^ACQ;Acquisti;.*?^MD;[^;]*;[^;]*;[^;]*;[^;]*;[^;]*;)[^;\r\n]*', r'\g<1>1,00', text, count=1)" \
+planted "$(written .csv)" "re.sub(r'(?ms)(^ACQ;ACQ;Acquisti;.*?^ACQ;MD;[^;]*;[^;]*;[^;]*;[^;]*;[^;]*;)[^;\r\n]*', r'\g<1>1,00', text, count=1)" \
   "MD Totale Feb-Mag" --model CDC --from 2 --to 5
 statement CE 1 12 0
 print xlsx "${a[@]}"

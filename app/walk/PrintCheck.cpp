@@ -74,6 +74,21 @@ struct Table {
     bool spreadsheet = false;
 };
 
+// A grouping's print names each row's member in a first column, for a spreadsheet to filter by;
+// its blocks are told apart by their title rows as well, so the check reads it without it.
+void DropMemberColumn(Table& t)
+{
+    if (t.header.empty() || t.header[0] != "Membro")
+        return;
+    t.header.erase(t.header.begin());
+    for (auto& r : t.rows)
+        if (!r.empty())
+            r.erase(r.begin());
+    for (auto& f : t.formats)
+        if (!f.empty())
+            f.erase(f.begin());
+}
+
 std::string Shell(const std::string& command)
 {
     std::string out;
@@ -183,7 +198,9 @@ std::vector<Table> ReadXlsx(const std::string& file)
                     texts[at] = Unescape(m[1].str());
             }
             if (!headed) {
-                if (!texts.empty() && (texts[0] == "Codice" || texts[0] == "Modello" || texts[0] == "Operatore") && texts.size() > 2) {
+                const size_t first = !texts.empty() && texts[0] == "Membro" ? 1 : 0;
+                if (texts.size() > first + 2 &&
+                    (texts[first] == "Codice" || texts[first] == "Modello" || texts[first] == "Operatore")) {
                     table.header = texts;
                     headed = true;
                 }
@@ -194,8 +211,10 @@ std::vector<Table> ReadXlsx(const std::string& file)
             table.rows.push_back(texts);
             table.formats.push_back(formats);
         }
-        if (headed)
+        if (headed) {
+            DropMemberColumn(table);
             tables.push_back(std::move(table));
+        }
     }
     return tables;
 }
@@ -219,6 +238,7 @@ std::vector<Table> ReadTables(const std::string& file)
         t.rows.push_back(Split(line));
         t.formats.emplace_back();
     }
+    DropMemberColumn(t);
     tables.push_back(std::move(t));
     return tables;
 }
