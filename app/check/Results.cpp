@@ -48,6 +48,12 @@ const char* const kValueNames[14] = {"Valore",  "ValoreBudgetA", "ValoreBudgetB"
                                      "Valore2", "Valore3",       "Valore4",       "Valore5",       "Valore6",
                                      "Valore7", "Valore8",       "Valore9",       "Valore10"};
 
+// The run's "Tipo dato", as a fault names the results it compared.
+std::string DataKindName(int kind) {
+    static const char* const names[4] = {"Scelta del simbolo", "Saldo senza extracontabili", "Rateo", "Valore assestato"};
+    return kind >= 0 && kind <= 3 ? fmt::format("data kind {} \"{}\"", kind, names[kind]) : fmt::format("data kind {}", kind);
+}
+
 // The fourteen figures of a result, in the run's order of its formulas: the main one, the three
 // budgets, the ten further ones.
 std::array<double, 14> Values(const Result& r) {
@@ -56,6 +62,15 @@ std::array<double, 14> Values(const Result& r) {
     for (size_t b = 0; b < 3; ++b) v[1 + b] = r.budget[b];
     for (size_t f = 0; f < 10; ++f) v[4 + f] = r.further[f];
     return v;
+}
+
+// A ratio row (its progressive dividend and divisor named) stores a quotient: it is compared to
+// the millionth, where a cent would pass a percentage off by 0.4 points; one that is money (a cost
+// per head) may be stored to the cent.
+bool Ratio(const ModelRow& row) { return !row.progressive[0].empty() && !row.progressive[1].empty(); }
+bool SameRatio(double stored, double quotient) {
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-6 + 1e-9 * std::max(std::fabs(a), std::fabs(b)); };
+    return near(stored, quotient) || near(stored, Round2(quotient));
 }
 
 void Count(const Options& options, const std::string& why, size_t n = 1) {
@@ -176,7 +191,7 @@ private:
 void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
     const std::vector<std::string>& models = options.models;
     Evaluator evaluator(c);
-    if (options.months) evaluator.LastMonth(options.months->second);
+    if (options.months) evaluator.RunMonths(options.months->first, options.months->second);
     Shares shares(c, evaluator);
     std::map<std::tuple<int, std::string, std::string>, const ModelRow*> rows;
     for (const ModelRow& r : c.modelRows) rows[{r.year, Key(r.model), Key(r.code)}] = &r;
@@ -198,8 +213,10 @@ void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
         }
         const size_t m = static_cast<size_t>(res.month - 1);
         const std::array<double, 14> values = Values(res);
+        const bool ratio = Ratio(row);
         auto fault = [&](const std::string& a, const std::string& b, const std::string& what) {
-            faults.push_back({"results-formula", res.year, res.code, res.model, res.month, a, b, what});
+            faults.push_back({"results-formula", res.year, res.code, res.model, res.month, a, b,
+                              what + ", " + DataKindName(res.dataKind)});
         };
 
         // The row's context, and whether the run shared it.
@@ -232,8 +249,8 @@ void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
                 else expected = Round2(expected * *(*factor)[m] / divisor);  // each share to the cent, as the run stores it
             }
             Count(options, why);
-            if (why.empty() && !SameMoney(values[s], expected))
-                fault(Money(values[s]), Money(expected),
+            if (why.empty() && !(ratio ? SameRatio(values[s], expected) : SameMoney(values[s], expected)))
+                fault(ratio ? fmt::format("{:.6f}", values[s]) : Money(values[s]), ratio ? fmt::format("{:.6f}", expected) : Money(expected),
                       fmt::format("stored {} against the evaluation of {}{}", kValueNames[s],
                                   formula.empty() ? std::string("an empty formula") : formula,
                                   factor && !formula.empty() ? fmt::format(", shared ({})", Money((*factor)[m].value_or(0) / divisor * 100) + " %")

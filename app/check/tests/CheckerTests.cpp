@@ -3,6 +3,7 @@
 
 #include "app/check/Checker.h"
 #include "app/check/Data.h"
+#include "app/check/Evaluator.h"
 #include "app/check/Rules.h"
 #include "platform/plvparser/Expression.h"
 
@@ -486,17 +487,31 @@ TEST(CheckerSyntax, FormulasAsTheEnginesParserReadsThem) {
     }
 }
 
-TEST(CheckerLike, PatternsAsTheTextColumnsTakeThem) {
+// An account condition LIKE a value reads the accounts that begin with it: a value without
+// wildcards is no exact code, and a '%' or '_' typed in it matches only itself.
+TEST(CheckerLike, TheValueIsThePrefix) {
     struct Case {
         const char* text;
         const char* pattern;
         bool match;
     };
-    const Case cases[] = {{"2001001", "2001001", true}, {"2001001", "20%", true},     {"2001001", "2_01001", true},
-                          {"2001001", "%1", true},       {"20", "2001%", false},       {"a1", "A%", true},
-                          {"2001001", "2001", false},    {"", "%", true},              {"x", "", false},
-                          {"aaaaaaaaaaaaaaaaaaaaaaaab", "%a%a%a%a%a%a%a%a%a%a%c", false}};
+    const Case cases[] = {{"2001001", "2001001", true}, {"2001001", "2001", true}, {"20", "2001", false},
+                          {"a1", "A", true},             {"x", "", true},          {"2001001", "20%", false},
+                          {"20%1", "20%", true},         {"2_01", "2_", true},     {"2001001", "2_01001", false}};
     for (const Case& c : cases) EXPECT_EQ(kvzcheck::Like(c.text, c.pattern), c.match) << c.text << " LIKE " << c.pattern;
+}
+
+// In the data kind without extra-accounting amounts (E and F are extra-accounting codes).
+TEST(CheckerNeutral, AnOperandLeftOutByTheOperatorBeforeIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"_S+_E", "_S+0"},           {"_S*_E", "_S*1"},           {"_S-_E", "_S-0"},
+        {"_E", "0"},                 {"_E/_S", "1*_S"},           {"_E+_S", "0+_S"},
+        {"_S+_E+_T", "_S+0+_T"},     {"_A + _E * _S", "_A + 0 * _S"}, {"_A - _E / _S", "_A - 0 / _S"},
+        {"_S * (_E + _F)", "_S * (1 + 0)"}, {"(_E + _F) * _S", "(0 + 0) * _S"}, {"_S+_T", "_S+_T"},
+        {"_E * _S", "1 * _S"},       {"-_E + _S", "-0 + _S"},
+    };
+    auto extra = [](const std::string& name) { return name == "E" || name == "F"; };
+    for (const auto& [text, want] : cases) EXPECT_EQ(kvzcheck::NeutralOperands(text, extra), want) << text;
 }
 
 TEST(CheckerReport, RowsPerRuleThenTheCount) {
@@ -520,7 +535,8 @@ TEST(CheckerReport, RowsPerRuleThenTheCount) {
 
 // The months of rows a base-plan symbol reads in each month of the calculation, by its month
 // operator: against a month of its own each month keeps its own rows ("=" one month for all),
-// against the month of the calculation the operator gathers the months it names.
+// against the month of the calculation (either bound of a range) the operator gathers the months
+// it names, within the months of the run where it looks past the month.
 TEST(CheckerSymbolMonths, TheOperatorWithItsBound) {
     enum { Eq, Le, Ge, Lt, Gt, Ne, Between };
     struct Case {
@@ -530,6 +546,7 @@ TEST(CheckerSymbolMonths, TheOperatorWithItsBound) {
         int to;   // a range's last month, 0: open
         int month;                  // of the calculation
         std::vector<int> read;      // the months of rows it reads
+        int first = 1, last = 12;   // the months of the run
     } cases[] = {
         {"up to May, in March", Le, 5, 0, 3, {3}},
         {"up to May, in June", Le, 5, 0, 6, {}},
@@ -547,6 +564,14 @@ TEST(CheckerSymbolMonths, TheOperatorWithItsBound) {
         {"the months after", Gt, 0, 0, 11, {12}},
         {"all but the month", Ne, 0, 0, 2, {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {"up to the range's end", Between, 0, 6, 7, {}},
+        {"March to the calculation's month, in June", Between, 3, 0, 6, {3, 4, 5, 6}},
+        {"the calculation's month to September, in June", Between, 0, 9, 6, {6, 7, 8, 9}},
+        {"the calculation's month to September, in October", Between, 0, 9, 10, {}},
+        {"March to September, in June", Between, 3, 9, 6, {6}},
+        {"all but the month over March to August, in March", Ne, 0, 0, 3, {4, 5, 6, 7, 8}, 3, 8},
+        {"the year to date over March to August, in April", Le, 0, 0, 4, {1, 2, 3, 4}, 3, 8},
+        {"the months from over March to August, in June", Ge, 0, 0, 6, {6, 7, 8}, 3, 8},
+        {"the months after over March to August, in August", Gt, 0, 0, 8, {}, 3, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -558,7 +583,7 @@ TEST(CheckerSymbolMonths, TheOperatorWithItsBound) {
         d.v[21] = Value(int64_t{c.own});                // ValDaMese
         d.v[22] = Value(int64_t{1});                    // ValAMeseConst
         d.v[24] = Value(int64_t{c.to});                 // ValAMese
-        const auto months = kvzcheck::MonthsRead(d);
+        const auto months = kvzcheck::MonthsRead(d, c.first, c.last);
         std::vector<int> read;
         for (int k = 1; k <= 12; ++k)
             if (months.feed[static_cast<size_t>(c.month - 1)][static_cast<size_t>(k - 1)]) read.push_back(k);
