@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -332,6 +334,11 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            "ModelloRiclassific = ? AND CodRiclassificato = ? AND Mese = 5",
            {std::string("SIN"), std::string("TOT")}}},
          "results-formula", "TOT", "SIN", 5},
+        {"a base-plan symbol over \">=\" an account counted on that account alone",
+         {{"UPDATE Kvz_SimboliPianoBase SET TipoOpeConto = ?, ValDaConto = '3003' WHERE Esercizio = 2026 AND "
+           "ModelloRiclassific = 'CE' AND NomeSimbolo = 'ACQUISTI'",
+           {Enum(0x3AA5, 2)}}},
+         "counter-detail", "3003001", "CE", -1},
         {"a month of a model's results without one of its rows",
          {{"DELETE FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = ? AND CodRiclassificato = ? AND "
            "Mese = 10",
@@ -376,6 +383,115 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
     options.before = demo_->Target();
     auto faults = kvzcheck::CheckCompany(demo_->Db(), options);
     EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+// An account's own balance in the base plan, by month (index 1 to 12).
+std::array<double, 13> Balances(plv::db::Connection& db, const std::string& account) {
+    std::array<double, 13> s{};
+    for (const kvzcheck::Row& r : kvzcheck::Query(db, "SELECT Mese, SaldoContabile FROM Kvz_PianoBaseR WHERE Esercizio = 2026 "
+                                                      "AND ContoKvz = ? AND CentroCommessa = ''",
+                                                  {Value(account)}))
+        if (r.I(0) >= 1 && r.I(0) <= 12) s[static_cast<size_t>(r.I(0))] += r.D(1);
+    return s;
+}
+
+// The results-formula faults of a code's main figure (Valore).
+std::vector<kvzcheck::Fault> FormulaFaults(const std::vector<kvzcheck::Fault>& faults, const std::string& code) {
+    std::vector<kvzcheck::Fault> found;
+    for (const auto& f : faults)
+        if (f.rule == "results-formula" && f.code == code && f.what.rfind("stored Valore against", 0) == 0) found.push_back(f);
+    return found;
+}
+
+// CE's row CE made to read ACQUISTI (account 20) in ways the run once read otherwise, its figures
+// stored by hand from the base plan: the right ones pass, the old wrong ones are named.
+TEST_F(CheckerTest, TheRightFiguresPassAndTheOldOnesAreNamed) {
+    plv::db::Connection& db = demo_->Db();
+    const auto buy = Balances(db, "20"), services = Balances(db, "21");
+    auto sum = [&](int from, int to, int but) {
+        double v = 0;
+        for (int k = from; k <= to; ++k)
+            if (k != but) v += buy[static_cast<size_t>(k)];
+        return v;
+    };
+    const std::string between = "WhereMese = 1, TipoOpeMese = " + std::to_string(Enum(0x3AA4, 6)) +
+                                ", ValDaMeseConst = 1, ValDaMeseSymb = 0, ValDaMese = 3, ValAMeseConst = 0, ValAMeseSymb = 1";
+    const std::string notIt = "WhereMese = 1, TipoOpeMese = " + std::to_string(Enum(0x3AA4, 5));
+    struct Case {
+        const char* what;
+        std::string symbol;   // ACQUISTI's definition changed ("" kept)
+        std::string formula;  // row CE's
+        int kind;             // the data kind run
+        std::pair<int, int> run;
+        std::function<double(int)> right, old;
+    };
+    const Case cases[] = {
+        {"\"Compreso tra\" from March to the calculation's month sums the range", between, "_ACQUISTI", 0, {1, 12},
+         [&](int m) { return sum(3, m, 0); }, [&](int m) { return m >= 3 ? buy[static_cast<size_t>(m)] : 0.0; }},
+        {"\"<>\" the calculation's month over a run of March to August", notIt, "_ACQUISTI", 0, {3, 8},
+         [&](int m) { return sum(3, 8, m); }, [&](int m) { return sum(1, 8, m); }},
+        {"data kind 1: an extra-accounting operand after \"+\" leaves its product out", "", "_ACQUISTI + _ADDETTI * _SERVIZI", 1,
+         {1, 12}, [&](int m) { return buy[static_cast<size_t>(m)]; },
+         [&](int m) { return buy[static_cast<size_t>(m)] + services[static_cast<size_t>(m)]; }},
+    };
+    for (const Case& c : cases) {
+        for (bool right : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (right ? ", right" : ", old"));
+            db.Begin();
+            if (!c.symbol.empty())
+                db.Execute("UPDATE Kvz_SimboliPianoBase SET " + c.symbol +
+                           " WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND NomeSimbolo = 'ACQUISTI'");
+            db.Execute("UPDATE Kvz_RiclassificazioneRighe SET Formula = ? WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' "
+                       "AND CodRiclassificato = 'CE'",
+                       {c.formula});
+            if (c.kind != 0)
+                db.Execute("INSERT INTO Kvz_Riclassificato (Esercizio, Mese, ModelloRiclassific, CodRiclassificato, "
+                           "TipoDatoPianoBase, Posizione, Valore, TipoRiga) SELECT Esercizio, Mese, ModelloRiclassific, "
+                           "CodRiclassificato, TipoDatoPianoBase + ?, Posizione, Valore, TipoRiga FROM Kvz_Riclassificato "
+                           "WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND CodRiclassificato = 'CE'",
+                           {int64_t{c.kind}});
+            for (int m = c.run.first; m <= c.run.second; ++m)
+                db.Execute("UPDATE Kvz_Riclassificato SET Valore = ? WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' "
+                           "AND CodRiclassificato = 'CE' AND Mese = ? AND TipoDatoPianoBase % 65536 = ?",
+                           {right ? c.right(m) : c.old(m), int64_t{m}, int64_t{c.kind}});
+            kvzcheck::Options options;
+            options.year = 2026;
+            options.results = true;
+            options.models = {"CE"};
+            options.dataKind = c.kind;
+            if (c.run != std::make_pair(1, 12)) options.months = c.run;
+            const auto faults = FormulaFaults(kvzcheck::CheckCompany(db, options), "CE");
+            db.Rollback();
+            if (right) EXPECT_TRUE(faults.empty()) << Lines(faults);
+            else EXPECT_FALSE(faults.empty());
+        }
+    }
+}
+
+// Another company's list of cost centres signs its rows by their kind of ledger as this
+// company's does: CDCCOM's DIRTOT read from the company itself, registered as another, gives the
+// figures the run stored for MDT (= -_DIRTOT); the unsigned sum is named.
+TEST_F(CheckerTest, AnotherCompanysListSignsItsRowsAsThisOne) {
+    if (plv::db::testing::OnPgBackend()) GTEST_SKIP() << "the other company is a file of the company's folder";
+    plv::db::Connection& db = demo_->Db();
+    const std::string self = std::filesystem::path(demo_->Target()).stem().string();
+    db.Execute("INSERT INTO Kvz_Aziende (Azienda, Descrizione, Server, DataSource) VALUES ('SELF', 'La stessa', '.', ?)", {self});
+    db.Execute("UPDATE Kvz_AnagSimboli SET UsaAziendaEsterna = 1, Azienda = 'SELF' WHERE Esercizio = 2026 AND "
+               "ModelloRiclassific = 'CDCCOM' AND NomeSimbolo = 'DIRTOT'");
+    kvzcheck::Options options;
+    options.year = 2026;
+    options.results = true;
+    options.models = {"CDCCOM"};
+    auto faults = FormulaFaults(kvzcheck::CheckCompany(demo_->Target(), options), "MDT");
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+    db.Execute("UPDATE Kvz_Riclassificato SET Valore = -(SELECT SUM(r.SaldoContabile) FROM Kvz_PianoBaseR r WHERE "
+               "r.Esercizio = 2026 AND r.Mese = Kvz_Riclassificato.Mese AND r.TipoCentroComm = ? AND r.CentroCommessa IN "
+               "(SELECT CentroCommessa FROM Kvz_ElencoContiSimboloPBase WHERE Esercizio = 2026 AND ModelloRiclassific = "
+               "'CDCCOM' AND NomeSimbolo = 'DIRTOT')) WHERE Esercizio = 2026 AND ModelloRiclassific = 'CDCCOM' AND "
+               "CodRiclassificato = 'MDT'",
+               {Enum(kTipoCentroComm, 0)});
+    faults = FormulaFaults(kvzcheck::CheckCompany(demo_->Target(), options), "MDT");
+    EXPECT_FALSE(faults.empty());
 }
 
 // A formula that reads the code of a row the run does not compute (the demo's shared rent RIB,
