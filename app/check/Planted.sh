@@ -231,6 +231,10 @@ stored "SELECT CAST(ROUND(Valore * 100) AS BIGINT) FROM Kvz_Riclassificato WHERE
 73972
 8072148"
 out=$("$checkbin" "$company" --year 2026 --results CDCCOM 2>&1) || fail "kvz_check found faults"
+q "UPDATE Kvz_Riclassificato SET Valore = 80721.47, Valore9 = Valore9 - 0.01 WHERE Esercizio = 2026 AND Mese = 6
+  AND ModelloRiclassific = 'CDCCOM' AND CodRiclassificato = 'WM'" >/dev/null
+out=$("$checkbin" "$company" --year 2026 --results CDCCOM 2>&1)
+said "results-formula: year 2026, WM, CDCCOM, month 6: 80721.47 against 80721.48"
 # A job's share on half a cent: after the adjustments' rebuild and a run of every model, CE's
 # June EBITDA over COMM's six jobs at work falls on half a cent (5,818.305); the run divides and
 # stores 5,818.31, and the checker divides as the run does.

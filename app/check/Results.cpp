@@ -73,6 +73,10 @@ bool SameRatio(double stored, double quotient) {
     return near(stored, quotient) || near(stored, Round2(quotient));
 }
 
+// Money stored is the figure rounded to the cent, half a cent away from zero (an average of
+// -13,922.555 is -13,922.56, on every backend); a figure stored off the cent is results-cents'.
+bool SameCent(double stored, double figure) { return std::fabs(Round2(stored) - Round2(figure)) < 0.0005; }
+
 void Count(const Options& options, const std::string& why, size_t n = 1) {
     if (!options.coverage) return;
     if (why.empty()) options.coverage->compared += n;
@@ -249,7 +253,7 @@ void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
                 else expected = Round2(expected * *(*factor)[m] / divisor);  // each share to the cent, as the run stores it
             }
             Count(options, why);
-            if (why.empty() && !(ratio ? SameRatio(values[s], expected) : SameMoney(values[s], expected)))
+            if (why.empty() && !(ratio ? SameRatio(values[s], expected) : SameCent(values[s], expected)))
                 fault(ratio ? fmt::format("{:.6f}", values[s]) : Money(values[s]), ratio ? fmt::format("{:.6f}", expected) : Money(expected),
                       fmt::format("stored {} against the evaluation of {}{}", kValueNames[s],
                                   formula.empty() ? std::string("an empty formula") : formula,
@@ -355,6 +359,31 @@ void ResultsGrouping(const Company& c, const Options& options, Faults& faults) {
     }
 }
 
+// A stored figure that is money is a whole number of cents, as the run rounds what it stores
+// (binary tails such as 35811.389999999985 differ by backend and by the order of a sum): every
+// figure and reported total of a row computed from its formulas but a ratio's, a grouping's too.
+void ResultsCents(const Company& c, const Options& options, Faults& faults) {
+    std::map<std::tuple<int, std::string, std::string>, const ModelRow*> rows;  // year, model or grouping, code
+    for (const ModelRow& r : c.modelRows) rows.emplace(std::make_tuple(r.year, Key(r.model), Key(r.code)), &r);
+    for (const auto& [year, grouping, model] : c.groupModels)
+        for (const ModelRow& r : c.modelRows)
+            if (r.year == year && Key(r.model) == model) rows.emplace(std::make_tuple(year, grouping, Key(r.code)), &r);
+    for (const Result& r : c.results) {
+        if (!Wanted(options.models, r.model) || !InRun(options, r.month) || !OfRun(options, r.dataKind)) continue;
+        auto row = rows.find({r.year, Key(r.model), Key(r.code)});
+        if (row == rows.end() || row->second->kind >= 6 || Ratio(*row->second)) continue;
+        const auto values = Values(r);
+        for (size_t s = 0; s < 28; ++s) {
+            const double v = s < 14 ? values[s] : r.totals[s - 14];
+            if (v == Round2(v)) continue;
+            faults.push_back({"results-cents", r.year, r.code, r.model, r.month, fmt::format("{}", v), Money(v),
+                              fmt::format("stored {}{} not to the cent, {}", s < 14 ? "" : "reported total of ",
+                                          kValueNames[s % 14], DataKindName(r.dataKind))});
+            break;
+        }
+    }
+}
+
 // The results of a model come from runs as a run leaves them: each month holds every row of the
 // model once, and each month's progressive figure is the running total from January of the
 // figures stored (a run over part of the year adds onto the months before it as they are, and
@@ -456,7 +485,8 @@ FormulaValues FormulaValuer(const Company& company) {
 std::vector<Rule> ResultRules(const Options& options) {
     std::vector<Rule> rules = {{"results-one-run", [options](const Company& c, Faults& f) { ResultsOneRun(c, options, f); }},
                                {"results-formula", [options](const Company& c, Faults& f) { ResultsFormula(c, options, f); }},
-                               {"results-grouping", [options](const Company& c, Faults& f) { ResultsGrouping(c, options, f); }}};
+                               {"results-grouping", [options](const Company& c, Faults& f) { ResultsGrouping(c, options, f); }},
+                               {"results-cents", [options](const Company& c, Faults& f) { ResultsCents(c, options, f); }}};
     if (options.months && !options.before.empty())
         rules.push_back({"results-months-kept", [options](const Company& c, Faults& f) { ResultsMonthsKept(c, options, f); }});
     return rules;

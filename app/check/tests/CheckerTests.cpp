@@ -324,6 +324,11 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            "ModelloRiclassific = ? AND CodRiclassificato = ? AND Mese = 4",
            {std::string("CE"), std::string("VA")}}},
          "results-formula", "VA", "CE", 4},
+        {"a stored result off the cent",
+         {{"UPDATE Kvz_Riclassificato SET Valore = Valore + 0.001, Valore9 = Valore9 + 0.001 WHERE Esercizio = 2026 AND "
+           "ModelloRiclassific = ? AND CodRiclassificato = ? AND Mese = 4",
+           {std::string("CE"), std::string("VA")}}},
+         "results-cents", "VA", "CE", 4},
         {"a stored result of a row reading a symbol's account list that its formula does not give",
          {{"UPDATE Kvz_Riclassificato SET Valore = Valore + 1, Valore9 = Valore9 + 1 WHERE Esercizio = 2026 AND "
            "ModelloRiclassific = ? AND CodRiclassificato = ? AND Mese = 7",
