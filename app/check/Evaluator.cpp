@@ -33,6 +33,21 @@ ResultsRead ResultsReadBy(const Row& d, const Context& ctx) {
     return r;
 }
 
+ResultPick CodesBetween(const std::vector<Result>& results, const ResultPick& read, const std::string& from,
+                        const std::string& to) {
+    std::array<int, 13> low{}, high{};  // by month
+    for (const Result& r : results) {
+        if (r.month < 1 || r.month > 12 || !read(r)) continue;
+        if (Key(r.code) == Key(from)) low[static_cast<size_t>(r.month)] = r.position;
+        if (Key(r.code) == Key(to)) high[static_cast<size_t>(r.month)] = r.position;
+    }
+    return [low, high, from = Key(from), to = Key(to), read](const Result& r) {
+        if (r.month < 1 || r.month > 12 || !read(r)) return false;
+        const size_t m = static_cast<size_t>(r.month);
+        return low[m] != 0 ? r.position >= low[m] && r.position <= high[m] : Key(r.code) >= from && Key(r.code) <= to;
+    };
+}
+
 Months Unknown(const std::string& why) {
     Months months;
     months.why = why;
@@ -378,22 +393,12 @@ private:
             if (slot >= 1 && slot <= 10) return r.further[static_cast<size_t>(slot - 1)];
             return std::nullopt;
         };
-        // The codes by their positions among the results read (year and data kind: a row removed
-        // moves the rows after it only in the data kinds run since), or by their codes when the
-        // first has none there.
-        auto position = [&](const std::string& code) {
-            for (const Result& r : c_.results)
-                if (r.year == year && r.dataKind == ctx.mode && Key(r.model) == Key(model) && Key(r.code) == Key(code))
-                    return r.position;
-            return 0;
-        };
-        int low = position(from), high = position(to);
+        const ResultPick in = CodesBetween(
+            c_.results, [&](const Result& r) { return r.year == year && r.dataKind == ctx.mode && Key(r.model) == Key(model); },
+            from, to);
         std::array<std::vector<double>, 12> groups;
         for (const Result& r : c_.results) {
-            if (r.year != year || r.month < first || r.month > last || Key(r.model) != Key(model) || r.dataKind != ctx.mode)
-                continue;
-            bool in = low != 0 ? r.position >= low && r.position <= high : Key(r.code) >= Key(from) && Key(r.code) <= Key(to);
-            if (!in) continue;
+            if (r.month < first || r.month > last || !in(r)) continue;
             auto v = value(r);
             if (!v) return Unknown("a result symbol over no column");
             groups[static_cast<size_t>(r.month - 1)].push_back(*v);

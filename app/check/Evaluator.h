@@ -65,6 +65,13 @@ struct ResultsRead {
 };
 ResultsRead ResultsReadBy(const Row& definition, const Context& ctx);
 
+// Which of a model's results (those `read` takes) a range of codes picks in each month: the codes
+// between its two ends by their positions in that month (a row removed moves the rows after it
+// only in the months and data kinds run since), or by their codes where the first has none there.
+using ResultPick = std::function<bool(const Result&)>;
+ResultPick CodesBetween(const std::vector<Result>& results, const ResultPick& read, const std::string& from,
+                        const std::string& to);
+
 // Another company (Others.cpp): read whole from its database, found through this company's
 // register of companies; null, with the reason, when it cannot be read.
 std::unique_ptr<Company> ReadOtherCompany(const Company& company, const std::string& code, std::string& why);

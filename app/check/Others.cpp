@@ -93,17 +93,10 @@ Months OtherResults(const Row& d, const Company& other, const Context& ctx) {
         for (const ModelRow& r : other.modelRows) isModel = isModel || (r.year == year && Key(r.model) == Key(model));
         if (!isModel || std::none_of(other.results.begin(), other.results.end(), read)) return Fails();
     }
-    // The codes by their positions among the results read, or by their codes when the first has none there.
-    auto position = [&](const std::string& code) {
-        for (const Result& r : other.results)
-            if (read(r) && Key(r.code) == Key(code)) return r.position;
-        return 0;
-    };
-    const int low = position(from), high = position(to);
+    const ResultPick in = CodesBetween(other.results, read, from, to);
     std::array<std::vector<double>, 12> rows;
     for (const Result& r : other.results) {
-        if (!read(r) || r.month < first || r.month > last) continue;
-        if (low != 0 ? r.position < low || r.position > high : Key(r.code) < Key(from) || Key(r.code) > Key(to)) continue;
+        if (r.month < first || r.month > last || !in(r)) continue;
         double v = budget ? r.budget[static_cast<size_t>(budgetType == 1 || budgetType == 2 ? budgetType : 0)]
                    : slot == 0 ? r.value
                    : slot >= 1 && slot <= 10 ? r.further[static_cast<size_t>(slot - 1)]

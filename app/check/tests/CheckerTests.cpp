@@ -559,6 +559,23 @@ TEST_F(CheckerTest, AResultSymbolReadsEachMonthItsOwn) {
     EXPECT_TRUE(formula.empty()) << Lines(formula);
 }
 
+// A result symbol over a code reads it, in each month, at the position the code has in that
+// month's results: a run over May to September after a row of CDCCOM was removed moved ALT there
+// alone, and ACQ's AC (its share of _ALTRI, CDCCOM's ALT) still reads it in every month.
+TEST_F(CheckerTest, AResultSymbolReadsEachMonthsPositions) {
+    plv::db::Connection& db = demo_->Db();
+    db.Begin();
+    db.Execute("UPDATE Kvz_Riclassificato SET Posizione = Posizione + 1000 WHERE Esercizio = 2026 AND "
+               "ModelloRiclassific = 'CDCCOM' AND Mese BETWEEN 5 AND 9");
+    kvzcheck::Options options;
+    options.year = 2026;
+    options.results = true;
+    options.models = {"ACQ"};
+    const auto faults = FormulaFaults(kvzcheck::CheckCompany(db, options), "AC");
+    db.Rollback();
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
 // A run writes its own data kind alone: results of another kind, stale (a row added since has
 // none, a formula changed since is not in them), are read only when that kind is asked for.
 TEST_F(CheckerTest, ResultsOfAnotherDataKindAreReadOnlyWhenAsked) {
