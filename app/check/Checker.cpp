@@ -77,6 +77,14 @@ std::string Coverage::Line() const {
 std::vector<Fault> CheckCompany(plv::db::Connection& db, const Options& options) {
     Company company = Load(db, options.year);
     company.target = options.target;
+    for (const std::string& model : options.models) {
+        bool known = company.groupings.count(Key(model)) > 0;
+        for (const auto& [year, code] : company.models) known = known || code == Key(model);
+        for (const auto& [year, grouping, member] : company.groupModels) known = known || grouping == Key(model);
+        if (!known)
+            throw UnknownModel(options.year ? fmt::format("no model or grouping {} in {}", model, *options.year)
+                                            : fmt::format("no model or grouping {}", model));
+    }
     std::vector<Fault> faults;
     for (const Rule& rule : Rules(options)) rule.check(company, faults);
     return faults;

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,11 +69,16 @@ struct Options {
     std::optional<int> dataKind;
 };
 
+// A model or grouping named in Options::models that the company does not have (of the year asked).
+struct UnknownModel : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // The names of the rules that CheckCompany applies with these options, in the order it applies them.
 std::vector<std::string> RuleNames(const Options& options);
 
 // Every fault of the company open on db, rule by rule in RuleNames' order. Reads only.
-// Raises plv::db::DbError when a table cannot be read.
+// Raises plv::db::DbError when a table cannot be read, UnknownModel when a model asked is none.
 std::vector<Fault> CheckCompany(plv::db::Connection& db, const Options& options = {});
 
 // The same on a database named as kvz names it (a file path or a postgresql:// address).

@@ -1,6 +1,7 @@
 // Usage counters against a recount from the stored formulas, lists and symbols, and the rows
 // that belong to something that no longer exists.
 
+#include "app/check/Evaluator.h"
 #include "app/check/Rules.h"
 
 #include <fmt/format.h>
@@ -90,11 +91,11 @@ struct Recount {
             if (def == c.basePlanSymbols.end()) return;
             const Row& d = def->second;
             int op = d.E(28);  // TipoOpeConto
-            if (op != 6 && op != 7 && op != 8) {
+            if (op == 0) {
                 add(0, d.S(29));
                 return;
             }
-            if (d.B(31)) {  // ElencoConti
+            if (op >= 6 && d.B(31)) {  // ElencoConti
                 std::vector<const Row*> list;
                 for (const Row& r : c.symbolLists)
                     if (r.I(0) == year && Key(r.S(1)) == Key(model) && r.S(2) == name) list.push_back(&r);
@@ -115,7 +116,8 @@ struct Recount {
             }
             for (const Account& a : c.accounts) {
                 if (a.year != year) continue;
-                bool in = op == 8 || (op == 6 && Key(a.code) >= Key(d.S(29)) && Key(a.code) <= Key(d.S(30)));
+                // Every account the symbol reads.
+                bool in = op == 8 || (op <= 6 && Compare(op, Key(a.code), Key(d.S(29)), Key(d.S(30))));
                 if (op == 7) in = Like(a.code, d.S(29));
                 if (in) add(0, a.code);
             }
@@ -246,7 +248,7 @@ void OrphanBasePlan(const Company& c, Faults& faults) {
                               fmt::format("base-plan row of header {}", r.id), "no such header", "month row against its header"});
     std::set<std::pair<int64_t, int>> rows;
     for (const PlanRow& r : c.planRows) rows.emplace(r.id, r.month);
-    for (const auto& [id, month, line] : c.planDetail)
+    for (const auto& [id, month, line, amount] : c.planDetail)
         if (!rows.count({id, month}))
             faults.push_back({"orphan-base-plan", 0, "-", "-", month, fmt::format("detail line {} of header {}", line, id),
                               "no such month row", "adjustment detail line against its month row"});
@@ -393,6 +395,10 @@ void OrphanModelRow(const Company& c, Faults& faults) {
         if (!c.models.count({year, model}))
             faults.push_back({"orphan-model-row", year, grouping, model, 0, "grouping of the model", "no such model",
                               "model grouping against its model"});
+    for (const auto& [year, grouping, model] : c.groupModels)
+        if (!c.groupings.count(grouping))
+            faults.push_back({"orphan-model-row", year, grouping, model, 0, "model in the grouping", "no such grouping code",
+                              "grouping member against its grouping code"});
     for (const auto& [year, model] : c.printOperators)
         if (!c.models.count({year, Key(model)}))
             faults.push_back({"orphan-model-row", year, "-", model, 0, "print operators", "no such model",

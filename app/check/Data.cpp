@@ -59,16 +59,8 @@ std::string Key(const std::string& text) {
 }
 
 bool Like(const std::string& text, const std::string& pattern) {
-    const std::string t = Key(text), p = Key(pattern);
-    // match[i][j]: t from i matches p from j
-    std::vector<std::vector<char>> match(t.size() + 1, std::vector<char>(p.size() + 1, 0));
-    match[t.size()][p.size()] = 1;
-    for (size_t j = p.size(); j-- > 0;)
-        for (size_t i = t.size() + 1; i-- > 0;) {
-            if (p[j] == '%') match[i][j] = match[i][j + 1] || (i < t.size() && match[i + 1][j]);
-            else match[i][j] = i < t.size() && (p[j] == '_' || p[j] == t[i]) && match[i + 1][j + 1];
-        }
-    return match[0][0] != 0;
+    // The framework's LIKE parameter: the value is a prefix, its own '%' and '_' only themselves.
+    return Key(text).rfind(Key(pattern), 0) == 0;
 }
 
 std::string Money(double value) {
@@ -76,25 +68,27 @@ std::string Money(double value) {
     return fmt::format("{:.2f}", value);
 }
 
-SymbolMonths MonthsRead(const Row& d, int lastMonth) {
+SymbolMonths MonthsRead(const Row& d, int firstMonth, int lastMonth) {
     // WhereMese (17) is not read: the month operator and bounds decide alone, as in the run.
     const int op = d.E(18);
     const bool own = d.B(19);
     const int v = static_cast<int>(d.I(21));
-    const bool closed = d.B(22) && d.I(24) != 0;  // else up to the calculation's month
-    const int to = closed ? static_cast<int>(d.I(24)) : 12;
+    const bool closed = d.B(22) && d.I(24) != 0;  // else the calculation's month
+    const int to = static_cast<int>(d.I(24));
     SymbolMonths s;
     for (int m = 1; m <= 12; ++m)
         for (int k = 1; k <= 12; ++k) {
             bool in = false;
-            if (!own) {
+            if (!own || (op == 6 && !closed)) {
+                // A bound that is the calculation's month: the operator gathers the months it names.
                 switch (op) {
                 case 1: in = k <= m; break;
                 case 2: in = k >= m && k <= lastMonth; break;
                 case 3: in = k < m; break;
                 case 4: in = k > m && k <= lastMonth; break;
-                case 5: in = k != m && k <= lastMonth; break;
-                default: in = k == m && m <= to; break;
+                case 5: in = k != m && k >= firstMonth && k <= lastMonth; break;
+                case 6: in = k >= (own ? v : m) && k <= (closed ? to : m); break;
+                default: in = k == m; break;
                 }
             } else {
                 switch (op) {
@@ -104,8 +98,8 @@ SymbolMonths MonthsRead(const Row& d, int lastMonth) {
                 case 3: in = k == m && m < v; break;
                 case 4: in = k == m && m > v; break;
                 case 5: in = k == m && m != v; break;
-                // A closed range of one month is that month for every month computed.
-                default: in = (closed && to == v ? k == v : k == m) && k >= v && k <= to; break;
+                // A range of one month is that month for every month computed.
+                default: in = (to == v ? k == v : k == m) && k >= v && k <= to; break;
                 }
             }
             s.feed[static_cast<size_t>(m - 1)][static_cast<size_t>(k - 1)] = in;
@@ -277,6 +271,7 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
         company.lenMastro = company.levelEnds[0];
         company.vatMonthly = p.E(8) == 0 ? 1 : 0;
     }
+    for (const Row& r : Query(db, "SELECT TaxCode, Perc FROM Erp_TaxCodes")) company.vatRates[Key(r.S(0))] = r.D(1);
 
     for (const Row& r : Query(db, "SELECT Esercizio, ContoKvz, TipoConto, TipoMastro, ContoCollegato, ContoKvzPadre, "
                                   "InversioneSegno FROM Kvz_AnagConti")) {
@@ -296,8 +291,8 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
         company.planRows.push_back({r.I(0), static_cast<int>(r.I(1)), static_cast<int>(r.I(2)), r.S(3), r.S(4), r.D(5),
                                     r.D(6), r.D(7), r.E(8), r.E(9)});
     }
-    for (const Row& r : Query(db, "SELECT IDPianoBase, Mese, Riga FROM Kvz_PianoBaseRDett"))
-        company.planDetail.emplace_back(r.I(0), static_cast<int>(r.I(1)), static_cast<int>(r.I(2)));
+    for (const Row& r : Query(db, "SELECT IDPianoBase, Mese, Riga, ImportoRateoDett FROM Kvz_PianoBaseRDett"))
+        company.planDetail.emplace_back(r.I(0), static_cast<int>(r.I(1)), static_cast<int>(r.I(2)), r.D(3));
     for (const Row& r : Query(db, "SELECT Esercizio, ContoKvz, CentroCommessa, Tipo, PercRipartizione, "
                                   "PercRipartizioneBudget FROM Kvz_CentriCommPianoConti")) {
         if (!inYear(r.I(0))) continue;
@@ -318,9 +313,9 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
     for (const Row& r : Query(db, "SELECT IDBudgetFinanz, IDBudget, Esercizio, ContoKvz, CentroCommessa, TipoBudget, "
                                   "TotBudget, TotTrimestre1, TotTrimestre2, TotTrimestre3, TotTrimestre4 "
                                   "FROM Kvz_BudgetFinanzT")) {
-        if (!inYear(r.I(2))) continue;
-        company.finHeaders.push_back({r.I(0), r.I(1), static_cast<int>(r.I(2)), r.S(3), r.S(4), r.I(5), r.D(6),
-                                      {r.D(7), r.D(8), r.D(9), r.D(10)}});
+        if (!inYear(r.I(2)) && !inYear(r.I(2) + 1)) continue;
+        (inYear(r.I(2)) ? company.finHeaders : company.priorFinHeaders)
+            .push_back({r.I(0), r.I(1), static_cast<int>(r.I(2)), r.S(3), r.S(4), r.I(5), r.D(6), {r.D(7), r.D(8), r.D(9), r.D(10)}});
     }
     for (const Row& r : Query(db, "SELECT IDBudgetFinanz, Mese, ImportoMese, ImpostaMese, ImportoMeseAnnoPrec, "
                                   "ImpostaMeseAnnoPrec, ImportoMeseAnnoSucc, ImpostaMeseAnnoSucc FROM Kvz_BudgetFinanzR"))

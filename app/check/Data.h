@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -216,15 +217,17 @@ struct Company {
     int lenMastro = 0;
     std::array<int, 8> levelEnds{};  // c0..c7
     int vatMonthly = 1;
+    std::map<std::string, double> vatRates;  // KEY(TaxCode) -> rate in percent (the host's)
 
     std::vector<Account> accounts;
     std::vector<PlanHeader> planHeaders;
     std::vector<PlanRow> planRows;
-    std::vector<std::tuple<int64_t, int, int>> planDetail;  // IDPianoBase, Mese, Riga
+    std::vector<std::tuple<int64_t, int, int, double>> planDetail;  // IDPianoBase, Mese, Riga, ImportoRateoDett
     std::vector<Split> splits;
     std::vector<BudgetHeader> budgets;
     std::vector<BudgetRow> budgetRows;
     std::vector<FinHeader> finHeaders;
+    std::vector<FinHeader> priorFinHeaders;  // of the year before the one read alone
     std::vector<FinRow> finRows;
 
     std::set<std::tuple<int, std::string>> extraCodes;                    // year, code
@@ -283,8 +286,8 @@ Company Load(plv::db::Connection& db, std::optional<int> year);
 // The results alone, as Load reads them.
 std::vector<Result> LoadResults(plv::db::Connection& db, std::optional<int> year);
 
-// A LIKE pattern as the company's text columns take it: '%' any run, '_' one character, case
-// ignored.
+// An account condition LIKE a value, as the symbols' queries set it: the text begins with the
+// value (case ignored); a '%' or '_' of the value matches only itself.
 bool Like(const std::string& text, const std::string& pattern);
 
 // The parent code by the code's segments (empty for a ledger code).
@@ -295,14 +298,15 @@ std::string Money(double value);
 // The months of base-plan rows that give a base-plan symbol its value in each month of the
 // calculation, by its month operator (the definition as Load selects it). Against a month of its
 // own the operator picks the months that keep their own rows ("<=" 5: January to May, each its
-// own; "=" 5: May's rows in every month); against the month of the calculation it gathers rows
-// of other months ("<=" the year to date, "<" the months before, ">=" and ">" the months after,
-// "<>" all but the month), while "=" and a range keep each month's own rows.
+// own; "=" 5: May's rows in every month; a range of constant months each its own). A bound that is
+// the month of the calculation gathers rows of other months: "<=" the year to date, "<" the months
+// before, ">=" and ">" the months after up to the last month computed, "<>" every month computed
+// but it, a range from or to it the months between its two bounds; "=" keeps its own.
 struct SymbolMonths {
     std::array<std::array<bool, 12>, 12> feed{};  // [month of the calculation][month of the rows]
 };
-// lastMonth: the last month the run computed, where an open range of months ends.
-SymbolMonths MonthsRead(const Row& definition, int lastMonth = 12);
+// firstMonth, lastMonth: the months the run computed.
+SymbolMonths MonthsRead(const Row& definition, int firstMonth = 1, int lastMonth = 12);
 
 // Whether a company code names this company ("" or ".").
 bool ThisCompany(const std::string& company);

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace kvzcheck {
@@ -32,6 +31,21 @@ ResultsRead ResultsReadBy(const Row& d, const Context& ctx) {
     if (r.to.empty()) r.to = r.from;
     if (r.from.empty()) r.from = r.to;
     return r;
+}
+
+ResultPick CodesBetween(const std::vector<Result>& results, const ResultPick& read, const std::string& from,
+                        const std::string& to) {
+    std::array<int, 13> low{}, high{};  // by month
+    for (const Result& r : results) {
+        if (r.month < 1 || r.month > 12 || !read(r)) continue;
+        if (Key(r.code) == Key(from)) low[static_cast<size_t>(r.month)] = r.position;
+        if (Key(r.code) == Key(to)) high[static_cast<size_t>(r.month)] = r.position;
+    }
+    return [low, high, from = Key(from), to = Key(to), read](const Result& r) {
+        if (r.month < 1 || r.month > 12 || !read(r)) return false;
+        const size_t m = static_cast<size_t>(r.month);
+        return low[m] != 0 ? r.position >= low[m] && r.position <= high[m] : Key(r.code) >= from && Key(r.code) <= to;
+    };
 }
 
 Months Unknown(const std::string& why) {
@@ -164,7 +178,7 @@ public:
         for (const Result& r : c.results) stored_[{r.year, Key(r.model), Key(r.code), r.dataKind}].push_back(&r);
     }
 
-    int lastMonth_ = 12;  // the last month the run computed
+    int firstMonth_ = 1, lastMonth_ = 12;  // the months the run computed
 
     // The formula's value in each month, as the engine gives it in this context.
     Months Formula(const std::string& text, const Context& ctx) {
@@ -257,81 +271,11 @@ private:
         return result;
     }
 
-    // In the data kind without extra-accounting amounts each extra-accounting operand (a symbol
-    // the registry holds as one, or a bracket of only such operands) counts as the neutral
-    // element of its operation: 1 beside a product or a quotient, 0 otherwise; a leading one
-    // before a division multiplies instead (1 / B would invert B).
     std::string Neutral(const std::string& text, const Context& ctx) const {
-        enum Kind { Open, Close, Operator, Extra, Other };
-        struct Piece {
-            Kind kind;
-            size_t from, to;
-        };
-        std::vector<Piece> pieces;
-        for (size_t i = 0; i < text.size();) {
-            char ch = text[i];
-            if (std::isspace(static_cast<unsigned char>(ch))) {
-                ++i;
-                continue;
-            }
-            if (ch == '(' || ch == ')' || ch == '+' || ch == '-' || ch == '*' || ch == '/') {
-                pieces.push_back({ch == '(' ? Open : ch == ')' ? Close : Operator, i, i + 1});
-                ++i;
-                continue;
-            }
-            size_t end = i + 1;
-            while (end < text.size() && !IsSeparator(text[end])) ++end;
-            bool extra = false;
-            if (ch == '_' && end > i + 1) {
-                auto it = c_.symbols.find({ctx.year, Key(ctx.model), text.substr(i + 1, end - i - 1)});
-                extra = it != c_.symbols.end() && it->second == 1;
-            }
-            pieces.push_back({extra ? Extra : Other, i, end});
-            i = end;
-        }
-        const size_t n = pieces.size();
-        std::vector<size_t> closing(n, n);
-        std::vector<size_t> open;
-        for (size_t k = 0; k < n; ++k)
-            if (pieces[k].kind == Open) open.push_back(k);
-            else if (pieces[k].kind == Close && !open.empty()) {
-                closing[open.back()] = k;
-                open.pop_back();
-            }
-        std::function<bool(size_t, size_t)> onlyExtra = [&](size_t from, size_t to) {
-            bool any = false;
-            for (size_t k = from; k < to; ++k) {
-                if (pieces[k].kind == Open) {
-                    if (closing[k] >= to || !onlyExtra(k + 1, closing[k])) return false;
-                    k = closing[k];
-                    any = true;
-                } else if (pieces[k].kind == Extra) any = true;
-                else if (pieces[k].kind != Operator) return false;
-            }
-            return any;
-        };
-        std::string out;
-        std::set<size_t> times;  // divisions that become products
-        size_t written = 0;
-        auto copy = [&](size_t to) {
-            for (; written < to; ++written) out += times.count(written) ? '*' : text[written];
-        };
-        for (size_t k = 0; k < n; ++k) {
-            size_t last = k;
-            if (pieces[k].kind == Open && closing[k] < n && onlyExtra(k + 1, closing[k])) last = closing[k];
-            else if (pieces[k].kind != Extra) continue;
-            char before = k > 0 && pieces[k - 1].kind == Operator ? text[pieces[k - 1].from] : 0;
-            char after = last + 1 < n && pieces[last + 1].kind == Operator ? text[pieces[last + 1].from] : 0;
-            bool beforeProduct = before == '*' || before == '/';
-            bool factor = beforeProduct || after == '*' || after == '/';
-            if (!beforeProduct && after == '/') times.insert(pieces[last + 1].from);
-            copy(pieces[k].from);
-            out += factor ? "1" : "0";
-            written = pieces[last].to;
-            k = last;
-        }
-        copy(text.size());
-        return out.empty() ? "0" : out;
+        return NeutralOperands(text, [&](const std::string& name) {
+            auto it = c_.symbols.find({ctx.year, Key(ctx.model), name});
+            return it != c_.symbols.end() && it->second == 1;
+        });
     }
 
     Months Symbol(const std::string& name, const Context& ctx) {
@@ -397,7 +341,8 @@ private:
         case 0: {
             auto def = c_.basePlanSymbols.find(key);
             return def == c_.basePlanSymbols.end() ? Unknown("a symbol without its definition")
-                                                   : OtherPlan(def->second, c_, *other.company, ctx);
+                                                   : OtherPlan(def->second, c_, *other.company, ctx,
+                                                                       MonthsRead(def->second, firstMonth_, lastMonth_));
         }
         case 3: {
             auto def = c_.reclassSymbols.find(key);
@@ -448,22 +393,12 @@ private:
             if (slot >= 1 && slot <= 10) return r.further[static_cast<size_t>(slot - 1)];
             return std::nullopt;
         };
-        // The codes by their positions among the results read (year and data kind: a row removed
-        // moves the rows after it only in the data kinds run since), or by their codes when the
-        // first has none there.
-        auto position = [&](const std::string& code) {
-            for (const Result& r : c_.results)
-                if (r.year == year && r.dataKind == ctx.mode && Key(r.model) == Key(model) && Key(r.code) == Key(code))
-                    return r.position;
-            return 0;
-        };
-        int low = position(from), high = position(to);
+        const ResultPick in = CodesBetween(
+            c_.results, [&](const Result& r) { return r.year == year && r.dataKind == ctx.mode && Key(r.model) == Key(model); },
+            from, to);
         std::array<std::vector<double>, 12> groups;
         for (const Result& r : c_.results) {
-            if (r.year != year || r.month < first || r.month > last || Key(r.model) != Key(model) || r.dataKind != ctx.mode)
-                continue;
-            bool in = low != 0 ? r.position >= low && r.position <= high : Key(r.code) >= Key(from) && Key(r.code) <= Key(to);
-            if (!in) continue;
+            if (r.month < first || r.month > last || !in(r)) continue;
             auto v = value(r);
             if (!v) return Unknown("a result symbol over no column");
             groups[static_cast<size_t>(r.month - 1)].push_back(*v);
@@ -509,7 +444,7 @@ private:
         bool selSaldo = d.B(3), selRateo = d.B(4), selTot = d.B(5), selBudget = d.B(6);
         int defBudgetType = d.E(7), aggregate = d.E(8);
         int year = d.B(11) ? static_cast<int>(d.I(13)) : ctx.year;
-        const SymbolMonths months = MonthsRead(d, lastMonth_);
+        const SymbolMonths months = MonthsRead(d, firstMonth_, lastMonth_);
         std::array<bool, 12> anyReads{};  // the months whose rows some month of the calculation reads
         for (const auto& feed : months.feed)
             for (size_t k = 0; k < 12; ++k) anyReads[k] = anyReads[k] || feed[k];
@@ -804,9 +739,52 @@ private:
     }
 };
 
+std::string NeutralOperands(const std::string& text, const std::function<bool(const std::string&)>& extra) {
+    std::string out;
+    char last = 0;       // the last operator, none after an operand replaced
+    bool times = false;  // a leading operand before a division: its division becomes a product
+    bool any = false;
+    for (size_t i = 0; i < text.size();) {
+        const char ch = text[i];
+        if (ch == '+' || ch == '-' || ch == '*' || ch == '/') {
+            last = ch;
+            out += times ? '*' : ch;
+            times = false;
+            ++i;
+            continue;
+        }
+        if (ch != '_') {
+            out += ch;
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < text.size() && !IsSeparator(text[end])) ++end;
+        if (end == i + 1 || !extra(text.substr(i + 1, end - i - 1))) {
+            out.append(text, i, end - i);
+            i = end;
+            continue;
+        }
+        any = true;
+        if (!last) {
+            const size_t next = text.find_first_of("+-*/", end);
+            if (next != std::string::npos) last = text[next];
+            times = last == '/';
+        }
+        if (last) out += last == '*' || last == '/' ? '1' : '0';
+        last = 0;
+        i = end;
+    }
+    if (!any) return text;
+    return out.empty() ? "0" : out;
+}
+
 Evaluator::Evaluator(const Company& company) : impl_(std::make_unique<Impl>(company)) {}
 
-void Evaluator::LastMonth(int month) { impl_->lastMonth_ = month; }
+void Evaluator::RunMonths(int first, int last) {
+    impl_->firstMonth_ = first;
+    impl_->lastMonth_ = last;
+}
 Evaluator::~Evaluator() = default;
 Months Evaluator::Formula(const std::string& text, const Context& ctx) { return impl_->Formula(text, ctx); }
 void Evaluator::SharedRows(std::function<bool(int, const std::string&, const std::string&)> shared) {

@@ -65,6 +65,13 @@ struct ResultsRead {
 };
 ResultsRead ResultsReadBy(const Row& definition, const Context& ctx);
 
+// Which of a model's results (those `read` takes) a range of codes picks in each month: the codes
+// between its two ends by their positions in that month (a row removed moves the rows after it
+// only in the months and data kinds run since), or by their codes where the first has none there.
+using ResultPick = std::function<bool(const Result&)>;
+ResultPick CodesBetween(const std::vector<Result>& results, const ResultPick& read, const std::string& from,
+                        const std::string& to);
+
 // Another company (Others.cpp): read whole from its database, found through this company's
 // register of companies; null, with the reason, when it cannot be read.
 std::unique_ptr<Company> ReadOtherCompany(const Company& company, const std::string& code, std::string& why);
@@ -72,7 +79,16 @@ std::unique_ptr<Company> ReadOtherCompany(const Company& company, const std::str
 // data kind), its base plan or budgets under this company's definition of a base-plan symbol.
 Months OtherResults(const Row& definition, const Company& other, const Context& ctx);
 Months OtherCodes(const Row& definition, const Company& other, const Context& ctx);
-Months OtherPlan(const Row& definition, const Company& company, const Company& other, const Context& ctx);
+// Its base plan reads the months `months` names for each month of the calculation.
+Months OtherPlan(const Row& definition, const Company& company, const Company& other, const Context& ctx,
+                 const SymbolMonths& months);
+
+// The data kind without extra-accounting amounts: each extra-accounting operand (a "_NAME" that
+// `extra` tells) becomes the neutral element of the operator before it, 1 after "*" or "/", 0
+// after "+" or "-", so that a term multiplied by a code left out is left out; a bracket does not
+// change that operator. A leading operand takes the next operator's, and before a division
+// becomes a factor (1 / B would invert B: 1 * B). A text of nothing left is "0".
+std::string NeutralOperands(const std::string& text, const std::function<bool(const std::string&)>& extra);
 
 class Evaluator {
 public:
@@ -83,8 +99,9 @@ public:
 
     // The formula's value in each month, as the engine gives it in this context.
     Months Formula(const std::string& text, const Context& ctx);
-    // The last month of the run (12 unless said): a symbol's open range of months ends there.
-    void LastMonth(int month);
+    // The months of the run (the year unless said), where a symbol's months over the calculation's
+    // month end.
+    void RunMonths(int first, int last);
 
     // Which rows of the run's model hold their shares (year, KEY model, KEY code): read as stored
     // by the rows after them.

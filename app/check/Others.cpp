@@ -18,8 +18,9 @@ namespace kvzcheck {
 namespace {
 
 // Rows read in month order, aggregated in each month they have (sum, average, count, the
-// largest from 0, the smallest, the last); one month alone spreads over the twelve.
-Months Accumulate(const std::array<std::vector<double>, 12>& rows, int aggregate, bool spread, const std::string& what) {
+// largest, the smallest, the last) as this company's database aggregates its own: a month of
+// only negative rows has a negative largest.
+Months Accumulate(const std::array<std::vector<double>, 12>& rows, int aggregate, const std::string& what) {
     Months result = Constant(0);
     for (size_t m = 0; m < 12; ++m) {
         const auto& g = rows[m];
@@ -29,18 +30,14 @@ Months Accumulate(const std::array<std::vector<double>, 12>& rows, int aggregate
             for (double x : g) v += x;
             if (aggregate == 1) v /= static_cast<double>(g.size());
         } else if (aggregate == 2) v = static_cast<double>(g.size());
-        else if (aggregate == 3) {
-            for (double x : g) v = std::max(v, x);
-        } else if (aggregate == 4) v = *std::min_element(g.begin(), g.end());
+        else if (aggregate == 3) v = *std::max_element(g.begin(), g.end());
+        else if (aggregate == 4) v = *std::min_element(g.begin(), g.end());
         else if (aggregate == 5) {
             if (std::any_of(g.begin(), g.end(), [&](double x) { return x != g.front(); }))
                 return Unknown(what + " read one row at a time over months of several rows");
             v = g.front();
         } else return Unknown(what + " of an aggregate the run does not know");
-        if (spread) {
-            for (auto& x : result) x = v;
-            spread = false;
-        } else result[m] = v;
+        result[m] = v;
     }
     return result;
 }
@@ -96,24 +93,17 @@ Months OtherResults(const Row& d, const Company& other, const Context& ctx) {
         for (const ModelRow& r : other.modelRows) isModel = isModel || (r.year == year && Key(r.model) == Key(model));
         if (!isModel || std::none_of(other.results.begin(), other.results.end(), read)) return Fails();
     }
-    // The codes by their positions among the results read, or by their codes when the first has none there.
-    auto position = [&](const std::string& code) {
-        for (const Result& r : other.results)
-            if (read(r) && Key(r.code) == Key(code)) return r.position;
-        return 0;
-    };
-    const int low = position(from), high = position(to);
+    const ResultPick in = CodesBetween(other.results, read, from, to);
     std::array<std::vector<double>, 12> rows;
     for (const Result& r : other.results) {
-        if (!read(r) || r.month < first || r.month > last) continue;
-        if (low != 0 ? r.position < low || r.position > high : Key(r.code) < Key(from) || Key(r.code) > Key(to)) continue;
+        if (r.month < first || r.month > last || !in(r)) continue;
         double v = budget ? r.budget[static_cast<size_t>(budgetType == 1 || budgetType == 2 ? budgetType : 0)]
                    : slot == 0 ? r.value
                    : slot >= 1 && slot <= 10 ? r.further[static_cast<size_t>(slot - 1)]
                                              : 0.0;
         rows[static_cast<size_t>(r.month - 1)].push_back(v);
     }
-    return Accumulate(rows, aggregate, false, "a result symbol of another company");
+    return Accumulate(rows, aggregate, "a result symbol of another company");
 }
 
 // Another company's stored figures of a model's codes, under this evaluation's data kind.
@@ -145,25 +135,28 @@ Months OtherCodes(const Row& d, const Company& other, const Context& ctx) {
     return result;
 }
 
-// Another company's base-plan or budget rows under this company's definition, read in month
-// order and aggregated month by month; a list sums its entries' rows, each with its sign.
-Months OtherPlan(const Row& d, const Company& company, const Company& other, const Context& ctx) {
+// Another company's base-plan or budget rows under this company's definition, each month of the
+// calculation aggregating the rows of the months it reads; a list sums its entries' rows, each with
+// its sign. The rows a list or a row-by-row symbol reads are signed by their kind of ledger as this
+// company's are: the same definition over the same data gives the same figure.
+Months OtherPlan(const Row& d, const Company& company, const Company& other, const Context& ctx, const SymbolMonths& months) {
     const bool selSaldo = d.B(3), selRateo = d.B(4), selTot = d.B(5), selBudget = d.B(6);
     const int aggregate = d.E(8);
     const int year = d.B(11) ? static_cast<int>(d.I(13)) : ctx.year;
-    const int first = d.B(19) && d.I(21) > 0 ? static_cast<int>(d.I(21)) : 1;
-    const int last = d.B(22) && d.I(24) > 0 ? static_cast<int>(d.I(24)) : 12;
-    const bool whereConto = d.B(25), selContoVuoto = d.B(27);
+    const bool whereConto = d.B(25), whereCdc = d.B(26), selContoVuoto = d.B(27);
     const int op = d.E(28);
     const std::string from = d.S(29), to = d.S(30);
     const bool budget = selBudget || ctx.budget;
     const int budgetType = selBudget ? d.E(7) : ctx.budgetType;
+    const bool signByLedger = whereCdc && selContoVuoto && (op == 8 || aggregate == 5);
+    auto bySign = [&](int tipoMastro) { return signByLedger && (tipoMastro == 0 || tipoMastro == 4) ? -1.0 : 1.0; };
     auto value = [&](const PlanRow& r) {
         int mode = ctx.mode;
-        if (mode == 1 || (mode == 0 && selSaldo)) return r.saldo;
-        if (mode == 2 || (mode == 0 && selRateo)) return r.rateo;
-        if (mode == 3 || (mode == 0 && selTot)) return std::fabs(r.rateo) < 1e-9 ? r.saldo : r.totale;
-        return 0.0;
+        double v = 0;
+        if (mode == 1 || (mode == 0 && selSaldo)) v = r.saldo;
+        else if (mode == 2 || (mode == 0 && selRateo)) v = r.rateo;
+        else if (mode == 3 || (mode == 0 && selTot)) v = std::fabs(r.rateo) < 1e-9 ? r.saldo : r.totale;
+        return bySign(r.tipoMastro) * v;
     };
     auto rowsOf = [&](const std::string& centre, int kind, const std::string& account, bool anyAccount,
                       std::array<std::vector<double>, 12>& rows) {
@@ -175,37 +168,41 @@ Months OtherPlan(const Row& d, const Company& company, const Company& other, con
         };
         if (budget) {
             for (const BudgetRow& r : other.budgetRows)
-                if (r.year == year && r.type == budgetType && r.month >= first && r.month <= last && Key(r.centre) == Key(centre) &&
-                    (op != 8 || r.kind == kind) && accountIn(r.account))
-                    rows[static_cast<size_t>(r.month - 1)].push_back(r.amount);
+                if (r.year == year && r.type == budgetType && r.month >= 1 && r.month <= 12 && Key(r.centre) == Key(centre) &&
+                    (op != 8 || r.kind == kind) && accountIn(r.account)) {
+                    auto a = other.accountByCode.find({r.year, Key(r.account)});
+                    rows[static_cast<size_t>(r.month - 1)].push_back(
+                        (a == other.accountByCode.end() ? 1.0 : bySign(a->second->tipoMastro)) * r.amount);
+                }
             return;
         }
         for (const PlanRow& r : other.planRows)
-            if (r.year == year && r.month >= first && r.month <= last && Key(r.centre) == Key(centre) && (op != 8 || r.kind == kind) &&
+            if (r.year == year && r.month >= 1 && r.month <= 12 && Key(r.centre) == Key(centre) && (op != 8 || r.kind == kind) &&
                 accountIn(r.account))
                 rows[static_cast<size_t>(r.month - 1)].push_back(value(r));
+    };
+    // Each month of the calculation: the rows of the months it reads.
+    auto gathered = [&](const std::array<std::vector<double>, 12>& rows) {
+        std::array<std::vector<double>, 12> out;
+        for (size_t m = 0; m < 12; ++m)
+            for (size_t k = 0; k < 12; ++k)
+                if (months.feed[m][k]) out[m].insert(out[m].end(), rows[k].begin(), rows[k].end());
+        return out;
     };
     if (op != 8) {
         std::array<std::vector<double>, 12> rows;
         rowsOf("", 0, "", false, rows);
-        return Accumulate(rows, aggregate, first == last, "a base-plan symbol of another company");
+        return Accumulate(gathered(rows), aggregate, "a base-plan symbol of another company");
     }
     Months result = Constant(0);
-    bool spread = first == last;
     for (const Row& e : company.symbolLists) {
         if (e.I(0) != ctx.year || Key(e.S(1)) != Key(ctx.model) || e.S(2) != d.S(2)) continue;
         std::array<std::vector<double>, 12> rows;
         rowsOf(e.S(5), e.E(4), e.S(3), !whereConto && selContoVuoto, rows);
         const double sign = e.E(6) == 0 ? 1.0 : -1.0;
-        for (size_t m = 0; m < 12; ++m) {
-            if (rows[m].empty()) continue;
-            double sum = 0;
-            for (double v : rows[m]) sum += v;
-            if (spread) {
-                for (auto& v : result) *v += sign * sum;
-                spread = false;
-            } else *result[m] += sign * sum;
-        }
+        const auto read = gathered(rows);
+        for (size_t m = 0; m < 12; ++m)
+            for (double v : read[m]) *result[m] += sign * v;
     }
     return result;
 }

@@ -425,13 +425,149 @@ void FinancialCarried(const Company& c, Faults& faults) {
     }
 }
 
+// A month whose adjustment is broken into detail lines holds their sum: the detail's confirmation
+// writes it to the month, and the base plan's save writes both.
+void AdjustmentDetail(const Company& c, Faults& faults) {
+    PlanIndex index(c);
+    std::map<std::pair<int64_t, int>, std::pair<double, int>> lines;  // header, month -> sum, lines
+    for (const auto& [id, month, line, amount] : c.planDetail) {
+        auto& [sum, n] = lines[{id, month}];
+        sum += amount;
+        ++n;
+    }
+    for (const auto& [key, sum] : lines) {
+        auto it = index.rows.find(key);
+        if (it == index.rows.end()) continue;  // orphan-base-plan's
+        const PlanRow& r = *it->second;
+        if (std::fabs(r.rateo - sum.first) > kMoneyTolerance * sum.second + 1e-9 * std::fabs(sum.first))
+            faults.push_back({"adjustment-detail", r.year, r.account, Or(r.centre), r.month, Money(r.rateo), Money(sum.first),
+                              fmt::format("adjustment against the sum of its {} detail lines", sum.second)});
+    }
+}
+
+// One base-plan header for an account, or for its split on one centre or job, of a year: the
+// look-ups find one, and a second would hold months nobody reads.
+void BasePlanHeader(const Company& c, Faults& faults) {
+    std::map<std::tuple<int, std::string, std::string, int>, std::vector<int64_t>> headers;
+    for (const PlanHeader& h : c.planHeaders)
+        headers[{h.year, Key(h.account), Key(h.centre), h.centre.empty() ? 0 : h.kind}].push_back(h.id);
+    for (const auto& [key, ids] : headers) {
+        if (ids.size() < 2) continue;
+        const auto& [year, account, centre, kind] = key;
+        faults.push_back({"base-plan-header", year, account, Or(centre), 0, fmt::format("{} headers", ids.size()), "one",
+                          "base-plan headers of one account and centre or job"});
+    }
+}
+
+// A split's shares are parts of one whole: each of 0 to 100 %, and the centres' of an account, and
+// the jobs', add up to 100 % at most, the adjustment's and the budget's alike.
+void SplitPercent(const Company& c, Faults& faults) {
+    std::map<std::tuple<int, std::string, int>, std::pair<double, double>> totals;  // year, account, kind
+    for (const Split& s : c.splits) {
+        auto& [perc, budget] = totals[{s.year, Key(s.account), s.kind}];
+        perc += s.perc;
+        budget += s.percBudget;
+        for (const auto& [share, what] : {std::make_pair(s.perc, "split"), std::make_pair(s.percBudget, "budget")})
+            if (share < -1e-7 || share > 100 + 1e-7)
+                faults.push_back({"split-percent", s.year, s.account, s.centre, 0, fmt::format("{} %", share), "0 to 100 %",
+                                  fmt::format("{} share of the centre or job", what)});
+    }
+    for (const auto& [key, sums] : totals) {
+        const auto& [year, account, kind] = key;
+        for (const auto& [sum, what] : {std::make_pair(sums.first, "split"), std::make_pair(sums.second, "budget")})
+            if (sum > 100 + 1e-7)
+                faults.push_back({"split-percent", year, account, kind == 0 ? "centres" : "jobs", 0, fmt::format("{} %", sum),
+                                  "100 % at most", fmt::format("{} shares of the account's {} together", what,
+                                                               kind == 0 ? "cost centres" : "jobs")});
+    }
+}
+
+// The prior year's financial budget of the same type, account and centre or job gives each month
+// what fell into this year: its amounts and taxes of the next year are this year's of the prior
+// one (nothing without it).
+void FinancialPriorYear(const Company& c, Faults& faults) {
+    std::map<std::tuple<int, std::string, std::string, int64_t>, int64_t> byKey;
+    for (const auto* list : {&c.finHeaders, &c.priorFinHeaders})
+        for (const FinHeader& f : *list) byKey[{f.year, Key(f.account), Key(f.centre), f.type}] = f.id;
+    std::map<int64_t, std::map<int, const FinRow*>> rows;
+    for (const FinRow& r : c.finRows) rows[r.id][r.month] = &r;
+    for (const FinHeader& f : c.finHeaders) {
+        auto prior = byKey.find({f.year - 1, Key(f.account), Key(f.centre), f.type});
+        for (const auto& [m, r] : rows[f.id]) {
+            const FinRow* was = nullptr;
+            if (prior != byKey.end())
+                if (auto it = rows[prior->second].find(m); it != rows[prior->second].end()) was = it->second;
+            const double amount = was ? was->amountNext : 0, tax = was ? was->taxNext : 0;
+            const std::string what = prior == byKey.end() ? "without a financial budget of the prior year"
+                                                          : "against the next year's of the prior year's financial budget";
+            if (!SameMoney(r->amountPrev, amount))
+                faults.push_back({"financial-prior-year", f.year, f.account, Or(f.centre), m, Money(r->amountPrev), Money(amount),
+                                  "financial amount of the prior year " + what});
+            if (!SameMoney(r->taxPrev, tax))
+                faults.push_back({"financial-prior-year", f.year, f.account, Or(f.centre), m, Money(r->taxPrev), Money(tax),
+                                  "financial tax of the prior year " + what});
+        }
+    }
+}
+
+// The VAT of a budget's month rows at their code's rate, settled the next month (monthly) or in
+// the second month after the quarter (quarterly; the last quarter's and December's in the next
+// year), paid (+) on a revenue or assets kind of ledger's budget as a cost's is recovered (-): a
+// budget's financial taxes, where nothing below it carries into it.
+void FinancialTaxes(const Company& c, Faults& faults) {
+    BudgetIndex index(c);
+    std::map<int64_t, std::map<int, const FinRow*>> fin;
+    for (const FinRow& r : c.finRows) fin[r.id][r.month] = &r;
+    std::set<std::tuple<int, std::string, int64_t>> carriedInto;  // year, account, type
+    for (const BudgetHeader& b : c.budgets) {
+        if (!b.centre.empty()) carriedInto.insert({b.year, Key(b.account), b.type});
+        else if (auto a = c.accountByCode.find({b.year, Key(b.account)}); a != c.accountByCode.end() && !a->second->parent.empty())
+            carriedInto.insert({b.year, Key(a->second->parent), b.type});
+    }
+    for (const BudgetHeader& b : c.budgets) {
+        if (b.finId == 0 || (b.centre.empty() && carriedInto.count({b.year, Key(b.account), b.type}))) continue;
+        const double sign = -Sign(c, b.year, b.account);
+        std::array<double, 24> want{};  // this year's twelve months, then the next's
+        int rowsTaxed = 0;
+        bool unknown = false;
+        for (const BudgetRow* r : index.rows[b.id]) {
+            if (r->vat.empty() || r->month < 1 || r->month > 12) continue;
+            auto rate = c.vatRates.find(Key(r->vat));
+            if (rate == c.vatRates.end()) {
+                unknown = true;  // the host's reader finds no rate
+                break;
+            }
+            const int m = c.vatMonthly ? r->month + 1 : (r->month - 1) / 3 * 3 + 5;
+            want[static_cast<size_t>(m - 1)] += sign * r->amount * rate->second / 100.0;
+            ++rowsTaxed;
+        }
+        if (unknown) continue;
+        const double tolerance = kMoneyTolerance * (1 + rowsTaxed);
+        const auto& months = fin[b.finId];
+        for (int m = 1; m <= 12; ++m) {
+            auto it = months.find(m);
+            const double tax = it == months.end() ? 0 : it->second->tax, next = it == months.end() ? 0 : it->second->taxNext;
+            const double w = want[static_cast<size_t>(m - 1)], wNext = want[static_cast<size_t>(m + 11)];
+            if (std::fabs(tax - w) > tolerance)
+                faults.push_back({"financial-taxes", b.year, b.account, Or(b.centre), m, Money(tax), Money(w),
+                                  "financial tax against the VAT of the budget's months settled in it"});
+            if (std::fabs(next - wNext) > tolerance)
+                faults.push_back({"financial-taxes", b.year, b.account, Or(b.centre), m, Money(next), Money(wNext),
+                                  "financial tax of the next year against the VAT of the budget's months settled in it"});
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<Rule> PlanRules() {
     return {{"base-plan-total", BasePlanTotal},     {"base-plan-parent-sum", BasePlanParentSum},
             {"base-plan-linked", BasePlanLinked},   {"split-share", SplitShare},
             {"budget-parent", BudgetParent}, {"budget-share", BudgetShare},
-            {"financial-budget", FinancialBudget}, {"financial-carried", FinancialCarried}};
+            {"financial-budget", FinancialBudget}, {"financial-carried", FinancialCarried},
+            {"financial-prior-year", FinancialPriorYear}, {"financial-taxes", FinancialTaxes},
+            {"adjustment-detail", AdjustmentDetail}, {"base-plan-header", BasePlanHeader},
+            {"split-percent", SplitPercent}};
 }
 
 }  // namespace kvzcheck

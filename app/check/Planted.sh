@@ -98,6 +98,20 @@ plant orphan-budget-code "2001001" "an account naming a budget code that does no
   "UPDATE Kvz_AnagConti SET CodiceBudget = 'NOPE' WHERE Esercizio = 2026 AND ContoKvz = '2001001'"
 plant orphan-company "ACQUISTI" "a symbol reading a company that is not registered" \
   "UPDATE Kvz_AnagSimboli SET UsaAziendaEsterna = 1, Azienda = 'ALTRA' WHERE Esercizio = 2026 AND NomeSimbolo = 'ACQUISTI'"
+plant adjustment-detail "2001001, -, month 3" "an adjustment detail line that is not the month's adjustment" \
+  "INSERT INTO Kvz_PianoBaseRDett (IDPianoBase, Mese, Riga, Descrizione, ImportoRateoDett) SELECT r.IDPianoBase, 3, 1, 'riga',
+   r.ImportoRateo + 1 FROM Kvz_PianoBaseR r WHERE r.Mese = 3 AND r.IDPianoBase = (SELECT IDPianoBase $plan = '')"
+plant split-percent "2001001, MAN" "a centre's share of 150 %" \
+  "UPDATE Kvz_CentriCommPianoConti SET PercRipartizione = 150 WHERE Esercizio = 2026 AND ContoKvz = '2001001'
+   AND CentroCommessa = 'MAN'"
+plant base-plan-header "2001001, MAN" "a second base-plan header of one account and centre" \
+  "INSERT INTO Kvz_PianoBaseT (IDPianoBase, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm)
+   SELECT IDPianoBase + 900000, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm $plan = 'MAN'"
+plant orphan-model-row "NOGRP, CE" "a model in a grouping under no grouping code" \
+  "INSERT INTO Kvz_RiclassificazioneRaggrupp (Esercizio, ModelloRiclassific, CodRaggrupp) VALUES (2026, 'CE', 'NOGRP')"
+plant results-formula "MOLP, CE, month 3" "a ratio off by 0.004" \
+  "UPDATE Kvz_Riclassificato SET Valore = Valore + 0.004 WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE'
+   AND CodRiclassificato = 'MOLP' AND Mese = 3"
 
 # Clean: the finished company; then, on it, a symbol of the months up to May read by a model run,
 # and a parent's own budget saved before its child's (the child's carried up onto it).
@@ -141,6 +155,15 @@ stored "SELECT Mese, CAST(ROUND(ImportoMese * 100) AS BIGINT) FROM Kvz_BudgetFin
 3 -77500
 4 -2500"
 out=$("$checkbin" "$company" --year 2026 2>&1) || fail "kvz_check found faults"
+# The child's own VAT (22 % of 1200, settled in February) and its prior year's amounts, each off.
+case="a financial budget's tax and prior year's amount off"
+own="IDBudgetFinanz = (SELECT IDBudgetFinanz FROM Kvz_BudgetT WHERE ContoKvz = '2001001' AND CentroCommessa = '')"
+q "UPDATE Kvz_BudgetFinanzR SET ImpostaMese = ImpostaMese + 1, ImportoMeseAnnoPrec = 5 WHERE Mese = 2 AND $own" >/dev/null
+out=$("$checkbin" "$company" --year 2026 2>&1); rc=$?
+[[ $rc == 1 ]] || fail "kvz_check exit status $rc, expected 1"
+said "financial-taxes: year 2026, 2001001, -, month 2: 265.00 against 264.00"
+said "financial-prior-year: year 2026, 2001001, -, month 2: 5.00 against 0.00"
+q "UPDATE Kvz_BudgetFinanzR SET ImpostaMese = ImpostaMese - 1, ImportoMeseAnnoPrec = 0 WHERE Mese = 2 AND $own" >/dev/null
 case="a parent's financial month off its budget's year"
 q "UPDATE Kvz_BudgetFinanzR SET ImportoMese = ImportoMese - 1 WHERE Mese = 3 AND $fin" >/dev/null
 q "UPDATE Kvz_BudgetFinanzT SET TotBudget = TotBudget - 1, TotTrimestre1 = TotTrimestre1 - 1 WHERE $fin" >/dev/null
@@ -221,6 +244,10 @@ stored "SELECT CAST(ROUND(Valore * 100) AS BIGINT) FROM Kvz_Riclassificato WHERE
 73972
 8072148"
 out=$("$checkbin" "$company" --year 2026 --results CDCCOM 2>&1) || fail "kvz_check found faults"
+q "UPDATE Kvz_Riclassificato SET Valore = 80721.47, Valore9 = Valore9 - 0.01 WHERE Esercizio = 2026 AND Mese = 6
+  AND ModelloRiclassific = 'CDCCOM' AND CodRiclassificato = 'WM'" >/dev/null
+out=$("$checkbin" "$company" --year 2026 --results CDCCOM 2>&1)
+said "results-formula: year 2026, WM, CDCCOM, month 6: 80721.47 against 80721.48"
 # A job's share on half a cent: after the adjustments' rebuild and a run of every model, CE's
 # June EBITDA over COMM's six jobs at work falls on half a cent (5,818.305); the run divides and
 # stores 5,818.31, and the checker divides as the run does.

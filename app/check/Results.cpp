@@ -48,6 +48,12 @@ const char* const kValueNames[14] = {"Valore",  "ValoreBudgetA", "ValoreBudgetB"
                                      "Valore2", "Valore3",       "Valore4",       "Valore5",       "Valore6",
                                      "Valore7", "Valore8",       "Valore9",       "Valore10"};
 
+// The run's "Tipo dato", as a fault names the results it compared.
+std::string DataKindName(int kind) {
+    static const char* const names[4] = {"Scelta del simbolo", "Saldo senza extracontabili", "Rateo", "Valore assestato"};
+    return kind >= 0 && kind <= 3 ? fmt::format("data kind {} \"{}\"", kind, names[kind]) : fmt::format("data kind {}", kind);
+}
+
 // The fourteen figures of a result, in the run's order of its formulas: the main one, the three
 // budgets, the ten further ones.
 std::array<double, 14> Values(const Result& r) {
@@ -57,6 +63,19 @@ std::array<double, 14> Values(const Result& r) {
     for (size_t f = 0; f < 10; ++f) v[4 + f] = r.further[f];
     return v;
 }
+
+// A ratio row (its progressive dividend and divisor named) stores a quotient: it is compared to
+// the millionth, where a cent would pass a percentage off by 0.4 points; one that is money (a cost
+// per head) may be stored to the cent.
+bool Ratio(const ModelRow& row) { return !row.progressive[0].empty() && !row.progressive[1].empty(); }
+bool SameRatio(double stored, double quotient) {
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-6 + 1e-9 * std::max(std::fabs(a), std::fabs(b)); };
+    return near(stored, quotient) || near(stored, Round2(quotient));
+}
+
+// Money stored is the figure rounded to the cent, half a cent away from zero (an average of
+// -13,922.555 is -13,922.56, on every backend); a figure stored off the cent is results-cents'.
+bool SameCent(double stored, double figure) { return std::fabs(Round2(stored) - Round2(figure)) < 0.0005; }
 
 void Count(const Options& options, const std::string& why, size_t n = 1) {
     if (!options.coverage) return;
@@ -176,7 +195,7 @@ private:
 void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
     const std::vector<std::string>& models = options.models;
     Evaluator evaluator(c);
-    if (options.months) evaluator.LastMonth(options.months->second);
+    if (options.months) evaluator.RunMonths(options.months->first, options.months->second);
     Shares shares(c, evaluator);
     std::map<std::tuple<int, std::string, std::string>, const ModelRow*> rows;
     for (const ModelRow& r : c.modelRows) rows[{r.year, Key(r.model), Key(r.code)}] = &r;
@@ -198,8 +217,10 @@ void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
         }
         const size_t m = static_cast<size_t>(res.month - 1);
         const std::array<double, 14> values = Values(res);
+        const bool ratio = Ratio(row);
         auto fault = [&](const std::string& a, const std::string& b, const std::string& what) {
-            faults.push_back({"results-formula", res.year, res.code, res.model, res.month, a, b, what});
+            faults.push_back({"results-formula", res.year, res.code, res.model, res.month, a, b,
+                              what + ", " + DataKindName(res.dataKind)});
         };
 
         // The row's context, and whether the run shared it.
@@ -232,8 +253,8 @@ void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
                 else expected = Round2(expected * *(*factor)[m] / divisor);  // each share to the cent, as the run stores it
             }
             Count(options, why);
-            if (why.empty() && !SameMoney(values[s], expected))
-                fault(Money(values[s]), Money(expected),
+            if (why.empty() && !(ratio ? SameRatio(values[s], expected) : SameCent(values[s], expected)))
+                fault(ratio ? fmt::format("{:.6f}", values[s]) : Money(values[s]), ratio ? fmt::format("{:.6f}", expected) : Money(expected),
                       fmt::format("stored {} against the evaluation of {}{}", kValueNames[s],
                                   formula.empty() ? std::string("an empty formula") : formula,
                                   factor && !formula.empty() ? fmt::format(", shared ({})", Money((*factor)[m].value_or(0) / divisor * 100) + " %")
@@ -338,6 +359,31 @@ void ResultsGrouping(const Company& c, const Options& options, Faults& faults) {
     }
 }
 
+// A stored figure that is money is a whole number of cents, as the run rounds what it stores
+// (binary tails such as 35811.389999999985 differ by backend and by the order of a sum): every
+// figure and reported total of a row computed from its formulas but a ratio's, a grouping's too.
+void ResultsCents(const Company& c, const Options& options, Faults& faults) {
+    std::map<std::tuple<int, std::string, std::string>, const ModelRow*> rows;  // year, model or grouping, code
+    for (const ModelRow& r : c.modelRows) rows.emplace(std::make_tuple(r.year, Key(r.model), Key(r.code)), &r);
+    for (const auto& [year, grouping, model] : c.groupModels)
+        for (const ModelRow& r : c.modelRows)
+            if (r.year == year && Key(r.model) == model) rows.emplace(std::make_tuple(year, grouping, Key(r.code)), &r);
+    for (const Result& r : c.results) {
+        if (!Wanted(options.models, r.model) || !InRun(options, r.month) || !OfRun(options, r.dataKind)) continue;
+        auto row = rows.find({r.year, Key(r.model), Key(r.code)});
+        if (row == rows.end() || row->second->kind >= 6 || Ratio(*row->second)) continue;
+        const auto values = Values(r);
+        for (size_t s = 0; s < 28; ++s) {
+            const double v = s < 14 ? values[s] : r.totals[s - 14];
+            if (v == Round2(v)) continue;
+            faults.push_back({"results-cents", r.year, r.code, r.model, r.month, fmt::format("{}", v), Money(v),
+                              fmt::format("stored {}{} not to the cent, {}", s < 14 ? "" : "reported total of ",
+                                          kValueNames[s % 14], DataKindName(r.dataKind))});
+            break;
+        }
+    }
+}
+
 // The results of a model come from runs as a run leaves them: each month holds every row of the
 // model once, and each month's progressive figure is the running total from January of the
 // figures stored (a run over part of the year adds onto the months before it as they are, and
@@ -439,7 +485,8 @@ FormulaValues FormulaValuer(const Company& company) {
 std::vector<Rule> ResultRules(const Options& options) {
     std::vector<Rule> rules = {{"results-one-run", [options](const Company& c, Faults& f) { ResultsOneRun(c, options, f); }},
                                {"results-formula", [options](const Company& c, Faults& f) { ResultsFormula(c, options, f); }},
-                               {"results-grouping", [options](const Company& c, Faults& f) { ResultsGrouping(c, options, f); }}};
+                               {"results-grouping", [options](const Company& c, Faults& f) { ResultsGrouping(c, options, f); }},
+                               {"results-cents", [options](const Company& c, Faults& f) { ResultsCents(c, options, f); }}};
     if (options.months && !options.before.empty())
         rules.push_back({"results-months-kept", [options](const Company& c, Faults& f) { ResultsMonthsKept(c, options, f); }});
     return rules;

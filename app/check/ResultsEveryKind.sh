@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # kvz_check on a copy of the demo job's company after runs of every data kind, by code and by
 # grouping, with a model whose rows read the symbols the demo has none of: extra-accounting codes
-# of a fixed month and averaged, a base-plan and a result symbol read one row at a time, and
-# another company's results, base plan and codes (a copy of the company, registered in its
-# folder). Every stored figure is compared and none is off; a figure raised by 1 is named.
+# of a fixed month and averaged, a base-plan and a result symbol read one row at a time, LIKE and
+# month operators, and another company's results, base plan (with LIKE and month operators too)
+# and codes (a copy of the company, registered in its folder). Every stored figure is compared and none is off; a figure raised by 1 is named.
 # Usage: ResultsEveryKind.sh KVZ DEMO_DB KVZ_CHECK WORKDIR
 set -uo pipefail
 kvzbin=$(realpath "$1") demo=$(realpath "$2") check=$(realpath "$3") work=$4
@@ -43,9 +43,21 @@ symbol SIN OTOT0 XRIS "ValoreCodice = 'MOL', ValoreCodiceA = 'MOL',Azienda"
 symbol CE VENDITE XPB "ValDaConto = '30',Azienda"
 symbol CE RMOL XMOL "ValoreModelloSymb = 0, ValoreModello = 'CE',Azienda"
 symbol CE ADDETTI XADD ",Azienda"
+# Month operators and LIKE, here and on the other company: a LIKE value is the accounts' prefix,
+# "Compreso tra" from the calculation's month to September sums its range, "<=" the year to date.
+month() {  # OPERATOR FROM_CONSTANT FROM TO_CONSTANT TO
+  echo "WhereMese = 1, TipoOpeMese = $(enum 15012 "$1"), ValDaMeseConst = $2, ValDaMeseSymb = $((1 - $2)), ValDaMese = $3,
+    ValAMeseConst = $4, ValAMeseSymb = $((1 - $4)), ValAMese = $5"
+}
+symbol CE VENDITE LIKEV "TipoOpeConto = $(enum 15013 7), ValDaConto = '3001'"
+symbol CE ACQUISTI FINO9 "$(month 6 0 0 1 9)"
+symbol CE ACQUISTI XFINO9 "$(month 6 0 0 1 9),Azienda"
+symbol CE ACQUISTI XCUM "$(month 1 0 0 1 0),Azienda"
+symbol CE VENDITE XLIKE "TipoOpeConto = $(enum 15013 7), ValDaConto = '3001',Azienda"
 # The other company's headcount differs from this one's.
 sqlite3 altra.db "UPDATE Kvz_CodExtracontabiliMesi SET Formula = '40' WHERE Esercizio = 2026 AND CodExtracont = 'ADDETTI'"
-rows=(L _LUGLIO M _MEDIA R _RIGA O _ORIGA XR _XRIS XP _XPB XC _XMOL XA _XADD)
+rows=(L _LUGLIO M _MEDIA R _RIGA O _ORIGA XR _XRIS XP _XPB XC _XMOL XA _XADD LV _LIKEV F9 _FINO9 XF _XFINO9 XU _XCUM
+  XL _XLIKE)
 a=() n=0
 for ((i = 0; i < ${#rows[@]}; i += 2)); do
   n=$((n + 1))

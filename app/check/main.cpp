@@ -101,6 +101,8 @@ int main(int argc, char** argv) {
     if (options.results) options.coverage = &coverage;
     try {
         faults = kvzcheck::CheckCompany(target, options);
+    } catch (const kvzcheck::UnknownModel& e) {
+        return Usage(std::string("--results: ") + e.what());
     } catch (const std::exception& e) {
         std::string why = plv::db::RedactSecrets(e.what(), target);
         for (char& ch : why)

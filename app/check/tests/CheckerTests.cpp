@@ -3,6 +3,7 @@
 
 #include "app/check/Checker.h"
 #include "app/check/Data.h"
+#include "app/check/Evaluator.h"
 #include "app/check/Rules.h"
 #include "platform/plvparser/Expression.h"
 
@@ -13,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -321,6 +324,11 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            "ModelloRiclassific = ? AND CodRiclassificato = ? AND Mese = 4",
            {std::string("CE"), std::string("VA")}}},
          "results-formula", "VA", "CE", 4},
+        {"a stored result off the cent",
+         {{"UPDATE Kvz_Riclassificato SET Valore = Valore + 0.001, Valore9 = Valore9 + 0.001 WHERE Esercizio = 2026 AND "
+           "ModelloRiclassific = ? AND CodRiclassificato = ? AND Mese = 4",
+           {std::string("CE"), std::string("VA")}}},
+         "results-cents", "VA", "CE", 4},
         {"a stored result of a row reading a symbol's account list that its formula does not give",
          {{"UPDATE Kvz_Riclassificato SET Valore = Valore + 1, Valore9 = Valore9 + 1 WHERE Esercizio = 2026 AND "
            "ModelloRiclassific = ? AND CodRiclassificato = ? AND Mese = 7",
@@ -331,6 +339,11 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            "ModelloRiclassific = ? AND CodRiclassificato = ? AND Mese = 5",
            {std::string("SIN"), std::string("TOT")}}},
          "results-formula", "TOT", "SIN", 5},
+        {"a base-plan symbol over \">=\" an account counted on that account alone",
+         {{"UPDATE Kvz_SimboliPianoBase SET TipoOpeConto = ?, ValDaConto = '3003' WHERE Esercizio = 2026 AND "
+           "ModelloRiclassific = 'CE' AND NomeSimbolo = 'ACQUISTI'",
+           {Enum(0x3AA5, 2)}}},
+         "counter-detail", "3003001", "CE", -1},
         {"a month of a model's results without one of its rows",
          {{"DELETE FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = ? AND CodRiclassificato = ? AND "
            "Mese = 10",
@@ -375,6 +388,115 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
     options.before = demo_->Target();
     auto faults = kvzcheck::CheckCompany(demo_->Db(), options);
     EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+// An account's own balance in the base plan, by month (index 1 to 12).
+std::array<double, 13> Balances(plv::db::Connection& db, const std::string& account) {
+    std::array<double, 13> s{};
+    for (const kvzcheck::Row& r : kvzcheck::Query(db, "SELECT Mese, SaldoContabile FROM Kvz_PianoBaseR WHERE Esercizio = 2026 "
+                                                      "AND ContoKvz = ? AND CentroCommessa = ''",
+                                                  {Value(account)}))
+        if (r.I(0) >= 1 && r.I(0) <= 12) s[static_cast<size_t>(r.I(0))] += r.D(1);
+    return s;
+}
+
+// The results-formula faults of a code's main figure (Valore).
+std::vector<kvzcheck::Fault> FormulaFaults(const std::vector<kvzcheck::Fault>& faults, const std::string& code) {
+    std::vector<kvzcheck::Fault> found;
+    for (const auto& f : faults)
+        if (f.rule == "results-formula" && f.code == code && f.what.rfind("stored Valore against", 0) == 0) found.push_back(f);
+    return found;
+}
+
+// CE's row CE made to read ACQUISTI (account 20) in ways the run once read otherwise, its figures
+// stored by hand from the base plan: the right ones pass, the old wrong ones are named.
+TEST_F(CheckerTest, TheRightFiguresPassAndTheOldOnesAreNamed) {
+    plv::db::Connection& db = demo_->Db();
+    const auto buy = Balances(db, "20"), services = Balances(db, "21");
+    auto sum = [&](int from, int to, int but) {
+        double v = 0;
+        for (int k = from; k <= to; ++k)
+            if (k != but) v += buy[static_cast<size_t>(k)];
+        return v;
+    };
+    const std::string between = "WhereMese = 1, TipoOpeMese = " + std::to_string(Enum(0x3AA4, 6)) +
+                                ", ValDaMeseConst = 1, ValDaMeseSymb = 0, ValDaMese = 3, ValAMeseConst = 0, ValAMeseSymb = 1";
+    const std::string notIt = "WhereMese = 1, TipoOpeMese = " + std::to_string(Enum(0x3AA4, 5));
+    struct Case {
+        const char* what;
+        std::string symbol;   // ACQUISTI's definition changed ("" kept)
+        std::string formula;  // row CE's
+        int kind;             // the data kind run
+        std::pair<int, int> run;
+        std::function<double(int)> right, old;
+    };
+    const Case cases[] = {
+        {"\"Compreso tra\" from March to the calculation's month sums the range", between, "_ACQUISTI", 0, {1, 12},
+         [&](int m) { return sum(3, m, 0); }, [&](int m) { return m >= 3 ? buy[static_cast<size_t>(m)] : 0.0; }},
+        {"\"<>\" the calculation's month over a run of March to August", notIt, "_ACQUISTI", 0, {3, 8},
+         [&](int m) { return sum(3, 8, m); }, [&](int m) { return sum(1, 8, m); }},
+        {"data kind 1: an extra-accounting operand after \"+\" leaves its product out", "", "_ACQUISTI + _ADDETTI * _SERVIZI", 1,
+         {1, 12}, [&](int m) { return buy[static_cast<size_t>(m)]; },
+         [&](int m) { return buy[static_cast<size_t>(m)] + services[static_cast<size_t>(m)]; }},
+    };
+    for (const Case& c : cases) {
+        for (bool right : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (right ? ", right" : ", old"));
+            db.Begin();
+            if (!c.symbol.empty())
+                db.Execute("UPDATE Kvz_SimboliPianoBase SET " + c.symbol +
+                           " WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND NomeSimbolo = 'ACQUISTI'");
+            db.Execute("UPDATE Kvz_RiclassificazioneRighe SET Formula = ? WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' "
+                       "AND CodRiclassificato = 'CE'",
+                       {c.formula});
+            if (c.kind != 0)
+                db.Execute("INSERT INTO Kvz_Riclassificato (Esercizio, Mese, ModelloRiclassific, CodRiclassificato, "
+                           "TipoDatoPianoBase, Posizione, Valore, TipoRiga) SELECT Esercizio, Mese, ModelloRiclassific, "
+                           "CodRiclassificato, TipoDatoPianoBase + ?, Posizione, Valore, TipoRiga FROM Kvz_Riclassificato "
+                           "WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' AND CodRiclassificato = 'CE'",
+                           {int64_t{c.kind}});
+            for (int m = c.run.first; m <= c.run.second; ++m)
+                db.Execute("UPDATE Kvz_Riclassificato SET Valore = ? WHERE Esercizio = 2026 AND ModelloRiclassific = 'CE' "
+                           "AND CodRiclassificato = 'CE' AND Mese = ? AND TipoDatoPianoBase % 65536 = ?",
+                           {right ? c.right(m) : c.old(m), int64_t{m}, int64_t{c.kind}});
+            kvzcheck::Options options;
+            options.year = 2026;
+            options.results = true;
+            options.models = {"CE"};
+            options.dataKind = c.kind;
+            if (c.run != std::make_pair(1, 12)) options.months = c.run;
+            const auto faults = FormulaFaults(kvzcheck::CheckCompany(db, options), "CE");
+            db.Rollback();
+            if (right) EXPECT_TRUE(faults.empty()) << Lines(faults);
+            else EXPECT_FALSE(faults.empty());
+        }
+    }
+}
+
+// Another company's list of cost centres signs its rows by their kind of ledger as this
+// company's does: CDCCOM's DIRTOT read from the company itself, registered as another, gives the
+// figures the run stored for MDT (= -_DIRTOT); the unsigned sum is named.
+TEST_F(CheckerTest, AnotherCompanysListSignsItsRowsAsThisOne) {
+    if (plv::db::testing::OnPgBackend()) GTEST_SKIP() << "the other company is a file of the company's folder";
+    plv::db::Connection& db = demo_->Db();
+    const std::string self = std::filesystem::path(demo_->Target()).stem().string();
+    db.Execute("INSERT INTO Kvz_Aziende (Azienda, Descrizione, Server, DataSource) VALUES ('SELF', 'La stessa', '.', ?)", {self});
+    db.Execute("UPDATE Kvz_AnagSimboli SET UsaAziendaEsterna = 1, Azienda = 'SELF' WHERE Esercizio = 2026 AND "
+               "ModelloRiclassific = 'CDCCOM' AND NomeSimbolo = 'DIRTOT'");
+    kvzcheck::Options options;
+    options.year = 2026;
+    options.results = true;
+    options.models = {"CDCCOM"};
+    auto faults = FormulaFaults(kvzcheck::CheckCompany(demo_->Target(), options), "MDT");
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+    db.Execute("UPDATE Kvz_Riclassificato SET Valore = -(SELECT SUM(r.SaldoContabile) FROM Kvz_PianoBaseR r WHERE "
+               "r.Esercizio = 2026 AND r.Mese = Kvz_Riclassificato.Mese AND r.TipoCentroComm = ? AND r.CentroCommessa IN "
+               "(SELECT CentroCommessa FROM Kvz_ElencoContiSimboloPBase WHERE Esercizio = 2026 AND ModelloRiclassific = "
+               "'CDCCOM' AND NomeSimbolo = 'DIRTOT')) WHERE Esercizio = 2026 AND ModelloRiclassific = 'CDCCOM' AND "
+               "CodRiclassificato = 'MDT'",
+               {Enum(kTipoCentroComm, 0)});
+    faults = FormulaFaults(kvzcheck::CheckCompany(demo_->Target(), options), "MDT");
+    EXPECT_FALSE(faults.empty());
 }
 
 // A formula that reads the code of a row the run does not compute (the demo's shared rent RIB,
@@ -437,6 +559,23 @@ TEST_F(CheckerTest, AResultSymbolReadsEachMonthItsOwn) {
     EXPECT_TRUE(formula.empty()) << Lines(formula);
 }
 
+// A result symbol over a code reads it, in each month, at the position the code has in that
+// month's results: a run over May to September after a row of CDCCOM was removed moved ALT there
+// alone, and ACQ's AC (its share of _ALTRI, CDCCOM's ALT) still reads it in every month.
+TEST_F(CheckerTest, AResultSymbolReadsEachMonthsPositions) {
+    plv::db::Connection& db = demo_->Db();
+    db.Begin();
+    db.Execute("UPDATE Kvz_Riclassificato SET Posizione = Posizione + 1000 WHERE Esercizio = 2026 AND "
+               "ModelloRiclassific = 'CDCCOM' AND Mese BETWEEN 5 AND 9");
+    kvzcheck::Options options;
+    options.year = 2026;
+    options.results = true;
+    options.models = {"ACQ"};
+    const auto faults = FormulaFaults(kvzcheck::CheckCompany(db, options), "AC");
+    db.Rollback();
+    EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
 // A run writes its own data kind alone: results of another kind, stale (a row added since has
 // none, a formula changed since is not in them), are read only when that kind is asked for.
 TEST_F(CheckerTest, ResultsOfAnotherDataKindAreReadOnlyWhenAsked) {
@@ -486,17 +625,31 @@ TEST(CheckerSyntax, FormulasAsTheEnginesParserReadsThem) {
     }
 }
 
-TEST(CheckerLike, PatternsAsTheTextColumnsTakeThem) {
+// An account condition LIKE a value reads the accounts that begin with it: a value without
+// wildcards is no exact code, and a '%' or '_' typed in it matches only itself.
+TEST(CheckerLike, TheValueIsThePrefix) {
     struct Case {
         const char* text;
         const char* pattern;
         bool match;
     };
-    const Case cases[] = {{"2001001", "2001001", true}, {"2001001", "20%", true},     {"2001001", "2_01001", true},
-                          {"2001001", "%1", true},       {"20", "2001%", false},       {"a1", "A%", true},
-                          {"2001001", "2001", false},    {"", "%", true},              {"x", "", false},
-                          {"aaaaaaaaaaaaaaaaaaaaaaaab", "%a%a%a%a%a%a%a%a%a%a%c", false}};
+    const Case cases[] = {{"2001001", "2001001", true}, {"2001001", "2001", true}, {"20", "2001", false},
+                          {"a1", "A", true},             {"x", "", true},          {"2001001", "20%", false},
+                          {"20%1", "20%", true},         {"2_01", "2_", true},     {"2001001", "2_01001", false}};
     for (const Case& c : cases) EXPECT_EQ(kvzcheck::Like(c.text, c.pattern), c.match) << c.text << " LIKE " << c.pattern;
+}
+
+// In the data kind without extra-accounting amounts (E and F are extra-accounting codes).
+TEST(CheckerNeutral, AnOperandLeftOutByTheOperatorBeforeIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"_S+_E", "_S+0"},           {"_S*_E", "_S*1"},           {"_S-_E", "_S-0"},
+        {"_E", "0"},                 {"_E/_S", "1*_S"},           {"_E+_S", "0+_S"},
+        {"_S+_E+_T", "_S+0+_T"},     {"_A + _E * _S", "_A + 0 * _S"}, {"_A - _E / _S", "_A - 0 / _S"},
+        {"_S * (_E + _F)", "_S * (1 + 0)"}, {"(_E + _F) * _S", "(0 + 0) * _S"}, {"_S+_T", "_S+_T"},
+        {"_E * _S", "1 * _S"},       {"-_E + _S", "-0 + _S"},
+    };
+    auto extra = [](const std::string& name) { return name == "E" || name == "F"; };
+    for (const auto& [text, want] : cases) EXPECT_EQ(kvzcheck::NeutralOperands(text, extra), want) << text;
 }
 
 TEST(CheckerReport, RowsPerRuleThenTheCount) {
@@ -520,7 +673,8 @@ TEST(CheckerReport, RowsPerRuleThenTheCount) {
 
 // The months of rows a base-plan symbol reads in each month of the calculation, by its month
 // operator: against a month of its own each month keeps its own rows ("=" one month for all),
-// against the month of the calculation the operator gathers the months it names.
+// against the month of the calculation (either bound of a range) the operator gathers the months
+// it names, within the months of the run where it looks past the month.
 TEST(CheckerSymbolMonths, TheOperatorWithItsBound) {
     enum { Eq, Le, Ge, Lt, Gt, Ne, Between };
     struct Case {
@@ -530,6 +684,7 @@ TEST(CheckerSymbolMonths, TheOperatorWithItsBound) {
         int to;   // a range's last month, 0: open
         int month;                  // of the calculation
         std::vector<int> read;      // the months of rows it reads
+        int first = 1, last = 12;   // the months of the run
     } cases[] = {
         {"up to May, in March", Le, 5, 0, 3, {3}},
         {"up to May, in June", Le, 5, 0, 6, {}},
@@ -547,6 +702,14 @@ TEST(CheckerSymbolMonths, TheOperatorWithItsBound) {
         {"the months after", Gt, 0, 0, 11, {12}},
         {"all but the month", Ne, 0, 0, 2, {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {"up to the range's end", Between, 0, 6, 7, {}},
+        {"March to the calculation's month, in June", Between, 3, 0, 6, {3, 4, 5, 6}},
+        {"the calculation's month to September, in June", Between, 0, 9, 6, {6, 7, 8, 9}},
+        {"the calculation's month to September, in October", Between, 0, 9, 10, {}},
+        {"March to September, in June", Between, 3, 9, 6, {6}},
+        {"all but the month over March to August, in March", Ne, 0, 0, 3, {4, 5, 6, 7, 8}, 3, 8},
+        {"the year to date over March to August, in April", Le, 0, 0, 4, {1, 2, 3, 4}, 3, 8},
+        {"the months from over March to August, in June", Ge, 0, 0, 6, {6, 7, 8}, 3, 8},
+        {"the months after over March to August, in August", Gt, 0, 0, 8, {}, 3, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -558,7 +721,7 @@ TEST(CheckerSymbolMonths, TheOperatorWithItsBound) {
         d.v[21] = Value(int64_t{c.own});                // ValDaMese
         d.v[22] = Value(int64_t{1});                    // ValAMeseConst
         d.v[24] = Value(int64_t{c.to});                 // ValAMese
-        const auto months = kvzcheck::MonthsRead(d);
+        const auto months = kvzcheck::MonthsRead(d, c.first, c.last);
         std::vector<int> read;
         for (int k = 1; k <= 12; ++k)
             if (months.feed[static_cast<size_t>(c.month - 1)][static_cast<size_t>(k - 1)]) read.push_back(k);
