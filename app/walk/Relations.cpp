@@ -15,6 +15,13 @@ const char* const kModelTables[] = {"Kvz_RiclassificazioneTesta", "Kvz_Riclassif
                                     "Kvz_SimboliPianoBase", "Kvz_ElencoContiSimboloPBase", "Kvz_SimboliCodExtracont",
                                     "Kvz_SimboliCodRiclassif", "Kvz_SimboliOutputRiclassif"};
 
+std::string Upper(std::string text)
+{
+    for (char& ch : text)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+
 bool Kept(std::string column)
 {
     for (char& ch : column)
@@ -53,15 +60,18 @@ std::string ModelFingerprint(const Company& company, int year, const std::string
         if (it == schema.end())
             continue;
         std::string columns;
+        std::vector<bool> names;  // a column naming a model: its own code is the copy's in the copy
         for (const auto& c : it->second.columns)
-            if (Kept(c))
+            if (Kept(c)) {
                 columns += (columns.empty() ? "" : ", ") + c;
+                names.push_back(Upper(c) == "VALOREMODELLO");
+            }
         std::vector<std::string> rows;
         for (const auto& r : company.Query(fmt::format("SELECT {} FROM {} WHERE Esercizio = ? AND ModelloRiclassific = ?", columns, table),
                                            {y, model})) {
             std::string line;
-            for (const auto& v : r)
-                line += Text(v) + "|";
+            for (size_t i = 0; i < r.size(); ++i)
+                line += (i < names.size() && names[i] && Upper(Text(r[i])) == Upper(model) ? std::string("<own>") : Text(r[i])) + "|";
             rows.push_back(std::move(line));
         }
         std::sort(rows.begin(), rows.end());
