@@ -1272,9 +1272,14 @@ int main(int argc, char** argv)
                              "  the cost drivers' measures of the months a run over part of the year does not compute\n"
                              "  (kept as they were; a run with the drivers sets them to 0 today)\n"
                              "Steps not drawn by default:\n";
+                bool any = false;
                 for (const auto& k : StepKinds())
-                    if (k.knownFault)
+                    if (k.knownFault) {
                         std::cout << fmt::format("  {} (not by default: {})\n", k.name, k.knownFault);
+                        any = true;
+                    }
+                if (!any)
+                    std::cout << "  none\n";
                 return 0;
             } else
                 throw std::runtime_error("unknown option " + a);
