@@ -6,6 +6,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
@@ -172,20 +175,121 @@ double Number(const plv::db::Value& value)
     return 0;
 }
 
+namespace {
+
+// The module's and the drivers' tables; the prints' and the run's work copies are scratch, rebuilt
+// by whoever uses them, and views repeat what tables hold. The identifiers' counters are taken at
+// once, outside the document's transaction, when a new record is begun (a base plan, a budget): a
+// gap in the numbers is no change of data.
+bool ModuleTable(const std::string& table, const plv::db::TableSchema& schema)
+{
+    bool module = table.rfind("kvz", 0) == 0;
+    bool scratch = table.rfind("kvz_tmp", 0) == 0 || table.rfind("kvzdriverstemp", 0) == 0 || table.rfind("kvz_vw", 0) == 0 ||
+                   table == "kvz_operatoristampe" || table == "kvz_iddocumenti" || table == "kvz_numdocumenti";
+    return module && !scratch && !schema.columns.empty();
+}
+
+std::string Lower(std::string text)
+{
+    for (char& ch : text)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// Each row of a query as one text, sorted; value: how a column's value is written (nullopt: left out).
+template <class Value>
+std::vector<std::string> Rows(plv::db::Connection& db, const std::string& sql, const std::vector<plv::db::Value>& params, Value value)
+{
+    auto st = db.Prepare(sql);
+    for (size_t i = 0; i < params.size(); ++i)
+        st->Bind(static_cast<int>(i) + 1, params[i]);
+    std::vector<std::string> rows;
+    while (st->Step()) {
+        std::string line;
+        for (int i = 0; i < st->ColumnCount(); ++i)
+            if (auto text = value(i, st->Column(i))) {
+                if (!line.empty())
+                    line += " | ";
+                line += *text;
+            }
+        rows.push_back(std::move(line));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+}  // namespace
+
+Dump DumpOtherMonths(const Company& company, int from, int to, bool measures)
+{
+    auto db = company.Open();
+    Dump dump;
+    for (const auto& [table, schema] : db->ReadSchema()) {
+        if (!ModuleTable(table, schema) || table == "kvz_riclassificato")
+            continue;
+        // The drivers' measures and percentages, a column a month.
+        if (table == "kvzdriversmodelli") {
+            static const char* const kMonths[] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
+                                                  "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
+            std::string columns = "Esercizio, ModelloDrivers, Ditta, EsercizioRiclassific, ModelloRiclassific";
+            for (int m = 1; m <= 12; ++m)
+                if (m < from || m > to)
+                    for (const char* what : {"ValOrig", "Val", "Perc"})
+                        if (measures || std::string(what) == "Perc")
+                            columns += fmt::format(", {}{}", what, kMonths[m - 1]);
+            dump[table] = Rows(*db, "SELECT " + columns + " FROM KvzDriversModelli", {},
+                               [](int, const plv::db::Value& v) -> std::optional<std::string> { return plv::db::IsNull(v) ? "NULL" : Text(v); });
+            continue;
+        }
+        std::string month;
+        for (const auto& c : schema.columns)
+            if (Lower(c) == "mese")
+                month = c;
+        if (month.empty())
+            continue;
+        dump[table] = Rows(*db, fmt::format("SELECT * FROM \"{}\" WHERE {} < ? OR {} > ?", table, month, month),
+                           {int64_t{from}, int64_t{to}}, [](int, const plv::db::Value& v) -> std::optional<std::string> {
+                               return plv::db::IsNull(v) ? "NULL" : Text(v);
+                           });
+    }
+    return dump;
+}
+
+Dump DumpComparable(const Company& company)
+{
+    auto db = company.Open();
+    Dump dump;
+    for (const auto& [table, schema] : db->ReadSchema()) {
+        if (!ModuleTable(table, schema))
+            continue;
+        // The time of day a run or a save stamps differs from one walk to the next.
+        std::vector<bool> stamped;
+        for (const auto& c : schema.columns) {
+            const std::string name = Lower(c);
+            stamped.push_back(name.rfind("data", 0) == 0 && (name.find("ult") != std::string::npos || name.find("elab") != std::string::npos));
+        }
+        dump[table] = Rows(*db, "SELECT * FROM \"" + table + "\"", {}, [&](int i, const plv::db::Value& v) -> std::optional<std::string> {
+            if (static_cast<size_t>(i) < stamped.size() && stamped[static_cast<size_t>(i)])
+                return std::nullopt;
+            if (plv::db::IsNull(v))
+                return "NULL";
+            if (auto* d = std::get_if<double>(&v))
+                return fmt::format("{:.2f}", std::round(*d * 100) / 100 + 0.0);
+            std::string text = Text(v);
+            // A fixed-width text comes back padded from one backend and not the other.
+            text.erase(text.find_last_not_of(' ') + 1);
+            return text;
+        });
+    }
+    return dump;
+}
+
 Dump DumpModule(const Company& company)
 {
     auto db = company.Open();
     Dump dump;
     for (const auto& [table, schema] : db->ReadSchema()) {
-        // The module's and the drivers' tables; the prints' and the run's work copies are
-        // scratch, rebuilt by whoever uses them, and views repeat what tables hold.
-        bool module = table.rfind("kvz", 0) == 0;
-        // The identifiers' counters are taken at once, outside the document's transaction, when a
-        // new record is begun (a base plan, a budget): a gap in the numbers is no change of data.
-        bool scratch = table.rfind("kvz_tmp", 0) == 0 || table.rfind("kvzdriverstemp", 0) == 0 ||
-                       table.rfind("kvz_vw", 0) == 0 || table == "kvz_operatoristampe" || table == "kvz_iddocumenti" ||
-                       table == "kvz_numdocumenti";
-        if (!module || scratch || schema.columns.empty())
+        if (!ModuleTable(table, schema))
             continue;
         std::vector<std::string>& rows = dump[table];
         if (company.IsServer()) {

@@ -44,6 +44,15 @@ std::string PrepareTemplate(const std::string& templ, const std::string& dir, co
 // the company holds the same data.
 using Dump = std::map<std::string, std::vector<std::string>>;
 Dump DumpModule(const Company& company);
+// The rows of the tables of DumpModule that have a month ("Mese"), but the results, whose month is
+// outside from..to: what a run over those months must leave as it was (the results are the
+// checker's, their running totals following the months run).
+// measures: also the cost drivers' measures before and after increments of those months (their
+// percentages always).
+Dump DumpOtherMonths(const Company& company, int from, int to, bool measures);
+// The module's tables row by row on either backend, numbers to the cent and the times of day a
+// save stamps left out: two companies that hold the same data to the cent give the same dump.
+Dump DumpComparable(const Company& company);
 // What differs between two dumps, at most maxLines lines ("" when equal).
 std::string DumpDifference(const Dump& before, const Dump& after, size_t maxLines = 12);
 

@@ -85,6 +85,7 @@ bool Generator::BuildPlan(const std::string& kind, const Company& company, Step&
         if (splits.empty())
             return false;
         const Row& split = OneOf(splits);
+        step.unbalances = Text(split[0]);
         adjust();
         a.insert(a.end(), {"--row", "Conti:Conto Kvz=" + Text(split[0]), "--dblclick", "Centri commesse:CentroCommessa=" + Text(split[1])});
         if (Chance(50))
@@ -184,9 +185,13 @@ bool Generator::BuildPlanBudgets(const std::string& kind, const Company& company
         a = {"open", Doc("BDSelezBudget")};
         if (kind == "budget-kind")
             a.push_back(fmt::format("--set=Tipo budget=Budget {}", OneOf(std::vector<std::string>{"B", "C"})));
-        a.insert(a.end(), {"--dblclick", "Conti:Conto Kvz=" + OneOf(accounts)});
+        const std::string account = OneOf(accounts);
+        a.insert(a.end(), {"--dblclick", "Conti:Conto Kvz=" + account});
         if (kind == "budget-total") {
-            a.insert(a.end(), {"--press", "BDG_PER_TOTALE", "--set=Totale budget=" + Amount(Chance(8)), "--press", "BDG_RIPARTISCI"});
+            const std::string total = Amount(Chance(8));
+            step.spreadAccount = account;
+            step.spreadTotal = total;
+            a.insert(a.end(), {"--press", "BDG_PER_TOTALE", "--set=Totale budget=" + total, "--press", "BDG_RIPARTISCI"});
         } else {
             auto terms = Column(company.Query("SELECT Code FROM Erp_PaymentTerms ORDER BY Code"));
             auto vat = Column(company.Query("SELECT TaxCode FROM Erp_TaxCodes ORDER BY TaxCode"));

@@ -95,8 +95,8 @@ const std::vector<StepKind>& StepKinds()
         {"drivers-edit", 2, nullptr},
         {"drivers-delete", 1, nullptr},
         {"warehouse-new", 2, nullptr},
-        {"drivers-measure-external", 1, nullptr},
-        {"floor-areas", 2, nullptr},
+        {"drivers-measure-external", 2, nullptr},
+        {"floor-areas", 3, nullptr},
         {"outside-values", 2, nullptr},
         {"drivers-copy", 2, nullptr},
         {"drivers-target-prior-year", 2, nullptr},
@@ -128,11 +128,16 @@ const std::vector<StepKind>& StepKinds()
         {"model-centre-copy", 1, nullptr},
         {"run-data-kind", 2, nullptr},
         {"run-data-kind-drivers", 1, nullptr},
+        {"parameters", 1, nullptr},
+        {"parameters-mistyped", 1, nullptr},
+        {"short-descriptions", 2, nullptr},
+        {"short-descriptions-clash", 1, nullptr},
+        {"row-drivers-kind", 2, nullptr},
     };
     return kinds;
 }
 
-Generator::Generator(uint64_t seed, int year, bool everyKind) : rng_(seed), year_(year)
+Generator::Generator(uint64_t seed, int year, bool everyKind) : rng_(seed), year_(year), everyKind_(everyKind)
 {
     for (const auto& k : StepKinds())
         if (everyKind || !k.knownFault) {
@@ -287,15 +292,7 @@ std::vector<std::string> Generator::SymbolValue(const char* prefix, bool budget)
 Step Generator::Next(const Company& company)
 {
     for (;;) {
-        int r = Pick(1, total_);
-        const StepKind* kind = kinds_.back();
-        for (const StepKind* k : kinds_) {
-            if (r <= k->weight) {
-                kind = k;
-                break;
-            }
-            r -= k->weight;
-        }
+        const StepKind* kind = Weighted(kinds_, total_);
         Step step;
         step.kind = kind->name;
         // A kind with nothing to work on in this company (no budget to delete, say) draws again.
@@ -308,7 +305,8 @@ bool Generator::Build(const std::string& kind, const Company& company, Step& ste
 {
     return BuildBudgets(kind, company, step) || BuildSymbols(kind, company, step) || BuildRows(kind, company, step) ||
            BuildRecords(kind, company, step) || BuildRuns(kind, company, step) || BuildPlan(kind, company, step) ||
-           BuildPlanBudgets(kind, company, step) || BuildModel(kind, company, step) || BuildCentreModels(kind, company, step);
+           BuildPlanBudgets(kind, company, step) || BuildModel(kind, company, step) || BuildCentreModels(kind, company, step) ||
+           BuildReach(kind, company, step);
 }
 
 // The budgets from their selection, the adjustments spread over the year, the rebuild.
@@ -354,6 +352,7 @@ bool Generator::BuildBudgets(const std::string& kind, const Company& company, St
         if (splits.empty())
             return false;
         const Row& split = OneOf(splits);
+        step.unbalances = Text(split[0]);
         a = {"open", Doc("BDSelezBudget"), "--row", "Conti:Conto Kvz=" + Text(split[0]), "--dblclick",
              "Centri commesse:CentroCommessa=" + Text(split[1]),
              fmt::format("--cell=Righe budget:Mese={}:Importo={}", Pick(1, 12), Amount(false)), "--save"};
@@ -653,6 +652,8 @@ bool Generator::BuildRecords(const std::string& kind, const Company& company, St
         if (ms.empty())
             return false;
         std::string from = OneOf(ms), model = NewCode("W", 3);
+        step.copiedFrom = from;
+        step.copyName = model;
         a = {"open", Doc("DModelliRiclassific"), "--new", "--set", "ModelloRiclassific=" + model, "--set=Descrizione=Copia di " + from,
              "--set", "RCL_COPIA_DA=" + from, "--press", "RCL_COPIA", "--save"};
         return true;

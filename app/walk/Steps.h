@@ -50,7 +50,28 @@ struct Step {
     // A print of a model by code over months printFrom..printTo, its CSV compared with the results.
     std::string printModel;
     int printFrom = 0, printTo = 0;
+    // An adjustment or budget saved on a centre or job of this account from its selection: with a
+    // split percentage the module leaves the levels above as they were, and says so.
+    std::string unbalances;
+    // A model copied from another: once both are run, the copy gives its source's figures.
+    std::string copiedFrom, copyName;
+    // A yearly budget typed as its total and spread over the months (as typed, Italian): the
+    // months of the account's budget add back to it.
+    std::string spreadAccount, spreadTotal;
+    // One of two users editing the same record: the value it types and the query that reads it
+    // back (one row, one value), by which the pair is judged.
+    std::string typed, readBack;
+    std::vector<plv::db::Value> readParams;
 };
+
+// Two users editing the same record at once, by what they edit: the field both type, or one
+// field each.
+struct SamePairKind {
+    const char* name;
+    int weight;
+    const char* knownFaultOnFile;  // null: drawn by default; else drawn on SQLite only when every kind is asked for
+};
+const std::vector<SamePairKind>& SamePairKinds();
 
 // A kind of step; one that meets a known fault of the module is drawn only when every kind is
 // asked for, and says which fault.
@@ -65,9 +86,24 @@ class Generator {
 public:
     Generator(uint64_t seed, int year, bool everyKind);
     Step Next(const Company& company);
+    // Two steps by two users on one record (StepsPairs.cpp): false when the company has none to
+    // edit. kind: the pair's kind; sameField: both type the same field.
+    bool NextSame(const Company& company, bool onFile, Step& a, Step& b, std::string& kind, bool& sameField);
 
 private:
     int Pick(int from, int to);  // inclusive
+    // One of the kinds (each with its weight, total their sum), drawn by weight.
+    template <class Kind>
+    const Kind* Weighted(const std::vector<const Kind*>& kinds, int total)
+    {
+        int r = Pick(1, total);
+        for (const Kind* k : kinds) {
+            if (r <= k->weight)
+                return k;
+            r -= k->weight;
+        }
+        return kinds.back();
+    }
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
     template <class T>
     const T& OneOf(const std::vector<T>& v) { return v[static_cast<size_t>(Pick(0, static_cast<int>(v.size()) - 1))]; }
@@ -80,6 +116,8 @@ private:
     // (StepsDocuments.cpp); the cost drivers (StepsDrivers.cpp).
     bool BuildDocument(const std::string& kind, const Company& company, Step& step);
     bool BuildDrivers(const std::string& kind, const Company& company, Step& step);
+    // The parameters, the short descriptions and the rows the drivers' phases fill (StepsReach.cpp).
+    bool BuildReach(const std::string& kind, const Company& company, Step& step);
     // Each of these builds the kinds of its duty (false for another kind, or nothing to work on).
     bool BuildBudgets(const std::string& kind, const Company& company, Step& step);
     bool BuildSymbols(const std::string& kind, const Company& company, Step& step);
@@ -104,6 +142,7 @@ private:
 
     std::mt19937_64 rng_;
     int year_;
+    bool everyKind_;
     std::vector<const StepKind*> kinds_;
     int total_ = 0;
 };

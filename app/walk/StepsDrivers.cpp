@@ -15,10 +15,10 @@ const char* const kAppl = "KvzNet.KvzDrivers.KvzAppl.";
 const char* const kTargets = "KvzDriversModelli";
 const char* const kCosts = "KvzDriversCosti";
 
-// The rows a driver can use in a year's models: per model, its codes by kind ("Drivers" rows
-// receive the shares; the others can measure).
+// The rows a driver can use in a year's models: per model, its codes by kind ("Drivers" and
+// "Drivers ripartiti" rows receive the shares; the others can measure).
 struct ModelRows {
-    std::set<std::string> drivers, measures;
+    std::set<std::string> drivers, measures, external;  // external: of kind "Procedura esterna" (the floor areas')
 };
 
 std::map<std::string, ModelRows> RowsByModel(const Company& company, int64_t year)
@@ -29,10 +29,12 @@ std::map<std::string, ModelRows> RowsByModel(const Company& company, int64_t yea
                                        "WHERE r.Esercizio = ? AND t.TipoModello % 65536 = 0 ORDER BY r.ModelloRiclassific, r.Posizione", {year})) {
         int kind = static_cast<int>(Number(r[2]));
         auto& m = out[Text(r[0])];
-        if (kind == 6)
+        if (kind == 6 || kind == 7)
             m.drivers.insert(Text(r[1]));
-        else if (kind != 7)
+        else
             m.measures.insert(Text(r[1]));
+        if (kind == 8)
+            m.external.insert(Text(r[1]));
     }
     return out;
 }
@@ -74,20 +76,26 @@ bool Generator::BuildDrivers(const std::string& kind, const Company& company, St
         for (const auto& [model, r] : rows)
             if (r.drivers.count(shares) && (targets.empty() || Chance(70)))
                 targets.push_back(model);
-        std::vector<std::string> measures;
+        std::vector<std::string> measures, external;
         for (const auto& code : rows[targets[0]].measures)
-            if (std::all_of(targets.begin(), targets.end(), [&](const std::string& t) { return rows[t].measures.count(code) > 0; }))
+            if (std::all_of(targets.begin(), targets.end(), [&](const std::string& t) { return rows[t].measures.count(code) > 0; })) {
                 measures.push_back(code);
+                if (std::all_of(targets.begin(), targets.end(), [&](const std::string& t) { return rows[t].external.count(code) > 0; }))
+                    external.push_back(code);
+            }
         if (measures.empty())
             return false;
-        std::string name = NewCode("WD", 2);
-        a = {"open", doc("KvzDrivers"), "--new", fmt::format("--set=Anno={}", driverYear), "--set", "Modello=" + name,
-             "--set=Descrizione=Driver " + name, "--set=Codice drivers=" + OneOf(measures),
-             "--set=Tipo calcolo=" + OneOf(std::vector<std::string>{"Mese per mese", "Quota del periodo in parti uguali",
-                                                                     "Quota del periodo per mese"})};
         // Now and then one that another driver measures by: the floor areas list their targets together.
         auto stores = warehouses(Chance(75));
-        if (!stores.empty() && Chance(80))
+        const bool store = !stores.empty() && Chance(80);
+        // A driver of a warehouse measured by rows of kind "Procedura esterna" takes its floor areas.
+        const std::string measure = store && !external.empty() && Chance(70) ? OneOf(external) : OneOf(measures);
+        std::string name = NewCode("WD", 2);
+        a = {"open", doc("KvzDrivers"), "--new", fmt::format("--set=Anno={}", driverYear), "--set", "Modello=" + name,
+             "--set=Descrizione=Driver " + name, "--set=Codice drivers=" + measure,
+             "--set=Tipo calcolo=" + OneOf(std::vector<std::string>{"Mese per mese", "Quota del periodo in parti uguali",
+                                                                     "Quota del periodo per mese"})};
+        if (store)
             a.push_back("--set=Codice magazzino=" + OneOf(stores));
         for (size_t i = 0; i < targets.size(); ++i)
             a.insert(a.end(), {"--add-row", kTargets, fmt::format("--cell={}:{}:EsercizioRiclassific={}", kTargets, i + 1, driverYear),
@@ -151,8 +159,13 @@ bool Generator::BuildDrivers(const std::string& kind, const Company& company, St
                                   "EXISTS (SELECT 1 FROM Kvz_RiclassificazioneRighe r WHERE r.Esercizio = m.EsercizioRiclassific AND "
                                   "r.ModelloRiclassific = m.ModelloRiclassific AND r.CodRiclassificato = t.RiclassificazioneDrivers "
                                   "AND r.TipoRiga % 65536 = 8) THEN 0 ELSE 1 END) = 0 ORDER BY t.CodMagazzino", {year});
-        if (rows.empty())
-            return false;
+        // None yet: a person turns a target's measuring row first (a warehouse's drivers measure
+        // by several targets' rows, each a model of its own), so that the areas are reached as
+        // often as the other drivers' documents.
+        if (rows.empty()) {
+            step.kind = "drivers-measure-external";
+            return BuildDrivers(step.kind, company, step);
+        }
         const Row& w = OneOf(rows);
         std::string store = Text(w[0]);
         int month = Pick(1, 12), lines = static_cast<int>(Number(w[1]));
@@ -175,7 +188,8 @@ bool Generator::BuildDrivers(const std::string& kind, const Company& company, St
     if (kind == "drivers-measure-external") {
         // A target's measuring row turned into one of kind "Procedura esterna", whose figures are
         // the floor areas saved for it.
-        auto rows = company.Query("SELECT DISTINCT m.ModelloRiclassific, r.CodRiclassificato FROM KvzDriversTesta t JOIN KvzDriversModelli m "
+        // The rows of the warehouse with the fewest left to turn first: its floor areas are then saved.
+        auto rows = company.Query("SELECT DISTINCT m.ModelloRiclassific, r.CodRiclassificato, t.CodMagazzino FROM KvzDriversTesta t JOIN KvzDriversModelli m "
                                   "ON m.Esercizio = t.Esercizio AND m.ModelloDrivers = t.ModelloDrivers JOIN Kvz_RiclassificazioneRighe r "
                                   "ON r.Esercizio = m.EsercizioRiclassific AND r.ModelloRiclassific = m.ModelloRiclassific AND "
                                   "r.CodRiclassificato = t.RiclassificazioneDrivers WHERE t.Esercizio = ? AND m.EsercizioRiclassific = ? "
@@ -183,7 +197,14 @@ bool Generator::BuildDrivers(const std::string& kind, const Company& company, St
                                   "ORDER BY m.ModelloRiclassific", {year, year});
         if (rows.empty())
             return false;
-        const Row& r = OneOf(rows);
+        std::map<std::string, int> left;
+        for (const auto& r : rows)
+            ++left[Text(r[2])];
+        size_t fewest = 0;
+        for (size_t i = 1; i < rows.size(); ++i)
+            if (left[Text(rows[i][2])] < left[Text(rows[fewest][2])])
+                fewest = i;
+        const Row& r = Chance(70) ? rows[fewest] : OneOf(rows);
         a = ModelEdit(Text(r[0]), year_);
         a.insert(a.end(), {fmt::format("--cell=Righe riclassificazioni:Codice={}:TipoRiga=Procedura esterna", Text(r[1])), "--save"});
         return true;

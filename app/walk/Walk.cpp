@@ -10,18 +10,21 @@
 // commands that reproduce it.
 #include "app/walk/Company.h"
 #include "app/walk/PrintCheck.h"
+#include "app/walk/Relations.h"
 #include "app/walk/Steps.h"
 #include "platform/plvoledb/driver/Postgres.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -48,6 +51,9 @@ struct Options {
     int stepTimeout = 300;
     bool everyKind = false;
     int pairs = 0;  // > 0: this many pairs of steps at once a seed, instead of steps one by one
+    // Each step also on a copy of this server database, the two companies compared at the end of
+    // each seed (the walk's template then an SQLite file).
+    std::string alsoTempl;
 };
 
 struct Failure {
@@ -213,6 +219,52 @@ bool KeptWithErrors(const ProcessResult& r, const Step& s)
     return r.status == 1 && !s.results.empty() && r.output.find("Riclassificazione terminata con errori") != std::string::npos;
 }
 
+// Drivers the run could not compute keep their shares and rows of kind 9 as before: the drivers'
+// rules then hold the last run's figures, not this one's.
+bool DriversNotComputed(const std::string& output)
+{
+    return output.find(" non ricalcolato, quote e righe") != std::string::npos ||
+           output.find(" non ricalcolati, quote e righe") != std::string::npos;
+}
+
+// The rows a run that ended with errors named as left at 0, with the columns whose formulas failed:
+// "modello M riga C (Formula, Budget A, Formula3)".
+struct FailedRow {
+    std::string model, code;
+    std::vector<std::string> columns;  // the stored columns
+};
+
+std::vector<FailedRow> FailedRows(const std::string& output)
+{
+    static const std::map<std::string, std::string> kStored = {
+        {"Formula", "Valore"},     {"Budget A", "ValoreBudgetA"}, {"Budget B", "ValoreBudgetB"}, {"Budget C", "ValoreBudgetC"},
+        {"Formula1", "Valore1"},   {"Formula2", "Valore2"},       {"Formula3", "Valore3"},       {"Formula4", "Valore4"},
+        {"Formula5", "Valore5"},   {"Formula6", "Valore6"},       {"Formula7", "Valore7"},       {"Formula8", "Valore8"},
+        {"Formula10", "Valore10"}};  // Valore9 holds the running total, not column 9's formula
+    std::vector<FailedRow> rows;
+    const size_t start = output.find("Riclassificazione terminata con errori");
+    if (start == std::string::npos)
+        return rows;
+    const std::string line = output.substr(start, output.find('\n', start) - start);
+    for (size_t at = line.find("modello "); at != std::string::npos; at = line.find("modello ", at + 1)) {
+        const size_t riga = line.find(" riga ", at), open = line.find(" (", riga == std::string::npos ? at : riga),
+                     close = line.find(')', open == std::string::npos ? at : open);
+        if (riga == std::string::npos || open == std::string::npos || close == std::string::npos)
+            break;
+        FailedRow row{line.substr(at + 8, riga - at - 8), line.substr(riga + 6, open - riga - 6), {}};
+        if (row.model.find(' ') != std::string::npos || row.code.find(' ') != std::string::npos)
+            continue;
+        std::istringstream cols(line.substr(open + 2, close - open - 2));
+        for (std::string col; std::getline(cols, col, ',');) {
+            col.erase(0, col.find_first_not_of(' '));
+            if (auto it = kStored.find(col); it != kStored.end())
+                row.columns.push_back(it->second);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 // The first line of a refusal that shows the database's own text instead of a message of the
 // module's ("" when none does): a person cannot act on a constraint's name or an aborted transaction.
 std::string RawServerText(const std::string& output)
@@ -238,15 +290,34 @@ private:
     struct Context {
         Company company;
         std::string settings, dir;
+        // The accounts an adjustment or budget saved on a centre or job with a split percentage
+        // left unbalanced on purpose (upper case).
+        std::set<std::string> unbalanced;
+        // Models copied (source, copy), upper case.
+        std::vector<std::pair<std::string, std::string>> copies;
     };
+    // After a run that computed a copied model and its source: the same figures, while both still
+    // compute from the same header, rows and symbols.
+    std::optional<Failure> CopiesAgree(const Context& c, const Step& run, const std::string& models);
+    // The step left the levels above its account as they were, and said so: allowed from now on.
+    void NoteUnbalanced(Context& c, const Step& s, const std::string& output) const;
+    // The checker's fault lines less those the unbalanced accounts explain ("" when none is left).
+    std::string NotExplained(const Context& c, const std::string& output);
     // Two users at once: the steps drawn one after the other from the same company, the second
     // started offset seconds after the first (b first when bFirst).
     struct Pair {
         Step a, b;
         double offset = 0;
         bool bFirst = false;
+        bool sameField = false;  // a pair on one record (its steps' typed): both type the same field
     };
-    Context Fresh(const std::string& name);
+    // A pair on one record: each field holds what one of the users who saved typed, as one order
+    // or the other leaves it.
+    std::optional<Failure> SameRecordKept(const Context& c, const Pair& p, const bool done[2]) const;
+    Context Fresh(const std::string& name, const std::string& templ = "");
+    // The same seed on SQLite and on the server: each step's outcome and the data at the end alike.
+    int MainBackends();
+    std::string alsoTemplate_;
     // user: "" the first user, "2" the second (each its own settings and report folder).
     std::vector<std::string> KvzArgs(const Context& c, const Step& s, const std::string& user = "") const;
     void Post(Context& c, const Step& s) const;
@@ -262,6 +333,19 @@ private:
     // company before it) also keeps the other months.
     std::optional<Failure> Check(Context& c, const std::string& results, int index, const Step* run = nullptr,
                                  const std::string& before = "");
+    // After a run that ended with errors: the rows it named as left at 0 hold 0 in the run's months.
+    std::optional<Failure> FailedRowsAtZero(const Context& c, const std::string& output, const Step& run) const;
+    // A yearly total spread over the months adds back to what was typed.
+    std::optional<Failure> SpreadAddsUp(const Context& c, const Step& s) const;
+    // Every run checked, or said why not: the counts the summary gives.
+    void CountRun(const Step& s, bool done, bool checked, bool withErrors);
+    std::string RunsSummary() const
+    {
+        return fmt::format("kvz_walk: runs done {}: checked {} ({} of them ended with errors), unchecked {}; checks whose faults "
+                           "were all of accounts left unbalanced on purpose: {}; copies of models compared with their sources: {}\n",
+                           runsChecked_ + runsUnchecked_, runsChecked_, runsWithErrorsChecked_, runsUnchecked_, unbalancedAllowed_,
+                           copiesCompared_);
+    }
     bool StillFails(const std::vector<Step>& steps, const Failure& f);
     std::vector<Step> Shrink(std::vector<Step> steps, const Failure& f);
     std::string Reproduction(const std::vector<Step>& steps) const;
@@ -271,9 +355,14 @@ private:
     int replays_ = 0;
     // Where the time goes: the steps, the checker, the dumps.
     double stepSeconds_ = 0, checkSeconds_ = 0, dumpSeconds_ = 0;
+    int runsChecked_ = 0, runsUnchecked_ = 0, runsWithErrorsChecked_ = 0;
+    // Checks whose every fault an unbalanced account explained.
+    int unbalancedAllowed_ = 0;
+    // Copies compared with their sources after a run.
+    int copiesCompared_ = 0;
 };
 
-Walker::Context Walker::Fresh(const std::string& name)
+Walker::Context Walker::Fresh(const std::string& name, const std::string& templ)
 {
     Context c;
     c.dir = (fs::path(o_.work) / name).string();
@@ -281,8 +370,63 @@ Walker::Context Walker::Fresh(const std::string& name)
     fs::create_directories(c.dir);
     c.settings = c.dir + "/settings";
     fs::create_directories(c.settings);
-    c.company = Company::Copy(template_, c.dir, fmt::format("walk_{}_{}", o_.tag, name));
+    c.company = Company::Copy(templ.empty() ? template_ : templ, c.dir, fmt::format("walk_{}_{}", o_.tag, name));
     return c;
+}
+
+int Walker::MainBackends()
+{
+    alsoTemplate_ = PrepareTemplate(o_.alsoTempl, (fs::path(o_.work) / "template-server").string(), fmt::format("walk_{}_stemplate", o_.tag));
+    struct DropTemplate {
+        const std::string& target;
+        ~DropTemplate()
+        {
+            try {
+                Company::Existing(target).Drop();
+            } catch (const std::exception&) {
+            }
+        }
+    } dropTemplate{alsoTemplate_};
+    auto start = Clock::now();
+    int faults = 0, totalSteps = 0;
+    for (uint64_t seed : o_.seeds) {
+        Context file = Fresh(fmt::format("seed{}", seed)), server = Fresh(fmt::format("server{}", seed), alsoTemplate_);
+        Generator g(seed, o_.year, o_.everyKind);
+        std::vector<Step> done;
+        std::string fault;
+        for (int i = 0; i < o_.steps && fault.empty(); ++i) {
+            Step s = g.Next(file.company);
+            done.push_back(s);
+            ++totalSteps;
+            bool onFile = false, onServer = false;
+            if (auto f = Execute(file, s, true, i, &onFile))
+                fault = fmt::format("step {} ({}) on SQLite: {}", i + 1, s.kind, f->text);
+            else if (auto f2 = Execute(server, s, true, i, &onServer))
+                fault = fmt::format("step {} ({}) on PostgreSQL: {}", i + 1, s.kind, f2->text);
+            else if (onFile != onServer)
+                fault = fmt::format("step {} ({}) was {} on SQLite and {} on PostgreSQL", i + 1, s.kind, onFile ? "done" : "refused",
+                                    onServer ? "done" : "refused");
+        }
+        if (fault.empty())
+            if (std::string differ = DumpDifference(DumpComparable(file.company), DumpComparable(server.company), 30); !differ.empty())
+                fault = fmt::format("after {} steps the two companies differ (SQLite -, PostgreSQL +):\n{}", done.size(), differ);
+        file.company.Drop();
+        server.company.Drop();
+        if (fault.empty()) {
+            fs::remove_all(file.dir);
+            fs::remove_all(server.dir);
+            continue;
+        }
+        ++faults;
+        std::cout << fmt::format("FAIL: seed {}: {}\nThe steps (seed {}):\n{}", seed, fault, seed, Reproduction(done));
+        std::cout.flush();
+    }
+    std::cout << fmt::format("kvz_walk: {} steps over {} seeds on SQLite and PostgreSQL in {:.0f} s, {} seed(s) apart\n", totalSteps,
+                             o_.seeds.size(), std::chrono::duration<double>(Clock::now() - start).count(), faults);
+    std::cout << RunsSummary();
+    if (faults == 0)
+        std::cout << "kvz_walk: every seed ended in the same data on both backends\n";
+    return faults ? 1 : 0;
 }
 
 std::vector<std::string> Walker::KvzArgs(const Context& c, const Step& s, const std::string& user) const
@@ -378,9 +522,14 @@ std::optional<Failure> Walker::Check(Context& c, const std::string& results, int
     if (r.status == 0 && !r.signal && !r.timedOut)
         return std::nullopt;
     if (r.status == 1 && !r.signal && !r.timedOut) {
+        const std::string faults = NotExplained(c, r.output);
+        if (faults.empty()) {
+            ++unbalancedAllowed_;
+            return std::nullopt;
+        }
         // One fault per line, "RULE-NAME: ...": the rules broken are the fault.
         std::set<std::string> rules;
-        std::istringstream in(r.output);
+        std::istringstream in(faults);
         for (std::string line; std::getline(in, line);)
             if (auto colon = line.find(": "); colon != std::string::npos && line.find(' ') > colon && colon > 0)
                 rules.insert(line.substr(0, colon));
@@ -392,6 +541,125 @@ std::optional<Failure> Walker::Check(Context& c, const std::string& results, int
     }
     throw std::runtime_error(fmt::format("the checker {} could not check {} (status {}): {}", o_.check, c.company.Target(),
                                          r.status, r.output));
+}
+
+std::optional<Failure> Walker::FailedRowsAtZero(const Context& c, const std::string& output, const Step& run) const
+{
+    for (const FailedRow& row : FailedRows(output))
+        for (const std::string& column : row.columns) {
+            auto found = c.company.Query(fmt::format("SELECT Mese, {} FROM Kvz_Riclassificato WHERE Esercizio = ? AND ModelloRiclassific = ? "
+                                                     "AND CodRiclassificato = ? AND TipoDatoPianoBase % 65536 = ? AND Mese BETWEEN ? AND ? "
+                                                     "AND {} <> 0 ORDER BY Mese",
+                                                     column, column),
+                                         {int64_t{o_.year}, row.model, row.code, int64_t{run.dataKind}, int64_t{run.runFrom},
+                                          int64_t{run.runTo}});
+            if (!found.empty())
+                return Failure{"failed-row-kept",
+                               fmt::format("the run said the row {} of the model {} was left at 0 ({}), yet month {} holds {}:\n{}", row.code,
+                                           row.model, column, Text(found[0][0]), Text(found[0][1]),
+                                           output.size() > 2500 ? output.substr(output.size() - 2500) : output)};
+        }
+    return std::nullopt;
+}
+
+std::optional<Failure> Walker::CopiesAgree(const Context& c, const Step& run, const std::string& models)
+{
+    if (models.empty() || c.copies.empty())
+        return std::nullopt;
+    const std::string list = "," + Upper(models) + ",";
+    for (const auto& [source, copy] : c.copies) {
+        if (list.find("," + source + ",") == std::string::npos || list.find("," + copy + ",") == std::string::npos)
+            continue;
+        const std::string print = ModelFingerprint(c.company, o_.year, source);
+        if (print.empty() || print != ModelFingerprint(c.company, o_.year, copy))
+            continue;
+        ++copiesCompared_;
+        if (std::string differ = CopyDiffers(c.company, o_.year, source, copy, run.dataKind, run.runFrom, run.runTo); !differ.empty())
+            return Failure{"copy-differs", "a model copied and run does not give its source's figures: " + differ};
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> Walker::SpreadAddsUp(const Context& c, const Step& s) const
+{
+    if (s.spreadTotal.empty())
+        return std::nullopt;
+    // "1234,56" or "-12,30"; anything else was refused or is not an amount to hold the months to.
+    std::string typed = s.spreadTotal;
+    if (typed.find_first_not_of("-0123456789,") != std::string::npos || std::count(typed.begin(), typed.end(), ',') != 1)
+        return std::nullopt;
+    std::replace(typed.begin(), typed.end(), ',', '.');
+    const double total = std::strtod(typed.c_str(), nullptr);
+    auto sums = c.company.Query("SELECT t.TipoBudget, SUM(r.ImportoMese) FROM Kvz_BudgetT t JOIN Kvz_BudgetR r ON r.IDBudget = t.IDBudget "
+                                "WHERE t.Esercizio = ? AND t.ContoKvz = ? AND t.CentroCommessa = '' GROUP BY t.TipoBudget ORDER BY 1",
+                                {int64_t{o_.year}, s.spreadAccount});
+    std::string held;
+    for (const auto& r : sums) {
+        if (std::abs(Number(r[1]) - total) < 0.005)
+            return std::nullopt;
+        held += fmt::format(" {:.2f} (budget type {})", Number(r[1]), Text(r[0]));
+    }
+    return Failure{"spread-total", fmt::format("the budget of {} typed as a total of {} and spread holds in its months{}", s.spreadAccount,
+                                               s.spreadTotal, held.empty() ? " nothing" : held)};
+}
+
+void Walker::CountRun(const Step& s, bool done, bool checked, bool withErrors)
+{
+    if (s.results.empty() || !done)
+        return;
+    ++(checked ? runsChecked_ : runsUnchecked_);
+    if (checked && withErrors)
+        ++runsWithErrorsChecked_;
+}
+
+void Walker::NoteUnbalanced(Context& c, const Step& s, const std::string& output) const
+{
+    if (!s.unbalances.empty() && output.find("Viene generata una squadratura dei dati") != std::string::npos)
+        c.unbalanced.insert(Upper(s.unbalances));
+}
+
+// The module's own warning names the case: a centre's or job's adjustment saved from its selection
+// while its split has a percentage changes the account and its linked account, not the levels
+// above (their sums break) nor the other centres' shares (theirs break); a budget so saved
+// carries its change nowhere (the centres' budget shares break). Those faults, on those accounts,
+// are what the person was told; any other is a fault. A rule whose lines run past those shown is
+// judged by the lines shown.
+std::string Walker::NotExplained(const Context& c, const std::string& output)
+{
+    std::string left;
+    std::set<std::string> explainedRules, otherRules;
+    std::vector<std::pair<std::string, std::string>> more;  // rule, its "... and N more" line
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        const size_t colon = line.find(": ");
+        if (colon == std::string::npos || colon == 0 || line.find(' ') < colon || line.starts_with("kvz_check")) {
+            continue;
+        }
+        const std::string rule = line.substr(0, colon);
+        if (line.compare(colon + 2, 8, "... and ") == 0) {
+            more.emplace_back(rule, line);
+            continue;
+        }
+        bool explained = false;
+        // "RULE: year Y, CODE, CENTRE, month M: ..."
+        if (const size_t code = line.find(", ", colon); !c.unbalanced.empty() && code != std::string::npos) {
+            const size_t end = line.find(", ", code + 2);
+            const std::string account = Upper(line.substr(code + 2, end == std::string::npos ? 0 : end - code - 2));
+            for (const std::string& u : c.unbalanced) {
+                if ((rule == "split-share" || rule == "budget-share") && account == u)
+                    explained = true;
+                if (rule == "base-plan-parent-sum" && account.size() < u.size() && u.starts_with(account))
+                    explained = true;
+            }
+        }
+        (explained ? explainedRules : otherRules).insert(rule);
+        if (!explained)
+            left += line + "\n";
+    }
+    for (const auto& [rule, line] : more)
+        if (!explainedRules.count(rule) || otherRules.count(rule))
+            left += line + "\n";
+    return left;
 }
 
 // The host's ledger, as its posting would leave it: the month's debit of the account.
@@ -422,6 +690,8 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
     // A run over part of the year is checked against the company before it: on a server a copy
     // of the database, on SQLite the copy of the file above.
     bool partialRun = check && !s.results.empty() && (s.runFrom != 1 || s.runTo != 12);
+    // Every other table the run writes by month keeps its other months too.
+    const Dump otherMonths = partialRun ? DumpOtherMonths(c.company, s.runFrom, s.runTo, o_.everyKind) : Dump{};
     std::optional<Company> beforeRun;
     if (partialRun && c.company.IsServer())
         beforeRun = Company::Copy(c.company.Target(), c.dir, fmt::format("walk_{}_before", o_.tag));
@@ -446,8 +716,16 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
         r = RunProcess(KvzArgs(c, s), c.settings, fmt::format("{}/step-{}.txt", c.dir, index), o_.stepTimeout);
     }
     stepSeconds_ += std::chrono::duration<double>(Clock::now() - t1).count();
-    if (!check)
+    if (r.status == 0) {
+        NoteUnbalanced(c, s, r.output);
+        if (!s.copyName.empty())
+            c.copies.emplace_back(Upper(s.copiedFrom), Upper(s.copyName));
+    }
+    if (!check) {
+        if (succeeded)
+            *succeeded = r.status == 0 || KeptWithErrors(r, s);
         return std::nullopt;
+    }
     auto tail = [&] { return Tail(r); };
     if (auto f = ProcessFault(r, o_.stepTimeout))
         return f;
@@ -462,8 +740,27 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
     if (succeeded)
         *succeeded = r.status == 0 || keptWithErrors;
     if (r.status == 0 || keptWithErrors) {
-        if (auto f = Check(c, keptWithErrors ? "" : ResultsModels(c.company, s.results), index, &s, beforeTarget))
+        // A run that ended with errors wrote every model it computed, the formulas it could not
+        // evaluate left at 0: the models are held to the rules all the same, those rows to 0.
+        Step run = s;
+        if (keptWithErrors && DriversNotComputed(r.output))
+            run.drivers = false;
+        const std::string models = ResultsModels(c.company, s.results);
+        CountRun(s, true, true, keptWithErrors);
+        if (auto f = Check(c, models, index, &run, beforeTarget))
             return f;
+        if (keptWithErrors)
+            if (auto f = FailedRowsAtZero(c, r.output, s))
+                return f;
+        if (partialRun)
+            if (std::string changed = DumpDifference(otherMonths, DumpOtherMonths(c.company, s.runFrom, s.runTo, o_.everyKind)); !changed.empty())
+                return Failure{"other-months-changed", fmt::format("the run over months {} to {} changed other months:\n{}\nits output:\n{}",
+                                                                   s.runFrom, s.runTo, changed, tail())};
+        if (auto f = SpreadAddsUp(c, s))
+            return f;
+        if (r.status == 0)
+            if (auto f = CopiesAgree(c, s, models))
+                return f;
         if (!s.printModel.empty()) {
             std::string difference = CheckPrint(c.company, r.output, o_.year, s.printModel, s.printFrom, s.printTo);
             if (!difference.empty())
@@ -587,6 +884,8 @@ int Walker::Main()
     } dropTemplate{template_};
     if (o_.pairs > 0)
         return MainPairs();
+    if (!o_.alsoTempl.empty())
+        return MainBackends();
     auto start = Clock::now();
     auto timeLeft = [&] { return o_.seconds <= 0 || Clock::now() - start < std::chrono::duration<double>(o_.seconds); };
     int totalSteps = 0, seedsRun = 0, faults = 0;
@@ -631,6 +930,7 @@ int Walker::Main()
     std::cout << KindsSummary(kinds);
     std::cout << fmt::format("kvz_walk: {:.0f} s in kvz, {:.0f} s in the checker, {:.0f} s in dumps\n", stepSeconds_, checkSeconds_,
                              dumpSeconds_);
+    std::cout << RunsSummary();
     // A walk cut short by a fault has not drawn what it would have: only a whole walk is judged.
     if (faults == 0) {
         std::string never = KindsNeverDone(kinds);
@@ -683,6 +983,9 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
             return Failure{"silent-refusal", fmt::format("the {} step ({}) ended with exit {} and said nothing", who, steps[k]->kind,
                                                          r[k].status)};
     }
+    for (int k = 0; k < 2; ++k)
+        if (done[k])
+            NoteUnbalanced(c, *steps[k], r[k].output);
     // The results a run computed are checked when the other step could not have changed what
     // they are computed from (it was refused, only read, or a run over the whole year too): else
     // they may follow the company as it was before the other step, as a person would expect.
@@ -692,21 +995,28 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
                (!s.results.empty() && s.runFrom == 1 && s.runTo == 12 && !steps[1 - k]->results.empty());
     };
     std::string results;
-    const Step* run = nullptr;
+    std::optional<Step> run;
+    bool checkedRun[2] = {false, false};
     for (int k = 0; k < 2; ++k) {
         const Step& s = *steps[k];
-        if (!done[k] || s.results.empty() || !onlyReads(1 - k) || KeptWithErrors(r[k], s))
+        if (!done[k] || s.results.empty() || !onlyReads(1 - k))
             continue;
         // One data kind a check: two runs of different kinds are checked by the first's, the
         // other kind's results of its models being an earlier run's.
         if (run && run->dataKind != s.dataKind)
             continue;
+        checkedRun[k] = true;
         std::string models = ResultsModels(c.company, s.results);
         if (models.empty())
             continue;
         results += (results.empty() ? "" : ",") + models;
-        run = &s;
+        // Both runs' drivers are held only when both computed them.
+        const bool drivers = s.drivers && !DriversNotComputed(r[k].output) && (!run || run->drivers);
+        run = s;
+        run->drivers = drivers;
     }
+    for (int k = 0; k < 2; ++k)
+        CountRun(*steps[k], done[k], checkedRun[k], KeptWithErrors(r[k], *steps[k]));
     // Two runs at once are as good as one after the other, in either order: a model that reads
     // another model's results the pair rewrote may hold what that model had before the other run,
     // also when only one run's results are checked.
@@ -719,8 +1029,14 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
         }
     if (rewrites == 2)
         results = WithoutReadersOfOthers(c.company, results, rewritten);
-    if (auto f = Check(c, results, index, run))
+    if (auto f = Check(c, results, index, run ? &*run : nullptr))
         return f;
+    if (auto f = SameRecordKept(c, p, done))
+        return f;
+    for (int k = 0; k < 2; ++k)
+        if (checkedRun[k] && KeptWithErrors(r[k], *steps[k]))
+            if (auto f = FailedRowsAtZero(c, r[k].output, *steps[k]))
+                return f;
     for (int k = 0; k < 2; ++k) {
         const Step& s = *steps[k];
         if (!done[k] || s.printModel.empty() || !onlyReads(1 - k))
@@ -728,6 +1044,44 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
         std::string difference = CheckPrint(c.company, r[k].output, o_.year, s.printModel, s.printFrom, s.printTo);
         if (!difference.empty())
             return Failure{"print", "the print does not show what is stored:\n" + difference};
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> Walker::SameRecordKept(const Context& c, const Pair& p, const bool done[2]) const
+{
+    const Step* steps[2] = {&p.a, &p.b};
+    if (p.a.readBack.empty() || p.b.readBack.empty())
+        return std::nullopt;
+    // Amounts to the cent, texts as typed.
+    auto same = [](const std::string& held, const std::string& typed) {
+        char* end = nullptr;
+        const double h = std::strtod(held.c_str(), &end);
+        const bool number = !held.empty() && *end == 0;
+        const double t = std::strtod(typed.c_str(), &end);
+        if (number && !typed.empty() && *end == 0)
+            return std::abs(h - t) < 0.005;
+        return held == typed;
+    };
+    for (int k = 0; k < 2; ++k) {
+        const Step& s = *steps[k];
+        auto held = c.company.Query(s.readBack, s.readParams);
+        if (held.size() > 1)
+            return Failure{"same-record-twice", fmt::format("after two users saved one record ({}), it is held {} times", s.kind, held.size())};
+        const std::string value = held.empty() ? "" : Text(held[0][0]);
+        // What either user who saved this field typed; one who typed another field leaves it.
+        bool kept = false, anyTyped = false;
+        for (int j = 0; j < 2; ++j)
+            if (done[j] && (j == k || (p.sameField && steps[j]->readBack == s.readBack))) {
+                anyTyped = true;
+                kept = kept || same(value, steps[j]->typed);
+            }
+        if (anyTyped && !kept)
+            return Failure{"same-record-lost",
+                           fmt::format("two users edited one record ({}, {}): the {} user's save was done, yet the field holds "
+                                       "\"{}\", which {} typed",
+                                       s.kind, p.sameField ? "the same field" : "a field each", k == 0 ? "first" : "second", value,
+                                       p.sameField ? "neither" : "that user had not")};
     }
     return std::nullopt;
 }
@@ -767,8 +1121,12 @@ int Walker::MainPairs()
         std::vector<Pair> done;
         for (int i = 0; i < o_.pairs; ++i) {
             Pair p;
-            p.a = g.Next(c.company);
-            p.b = g.Next(c.company);
+            // Every third pair two users edit one record.
+            std::string same;
+            if (i % 3 != 2 || !g.NextSame(c.company, !c.company.IsServer(), p.a, p.b, same, p.sameField)) {
+                p.a = g.Next(c.company);
+                p.b = g.Next(c.company);
+            }
             p.offset = kOffsets[(static_cast<size_t>(i) + seed) % std::size(kOffsets)];
             p.bFirst = (i + seed) % 2 == 1;
             done.push_back(p);
@@ -798,6 +1156,7 @@ int Walker::MainPairs()
                              secs, plv::db::IsPostgresTarget(template_) ? "PostgreSQL" : "SQLite", faults);
     std::cout << KindsSummary(kinds);
     std::cout << fmt::format("kvz_walk: {:.0f} s in kvz, {:.0f} s in the checker\n", stepSeconds_, checkSeconds_);
+    std::cout << RunsSummary();
     if (faults == 0) {
         std::string never = KindsNeverDone(kinds);
         std::cout << never;
@@ -830,13 +1189,18 @@ std::vector<uint64_t> ParseSeeds(const std::string& text)
 const char* const kUsage =
     "Usage: kvz_walk --kvz KVZ (--template DB | --server-template NAME) --work DIR [--check KVZ_CHECK] [--year YEAR] [--seeds 1,2,5-9]\n"
     "                [--steps N | --pairs N] [--seconds S] [--shrink-seconds S] [--every-kind] [--tag NAME]\n"
+    "                [--and-server-template NAME]\n"
     "--pairs N: two users at once, N pairs of steps a seed started together at several offsets,\n"
     "the invariants checked after each pair and every refusal a message of the module's.\n"
     "DB: the finished demo company, an SQLite file or a postgresql:// database (copied for each seed);\n"
     "NAME: that database on the server of KVZ_TEST_PG (status 77 without one, 1 under CI=true).\n"
     "The environment overrides: KVZ_WALK_SEEDS, KVZ_WALK_STEPS, KVZ_WALK_PAIRS (a walk of pairs),\n"
     "KVZ_WALK_SECONDS (0: no bound; a walk of steps one by one only),\n"
-    "KVZ_WALK_ALL=1 (also the steps that meet known faults), KVZ_CHECK (the checker).\n";
+    "KVZ_WALK_ALL=1 (also the steps that meet known faults), KVZ_CHECK (the checker).\n"
+    "--and-server-template NAME: each seed walked on the SQLite template and on a copy of NAME (a database\n"
+    "of KVZ_TEST_PG's server) step by step, each step done on both or refused on both, and the two\n"
+    "companies' tables the same to the cent at the end.\n"
+    "Two users on one record in the pairs mode (drawn by default but those below on SQLite):\n";
 
 }  // namespace
 }  // namespace walk
@@ -871,6 +1235,16 @@ int main(int argc, char** argv)
                 std::string base = pg;
                 base = base.substr(0, base.find('?'));
                 o.templ = base.substr(0, base.rfind('/') + 1) + name;
+            } else if (a == "--and-server-template") {
+                const char* pg = std::getenv("KVZ_TEST_PG");
+                if (!pg || !*pg) {
+                    std::cout << "KVZ_TEST_PG is not set: no server to walk on\n";
+                    const char* ci = std::getenv("CI");
+                    return ci && std::string(ci) == "true" ? 1 : 77;
+                }
+                std::string base = pg;
+                base = base.substr(0, base.find('?'));
+                o.alsoTempl = base.substr(0, base.rfind('/') + 1) + value();
             } else if (a == "--work")
                 o.work = value();
             else if (a == "--year")
@@ -891,9 +1265,21 @@ int main(int argc, char** argv)
                 o.tag = value();
             else if (a == "-h" || a == "--help") {
                 std::cout << kUsage;
+                for (const auto& k : SamePairKinds())
+                    if (k.knownFaultOnFile)
+                        std::cout << fmt::format("  {} (not by default on SQLite: {})\n", k.name, k.knownFaultOnFile);
+                std::cout << "Checked only when every kind is asked for:\n"
+                             "  the cost drivers' measures of the months a run over part of the year does not compute\n"
+                             "  (kept as they were; a run with the drivers sets them to 0 today)\n"
+                             "Steps not drawn by default:\n";
+                bool any = false;
                 for (const auto& k : StepKinds())
-                    if (k.knownFault)
+                    if (k.knownFault) {
                         std::cout << fmt::format("  {} (not by default: {})\n", k.name, k.knownFault);
+                        any = true;
+                    }
+                if (!any)
+                    std::cout << "  none\n";
                 return 0;
             } else
                 throw std::runtime_error("unknown option " + a);

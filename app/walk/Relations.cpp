@@ -1,0 +1,120 @@
+#include "app/walk/Relations.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+
+namespace walk {
+namespace {
+
+// The tables that say what a model computes, and the columns of their rows kept in the print.
+const char* const kModelTables[] = {"Kvz_RiclassificazioneTesta", "Kvz_RiclassificazioneRighe", "Kvz_AnagSimboli", "Kvz_AnagMacro",
+                                    "Kvz_SimboliPianoBase", "Kvz_ElencoContiSimboloPBase", "Kvz_SimboliCodExtracont",
+                                    "Kvz_SimboliCodRiclassif", "Kvz_SimboliOutputRiclassif"};
+
+std::string Upper(std::string text)
+{
+    for (char& ch : text)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+bool Kept(std::string column)
+{
+    for (char& ch : column)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    // The priority orders the run, which matters only to a model that reads another's results.
+    return column != "modelloriclassific" && column != "descrizione" && column != "annotazioni" && column != "priorita" &&
+           column.rfind("data", 0) != 0;
+}
+
+}  // namespace
+
+std::string ModelFingerprint(const Company& company, int year, const std::string& model)
+{
+    const int64_t y = year;
+    auto header = company.Query("SELECT TipoModello % 65536 FROM Kvz_RiclassificazioneTesta WHERE Esercizio = ? AND ModelloRiclassific = ?",
+                                {y, model});
+    if (header.empty() || Number(header[0][0]) != 0)
+        return "";
+    if (Number(company.Query("SELECT COUNT(*) FROM Kvz_RiclassificazioneRighe WHERE Esercizio = ? AND ModelloRiclassific = ? "
+                             "AND TipoRiga % 65536 >= 6", {y, model})[0][0]) > 0)
+        return "";
+    if (Number(company.Query("SELECT (SELECT COUNT(*) FROM Kvz_SimboliOutputRiclassif WHERE Esercizio = ? AND ModelloRiclassific = ?) + "
+                             "(SELECT COUNT(*) FROM Kvz_SimboliCodRiclassif WHERE Esercizio = ? AND ModelloRiclassific = ? "
+                             "AND ValoreModello <> ?)", {y, model, y, model, model})[0][0]) > 0)
+        return "";
+    auto db = company.Open();
+    const plv::db::Schema schema = db->ReadSchema();
+    std::string print;
+    for (const char* table : kModelTables) {
+        std::string lower = table;
+        for (char& ch : lower)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        auto it = schema.find(lower);
+        if (it == schema.end())
+            it = schema.find(table);
+        if (it == schema.end())
+            continue;
+        std::string columns;
+        std::vector<bool> names;  // a column naming a model: its own code is the copy's in the copy
+        for (const auto& c : it->second.columns)
+            if (Kept(c)) {
+                columns += (columns.empty() ? "" : ", ") + c;
+                names.push_back(Upper(c) == "VALOREMODELLO");
+            }
+        std::vector<std::string> rows;
+        for (const auto& r : company.Query(fmt::format("SELECT {} FROM {} WHERE Esercizio = ? AND ModelloRiclassific = ?", columns, table),
+                                           {y, model})) {
+            std::string line;
+            for (size_t i = 0; i < r.size(); ++i)
+                line += (i < names.size() && names[i] && Upper(Text(r[i])) == Upper(model) ? std::string("<own>") : Text(r[i])) + "|";
+            rows.push_back(std::move(line));
+        }
+        std::sort(rows.begin(), rows.end());
+        print += std::string(table) + ":\n";
+        for (const auto& r : rows)
+            print += r + "\n";
+    }
+    return print;
+}
+
+std::string CopyDiffers(const Company& company, int year, const std::string& source, const std::string& copy, int dataKind, int from,
+                        int to)
+{
+    static const char* const kFigures =
+        "Valore, ValoreBudgetA, ValoreBudgetB, ValoreBudgetC, Valore1, Valore2, Valore3, Valore4, Valore5, Valore6, Valore7, "
+        "Valore8, Valore9, Valore10, TotaleRiportato";
+    auto read = [&](const std::string& model) {
+        std::map<std::pair<std::string, int64_t>, std::vector<double>> figures;
+        for (const auto& r : company.Query(fmt::format("SELECT CodRiclassificato, Mese, {} FROM Kvz_Riclassificato WHERE Esercizio = ? "
+                                                       "AND ModelloRiclassific = ? AND TipoDatoPianoBase % 65536 = ? AND Mese BETWEEN ? AND ? "
+                                                       "AND TipoRiga % 65536 < 6",
+                                                       kFigures),
+                                           {int64_t{year}, model, int64_t{dataKind}, int64_t{from}, int64_t{to}})) {
+            auto& f = figures[{Text(r[0]), static_cast<int64_t>(Number(r[1]))}];
+            for (size_t i = 2; i < r.size(); ++i)
+                f.push_back(Number(r[i]));
+        }
+        return figures;
+    };
+    const auto a = read(source), b = read(copy);
+    if (a.size() != b.size())
+        return fmt::format("the source {} holds {} figures' rows in months {} to {}, the copy {} holds {}", source, a.size(), from, to,
+                           copy, b.size());
+    for (const auto& [key, fa] : a) {
+        auto it = b.find(key);
+        if (it == b.end())
+            return fmt::format("row {} month {}: the source {} has it, the copy {} has not", key.first, key.second, source, copy);
+        for (size_t i = 0; i < fa.size() && i < it->second.size(); ++i)
+            if (std::abs(fa[i] - it->second[i]) >= 0.005)
+                return fmt::format("row {} month {}, figure {} of ({}): the source {} holds {:.2f}, the copy {} {:.2f}", key.first, key.second,
+                                   i + 1, kFigures, source, fa[i], copy, it->second[i]);
+    }
+    return "";
+}
+
+}  // namespace walk
