@@ -386,12 +386,12 @@ sales_symbol() { # MODEL NAME ASSIGNMENTS
 }
 
 # The month of the calculation at either end of "Compreso tra" sums the range from end to end; over
-# a run of months 4 to 8 what an operator leaves open ends at the months computed, at both ends,
-# and a month the definition names is read wherever it lies.
+# a run of months 4 to 8 what an operator leaves open ends at the months computed, but "<=" and "<"
+# (the year to date) begin in January, and a month the definition names is read wherever it lies.
 case_month_bounds() {
   fresh
   local names=("=" "<=" ">=" "<" ">" "<>" "from 3 to the month" "from the month to 10") i m rows=()
-  local conds=("k = m" "k BETWEEN 4 AND m" "k BETWEEN m AND 8" "k BETWEEN 4 AND m - 1" "k BETWEEN m + 1 AND 8"
+  local conds=("k = m" "k BETWEEN 1 AND m" "k BETWEEN m AND 8" "k BETWEEN 1 AND m - 1" "k BETWEEN m + 1 AND 8"
     "k BETWEEN 4 AND 8 AND k <> m" "k BETWEEN 3 AND m" "k BETWEEN m AND 10")
   for i in 0 1 2 3 4 5; do
     sales_symbol T7 "V$i" "ValDaMeseConst = 0, ValDaMeseSymb = 1, TipoOpeMese = $((opmese + i))"

@@ -8,6 +8,7 @@
 
 #include "platform/plvoledb/driver/Driver.h"
 
+#include <cctype>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -362,6 +363,36 @@ void ResultsGrouping(const Company& c, const Options& options, Faults& faults) {
 // A stored figure that is money is a whole number of cents, as the run rounds what it stores
 // (binary tails such as 35811.389999999985 differ by backend and by the order of a sum): every
 // figure and reported total of a row computed from its formulas but a ratio's, a grouping's too.
+// The run keeps the decimals of a quotient, a formula dividing by a name that it does not
+// multiply back by one (x/_ADDC*_ADDETTI is an amount rescaled): only the rest is to the cent.
+bool Quotient(const std::string& f) {
+    auto part = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.'; };
+    for (size_t at = f.find('/'); at != std::string::npos; at = f.find('/', at + 1)) {
+        size_t i = at + 1;
+        while (i < f.size() && (f[i] == ' ' || f[i] == '(')) ++i;
+        if (i >= f.size() || f[i] != '_') continue;
+        size_t end = i + 1;
+        while (end < f.size() && part(f[end])) ++end;
+        if (f.find_first_not_of('_', i) >= end) continue;
+        size_t next = end;
+        while (next < f.size() && (f[next] == ' ' || f[next] == ')')) ++next;
+        if (next < f.size() && f[next] == '*') {
+            ++next;
+            while (next < f.size() && (f[next] == ' ' || f[next] == '(')) ++next;
+            if (next < f.size() && f[next] == '_') continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The formula of a value slot (Values' order); an empty budget formula follows the main one.
+const std::string& SlotFormula(const ModelRow& row, size_t s) {
+    if (s == 0) return row.formulas[0];
+    if (s <= 3) return row.budgetFormulas[s - 1].empty() ? row.formulas[0] : row.budgetFormulas[s - 1];
+    return row.formulas[s - 3];
+}
+
 void ResultsCents(const Company& c, const Options& options, Faults& faults) {
     std::map<std::tuple<int, std::string, std::string>, const ModelRow*> rows;  // year, model or grouping, code
     for (const ModelRow& r : c.modelRows) rows.emplace(std::make_tuple(r.year, Key(r.model), Key(r.code)), &r);
@@ -373,7 +404,16 @@ void ResultsCents(const Company& c, const Options& options, Faults& faults) {
         auto row = rows.find({r.year, Key(r.model), Key(r.code)});
         if (row == rows.end() || row->second->kind >= 6 || Ratio(*row->second)) continue;
         const auto values = Values(r);
+        const ModelRow* dividend = nullptr;
+        if (!row->second->dividend.empty()) {
+            auto d = rows.find({r.year, Key(r.model), Key(row->second->dividend)});
+            if (d != rows.end()) dividend = d->second;
+        }
         for (size_t s = 0; s < 28; ++s) {
+            // The running column is a sum of what is stored (results-one-run's); a quotient keeps
+            // its decimals, a reported total its dividend's.
+            const ModelRow* of = s < 14 ? row->second : dividend;
+            if (s % 14 == 12 || !of || of->kind >= 6 || Ratio(*of) || Quotient(SlotFormula(*of, s % 14))) continue;
             const double v = s < 14 ? values[s] : r.totals[s - 14];
             if (v == Round2(v)) continue;
             faults.push_back({"results-cents", r.year, r.code, r.model, r.month, fmt::format("{}", v), Money(v),

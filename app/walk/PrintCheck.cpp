@@ -687,7 +687,7 @@ std::string CheckExplosion(const Company& company, const Table& t, int year, con
             auto db = company.Open();
             checked = std::make_unique<kvzcheck::Company>(kvzcheck::Load(*db, year));
             evaluator = std::make_unique<kvzcheck::Evaluator>(*checked);
-            evaluator->LastMonth(month);
+            evaluator->RunMonths(1, month);
         }
     }
     auto symbolFigure = [&](const std::string& name, double& inMonth, double& running) {

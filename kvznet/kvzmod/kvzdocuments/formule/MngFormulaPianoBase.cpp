@@ -435,7 +435,9 @@ Kvz_New_MngFormula::MesiSimbolo Kvz_New_MngFormula::MesiRighe(const Kvz_TSimboli
 	{
 		// Summed afterwards from the months read one by one: the months computed and the bounds
 		// of the definition's own.
-		m.da = std::max(m_MeseIniziale.GetValue(), 1);
+		// "<=" and "<" are the year to date: they read from January whatever month the run begins.
+		const int ope = def.f_TipoOpeMese.GetItemValue();
+		m.da = ope == 1 || ope == 3 ? 1 : std::max(m_MeseIniziale.GetValue(), 1);
 		m.a = std::max(ultimo, 1);
 		for (int limite : {def.f_ValDaMeseConst ? def.f_ValDaMese.GetValue() : 0, fino})
 			if (limite >= 1 && limite <= 12)
@@ -495,7 +497,8 @@ void Kvz_New_MngFormula::SommaMesiDelCalcolo(const Kvz_TSimboliPianoBase& def, K
 	if (!Kvz_SommaMesiDelCalcolo(def))
 		return;
 	const int ope = def.f_TipoOpeMese.GetItemValue();
-	// What an operator leaves open ends at the months computed, at both ends alike.
+	// What an operator leaves open ends at the months computed, but "<=" and "<", the year to
+	// date, which begin in January.
 	const int primo = std::max(m_MeseIniziale.GetValue(), 1), ultimo = UltimoMese();
 	std::array<double, 12> mesi{};
 	for (int m = 0; m < 12; ++m)
@@ -508,9 +511,9 @@ void Kvz_New_MngFormula::SommaMesiDelCalcolo(const Kvz_TSimboliPianoBase& def, K
 		switch (ope)
 		{
 		case 0: da = a = bound; break;
-		case 1: a = bound; break;
+		case 1: da = 1; a = bound; break;
 		case 2: da = bound; break;
-		case 3: a = bound - 1; break;
+		case 3: da = 1; a = bound - 1; break;
 		case 4: da = bound + 1; break;
 		case 5: escluso = bound; break;
 		default:

@@ -881,6 +881,7 @@ void Kvz_CRiclassificPianoBaseDoc::CalcolaRigaModello(Kvz_TEnhRiclassificazioneR
 							(riga.f_TipoCalcolo.GetItemValue() != 3 || bBase) &&
 							m_MapCommesse.Lookup(riga.f_ModelloRiclassific.GetString(), pCommessa);
 	const auto formule = Formule(riga);
+	bool bValoreDenaro = true;  // the running total of an amount is of cents too
 	for (size_t s = 0; s < formule.size(); ++s)
 	{
 		const CString strFormula = formule[s]->GetString();
@@ -902,6 +903,8 @@ void Kvz_CRiclassificPianoBaseDoc::CalcolaRigaModello(Kvz_TEnhRiclassificazioneR
 		// quotient (a percentage, an amount per head) keeps its decimals.
 		const bool bDenaro = kvzdocuments::CodiceDivisore(strFormula.str(), {}).IsEmpty() &&
 							 !(s == 0 && kvzdocuments::ProgressivoDellaRiga(riga).IsRapporto());
+		if (s == 0)
+			bValoreDenaro = bDenaro;
 		for (int m = nDal - 1; m < nAl; ++m)
 		{
 			DataMon valore(pMotore->GetResult(m).GetValue());
@@ -933,7 +936,7 @@ void Kvz_CRiclassificPianoBaseDoc::CalcolaRigaModello(Kvz_TEnhRiclassificazioneR
 		mese.valori = valori[static_cast<size_t>(m)];
 		dProgressivo += mese.valori[0];
 		// Valore9: the running sum of Valore from January (of cents, when Valore is an amount).
-		mese.valori[12] = FormatHelpers::RoundDecimals(dProgressivo, 9);
+		mese.valori[12] = FormatHelpers::RoundDecimals(dProgressivo, bValoreDenaro ? 2 : 9);
 		ScriviRiga(mese, riga.f_ModelloRiclassific);
 	}
 	ScriviRigheTenute();
@@ -1401,11 +1404,16 @@ void Kvz_CRiclassificPianoBaseDoc::SommaInRaggruppamento(Kvz_TEnhRiclassificazio
 	auto totali = Totali(r);
 	auto daValori = Valori(e);
 	auto daTotali = Totali(e);
-	// Sums of cents, without the binary tails the additions leave.
+	// Sums of cents stay cents, without the binary tails the additions leave; a sum of quotients
+	// keeps their decimals.
+	auto somma = [](double a, double b) {
+		const bool bCentesimi = FormatHelpers::RoundDecimals(a, 2) == a && FormatHelpers::RoundDecimals(b, 2) == b;
+		return FormatHelpers::RoundDecimals(a + b, bCentesimi ? 2 : 9);
+	};
 	for (size_t s = 0; s < 14; ++s)
 	{
-		*valori[s] = FormatHelpers::RoundDecimals(valori[s]->GetValue() + daValori[s]->GetValue(), 9);
-		*totali[s] = FormatHelpers::RoundDecimals(totali[s]->GetValue() + daTotali[s]->GetValue(), 9);
+		*valori[s] = somma(valori[s]->GetValue(), daValori[s]->GetValue());
+		*totali[s] = somma(totali[s]->GetValue(), daTotali[s]->GetValue());
 	}
 	r.f_TipoRiga = e.f_TipoRiga;
 	if (r.f_CodRiclDividendoProgr.IsEmpty())

@@ -324,7 +324,8 @@ void Kvz_CPropSimboloPBaseDoc::OnSceltaAziendaChanged()
 bool Kvz_CPropSimboloPBaseDoc::NomeAutomatico() const
 {
 	const CString nome = m_NomeSimbolo.GetString();
-	return nome == m_OldNomeSimbolo.GetString() || (!m_strNomeConAzienda.IsEmpty() && nome == m_strNomeConAzienda);
+	return nome.IsEmpty() || nome == m_OldNomeSimbolo.GetString() ||
+		   (!m_strNomeConAzienda.IsEmpty() && nome == m_strNomeConAzienda);
 }
 
 void Kvz_CPropSimboloPBaseDoc::OnCodAziendaChanged()

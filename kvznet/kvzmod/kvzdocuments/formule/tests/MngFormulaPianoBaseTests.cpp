@@ -124,12 +124,12 @@ TEST_F(PianoBase, TheMonthOperatorAndTheEnginesMonthsDecideWhichMonthsAreRead)
 		{"TRA3C", 1, 12, 3, Tra, 0, 0, false, {0, 0, 3, 3, 8, 8, 8, 16, 16, 16, 16, 16}, true},
 		{"TRAC9", 1, 12, 0, Tra, 9, 0, false, {18, 18, 16, 13, 13, 8, 8, 8, 0, 0, 0, 0}},
 		{"TRACC", 1, 12, 0, Tra, 0, 0, false, mesi({2, 3, 5, 8}), true},
-		// Over a run of months 4 to 8 what an operator leaves open ends there, at both ends; a
-		// month the definition names is read wherever it lies.
+		// Over a run of months 4 to 8 what an operator leaves open ends there, but "<=" and "<",
+		// the year to date, begin in January; a month the definition names is read wherever it lies.
 		{"DIVP", 4, 8, 0, Diverso, 0, 0, false, {0, 0, 0, 13, 8, 13, 13, 5, 0, 0, 0, 0}},
 		{"DIVPL", 4, 8, 0, Diverso, 0, 0, true, {0, 0, 0, 13, 8, 13, 13, 5, 0, 0, 0, 0}},
-		{"MINUGP", 4, 8, 0, MinoreUguale, 0, 0, false, {0, 0, 0, 0, 5, 5, 5, 13, 0, 0, 0, 0}},
-		{"MINP", 4, 8, 0, Minore, 0, 0, false, {0, 0, 0, 0, 0, 5, 5, 5, 0, 0, 0, 0}},
+		{"MINUGP", 4, 8, 0, MinoreUguale, 0, 0, false, {0, 0, 0, 5, 10, 10, 10, 18, 0, 0, 0, 0}},
+		{"MINP", 4, 8, 0, Minore, 0, 0, false, {0, 0, 0, 5, 5, 10, 10, 10, 0, 0, 0, 0}},
 		{"MAGUGP", 4, 8, 0, MaggioreUguale, 0, 0, false, {0, 0, 0, 13, 13, 8, 8, 8, 0, 0, 0, 0}},
 		{"MAGP", 4, 8, 0, Maggiore, 0, 0, false, {0, 0, 0, 13, 8, 8, 8, 0, 0, 0, 0, 0}},
 		{"TRA3CP", 4, 8, 3, Tra, 0, 0, false, {0, 0, 0, 3, 8, 8, 8, 16, 0, 0, 0, 0}, true},

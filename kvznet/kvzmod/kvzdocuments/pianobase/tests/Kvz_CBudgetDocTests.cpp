@@ -243,7 +243,7 @@ TEST_F(BudgetDoc, SplitPerTotalPerRangeAndPerQuarterAddsUpToTheCent)
 	ASSERT_TRUE(form.Press("BDG_PER_TRIMESTRE"));
 	EXPECT_FALSE(form.IsEditable("Totale budget"));
 	EXPECT_TRUE(form.IsEditable("2° trimestre"));
-	EXPECT_EQ(form.Text("Totale budget"), "766.67");
+	EXPECT_EQ(form.Text("Totale budget"), "766.68");
 	ASSERT_TRUE(form.Type("2° trimestre", "90"));
 	ASSERT_TRUE(form.Type("3° trimestre", "100"));
 	ASSERT_TRUE(form.Press("BDG_RIPARTISCI"));
