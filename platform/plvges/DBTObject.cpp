@@ -51,6 +51,16 @@ CString WhereKey(const SqlRecord& rec, const std::vector<int>& key)
 	return where;
 }
 
+// The columns of the table whose stored values differ, by name.
+CString ColumnsThatDiffer(const SqlRecord& a, const SqlRecord& b)
+{
+	CString what;
+	for (int i = 0; i < a.GetSize(); ++i)
+		if (!a.IsLocal(i) && !a.GetDataObjAt(i)->IsEqual(*b.GetDataObjAt(i)))
+			what += (what.IsEmpty() ? "" : ", ") + a.GetItem(i)->m_strColumnName;
+	return what;
+}
+
 std::unique_ptr<SqlRecord> NewRecord(CRuntimeClass* pClass)
 {
 	CObject* p = pClass ? pClass->CreateObject() : nullptr;
@@ -117,6 +127,46 @@ BOOL DBTObject::Read()
 	}
 	m_pOldRecord.reset(m_pRecord->Clone());
 	return TRUE;
+}
+
+std::vector<std::unique_ptr<SqlRecord>> DBTObject::ReadStoredAgain()
+{
+	// The hooks state the query on this buffer's record and cursor: a cursor of its own for the
+	// while (the record's lock stays on the other), and the record as it was after.
+	std::unique_ptr<SqlRecord> pSaved(m_pRecord->Clone());
+	SqlTable* pCursor = m_pTable;
+	std::vector<std::unique_ptr<SqlRecord>> rows;
+	try
+	{
+		SqlTable table(m_pRecord.get(), &GetWriteSession(), m_pDocument);
+		table.Open(FALSE, FALSE, TRUE);
+		m_pTable = &table;
+		OnDefineQuery();
+		OnPrepareQuery();
+		for (table.Query(); !table.IsEOF(); table.MoveNext())
+			rows.emplace_back(m_pRecord->Clone());
+		table.Close();
+	}
+	catch (...)
+	{
+		m_pTable = pCursor;
+		*m_pRecord = *pSaved;
+		throw;
+	}
+	m_pTable = pCursor;
+	*m_pRecord = *pSaved;
+	return rows;
+}
+
+CString DBTObject::ChangedSinceRead(BOOL& bGone)
+{
+	const std::vector<std::unique_ptr<SqlRecord>> stored = ReadStoredAgain();
+	bGone = m_pOldRecord && stored.empty();
+	if (!m_pOldRecord && stored.empty())
+		return CString();
+	if (!m_pOldRecord || stored.empty())
+		return m_pRecord->GetTableName();
+	return ColumnsThatDiffer(*m_pOldRecord, *stored.front());
 }
 
 BOOL DBTObject::PrepareAndCheck(BOOL)
@@ -351,6 +401,48 @@ BOOL DBTSlaveBuffered::Read()
 	return TRUE;
 }
 
+CString DBTSlaveBuffered::ChangedSinceRead(BOOL& bGone)
+{
+	bGone = FALSE;
+	// Rows not read yet are read at saving, as they are stored then.
+	if (IsFillPending())
+		return CString();
+	const std::vector<int> key = KeyPositions(*m_pRecord);
+	std::map<KeyValues, const SqlRecord*> read;
+	for (auto& pOld : m_OldRows)
+		read.emplace(KeyOf(*pOld, key), pOld.get());
+	// A row is named by its key columns the master's key does not give.
+	std::set<CString> masterKey;
+	if (m_pMaster)
+		for (auto& k : m_pMaster->GetRecord()->GetPrimaryKey())
+			masterKey.insert(k);
+	auto label = [&](const SqlRecord& rec) {
+		CString s;
+		for (int k : key)
+			if (!masterKey.count(rec.GetItem(k)->m_strColumnName))
+				s += (s.IsEmpty() ? "" : "/") + rec.GetDataObjAt(k)->FormatData();
+		return s;
+	};
+	std::set<CString> changed;
+	for (auto& pNow : ReadStoredAgain())
+	{
+		auto it = read.find(KeyOf(*pNow, key));
+		if (it == read.end() || !ColumnsThatDiffer(*it->second, *pNow).IsEmpty())
+			changed.insert(label(*pNow));
+		if (it != read.end())
+			read.erase(it);
+	}
+	for (auto& [values, pOld] : read)
+		changed.insert(label(*pOld));
+	if (changed.empty())
+		return CString();
+	CString what;
+	for (const CString& s : changed)
+		if (!s.IsEmpty())
+			what += (what.IsEmpty() ? " " : ", ") + s;
+	return "righe" + what;
+}
+
 CString DBTSlaveBuffered::GetDuplicateKeyMsg(SqlRecord* pRec)
 {
 	return CString::Formatted(szDuplicatedKey, pRec->GetTableName().GetString());
@@ -538,6 +630,21 @@ std::vector<SqlRecord*> DBTMaster::GetRecords() const
 		for (SqlRecord* r : p->GetRecords())
 			all.push_back(r);
 	return all;
+}
+
+CString DBTMaster::ChangedSinceRead(BOOL& bGone)
+{
+	CString what = DBTObject::ChangedSinceRead(bGone);
+	if (bGone)
+		return what;
+	for (auto& p : m_Slaves)
+	{
+		BOOL bSlaveGone = FALSE;
+		const CString slave = p->ChangedSinceRead(bSlaveGone);
+		if (!slave.IsEmpty())
+			what += (what.IsEmpty() ? "" : "; ") + slave;
+	}
+	return what;
 }
 
 std::vector<std::unique_ptr<SqlRecord>> DBTMaster::Search(BOOL bFind)

@@ -75,6 +75,12 @@ protected:
 	virtual void Delete();
 	// Every record the buffer holds (states are set on them all).
 	virtual std::vector<SqlRecord*> GetRecords() const { return {m_pRecord.get()}; }
+	// What another user changed in the stored rows since they were read (the columns of the
+	// record; the rows, by their key, changed, added or gone), read again by the buffer's own
+	// query on the save's session; empty when nothing. bGone: the record read is stored no more.
+	virtual CString ChangedSinceRead(BOOL& bGone);
+	// The rows the buffer's query reads now; its record and cursor are left as they were.
+	std::vector<std::unique_ptr<SqlRecord>> ReadStoredAgain();
 
 	// Opens m_pTable and states the query the first time.
 	void OpenQuery();
@@ -211,6 +217,7 @@ protected:
 	void Write(BOOL bNew) override;
 	void Delete() override;
 	std::vector<SqlRecord*> GetRecords() const override;
+	CString ChangedSinceRead(BOOL& bGone) override;
 
 private:
 	std::unique_ptr<SqlRecord> NewRow() const;
@@ -269,6 +276,7 @@ protected:
 	void Write(BOOL bNew) override;
 	void Delete() override;
 	std::vector<SqlRecord*> GetRecords() const override;
+	CString ChangedSinceRead(BOOL& bGone) override;
 
 	// The records the browse query (bFind: the search, narrowed by the findable fields the
 	// user filled) lists, each as a copy; the record itself is left as it was.

@@ -3,6 +3,9 @@
 // RigaCodExtracont.h): a new code takes the description of its first line, an existing one
 // keeps its own; each line writes one formula of one month. A line that cannot be read is
 // refused, named in the messages, and the import goes on with the next one.
+#include <map>
+#include <string>
+
 #include "platform/plvges/FormViews.h"
 
 class CLineFile;
@@ -29,6 +32,12 @@ public:
 protected:
 	void OnSfoglia();
 	void ImportaCodici(CLineFile& file);
+	// The uses the imported codes' formulas make, counted again from their stored months.
+	BOOL RicontaImportati();
+
+private:
+	// The codes the run wrote formulas of, by year and as compared (case aside).
+	std::map<int, std::map<std::string, CString>> m_Importati;
 };
 
 class Kvz_CImpCodExtracontView : public CMasterFormView
