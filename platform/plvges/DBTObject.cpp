@@ -120,6 +120,7 @@ BOOL DBTObject::Read()
 	OpenQuery();
 	OnPrepareQuery();
 	m_pTable->Query();
+	m_bReadByQuery = true;
 	if (m_pTable->IsEmpty())
 	{
 		m_pOldRecord.reset();
@@ -160,6 +161,9 @@ std::vector<std::unique_ptr<SqlRecord>> DBTObject::ReadStoredAgain()
 
 CString DBTObject::ChangedSinceRead(BOOL& bGone)
 {
+	bGone = FALSE;
+	if (!m_bReadByQuery)
+		return CString();
 	const std::vector<std::unique_ptr<SqlRecord>> stored = ReadStoredAgain();
 	bGone = m_pOldRecord && stored.empty();
 	if (!m_pOldRecord && stored.empty())
@@ -371,6 +375,7 @@ void DBTSlaveBuffered::RemoveAll(BOOL bAlsoOld)
 	{
 		m_OldRows.clear();
 		m_pOldRecord.reset();
+		m_bReadByQuery = false;
 	}
 }
 
@@ -396,6 +401,7 @@ BOOL DBTSlaveBuffered::Read()
 		OnPrepareAuxColumns(pRow.get());
 		m_Rows.push_back(std::move(pRow));
 	}
+	m_bReadByQuery = true;
 	m_pRecord->Init();
 	m_nCurrentRow = m_Rows.empty() ? -1 : 0;
 	return TRUE;
@@ -405,10 +411,11 @@ CString DBTSlaveBuffered::ChangedSinceRead(BOOL& bGone)
 {
 	bGone = FALSE;
 	// Rows not read yet are read at saving, as they are stored then.
-	if (IsFillPending())
+	if (IsFillPending() || !m_bReadByQuery)
 		return CString();
 	const std::vector<int> key = KeyPositions(*m_pRecord);
-	std::map<KeyValues, const SqlRecord*> read;
+	// Rows a key does not tell apart (a view's, a table's without one) are matched by their values.
+	std::multimap<KeyValues, const SqlRecord*> read;
 	for (auto& pOld : m_OldRows)
 		read.emplace(KeyOf(*pOld, key), pOld.get());
 	// A row is named by its key columns the master's key does not give.
@@ -426,10 +433,14 @@ CString DBTSlaveBuffered::ChangedSinceRead(BOOL& bGone)
 	std::set<CString> changed;
 	for (auto& pNow : ReadStoredAgain())
 	{
-		auto it = read.find(KeyOf(*pNow, key));
-		if (it == read.end() || !ColumnsThatDiffer(*it->second, *pNow).IsEmpty())
+		const auto [from, to] = read.equal_range(KeyOf(*pNow, key));
+		auto it = std::find_if(from, to, [&](const auto& r) { return ColumnsThatDiffer(*r.second, *pNow).IsEmpty(); });
+		if (it == to)
+		{
 			changed.insert(label(*pNow));
-		if (it != read.end())
+			it = from;
+		}
+		if (it != read.end() && it != to)
 			read.erase(it);
 	}
 	for (auto& [values, pOld] : read)

@@ -68,7 +68,12 @@ protected:
 	virtual BOOL OnCheckPrimaryKey() { return TRUE; }
 
 	// What the document does with the buffer.
-	virtual void Init() { m_pRecord->Init(); m_pOldRecord.reset(); }
+	virtual void Init()
+	{
+		m_pRecord->Init();
+		m_pOldRecord.reset();
+		m_bReadByQuery = false;
+	}
 	virtual BOOL Read();
 	virtual BOOL PrepareAndCheck(BOOL bNew);
 	virtual void Write(BOOL bNew);
@@ -102,6 +107,9 @@ protected:
 
 	std::unique_ptr<SqlRecord> m_pRecord;
 	std::unique_ptr<SqlRecord> m_pOldRecord;  // the record as read, null when none was
+	// What the buffer holds came from its own query (a buffer its document fills otherwise is not
+	// read again to find another user's change).
+	bool m_bReadByQuery = false;
 	CAbstractFormDoc* m_pDocument;
 	DBTMaster* m_pMaster = nullptr;
 	CString m_strName;
