@@ -272,6 +272,37 @@ BOOL Kvz_CImpCodExtracontDoc::RicontaImportati()
 	return TRUE;
 }
 
+void Kvz_CImpCodExtracontDoc::ScriviTesta(SqlTable& teste, Kvz_TCodExtracontabiliTesta& testa, SqlTable& mesi,
+										  Kvz_TCodExtracontabili& mese, const DataInt& aEsercizio,
+										  const DataStr& aCodice, const CString& strDescrizione)
+{
+	teste.SetParamValue("p1", aEsercizio);
+	teste.SetParamValue("p2", aCodice);
+	teste.Query();
+	const bool bNuovo = teste.IsEOF();
+	if (bNuovo)
+	{
+		teste.AddNew();
+		testa.f_Esercizio = aEsercizio;
+		testa.f_CodExtracont = aCodice;
+	}
+	else
+		teste.Edit();
+	// A description given in the register is never replaced.
+	if (testa.f_Descrizione.IsEmpty())
+		testa.f_Descrizione = strDescrizione;
+	teste.Update();
+	// A new code has its twelve months, as the register makes it; the file's lines fill them.
+	for (int nMese = 1; bNuovo && nMese <= 12; ++nMese)
+	{
+		mesi.AddNew();
+		mese.f_Esercizio = aEsercizio;
+		mese.f_CodExtracont = aCodice;
+		mese.f_Mese = DataInt(nMese);
+		mesi.Update();
+	}
+}
+
 void Kvz_CImpCodExtracontDoc::ImportaCodici(CLineFile& file)
 {
 	m_Contatore = 0;
@@ -359,31 +390,7 @@ void Kvz_CImpCodExtracontDoc::ImportaCodici(CLineFile& file)
 			const DataStr aCodice(riga.codice);
 			if (riga.esercizio != nEsercizioPrec || riga.codice != strCodicePrec)
 			{
-				teste.SetParamValue("p1", aEsercizio);
-				teste.SetParamValue("p2", aCodice);
-				teste.Query();
-				const bool bNuovo = teste.IsEOF();
-				if (bNuovo)
-				{
-					teste.AddNew();
-					testa.f_Esercizio = aEsercizio;
-					testa.f_CodExtracont = aCodice;
-				}
-				else
-					teste.Edit();
-				// A description given in the register is never replaced.
-				if (testa.f_Descrizione.IsEmpty())
-					testa.f_Descrizione = riga.descrizione;
-				teste.Update();
-				// A new code has its twelve months, as the register makes it; the file's lines fill them.
-				for (int nMese = 1; bNuovo && nMese <= 12; ++nMese)
-				{
-					mesi.AddNew();
-					mese.f_Esercizio = aEsercizio;
-					mese.f_CodExtracont = aCodice;
-					mese.f_Mese = DataInt(nMese);
-					mesi.Update();
-				}
+				ScriviTesta(teste, testa, mesi, mese, aEsercizio, aCodice, riga.descrizione);
 				nEsercizioPrec = riga.esercizio;
 				strCodicePrec = riga.codice;
 			}

@@ -9,6 +9,9 @@
 #include "platform/plvges/FormViews.h"
 
 class CLineFile;
+class Kvz_TCodExtracontabili;
+class Kvz_TCodExtracontabiliTesta;
+class SqlTable;
 
 class Kvz_CImpCodExtracontDoc : public CAbstractFormDoc
 {
@@ -34,6 +37,10 @@ protected:
 	void ImportaCodici(CLineFile& file);
 	// The uses the imported codes' formulas make, counted again from their stored months.
 	BOOL RicontaImportati();
+	// A code's head as a line names it: made, with its twelve months, when new; else kept but for
+	// a missing description.
+	void ScriviTesta(SqlTable& teste, Kvz_TCodExtracontabiliTesta& testa, SqlTable& mesi, Kvz_TCodExtracontabili& mese,
+					 const DataInt& aEsercizio, const DataStr& aCodice, const CString& strDescrizione);
 
 private:
 	// The codes the run wrote formulas of, by year and as compared (case aside).
