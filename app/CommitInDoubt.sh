@@ -48,11 +48,15 @@ relay() {
     kill "$relay_pid" 2>/dev/null || true
     wait "$relay_pid" 2>/dev/null || true
   fi
-  local listen
-  listen=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  python3 "$here/CommitRelay.py" "$host" "$port" "$listen" "$1" >"$work/relay.out" 2>&1 &
+  local listen=
+  python3 "$here/CommitRelay.py" "$host" "$port" "$1" >"$work/relay.out" 2>&1 &
   relay_pid=$!
-  for _ in {1..50}; do grep -q listening "$work/relay.out" 2>/dev/null && break; sleep 0.1; done
+  for _ in {1..300}; do
+    listen=$(sed -n 's/^listening //p' "$work/relay.out" 2>/dev/null)
+    [[ -n $listen ]] && break
+    sleep 0.1
+  done
+  [[ -n $listen ]] || fail "the relay did not start: $(cat "$work/relay.out")"
   through="host=127.0.0.1 port=$listen user=$user dbname=$name sslmode=disable"
 }
 # in_doubt WHAT: the last kvz said its work is in doubt, exit 1, and never that nothing was saved.

@@ -1,18 +1,18 @@
 #!/usr/bin/env python3
 """A relay between kvz and a PostgreSQL server that loses the answer to a COMMIT.
 
-Usage: CommitRelay.py SERVER_HOST SERVER_PORT LISTEN_PORT ARM_TEXT
+Usage: CommitRelay.py SERVER_HOST SERVER_PORT ARM_TEXT
 
 Every connection is passed through as it is, until a message from the client holds ARM_TEXT (in
 any case); on that connection the next COMMIT goes to the server, which carries it out, and the
 relay then cuts the connection before any answer reaches the client: the client cannot know
-whether its work was stored. Prints "listening" once it takes connections.
+whether its work was stored. Prints "listening PORT" (a free port of 127.0.0.1) once it takes
+connections.
 """
 import socket
 import struct
 import sys
 import threading
-import time
 
 
 def pump_server(server, client, state):
@@ -20,6 +20,8 @@ def pump_server(server, client, state):
         while True:
             data = server.recv(65536)
             if not data or state["cut"]:
+                # The server's answer once the COMMIT went: it was carried out; none of it is passed on.
+                state["answered"].set()
                 break
             client.sendall(data)
     except OSError:
@@ -34,7 +36,7 @@ def pump_server(server, client, state):
 
 def relay(client, host, port, arm):
     server = socket.create_connection((host, port))
-    state = {"cut": False}
+    state = {"cut": False, "answered": threading.Event()}
     threading.Thread(target=pump_server, args=(server, client, state), daemon=True).start()
     buf = b""
     started = False
@@ -78,7 +80,7 @@ def relay(client, host, port, arm):
                     # The COMMIT goes, its answer never comes back.
                     state["cut"] = True
                     server.sendall(out)
-                    time.sleep(0.5)
+                    state["answered"].wait(30)
                     break
                 server.sendall(out)
     except OSError:
@@ -96,12 +98,11 @@ def relay(client, host, port, arm):
 
 
 def main():
-    host, port, listen, arm = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+    host, port, arm = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     lsock = socket.socket()
-    lsock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    lsock.bind(("127.0.0.1", listen))
+    lsock.bind(("127.0.0.1", 0))
     lsock.listen(16)
-    print("listening", flush=True)
+    print("listening", lsock.getsockname()[1], flush=True)
     while True:
         client, _ = lsock.accept()
         threading.Thread(target=relay, args=(client, host, port, arm), daemon=True).start()
