@@ -159,6 +159,14 @@ bool CliInteraction::InterruptHeeded()
 	return g_bHeeded;
 }
 
+void CliInteraction::EndOfWork()
+{
+	sigset_t set;
+	sigemptyset(&set);
+	sigaddset(&set, SIGINT);
+	sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
 int CliInteraction::CancelAnswer(UINT nType)
 {
 	switch (nType & MB_TYPEMASK)

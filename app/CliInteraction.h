@@ -40,6 +40,9 @@ public:
 	// Something gave way to it (a run that asks whether to stop, a question cancelled); else the
 	// work ran to its end as if it had not been pressed.
 	static bool InterruptHeeded();
+	// The work is over and its outcome about to be said: a Ctrl-C from here on has nothing to
+	// stop, and is let go unheard rather than answered by a note the exit would belie.
+	static void EndOfWork();
 	// What the runs stopped by Ctrl-C said they kept, in their order (for the closing line).
 	static const std::vector<std::string>& KeptOnInterrupt();
 	static constexpr int kInterruptedStatus = 130;

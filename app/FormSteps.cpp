@@ -85,6 +85,32 @@ std::string Shown(const std::string& text, bool keepLineBreaks)
 	return shown;
 }
 
+// A typed value too long to be worth echoing whole: its start, then how long it was.
+std::string Cut(const std::string& value)
+{
+	constexpr size_t kWhole = 120, kStart = 60;
+	if (value.size() <= kWhole)
+		return value;
+	size_t cut = kStart;
+	while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
+		--cut;
+	return value.substr(0, cut) + fmt::format("… ({} bytes in all)", value.size());
+}
+
+// A message quoting a step's long value (whole, or what follows its '='): each quotation cut.
+std::string CutQuoted(std::string text, const std::string& value)
+{
+	for (const std::string& quoted : {value, value.substr(value.find('=') == std::string::npos ? 0 : value.find('=') + 1)})
+	{
+		if (Cut(quoted) == quoted)
+			continue;
+		const std::string shown = Cut(quoted);
+		for (size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + shown.size()))
+			text.replace(at, quoted.size(), shown);
+	}
+	return text;
+}
+
 // "LEFT=RIGHT" at the first '='; false without one. `s` is a copy: it may be `left` itself.
 bool SplitAt(std::string s, char sep, std::string& left, std::string& right)
 {
@@ -653,7 +679,7 @@ int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std:
 			continue;
 		}
 		FormDriver& form = *pForm;
-		std::string step = Shown(s.option + (s.value.empty() ? "" : " " + s.value), false);
+		std::string step = Shown(s.option + (s.value.empty() ? "" : " " + Cut(s.value)), false);
 		// What is typed into a password field is not repeated.
 		std::string control, typed;
 		if (s.option == "--set" && form.IsOpen() && SplitAt(s.value, '=', control, typed) &&
@@ -681,7 +707,7 @@ int RunOpen(KvzHost& host, CliInteraction& ui, const std::string& ns, const std:
 			ui.DropHeld(why);
 			why += MoreAboutRefusal(form, s, why);
 			// The reason once, with the step; its further lines under it.
-			std::string said = Shown(ui.Compacted(CString(why)).str(), true);
+			std::string said = Shown(CutQuoted(ui.Compacted(CString(why)).str(), s.value), true);
 			for (size_t at = said.find('\n'); at != std::string::npos; at = said.find('\n', at + 3))
 				said.replace(at, 1, "\n  ");
 			std::fprintf(stderr, "kvz: %s: %s\n", step.c_str(), said.c_str());

@@ -134,6 +134,35 @@ case_deletes_ask() {
   said "Il conto 2001001 ha budget con importi: cancellarli prima dal budget"
   stored "$conto" "$prima"
 
+  # A balance-sheet account another account links, a budget code a ledger account's grouping data
+  # use, a company a cost driver's target reads: each asks, naming them; no answer keeps it.
+  fresh
+  q "UPDATE Kvz_AnagConti SET ContoCollegato = '1002001' WHERE Esercizio = 2026 AND ContoKvz = '2201004';
+     INSERT INTO Kvz_CodiciBudget (CodiceBudget, Descrizione) VALUES ('BX', 'Budget X');
+     UPDATE Kvz_RaggruppPdC SET CodiceBudget = 'BX' WHERE Conto = (SELECT MIN(Conto) FROM Kvz_RaggruppPdC);
+     INSERT INTO Kvz_Aziende (Azienda, Descrizione) VALUES ('AZ02', 'Seconda');
+     UPDATE KvzDriversModelli SET Ditta = 'AZ02'" >/dev/null
+  local usi="SELECT (SELECT COUNT(*) FROM Kvz_AnagConti WHERE ContoCollegato = '1002001') || ':' ||
+    (SELECT COUNT(*) FROM Kvz_RaggruppPdC WHERE CodiceBudget = 'BX') || ':' ||
+    (SELECT COUNT(*) FROM Kvz_Aziende WHERE Azienda = 'AZ02')"
+  stored "$usi" "1:1:1"
+  try open $docs.DAnagConti --find --set ContoKvz=1002001 --save --delete
+  expect_rc 1
+  said "E' il conto collegato dei conti 2201004, che resteranno senza conto collegato."
+  try open $docs.DCodBudget --find "--set=Codice budget=BX" --save --delete
+  expect_rc 1
+  said "Cancellare il codice budget BX? Lo usano i conti"
+  said "(piano dei conti)"
+  try open $docs.DAziende --find "--set=Codice azienda=AZ02" --save --delete
+  expect_rc 1
+  said "Cancellare l'azienda AZ02? La leggono i driver AFFITTO (2026), tra le loro destinazioni"
+  stored "$usi" "1:1:1"
+  try --yes open $docs.DAnagConti --find --set ContoKvz=1002001 --save --delete
+  expect_rc 0
+  try --yes open $docs.DCodBudget --find "--set=Codice budget=BX" --save --delete
+  expect_rc 0
+  stored "$usi" "0:0:1"
+
   # A grouping code that models name.
   fresh
   local raggr="SELECT (SELECT COUNT(*) FROM Kvz_CodRaggrupp WHERE CodRaggrupp = 'CDC') || ':' ||

@@ -112,4 +112,10 @@ batch_interrupted_at_each_point() {
 # The grouping of the accounts not grouped yet (a few dozen points).
 batch_interrupted_at_each_point grouping "DELETE FROM Kvz_RaggruppPdC WHERE Conto LIKE '01%'" \
   "SELECT Conto FROM Kvz_RaggruppPdC ORDER BY Conto" open KvzNet.KvzMod.KvzBatch.InitRaggrupPdc --run
+# The codes' import: a Ctrl-C once its last line is read has nothing left to stop (all kept, status
+# 0); one before stops, saying how many lines it imported.
+for i in 1 2 3 4 5 6; do printf '2026%-26s%-64s%02d%s\n' "IMPX$i" "Codice $i" 1 "$i"; done >codici.txt
+batch_interrupted_at_each_point codes_import "" \
+  "SELECT COUNT(*) FROM Kvz_CodExtracontabiliMesi WHERE CodExtracont LIKE 'IMPX%' AND Formula <> ''" \
+  open KvzNet.KvzMod.KvzBatch.ImpCodExtracont "--set=Nome del file da importare:=$work/codici.txt" --run
 echo "every interrupted save was undone or kept, as its status and last line said"

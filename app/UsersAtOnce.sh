@@ -16,6 +16,15 @@
 #  - delete_during_run: a model deleted while a run computes every model: either the delete waits
 #    for the run or the run for the delete, and nothing of the deleted model is left; the same for
 #    a row taken off a model in its edit.
+#  - same_record: two users editing one account (one its description, the other its budget code)
+#    and one extra-accounting code (its description, a month's formula): each save keeps the
+#    other's change, or is refused naming it (or told the record is in use); never written over;
+#  - register_month: a code's register save and a month's formulas saved on it at once: every use
+#    their formulas make is counted (the checker recounts every counter);
+#  - shares_total: two users giving two centres of one account 60 % of its budget each: one is
+#    refused, the total never passes 100 %;
+#  - code_creations: two users creating one budget code, one grouping code, one extra-accounting
+#    code: one saves it, the other is told it exists, in words.
 # And, alone, row_refused: a results row the database refuses (a trigger) fails the run with the
 # database's reason said once, as on SQLite on the server too (never an aborted transaction's
 # echoes, nor a formula's symbol the failed reads made unknown), and keeps nothing.
@@ -220,6 +229,104 @@ delete_during_run)
     [[ $(cat "$work/b.rc") == 0 ]] || grep -q "occupata" "$work/b.out" ||
       fail "the row's removal at offset $offset failed without a reason a person reads:" "$(cat "$work/b.out")"
     sound "a row removed during a run at offset $offset"
+  done
+  ;;
+same_record)
+  fresh
+  sql "INSERT INTO Kvz_CodiciBudget (CodiceBudget, Descrizione) VALUES ('BUA', 'Budget A'), ('BUB', 'Budget B')" >/dev/null
+  codes=(BUA BUB)
+  # told U: user U saved, or was refused naming the other's change (or the record being in use).
+  told() {
+    [[ $(cat "$work/$1.rc") == 0 ]] ||
+      grep -qE "modificato da un altro utente dopo l'apertura \(|in uso da un altro utente|occupata|sta salvando" "$work/$1.out" ||
+      fail "user $1 at offset $offset was refused without the other's change named:" "$(cat "$work/$1.out")"
+  }
+  i=0
+  for offset in "${offsets[@]}" "${offsets[@]}"; do
+    i=$((i + 1))
+    code=${codes[$((i % 2))]}
+    at_once "$offset" \
+      "open $docs.DAnagConti --find --set Esercizio=$year --set ContoKvz=2201004 --save --edit '--set=Descrizione=Conto $i' --save" \
+      "open $docs.DAnagConti --find --set Esercizio=$year --set ContoKvz=2201004 --save --edit --set CodiceBudget=$code --save"
+    told a
+    told b
+    got=$(sql "SELECT Descrizione || '|' || CodiceBudget FROM Kvz_AnagConti WHERE Esercizio = $year AND ContoKvz = '2201004'")
+    [[ $(cat "$work/a.rc") != 0 || ${got%|*} == "Conto $i" ]] || fail "the account's description saved at offset $offset is lost: $got"
+    [[ $(cat "$work/b.rc") != 0 || ${got#*|} == "$code" ]] || fail "the account's budget code saved at offset $offset is lost: $got"
+    at_once "$offset" \
+      "open $docs.DCodExtracont --find --set Esercizio=$year --set Codice=ADD_RSV --save --edit '--set=Descrizione=Codice $i' --save" \
+      "open $docs.DCodExtracont --find --set Esercizio=$year --set Codice=ADD_RSV --save --edit '--cell=Mesi:Mese=3:Formula=$i+1' --save"
+    told a
+    told b
+    got=$(sql "SELECT t.Descrizione || '|' || m.Formula FROM Kvz_CodExtracontabili t JOIN Kvz_CodExtracontabiliMesi m
+      ON m.Esercizio = t.Esercizio AND m.CodExtracont = t.CodExtracont AND m.Mese = 3
+      WHERE t.Esercizio = $year AND t.CodExtracont = 'ADD_RSV'")
+    [[ $(cat "$work/a.rc") != 0 || ${got%|*} == "Codice $i" ]] || fail "the code's description saved at offset $offset is lost: $got"
+    [[ $(cat "$work/b.rc") != 0 || ${got#*|} == "$i+1" ]] || fail "the code's March formula saved at offset $offset is lost: $got"
+    sound "two edits of one record at offset $offset"
+  done
+  ;;
+register_month)
+  fresh
+  i=0
+  for offset in "${offsets[@]}"; do
+    i=$((i + 1))
+    at_once "$offset" \
+      "open $docs.DCodExtracont --find --set Esercizio=$year --set Codice=ADD_RSV --save --edit '--cell=Mesi:Mese=4:Formula=_ADD_ACQ+$i' --save" \
+      "open $docs.BDInsExtracontMensili --set=Mese=4 '--cell=Codici extracontabili:Codice extracontabile=ADD_RSV:Formula=_ADD_ACQ*$i' \
+        --press '&Salva'"
+    for u in a b; do
+      [[ $(cat "$work/$u.rc") == 0 ]] ||
+        grep -qE "modificato da un altro utente|in uso da un altro utente|occupata|sta salvando" "$work/$u.out" ||
+        fail "user $u at offset $offset failed without a reason a person reads:" "$(cat "$work/$u.out")"
+    done
+    sound "a code's register save and a month's formulas at offset $offset"
+  done
+  ;;
+shares_total)
+  # Two centres of one account whose budget has a split.
+  fresh
+  pick=$(sql "SELECT ContoKvz || ' ' || MIN(CentroCommessa) || ' ' || MAX(CentroCommessa) FROM Kvz_CentriCommPianoConti
+    WHERE Esercizio = $year AND Tipo % 65536 = 0 GROUP BY ContoKvz HAVING COUNT(*) >= 2 ORDER BY ContoKvz LIMIT 1")
+  read -r conto c1 c2 <<<"$pick"
+  [[ -n ${c2:-} ]] || fail "the demo has no account with two centres"
+  for offset in "${offsets[@]}"; do
+    fresh
+    sql "UPDATE Kvz_CentriCommPianoConti SET PercRipartizioneBudget = 0 WHERE Esercizio = $year AND ContoKvz = '$conto'" >/dev/null
+    at_once "$offset" \
+      "open $docs.BDSelezBudget --row 'Conti:Conto Kvz=$conto' '--cell=Centri commesse:CentroCommessa=$c1:Ripartizione=60'" \
+      "open $docs.BDSelezBudget --row 'Conti:Conto Kvz=$conto' '--cell=Centri commesse:CentroCommessa=$c2:Ripartizione=60'"
+    rcs="$(cat "$work/a.rc") $(cat "$work/b.rc")"
+    [[ $rcs == "0 1" || $rcs == "1 0" ]] || fail "two shares of 60 % at offset $offset ended $rcs:" "$(cat "$work/a.out" "$work/b.out")"
+    grep -qE "oltre il 100%|in uso da un altro utente|sta salvando" "$work/a.out" "$work/b.out" ||
+      fail "the share refused at offset $offset was not told why:" "$(cat "$work/a.out" "$work/b.out")"
+    total=$(sql "SELECT CAST(SUM(PercRipartizioneBudget) AS INTEGER) FROM Kvz_CentriCommPianoConti
+      WHERE Esercizio = $year AND ContoKvz = '$conto' AND Tipo % 65536 = 0")
+    [[ $total == 60 ]] || fail "the shares at offset $offset total $total %"
+    sound "two shares of one account at offset $offset"
+  done
+  ;;
+code_creations)
+  fresh
+  one_saved() {  # one_saved WHAT: one user saved, the other was told it exists
+    local rcs
+    rcs="$(cat "$work/a.rc") $(cat "$work/b.rc")"
+    [[ $rcs == "0 1" || $rcs == "1 0" ]] || fail "two creations of $1 at offset $offset ended $rcs:" "$(cat "$work/a.out" "$work/b.out")"
+    grep -qE "esiste gi(a'|à)" "$work/a.out" "$work/b.out" ||
+      fail "the user refused at offset $offset was not told $1 exists:" "$(cat "$work/a.out" "$work/b.out")"
+  }
+  for offset in "${offsets[@]}"; do
+    i=${offset/./}
+    budget="open $docs.DCodBudget --new '--set=Codice budget=NB$i' --set Descrizione=Prova --save"
+    at_once "$offset" "$budget" "$budget"
+    one_saved "the budget code"
+    grouping="open $docs.DCodRaggruppamenti --new --set CodRaggrupp=NG$i --set Descrizione=Prova --save"
+    at_once "$offset" "$grouping" "$grouping"
+    one_saved "the grouping code"
+    extra="open $docs.DCodExtracont --new --set Esercizio=$year --set Codice=NX$i --set Descrizione=Prova --save"
+    at_once "$offset" "$extra" "$extra"
+    one_saved "the extra-accounting code"
+    sound "two creations of codes at offset $offset"
   done
   ;;
 row_refused)

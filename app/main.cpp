@@ -339,6 +339,7 @@ int RunTables(KvzHost& host)
 // that nothing gave way to came when the work could no longer stop: all of it was done and stays.
 int Finished(int rc)
 {
+	CliInteraction::EndOfWork();
 	if (!CliInteraction::Interrupted())
 		return rc;
 	CliInteraction::ClearProgress();

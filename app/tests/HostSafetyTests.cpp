@@ -411,8 +411,11 @@ TEST_F(HostSafety, AFileThatIsNoDatabaseIsOpenedOnlyToInitIt)
 // file named after it, never printed with its password.
 TEST_F(HostSafety, AnAddressThatCannotBeReadIsNeverMadeAFile)
 {
+	// Any text with a password's key, whatever its shape (the companies register's, ODBC's).
 	for (const char* address : {"host=127.0.0.1 port=5432 user=kvz password='QZE1SECRET dbname=nodb",
-								"user=kvz password=QZE3SECRET dbname=nodb junk"})
+								"user=kvz password=QZE3SECRET dbname=nodb junk",
+								"Data Source=127.0.0.1;Initial Catalog=x;User ID=kvz;Password=QZE4SECRET",
+								"DSN=kvz;UID=kvz;PWD=QZE5SECRET", "Server=srv;pAsSwOrD=QZE6SECRET;Database=x"})
 	{
 		const auto before = std::distance(fs::directory_iterator(fs::current_path()), fs::directory_iterator());
 		const Outcome o = RunKvz({"init", address});
@@ -421,6 +424,14 @@ TEST_F(HostSafety, AnAddressThatCannotBeReadIsNeverMadeAFile)
 		EXPECT_EQ(o.output.find("SECRET"), std::string::npos) << o.output;
 		EXPECT_FALSE(fs::exists(address));
 		EXPECT_EQ(std::distance(fs::directory_iterator(fs::current_path()), fs::directory_iterator()), before);
+	}
+	// A password libpq reads into another key's value ("host=a;password=x" is a host) is masked too.
+	for (const char* address : {"host=127.0.0.1;password=QZE7SECRET port=1 dbname=x",
+								"user=kvz;password=QZE8SECRET host=127.0.0.1 port=1"})
+	{
+		const Outcome o = RunKvz({"--db", address, "tables"});
+		EXPECT_EQ(o.status, 1) << o.output;
+		EXPECT_EQ(o.output.find("SECRET"), std::string::npos) << o.output;
 	}
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -329,33 +331,56 @@ bool IsUtf8(std::string_view s)
 	return true;
 }
 
+namespace {
+// Unicode's control (Cc), format (Cf), space (Zs but the plain space), line (Zl) and paragraph
+// (Zp) separator classes and its default-ignorable code points, as of Unicode 15.0: none shows
+// as itself, so a code holding one shows as another. Made by tools/unicode-refused-ranges.cpp
+// from the Unicode data; remake it with each new Unicode version.
+constexpr std::pair<char32_t, char32_t> kInvisibleInCode[] = {
+	{0x0000, 0x001F},	{0x007F, 0x00A0},	{0x00AD, 0x00AD},	{0x034F, 0x034F},	{0x0600, 0x0605},
+	{0x061C, 0x061C},	{0x06DD, 0x06DD},	{0x070F, 0x070F},	{0x0890, 0x0891},	{0x08E2, 0x08E2},
+	{0x115F, 0x1160},	{0x1680, 0x1680},	{0x17B4, 0x17B5},	{0x180B, 0x180F},	{0x2000, 0x200F},
+	{0x2028, 0x202F},	{0x205F, 0x206F},	{0x3000, 0x3000},	{0x3164, 0x3164},	{0xFE00, 0xFE0F},
+	{0xFEFF, 0xFEFF},	{0xFFA0, 0xFFA0},	{0xFFF0, 0xFFFB},	{0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+	{0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+bool InvisibleInCode(char32_t cp)
+{
+	const auto* it = std::upper_bound(std::begin(kInvisibleInCode), std::end(kInvisibleInCode), cp,
+									  [](char32_t c, const std::pair<char32_t, char32_t>& r) { return c < r.first; });
+	return it != std::begin(kInvisibleInCode) && cp <= std::prev(it)->second;
+}
+
+char32_t CodePointAt(std::string_view s, size_t i, size_t n)
+{
+	const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+	char32_t cp = n == 1 ? b(i) : n == 2 ? (b(i) & 0x1F) : n == 3 ? (b(i) & 0x0F) : (b(i) & 0x07);
+	for (size_t k = 1; k < n; ++k)
+		cp = (cp << 6) | (b(i + k) & 0x3F);
+	return cp;
+}
+}  // namespace
+
 bool HasControlChars(std::string_view s, bool textBreaks)
 {
-	for (size_t i = 0; i < s.size(); ++i)
+	for (size_t i = 0; i < s.size();)
 	{
-		const unsigned char c = static_cast<unsigned char>(s[i]);
-		if (c < 0x20 || c == 0x7F)
+		const size_t n = Utf8SequenceAt(s, i);
+		// Bytes that are not UTF-8 are refused as such elsewhere.
+		if (n == 0)
 		{
-			if (!(textBreaks && (c == '\t' || c == '\n' || c == '\r')))
-				return true;
+			++i;
+			continue;
 		}
-		// U+0080..U+009F in UTF-8.
-		else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F &&
-				 static_cast<unsigned char>(s[i + 1]) >= 0x80)
+		const char32_t cp = CodePointAt(s, i, n);
+		i += n;
+		// A text's own breaks; the plain space everywhere.
+		if (cp == ' ' || (textBreaks && (cp == '\t' || cp == '\n' || cp == '\r')))
+			continue;
+		// Control characters (C0, DEL, C1) anywhere; in a code, whatever does not show as itself.
+		if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (!textBreaks && InvisibleInCode(cp)))
 			return true;
-		// Outside a text, the marks that turn the direction of what follows (U+061C, U+200E,
-		// U+200F, U+202A..U+202E, U+2066..U+2069) and the invisible ones (U+00AD, U+200B..U+200D,
-		// U+2060, U+FEFF): a code holding one shows as another.
-		else if (!textBreaks && i + 1 < s.size())
-		{
-			const unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
-			const unsigned char c2 = i + 2 < s.size() ? static_cast<unsigned char>(s[i + 2]) : 0;
-			if ((c == 0xD8 && c1 == 0x9C) || (c == 0xC2 && c1 == 0xAD) ||
-				(c == 0xE2 && c1 == 0x80 && ((c2 >= 0x8B && c2 <= 0x8F) || (c2 >= 0xAA && c2 <= 0xAE))) ||
-				(c == 0xE2 && c1 == 0x81 && (c2 == 0xA0 || (c2 >= 0xA6 && c2 <= 0xA9))) ||
-				(c == 0xEF && c1 == 0xBB && c2 == 0xBF))
-				return true;
-		}
 	}
 	return false;
 }

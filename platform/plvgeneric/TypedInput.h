@@ -26,7 +26,9 @@ std::string ReadDate(std::string_view text, int minYear, int& day, int& month, i
 bool IsUtf8(std::string_view text);
 
 // Whether the text holds a control character (C0, DEL or C1); `textBreaks` lets tab and line
-// ends through, as a text of several lines has them.
+// ends through, as a text of several lines has them. Without it (a code) every character of
+// Unicode's control, format and separator classes but the plain space, and every
+// default-ignorable one, is refused too: a code holding one would show as another.
 bool HasControlChars(std::string_view text, bool textBreaks);
 
 // Yes or no, in any case, in one vocabulary for every control and answer: si/no, sì/no,

@@ -498,6 +498,21 @@ BOOL CAbstractFormDoc::SaveOrSearch()
 	BOOL bSaved = FALSE;
 	try
 	{
+		// The edit read the record before this transaction: on SQLite another process may have
+		// saved it since (the edit's lock holds within a process only), and its change would be
+		// written over without a word.
+		if (!bNew && !ChecksChangesSinceOpening())
+		{
+			BOOL bGone = FALSE;
+			const CString strWhat = m_pMaster->ChangedSinceRead(bGone);
+			if (!strWhat.IsEmpty() || bGone)
+			{
+				pContext->Rollback();
+				KeepEditLock(bNew);
+				AfxMessageBox(ChangedSinceOpening(strWhat, bGone), MB_OK | MB_ICONWARNING);
+				return FALSE;
+			}
+		}
 		bSaved = OnOkTransaction();
 		for (auto& pClient : *m_pClientDocs)
 			bSaved = bSaved && pClient->OnOkTransaction();
@@ -513,7 +528,10 @@ BOOL CAbstractFormDoc::SaveOrSearch()
 	{
 		pContext->Rollback();
 		KeepEditLock(bNew);
-		e.ShowError();
+		if (bNew && e.IsDuplicateKey() && StoredNow())
+			AfxMessageBox(CreatedByAnotherUser(), MB_OK | MB_ICONWARNING);
+		else
+			e.ShowError();
 		return FALSE;
 	}
 	catch (...)
@@ -550,6 +568,37 @@ BOOL CAbstractFormDoc::SaveOrSearch()
 		CloseDocument(TRUE);
 	}
 	return TRUE;
+}
+
+BOOL CAbstractFormDoc::StoredNow()
+{
+	try
+	{
+		return !m_pMaster->ReadStoredAgain().empty();
+	}
+	catch (const SqlException&)
+	{
+		return FALSE;
+	}
+}
+
+CString CAbstractFormDoc::CreatedByAnotherUser() const
+{
+	// The code is the key's texts (a year or a number beside it is what it stands under).
+	const SqlRecord* pRec = m_pMaster->GetRecord();
+	CString key;
+	for (const CString& column : pRec->GetPrimaryKey())
+		if (const DataObj* pField = pRec->GetDataObjFromColumnName(column); pField && pField->GetDataType() == DATA_STR_TYPE)
+			key += (key.IsEmpty() ? "" : " ") + pField->FormatData();
+	return CString::Formatted(_TB("Il codice %s esiste già, creato da un altro utente."), key.GetString());
+}
+
+CString CAbstractFormDoc::ChangedSinceOpening(const CString& strWhat, BOOL bGone) const
+{
+	if (bGone)
+		return _TB("Il record e' stato cancellato da un altro utente dopo l'apertura: non e' salvato.");
+	return CString::Formatted(_TB("Il record e' stato modificato da un altro utente dopo l'apertura (%s): riaprirlo."),
+							  strWhat.GetString());
 }
 
 BOOL CAbstractFormDoc::StartAddOnFly(CParsedCtrl* pCtrl, const CString& strColumn, const DataObj& code)

@@ -97,6 +97,15 @@ public:
 	// Field states of a batch document's parameters: at opening and after each run.
 	virtual void DisableControlsForBatch() {}
 	virtual BOOL CanDoDeleteRecord() { return TRUE; }
+	// A record another user saved or deleted since its edit read it is never written over: the
+	// save is refused in these words, strWhat naming the columns and rows the other user changed.
+	virtual CString ChangedSinceOpening(const CString& strWhat, BOOL bGone) const;
+	// A document that checks the rows its save writes itself, against what it read, in its own
+	// words (and so lets the other user's change in where it may).
+	virtual BOOL ChecksChangesSinceOpening() const { return FALSE; }
+	// A new record another user created meanwhile with the same key: the save is refused in these
+	// words, never the database's.
+	virtual CString CreatedByAnotherUser() const;
 	virtual BOOL CanDoRadar() { return TRUE; }
 	virtual BOOL CanDoReport() { return TRUE; }
 	// The document's automation interface, when its class offers one.
@@ -189,6 +198,8 @@ private:
 	};
 	BOOL BrowseAt(BrowseMove move);
 	BOOL SaveOrSearch();
+	// Whether the record the master holds is stored, by its key, as the database holds it now.
+	BOOL StoredNow();
 	// Reads the record whose key the master record holds; shows it in browse mode.
 	BOOL ShowRecord();
 	void ShowNoRecord();

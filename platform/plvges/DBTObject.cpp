@@ -51,6 +51,16 @@ CString WhereKey(const SqlRecord& rec, const std::vector<int>& key)
 	return where;
 }
 
+// The columns of the table whose stored values differ, by name.
+CString ColumnsThatDiffer(const SqlRecord& a, const SqlRecord& b)
+{
+	CString what;
+	for (int i = 0; i < a.GetSize(); ++i)
+		if (!a.IsLocal(i) && !a.GetDataObjAt(i)->IsEqual(*b.GetDataObjAt(i)))
+			what += (what.IsEmpty() ? "" : ", ") + a.GetItem(i)->m_strColumnName;
+	return what;
+}
+
 std::unique_ptr<SqlRecord> NewRecord(CRuntimeClass* pClass)
 {
 	CObject* p = pClass ? pClass->CreateObject() : nullptr;
@@ -110,6 +120,7 @@ BOOL DBTObject::Read()
 	OpenQuery();
 	OnPrepareQuery();
 	m_pTable->Query();
+	m_bReadByQuery = true;
 	if (m_pTable->IsEmpty())
 	{
 		m_pOldRecord.reset();
@@ -117,6 +128,49 @@ BOOL DBTObject::Read()
 	}
 	m_pOldRecord.reset(m_pRecord->Clone());
 	return TRUE;
+}
+
+std::vector<std::unique_ptr<SqlRecord>> DBTObject::ReadStoredAgain()
+{
+	// The hooks state the query on this buffer's record and cursor: a cursor of its own for the
+	// while (the record's lock stays on the other), and the record as it was after.
+	std::unique_ptr<SqlRecord> pSaved(m_pRecord->Clone());
+	SqlTable* pCursor = m_pTable;
+	std::vector<std::unique_ptr<SqlRecord>> rows;
+	try
+	{
+		SqlTable table(m_pRecord.get(), &GetWriteSession(), m_pDocument);
+		table.Open(FALSE, FALSE, TRUE);
+		m_pTable = &table;
+		OnDefineQuery();
+		OnPrepareQuery();
+		for (table.Query(); !table.IsEOF(); table.MoveNext())
+			rows.emplace_back(m_pRecord->Clone());
+		table.Close();
+	}
+	catch (...)
+	{
+		m_pTable = pCursor;
+		*m_pRecord = *pSaved;
+		throw;
+	}
+	m_pTable = pCursor;
+	*m_pRecord = *pSaved;
+	return rows;
+}
+
+CString DBTObject::ChangedSinceRead(BOOL& bGone)
+{
+	bGone = FALSE;
+	if (!m_bReadByQuery)
+		return CString();
+	const std::vector<std::unique_ptr<SqlRecord>> stored = ReadStoredAgain();
+	bGone = m_pOldRecord && stored.empty();
+	if (!m_pOldRecord && stored.empty())
+		return CString();
+	if (!m_pOldRecord || stored.empty())
+		return m_pRecord->GetTableName();
+	return ColumnsThatDiffer(*m_pOldRecord, *stored.front());
 }
 
 BOOL DBTObject::PrepareAndCheck(BOOL)
@@ -322,6 +376,7 @@ void DBTSlaveBuffered::RemoveAll(BOOL bAlsoOld)
 	{
 		m_OldRows.clear();
 		m_pOldRecord.reset();
+		m_bReadByQuery = false;
 	}
 }
 
@@ -347,9 +402,57 @@ BOOL DBTSlaveBuffered::Read()
 		OnPrepareAuxColumns(pRow.get());
 		m_Rows.push_back(std::move(pRow));
 	}
+	m_bReadByQuery = true;
 	m_pRecord->Init();
 	m_nCurrentRow = m_Rows.empty() ? -1 : 0;
 	return TRUE;
+}
+
+CString DBTSlaveBuffered::ChangedSinceRead(BOOL& bGone)
+{
+	bGone = FALSE;
+	// Rows not read yet are read at saving, as they are stored then.
+	if (IsFillPending() || !m_bReadByQuery)
+		return CString();
+	const std::vector<int> key = KeyPositions(*m_pRecord);
+	// Rows a key does not tell apart (a view's, a table's without one) are matched by their values.
+	std::multimap<KeyValues, const SqlRecord*> read;
+	for (auto& pOld : m_OldRows)
+		read.emplace(KeyOf(*pOld, key), pOld.get());
+	// A row is named by its key columns the master's key does not give.
+	std::set<CString> masterKey;
+	if (m_pMaster)
+		for (auto& k : m_pMaster->GetRecord()->GetPrimaryKey())
+			masterKey.insert(k);
+	auto label = [&](const SqlRecord& rec) {
+		CString s;
+		for (int k : key)
+			if (!masterKey.count(rec.GetItem(k)->m_strColumnName))
+				s += (s.IsEmpty() ? "" : "/") + rec.GetDataObjAt(k)->FormatData();
+		return s;
+	};
+	std::set<CString> changed;
+	for (auto& pNow : ReadStoredAgain())
+	{
+		const auto [from, to] = read.equal_range(KeyOf(*pNow, key));
+		auto it = std::find_if(from, to, [&](const auto& r) { return ColumnsThatDiffer(*r.second, *pNow).IsEmpty(); });
+		if (it == to)
+		{
+			changed.insert(label(*pNow));
+			it = from;
+		}
+		if (it != read.end() && it != to)
+			read.erase(it);
+	}
+	for (auto& [values, pOld] : read)
+		changed.insert(label(*pOld));
+	if (changed.empty())
+		return CString();
+	CString what;
+	for (const CString& s : changed)
+		if (!s.IsEmpty())
+			what += (what.IsEmpty() ? " " : ", ") + s;
+	return "righe" + what;
 }
 
 CString DBTSlaveBuffered::GetDuplicateKeyMsg(SqlRecord* pRec)
@@ -539,6 +642,21 @@ std::vector<SqlRecord*> DBTMaster::GetRecords() const
 		for (SqlRecord* r : p->GetRecords())
 			all.push_back(r);
 	return all;
+}
+
+CString DBTMaster::ChangedSinceRead(BOOL& bGone)
+{
+	CString what = DBTObject::ChangedSinceRead(bGone);
+	if (bGone)
+		return what;
+	for (auto& p : m_Slaves)
+	{
+		BOOL bSlaveGone = FALSE;
+		const CString slave = p->ChangedSinceRead(bSlaveGone);
+		if (!slave.IsEmpty())
+			what += (what.IsEmpty() ? "" : "; ") + slave;
+	}
+	return what;
 }
 
 std::vector<std::unique_ptr<SqlRecord>> DBTMaster::Search(BOOL bFind)

@@ -68,13 +68,24 @@ protected:
 	virtual BOOL OnCheckPrimaryKey() { return TRUE; }
 
 	// What the document does with the buffer.
-	virtual void Init() { m_pRecord->Init(); m_pOldRecord.reset(); }
+	virtual void Init()
+	{
+		m_pRecord->Init();
+		m_pOldRecord.reset();
+		m_bReadByQuery = false;
+	}
 	virtual BOOL Read();
 	virtual BOOL PrepareAndCheck(BOOL bNew);
 	virtual void Write(BOOL bNew);
 	virtual void Delete();
 	// Every record the buffer holds (states are set on them all).
 	virtual std::vector<SqlRecord*> GetRecords() const { return {m_pRecord.get()}; }
+	// What another user changed in the stored rows since they were read (the columns of the
+	// record; the rows, by their key, changed, added or gone), read again by the buffer's own
+	// query on the save's session; empty when nothing. bGone: the record read is stored no more.
+	virtual CString ChangedSinceRead(BOOL& bGone);
+	// The rows the buffer's query reads now; its record and cursor are left as they were.
+	std::vector<std::unique_ptr<SqlRecord>> ReadStoredAgain();
 
 	// Opens m_pTable and states the query the first time.
 	void OpenQuery();
@@ -96,6 +107,9 @@ protected:
 
 	std::unique_ptr<SqlRecord> m_pRecord;
 	std::unique_ptr<SqlRecord> m_pOldRecord;  // the record as read, null when none was
+	// What the buffer holds came from its own query (a buffer its document fills otherwise is not
+	// read again to find another user's change).
+	bool m_bReadByQuery = false;
 	CAbstractFormDoc* m_pDocument;
 	DBTMaster* m_pMaster = nullptr;
 	CString m_strName;
@@ -211,6 +225,7 @@ protected:
 	void Write(BOOL bNew) override;
 	void Delete() override;
 	std::vector<SqlRecord*> GetRecords() const override;
+	CString ChangedSinceRead(BOOL& bGone) override;
 
 private:
 	std::unique_ptr<SqlRecord> NewRow() const;
@@ -269,6 +284,7 @@ protected:
 	void Write(BOOL bNew) override;
 	void Delete() override;
 	std::vector<SqlRecord*> GetRecords() const override;
+	CString ChangedSinceRead(BOOL& bGone) override;
 
 	// The records the browse query (bFind: the search, narrowed by the findable fields the
 	// user filled) lists, each as a copy; the record itself is left as it was.

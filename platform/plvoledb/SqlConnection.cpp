@@ -22,6 +22,10 @@ std::atomic<SqlConnection*> g_pDefaultConnection{nullptr};
 std::atomic<bool> g_bErroreMostrato{false};
 }  // namespace
 
+const char* const kCommitInDoubt =
+	"La connessione al database si e' interrotta durante la conferma delle modifiche: non si sa se le modifiche "
+	"sono state salvate: verificare i dati prima di ripetere il lavoro.";
+
 SqlException FromDbError(const plv::db::DbError& e)
 {
 	// Two users' work that waited each for the other (deadlock_detected, serialization_failure):
@@ -30,7 +34,16 @@ SqlException FromDbError(const plv::db::DbError& e)
 		return SqlException("Un altro utente aggiornava gli stessi dati nello stesso momento: operazione interrotta dal "
 							"database, riprovare.",
 							e.Code(), e.IsBusy());
+	if (e.Kind() == plv::db::DbErrorKind::CommitInDoubt)
+	{
+		SqlException x(kCommitInDoubt, e.Code());
+		x.SetCommitInDoubt();
+		return x;
+	}
 	SqlException x(e.what(), e.Code(), e.IsBusy());
+	// unique_violation; SQLite's primary key and unique constraints.
+	if (e.SqlState() == "23505" || e.Code() == 1555 || e.Code() == 2067)
+		x.SetDuplicateKey();
 	// in_failed_sql_transaction: the statement was not even tried.
 	if (e.SqlState() == "25P02")
 		x.SetFollowsFailure();
@@ -1195,6 +1208,7 @@ void CPLVContext::ReturnOwnDb()
 BOOL CPLVContext::StartTransaction()
 {
 	m_bBusy = false;
+	m_bCommitInDoubt = false;
 	SqlException::TransactionBegins();
 	if (!m_pConnection || !m_pConnection->IsValid() || m_bInTransaction)
 		return FALSE;
@@ -1239,6 +1253,7 @@ BOOL CPLVContext::Commit()
 		}
 		catch (const plv::db::DbError& e)
 		{
+			m_bCommitInDoubt = e.Kind() == plv::db::DbErrorKind::CommitInDoubt;
 			AfxNoteRollback(db);
 			throw FromDbError(e);
 		}

@@ -287,6 +287,9 @@ public:
 	BOOL IsInTransaction() const { return m_bInTransaction; }
 	// How many of its transactions were committed: whether a piece of work kept anything.
 	int GetCommitCount() const { return m_nCommits; }
+	// The last Commit failed with the connection lost after the COMMIT went: whether the work
+	// was stored is not known (until the next transaction begins).
+	BOOL IsCommitInDoubt() const { return m_bCommitInDoubt; }
 	// A part of the transaction that can be undone alone (a savepoint), for work that must
 	// stay whole inside a longer one: FALSE outside a transaction. Parts nest; each is ended
 	// by EndPart, keeping its work in the transaction or undoing it.
@@ -332,6 +335,7 @@ private:
 	bool m_bInTransaction = false;
 	bool m_bBusy = false;
 	int m_nCommits = 0;
+	bool m_bCommitInDoubt = false;
 	int m_nParts = 0;
 };
 

@@ -19,6 +19,12 @@ public:
 	// when no error was shown since the transaction began (that one is the reason).
 	void SetFollowsFailure() { m_bFollowsFailure = TRUE; }
 	BOOL FollowsFailure() const { return m_bFollowsFailure; }
+	// A commit the connection was lost under: whether it took is not known.
+	void SetCommitInDoubt() { m_bCommitInDoubt = TRUE; }
+	BOOL IsCommitInDoubt() const { return m_bCommitInDoubt; }
+	// A row refused because its key (or another unique value) is stored already.
+	void SetDuplicateKey() { m_bDuplicateKey = TRUE; }
+	BOOL IsDuplicateKey() const { return m_bDuplicateKey; }
 	// An error (not a follower) was shown since the current transaction began.
 	static BOOL ShownInTransaction();
 	static void TransactionBegins();
@@ -29,6 +35,8 @@ private:
 	int m_nNativeError;
 	BOOL m_bBusy;
 	BOOL m_bFollowsFailure = FALSE;
+	BOOL m_bCommitInDoubt = FALSE;
+	BOOL m_bDuplicateKey = FALSE;
 };
 
 namespace plv::db {

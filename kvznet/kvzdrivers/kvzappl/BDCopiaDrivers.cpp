@@ -179,7 +179,7 @@ void BDCopiaDrivers::OnBatchExecute()
 	else if (!Kvz_ConfermaTransazione(GetContext()))
 	{
 		m_bErrore = true;
-		Stato(_T("Elaborazione non registrata: nessuna modifica salvata."));
+		Stato(Kvz_NonRegistrata(GetContext(), _T("Elaborazione non registrata: nessuna modifica salvata.")));
 	}
 	else
 		Stato(GetScheduler()->WasAborted() ? _T("Elaborazione interrotta su richiesta utente.")

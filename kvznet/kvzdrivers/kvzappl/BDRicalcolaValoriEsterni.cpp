@@ -60,7 +60,7 @@ void BDRicalcolaValoriEsterni::OnBatchExecute()
 	else if (!Kvz_ConfermaTransazione(GetContext()))
 	{
 		m_bErrore = true;
-		Stato(_T("Elaborazione non registrata: nessuna modifica salvata."));
+		Stato(Kvz_NonRegistrata(GetContext(), _T("Elaborazione non registrata: nessuna modifica salvata.")));
 	}
 	else if (GetScheduler()->IsAborted())
 		Stato(_T("Elaborazione interrotta su richiesta utente."));

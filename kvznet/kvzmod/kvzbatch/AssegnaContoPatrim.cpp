@@ -187,7 +187,7 @@ void Kvz_AssegnaContoPatrimDoc::OnBatchExecute()
 	GetMessages()->Show();
 	const bool bRegistrata = nAggiornati >= 0 && Kvz_ConfermaTransazione(GetContext());
 	if (nAggiornati >= 0 && !bRegistrata)
-		m_StatoElab = kNonRegistrata;
+		m_StatoElab = Kvz_NonRegistrata(GetContext(), kNonRegistrata);
 	if (!bRegistrata)
 		m_bBatchNotStarted = true;	// a run that failed is no success
 	SetProgressText(m_StatoElab.GetString());

@@ -97,7 +97,7 @@ void Kvz_CDuplicaContiEsercizioDoc::OnBatchExecute()
 	GetMessages()->Show();
 	const BOOL bRegistrata = bRiuscita && Kvz_ConfermaTransazione(GetContext());
 	if (bRiuscita && !bRegistrata)
-		m_StatoElab = kNonRegistrata;
+		m_StatoElab = Kvz_NonRegistrata(GetContext(), kNonRegistrata);
 	if (!bRegistrata)
 		m_bBatchNotStarted = true;	// a run that failed is no success
 	SetProgressText(m_StatoElab.GetString());

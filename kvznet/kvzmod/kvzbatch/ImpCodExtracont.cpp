@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "kvznet/kvzmod/kvzcomponents/Kvz_UtilizziConti.h"
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzbatch/RigaCodExtracont.h"
 #include "kvznet/kvzmod/kvzdbl/KvzNetSettings.h"
@@ -193,6 +194,10 @@ void Kvz_CImpCodExtracontDoc::OnBatchExecute()
 	BeginWaitCursor();
 	ImportaCodici(file);
 	file.Close();
+	// The uses the imported formulas make, counted in the import's transaction as the register's
+	// save of each code counts them.
+	if (!m_bErroreDb && !RicontaImportati())
+		m_bErroreDb = true;
 	// A line the database refused would leave the file half imported: the run keeps nothing.
 	if (m_bErroreDb)
 	{
@@ -204,8 +209,11 @@ void Kvz_CImpCodExtracontDoc::OnBatchExecute()
 	// Committed before the outcome is told: a commit that fails keeps nothing, and says so.
 	else if (Kvz_ConfermaTransazione(GetContext()))
 	{
-		if (GetScheduler()->IsAborted())
-			m_StatoElab = _T("Elaborazione interrotta su richiesta utente.");
+		// Stopped only when a line was left unread: a Ctrl-C after the last one has nothing to stop.
+		if (GetScheduler()->WasAborted())
+			m_StatoElab = CString::Formatted("Elaborazione interrotta su richiesta utente: importate le %ld righe "
+											 "lette prima.",
+											 m_nImportate);
 		else if (m_nScartate)
 			m_StatoElab = CString::Formatted("Importazione terminata con errori: %ld %s, %ld %s.", m_nImportate,
 											 m_nImportate == 1 ? "riga importata" : "righe importate", m_nScartate,
@@ -221,11 +229,12 @@ void Kvz_CImpCodExtracontDoc::OnBatchExecute()
 	}
 	else
 	{
-		m_StatoElab = _T("Importazione non registrata.");
-		GetMessages()->Add(CString::Formatted("Importazione non registrata: nessuna delle %ld righe lette è stata "
-											  "importata.",
-											  long(m_Contatore)),
-						   CMessages::MSG_ERROR);
+		m_StatoElab = Kvz_NonRegistrata(GetContext(), _T("Importazione non registrata."));
+		if (!GetContext()->IsCommitInDoubt())
+			GetMessages()->Add(CString::Formatted("Importazione non registrata: nessuna delle %ld righe lette è stata "
+												  "importata.",
+												  long(m_Contatore)),
+							   CMessages::MSG_ERROR);
 		m_nImportate = 0;
 		m_bBatchNotStarted = true;
 	}
@@ -235,32 +244,80 @@ void Kvz_CImpCodExtracontDoc::OnBatchExecute()
 	GetMessages()->Show();
 }
 
+namespace {
+// A cursor that writes, over the rows of one key: its parameters p1, p2 … the columns given.
+void ApriPerChiave(SqlTable& t, std::initializer_list<DataObj*> chiave)
+{
+	t.Open(TRUE);
+	t.SelectAll();
+	int n = 0;
+	for (DataObj* pColonna : chiave)
+	{
+		t.AddParam(CString::Formatted("p%d", ++n), *pColonna);
+		t.AddFilterColumn(*pColonna);
+	}
+}
+}  // namespace
+
+BOOL Kvz_CImpCodExtracontDoc::RicontaImportati()
+{
+	for (const auto& [nEsercizio, codici] : m_Importati)
+	{
+		std::vector<CString> elenco;
+		for (const auto& [chiave, codice] : codici)
+			elenco.push_back(codice);
+		if (!Kvz_RicontaUtilizziCodici(this, DataInt(nEsercizio), elenco))
+			return FALSE;
+	}
+	return TRUE;
+}
+
+void Kvz_CImpCodExtracontDoc::ScriviTesta(SqlTable& teste, Kvz_TCodExtracontabiliTesta& testa, SqlTable& mesi,
+										  Kvz_TCodExtracontabili& mese, const DataInt& aEsercizio,
+										  const DataStr& aCodice, const CString& strDescrizione)
+{
+	teste.SetParamValue("p1", aEsercizio);
+	teste.SetParamValue("p2", aCodice);
+	teste.Query();
+	const bool bNuovo = teste.IsEOF();
+	if (bNuovo)
+	{
+		teste.AddNew();
+		testa.f_Esercizio = aEsercizio;
+		testa.f_CodExtracont = aCodice;
+	}
+	else
+		teste.Edit();
+	// A description given in the register is never replaced.
+	if (testa.f_Descrizione.IsEmpty())
+		testa.f_Descrizione = strDescrizione;
+	teste.Update();
+	// A new code has its twelve months, as the register makes it; the file's lines fill them.
+	for (int nMese = 1; bNuovo && nMese <= 12; ++nMese)
+	{
+		mesi.AddNew();
+		mese.f_Esercizio = aEsercizio;
+		mese.f_CodExtracont = aCodice;
+		mese.f_Mese = DataInt(nMese);
+		mesi.Update();
+	}
+}
+
 void Kvz_CImpCodExtracontDoc::ImportaCodici(CLineFile& file)
 {
 	m_Contatore = 0;
 	m_nImportate = 0;
 	m_nScartate = 0;
 	m_bErroreDb = false;
+	m_Importati.clear();
 	Kvz_TCodExtracontabiliTesta testa;
 	SqlTable teste(&testa, GetUpdatableSqlSession(), this);
 	Kvz_TCodExtracontabili mese;
 	SqlTable mesi(&mese, GetUpdatableSqlSession(), this);
 	try
 	{
-		teste.Open(TRUE);
-		teste.SelectAll();
-		teste.AddParam("p1", testa.f_Esercizio);
-		teste.AddFilterColumn(testa.f_Esercizio);
-		teste.AddParam("p2", testa.f_CodExtracont);
-		teste.AddFilterColumn(testa.f_CodExtracont);
-		mesi.Open(TRUE);
-		mesi.SelectAll();
-		mesi.AddParam("p1", mese.f_Esercizio);
-		mesi.AddFilterColumn(mese.f_Esercizio);
-		mesi.AddParam("p2", mese.f_CodExtracont);
-		mesi.AddFilterColumn(mese.f_CodExtracont);
-		mesi.AddParam("p3", mese.f_Mese);
-		mesi.AddFilterColumn(mese.f_Mese);
+		ApriPerChiave(teste, {&testa.f_Esercizio, &testa.f_CodExtracont});
+		ApriPerChiave(mesi, {&mese.f_Esercizio, &mese.f_CodExtracont, &mese.f_Mese});
 	}
 	catch (const SqlException& e)
 	{
@@ -333,31 +390,7 @@ void Kvz_CImpCodExtracontDoc::ImportaCodici(CLineFile& file)
 			const DataStr aCodice(riga.codice);
 			if (riga.esercizio != nEsercizioPrec || riga.codice != strCodicePrec)
 			{
-				teste.SetParamValue("p1", aEsercizio);
-				teste.SetParamValue("p2", aCodice);
-				teste.Query();
-				const bool bNuovo = teste.IsEOF();
-				if (bNuovo)
-				{
-					teste.AddNew();
-					testa.f_Esercizio = aEsercizio;
-					testa.f_CodExtracont = aCodice;
-				}
-				else
-					teste.Edit();
-				// A description given in the register is never replaced.
-				if (testa.f_Descrizione.IsEmpty())
-					testa.f_Descrizione = riga.descrizione;
-				teste.Update();
-				// A new code has its twelve months, as the register makes it; the file's lines fill them.
-				for (int nMese = 1; bNuovo && nMese <= 12; ++nMese)
-				{
-					mesi.AddNew();
-					mese.f_Esercizio = aEsercizio;
-					mese.f_CodExtracont = aCodice;
-					mese.f_Mese = DataInt(nMese);
-					mesi.Update();
-				}
+				ScriviTesta(teste, testa, mesi, mese, aEsercizio, aCodice, riga.descrizione);
 				nEsercizioPrec = riga.esercizio;
 				strCodicePrec = riga.codice;
 			}
@@ -379,6 +412,9 @@ void Kvz_CImpCodExtracontDoc::ImportaCodici(CLineFile& file)
 			*mese.GetFormula(riga.colonna) = riga.formula;
 			mesi.Update();
 			++m_nImportate;
+			CString chiave = riga.codice;
+			chiave.MakeUpper();
+			m_Importati[riga.esercizio].emplace(chiave.str(), riga.codice);
 		}
 		catch (const SqlException& e)
 		{

@@ -3,9 +3,15 @@
 // RigaCodExtracont.h): a new code takes the description of its first line, an existing one
 // keeps its own; each line writes one formula of one month. A line that cannot be read is
 // refused, named in the messages, and the import goes on with the next one.
+#include <map>
+#include <string>
+
 #include "platform/plvges/FormViews.h"
 
 class CLineFile;
+class Kvz_TCodExtracontabili;
+class Kvz_TCodExtracontabiliTesta;
+class SqlTable;
 
 class Kvz_CImpCodExtracontDoc : public CAbstractFormDoc
 {
@@ -29,6 +35,16 @@ public:
 protected:
 	void OnSfoglia();
 	void ImportaCodici(CLineFile& file);
+	// The uses the imported codes' formulas make, counted again from their stored months.
+	BOOL RicontaImportati();
+	// A code's head as a line names it: made, with its twelve months, when new; else kept but for
+	// a missing description.
+	void ScriviTesta(SqlTable& teste, Kvz_TCodExtracontabiliTesta& testa, SqlTable& mesi, Kvz_TCodExtracontabili& mese,
+					 const DataInt& aEsercizio, const DataStr& aCodice, const CString& strDescrizione);
+
+private:
+	// The codes the run wrote formulas of, by year and as compared (case aside).
+	std::map<int, std::map<std::string, CString>> m_Importati;
 };
 
 class Kvz_CImpCodExtracontView : public CMasterFormView

@@ -240,8 +240,8 @@ void Kvz_CImportaSaldiDoc::OnBatchExecute()
 	{
 		m_bErrore = TRUE;
 		m_DataUltImport = aDataPrec;
-		m_StatoElab = IsImportazione() ? "Importazione non registrata: nessuna modifica salvata."
-									   : "Anteprima non completata per errori: nessun conto importato.";
+		m_StatoElab = IsImportazione() ? Kvz_NonRegistrata(GetContext(), "Importazione non registrata: nessuna modifica salvata.")
+									   : CString("Anteprima non completata per errori: nessun conto importato.");
 	}
 	if (m_bErrore)
 		m_bBatchNotStarted = true;  // a run that failed is no success

@@ -79,7 +79,7 @@ void Kvz_CInitRaggruppPdCDoc::OnBatchExecute()
 	else if (!Kvz_ConfermaTransazione(GetContext()))
 	{
 		m_bErrore = true;
-		m_StatoElab = _T("Elaborazione non registrata: nessuna modifica salvata.");
+		m_StatoElab = Kvz_NonRegistrata(GetContext(), _T("Elaborazione non registrata: nessuna modifica salvata."));
 	}
 	else
 		m_StatoElab = bAborted ? _T("Elaborazione interrotta su richiesta utente.")

@@ -5,6 +5,7 @@
 #include "kvznet/kvzmod/kvzcomponents/Kvz_CentriInUso.h"
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_Percentuale.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
 #include "platform/plvgeneric/FormatHelpers.h"
 #include "platform/plvoledb/SqlTable.h"
@@ -19,6 +20,22 @@ bool StessoSplit(const Kvz_TCentriCommesseContiKvz& a, const Kvz_TCentriCommesse
 {
 	return a.f_Tipo.GetItemValue() == b.f_Tipo.GetItemValue() &&
 		   a.f_CentroCommessa.GetString().CompareNoCase(b.f_CentroCommessa.GetString()) == 0;
+}
+
+// Why another user keeps this share from being written now; empty when nothing does.
+CString QuotaNonScrivibile(CPLVContext* pContext, SqlSession* pSession, CObject* pDoc,
+						   const Kvz_TCentriCommesseContiKvz& aSplit)
+{
+	if (!Kvz_UnSalvataggioAllaVolta(pContext, Kvz_TCentriCommesseContiKvz::GetStaticName()))
+		return "Un altro utente sta salvando le ripartizioni dei conti: riprovare al termine.";
+	Kvz_TUAnagContiKvz conto(DynamicDownCast<CBaseDocument>(pDoc));
+	conto.SetSqlSession(pSession);
+	const auto trovato = conto.FindRecord(aSplit.f_Esercizio, aSplit.f_ContoKvz, TRUE);
+	conto.Free();
+	if (trovato == TableReader::LOCKED)
+		return CString::Formatted("Il conto %s e' in uso da un altro utente: riprovare al termine della sua modifica.",
+								  aSplit.f_ContoKvz.GetString().GetString());
+	return CString();
 }
 }  // namespace
 
@@ -135,8 +152,24 @@ CString Kvz_ScriviQuota(CPLVContext* pContext, CObject* pDoc, const Kvz_TCentriC
 										 aSplit.f_ContoKvz.GetString().GetString());
 	try
 	{
-		// The stored split with the share typed: the other share stays as stored.
-		for (Kvz_TCentriCommesseContiKvz nuovo : Kvz_CentriDelConto(pSession, pDoc, aSplit.f_Esercizio, aSplit.f_ContoKvz))
+		// Another user's share of the account is checked against this one once it is stored: on a
+		// server one share's write at a time, and none while the account is edited in its register
+		// (whose save writes the shares it read).
+		if (bPropria)
+			rifiuto = QuotaNonScrivibile(pContext, pSession, pDoc, aSplit);
+		const std::vector<Kvz_TCentriCommesseContiKvz> centri =
+			rifiuto.IsEmpty() ? Kvz_CentriDelConto(pSession, pDoc, aSplit.f_Esercizio, aSplit.f_ContoKvz)
+							  : std::vector<Kvz_TCentriCommesseContiKvz>();
+		// The whole is checked against the shares stored, not those the form showed.
+		double dTotale = bBudget ? aSplit.f_PercRipartizioneBudget : aSplit.f_PercRipartizione;
+		for (const Kvz_TCentriCommesseContiKvz& c : centri)
+			if (!StessoSplit(c, aSplit) && c.f_Tipo.GetItemValue() == aSplit.f_Tipo.GetItemValue())
+				dTotale += bBudget ? c.f_PercRipartizioneBudget : c.f_PercRipartizione;
+		const CString oltre = Kvz_QuoteOltreIlTutto(aSplit.f_ContoKvz, bBudget ? _T("% ripartizione budget") : _T("% ripartizione"),
+													aSplit.f_Tipo.GetItemValue() == 1, dTotale);
+		if (!oltre.IsEmpty())
+			rifiuto = oltre;
+		for (Kvz_TCentriCommesseContiKvz nuovo : oltre.IsEmpty() ? centri : std::vector<Kvz_TCentriCommesseContiKvz>())
 		{
 			if (!StessoSplit(nuovo, aSplit))
 				continue;

@@ -2,6 +2,19 @@
 
 namespace {
 Kvz_RicontoUtilizziConti g_pfnRiconto = nullptr;
+Kvz_RicontoUtilizziConti g_pfnRicontoCodici = nullptr;
+}
+
+void Kvz_ImpostaRicontoUtilizziCodici(Kvz_RicontoUtilizziConti pfn)
+{
+	g_pfnRicontoCodici = pfn;
+}
+
+BOOL Kvz_RicontaUtilizziCodici(CBaseDocument* pDoc, const DataInt& aEsercizio, const std::vector<CString>& codici)
+{
+	if (!g_pfnRicontoCodici || codici.empty())
+		return TRUE;
+	return g_pfnRicontoCodici(pDoc, aEsercizio, codici);
 }
 
 void Kvz_ImpostaRicontoUtilizziConti(Kvz_RicontoUtilizziConti pfn)

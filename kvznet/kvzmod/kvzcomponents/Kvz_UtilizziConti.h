@@ -17,3 +17,8 @@ void Kvz_ImpostaRicontoUtilizziConti(Kvz_RicontoUtilizziConti pfn);
 // TRUE without doing anything when no counting was provided (no formulas' library loaded: nothing
 // counts formulas then) or no account is given.
 BOOL Kvz_RicontaUtilizziConti(CBaseDocument* pDoc, const DataInt& aEsercizio, const std::vector<CString>& conti);
+
+// The uses that extra-accounting codes' formulas a batch wrote make, counted as the register's
+// save of each code would count them now, in the batch's transaction; the same provision.
+void Kvz_ImpostaRicontoUtilizziCodici(Kvz_RicontoUtilizziConti pfn);
+BOOL Kvz_RicontaUtilizziCodici(CBaseDocument* pDoc, const DataInt& aEsercizio, const std::vector<CString>& codici);

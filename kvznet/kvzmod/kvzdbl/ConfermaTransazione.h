@@ -5,7 +5,8 @@
 #include "platform/plvoledb/SqlException.h"
 
 // The commit of a batch's transaction; when it fails, its error shown and the transaction rolled
-// back, so that the caller reports nothing as done.
+// back, so that the caller reports nothing as done (in the words of Kvz_NonRegistrata: a commit
+// the connection was lost under may have been stored).
 inline bool Kvz_ConfermaTransazione(CPLVContext* pContext)
 {
 	try
@@ -19,6 +20,17 @@ inline bool Kvz_ConfermaTransazione(CPLVContext* pContext)
 	}
 	pContext->Rollback();
 	return false;
+}
+
+// What a batch whose commit failed says of its work (strNonRegistrata, "… non registrata: nessuna
+// modifica salvata."), unless the connection was lost once the commit went: then whether it was
+// stored is not known, and the user is told to look.
+inline CString Kvz_NonRegistrata(const CPLVContext* pContext, const CString& strNonRegistrata)
+{
+	if (!pContext || !pContext->IsCommitInDoubt())
+		return strNonRegistrata;
+	return CString("Esito incerto: la connessione al database si e' interrotta durante la conferma, non si sa se le "
+				   "modifiche sono state salvate: verificare i dati prima di ripetere il lavoro.");
 }
 
 // What the user is told when another user's work (a batch, a save) held the company for longer

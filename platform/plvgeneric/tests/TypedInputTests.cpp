@@ -126,7 +126,7 @@ TEST(TypedInput, DatesAreRealDaysOfFourDigitYearsWithNothingAfter)
 }
 
 
-// Control characters in a code or a text; in a code the marks that turn the text's direction too.
+// Control characters in a code or a text; in a code whatever does not show as itself too.
 TEST(TypedInput, ControlAndDirectionCharactersInCodesAndTexts)
 {
 	const struct
@@ -146,6 +146,21 @@ TEST(TypedInput, ControlAndDirectionCharactersInCodesAndTexts)
 		{"\xEF\xBB\xBF" "ADDETTI", true, false},        // U+FEFF
 		{"A\xE2\x81\xA0" "B", true, false},           // U+2060
 		{"caff\xC3\xA8 \xE2\x80\x94 ok", false, false},  // è and a dash are text
+		// Whatever Unicode classes as format, control, separator or default-ignorable, by class.
+		{"ADD\xE2\x81\xA3" "ETTI", true, false},       // U+2063 invisible separator
+		{"A\xE2\x81\xA1" "B", true, false},           // U+2061 function application
+		{"A\xE2\x81\xA4" "B", true, false},           // U+2064 invisible plus
+		{"A\xE2\x80\xA8" "B", true, false},           // U+2028 line separator
+		{"A\xCD\x8F" "B", true, false},               // U+034F combining grapheme joiner
+		{"A\xEF\xB8\x8F" "B", true, false},           // U+FE0F variation selector
+		{"A\xE1\xA0\x8E" "B", true, false},           // U+180E Mongolian vowel separator
+		{"A\xE3\x85\xA4" "B", true, false},           // U+3164 Hangul filler
+		{"A\xE1\x85\x9F" "B", true, false},           // U+115F Hangul choseong filler
+		{"A\xF3\xA0\x81\x81" "B", true, false},       // U+E0041 tag letter A
+		{"A\xC2\xA0" "B", true, false},               // U+00A0 no-break space
+		{"A\xE3\x80\x80" "B", true, false},           // U+3000 ideographic space
+		{"A B", false, false},                          // the plain space
+		{"\xE2\x82\xAC\xF0\x9F\x98\x80", false, false},  // €, an emoji
 	};
 	for (const auto& c : cases)
 	{

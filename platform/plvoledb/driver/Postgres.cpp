@@ -617,11 +617,25 @@ public:
     }
 
     void Commit() override {
+        try {
+            CommitOrRaise();
+        } catch (const DbError& e) {
+            // No answer from the server once the COMMIT went (no state of its own): the server may
+            // have committed before the connection was lost.
+            if (!commitSent_ || !e.SqlState().empty() || PQstatus(conn_) == CONNECTION_OK) throw;
+            throw DbError("the connection to the server was lost while the commit was under way", 0,
+                          DbErrorKind::CommitInDoubt, "COMMIT");
+        }
+    }
+
+    void CommitOrRaise() {
+        commitSent_ = false;
         if (pipelining_ && !waiting_) {
             // The queued statements and the COMMIT in one round trip.
             BeforeStatement("COMMIT");
             const bool sent = PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
             if (sent) queued_.push_back({CommitText(), nullptr, {}});
+            commitSent_ = sent;
             try {
                 Drain(true);
                 if (!sent) throw ResultError(nullptr, conn_, "COMMIT");
@@ -648,6 +662,7 @@ public:
             AfterCommit();
             return;
         }
+        commitSent_ = true;
         Result r = Run("COMMIT");
         // COMMIT of a transaction that an error aborted answers ROLLBACK, without an error.
         if (std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
@@ -1176,6 +1191,7 @@ private:
     bool pipelining_ = false;
     bool lockWaitOver_ = false;  // a statement of the open transaction waited out a lock
     bool beginPending_ = false;  // Begin() was called: the BEGIN goes with the next statement
+    bool commitSent_ = false;    // the COMMIT under way went to the server
     // The BEGIN sent with a statement failed: the transaction fails whole until Rollback().
     std::optional<DbError> failedBegin_;
     std::vector<Queued> queued_;
@@ -1252,8 +1268,40 @@ bool IsPostgresTarget(std::string_view target) {
     return true;
 }
 
+namespace {
+// Whether one of the keys, in any case, then '=' past blanks, stands in the text where `starts`
+// says a key may begin (given the character before it, or none at the text's start).
+template <size_t N, class Starts>
+bool KeyAndEquals(std::string_view text, const std::string_view (&keys)[N], Starts starts) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (at > 0 && !starts(text[at - 1])) continue;
+        for (std::string_view key : keys) {
+            if (text.size() - at < key.size()) continue;
+            bool same = true;
+            for (size_t i = 0; i < key.size() && same; ++i) same = AsciiLower(text[at + i]) == key[i];
+            if (!same) continue;
+            size_t after = at + key.size();
+            while (after < text.size() && IsBlank(text[after])) ++after;
+            if (after < text.size() && text[after] == '=') return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+bool HoldsPasswordKey(std::string_view text) {
+    // A password's key in any shape of address (libpq's, OLE DB's "Password=", ODBC's "PWD="): in
+    // any case, after anything but a letter, a digit or '_'.
+    static constexpr std::string_view kSecretKeys[] = {"password", "pwd", "passwd", "sslpassword"};
+    return KeyAndEquals(text, kSecretKeys, [](char c) {
+        return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
+    });
+}
+
 bool HasPostgresAddressShape(std::string_view target) {
     if (IsPostgresTarget(target)) return true;
+    // Whatever else it is, a text with a password in it is never a file's name.
+    if (HoldsPasswordKey(target)) return true;
     while (!target.empty() && IsBlank(target.front())) target.remove_prefix(1);
     if (target.empty() || target.front() == '/' || target.front() == '.') return false;
     // libpq's keywords (its connection parameters): one of them and "=" at the start or after a
@@ -1266,19 +1314,7 @@ bool HasPostgresAddressShape(std::string_view target) {
         "sslsni", "requirepeer", "ssl_min_protocol_version", "ssl_max_protocol_version", "gssencmode",
         "krbsrvname", "gsslib", "gssdelegation", "service", "target_session_attrs", "load_balance_hosts",
         "require_auth", "sslcertmode"};
-    for (size_t at = 0; at < target.size(); ++at) {
-        if (at > 0 && !IsBlank(target[at - 1])) continue;
-        for (std::string_view key : kKeywords) {
-            if (target.size() - at < key.size()) continue;
-            bool same = true;
-            for (size_t i = 0; i < key.size() && same; ++i) same = AsciiLower(target[at + i]) == key[i];
-            if (!same) continue;
-            size_t after = at + key.size();
-            while (after < target.size() && IsBlank(target[after])) ++after;
-            if (after < target.size() && target[after] == '=') return true;
-        }
-    }
-    return false;
+    return KeyAndEquals(target, kKeywords, [](char c) { return IsBlank(c); });
 }
 
 const char* PostgresTextType() { return "citext COLLATE ucs_basic"; }

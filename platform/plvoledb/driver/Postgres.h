@@ -20,8 +20,12 @@ struct PostgresOptions {
 // keyword string ("host=srv dbname=az01"). A path starting with '/' or '.' is never one.
 bool IsPostgresTarget(std::string_view target);
 
-// True for a target IsPostgresTarget takes, and for one written as a keyword string that libpq
-// cannot read (an unterminated quote, a stray word): such a text is refused, never a file's name.
+// Whether a text holds a password's key and '=' (password, pwd, in any case, after any separator).
+bool HoldsPasswordKey(std::string_view text);
+
+// True for a target IsPostgresTarget takes, for one written as a keyword string that libpq
+// cannot read (an unterminated quote, a stray word) and for any text holding a password's key:
+// such a text is refused, never a file's name.
 bool HasPostgresAddressShape(std::string_view target);
 
 // Connects with libpq (connection target as libpq takes it). The database must exist: it is

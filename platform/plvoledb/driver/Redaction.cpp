@@ -48,7 +48,7 @@ std::string DecodeLoose(std::string_view s) {
 bool IsSecretKey(std::string_view key) {
     std::string k(key);
     for (char& c : k) c = Lower(c);
-    return k == "password" || k == "sslpassword" || k == "pwd";
+    return k == "password" || k == "sslpassword" || k == "pwd" || k == "passwd";
 }
 
 size_t SchemeLength(std::string_view address) {
@@ -194,7 +194,8 @@ std::string Redacted(std::string_view address, bool inner) {
         const bool address = o.key == "dbname" && IsServerAddress(o.value);
         if (o.secret || (address && inner)) out += "***";
         else if (address) out += Quoted(Redacted(o.value, true));
-        else out += Quoted(o.value);
+        // A value holding a secret key of its own ("host=srv;password=x" is a host to libpq).
+        else out += Quoted(RedactSecrets(o.value));
     }
     return out;
 }

@@ -19,6 +19,7 @@ enum class DbErrorKind {
     Busy,          // database or row locked by another connection; retrying later may succeed
     NotFound,      // the database file does not exist
     NotADatabase,  // the file exists but is not a database of this backend
+    CommitInDoubt, // the connection was lost once a COMMIT was sent: whether it took is not known
 };
 
 // what() is the driver's own message followed by what it was about: the statement or the file;

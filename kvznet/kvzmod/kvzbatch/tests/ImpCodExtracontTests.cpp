@@ -298,7 +298,7 @@ TEST_F(ImpCodExtracont, AbortKeepsWhatWasImported)
 	m_Ui.AbortAfterPolls(4);
 	EXPECT_TRUE(Importa(File(lines)));
 	EXPECT_EQ(Count(kMesiScritti), 3);
-	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione interrotta su richiesta utente.");
+	EXPECT_EQ(m_Ui.LastProgressText(), "Elaborazione interrotta su richiesta utente: importate le 3 righe lette prima.");
 	EXPECT_FALSE(m_pConn->IsInTransaction());
 }
 

@@ -183,3 +183,13 @@ BOOL Kvz_RicontaUtilizziContiNeiModelli(CBaseDocument* pDoc, const DataInt& aEse
 	}
 	return TRUE;
 }
+
+BOOL Kvz_RicontaUtilizziCodiciExtracont(CBaseDocument* pDoc, const DataInt& aEsercizio, const std::vector<CString>& codici)
+{
+	Kvz_CUtilizzaFormuleDoc doc;
+	doc.SetDocumentoTransazione(pDoc);
+	for (const CString& codice : codici)
+		if (!doc.RicontaCodiceExtracont(aEsercizio, DataStr(codice)))
+			return FALSE;
+	return TRUE;
+}

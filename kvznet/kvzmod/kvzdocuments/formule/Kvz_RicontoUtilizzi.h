@@ -10,3 +10,7 @@ class CBaseDocument;
 
 BOOL Kvz_RicontaUtilizziContiNeiModelli(CBaseDocument* pDoc, const DataInt& aEsercizio,
 										const std::vector<CString>& conti);
+// The uses of the extra-accounting codes given (a batch wrote their formulas), each counted from
+// its stored months as its register's save counts them, in the batch's transaction.
+BOOL Kvz_RicontaUtilizziCodiciExtracont(CBaseDocument* pDoc, const DataInt& aEsercizio,
+										const std::vector<CString>& codici);

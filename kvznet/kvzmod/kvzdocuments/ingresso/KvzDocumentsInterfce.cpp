@@ -131,6 +131,7 @@ void AddOnInterface::AOI_RegisterTemplates(UINT nID, const CPLVNamespace* pNames
 		AfxGetBaseApp()->RegisterDocumentAlias(documentNs(a.alias).GetPathName(), documentNs(a.templateName).GetPathName());
 	// The batches that make or remove accounts count their uses in formulas through this library.
 	Kvz_ImpostaRicontoUtilizziConti(&Kvz_RicontaUtilizziContiNeiModelli);
+	Kvz_ImpostaRicontoUtilizziCodici(&Kvz_RicontaUtilizziCodiciExtracont);
 }
 }  // namespace
 

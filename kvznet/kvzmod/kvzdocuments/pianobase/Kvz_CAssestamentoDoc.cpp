@@ -408,7 +408,8 @@ BOOL Kvz_CAssestamentoDoc::SalvaInTransazione()
 	{
 		// Nothing was written: the figures and pending lines stay, guarded by the question.
 		m_Modificato = TRUE;
-		AfxMessageBox(Testo(_T("Salvataggio non eseguito: l'assestamento non e' stato registrato.")),
+		AfxMessageBox(Kvz_NonRegistrata(pContext, Testo(_T("Salvataggio non eseguito: l'assestamento non e' stato "
+															"registrato."))),
 					  MB_OK | MB_ICONERROR);
 	}
 	else

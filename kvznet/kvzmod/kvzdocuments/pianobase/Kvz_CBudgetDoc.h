@@ -287,6 +287,8 @@ protected:
 	BOOL OnAttachData() override;
 	BOOL OnPrepareAuxData() override;
 	BOOL OnOkTransaction() override;
+	// Its save checks what another user saved since the edit read it, in its own words.
+	BOOL ChecksChangesSinceOpening() const override { return TRUE; }
 	// A delete asks first, then takes the budget off its parents' budgets as a save of zeros
 	// would (Kvz_TogliBudgetDaiLivelli; a centre's or job's share of its account's budget was
 	// never carried there) and

@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TBudgetTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
@@ -224,7 +225,7 @@ void Kvz_CRicostruzAssestamentoDoc::OnBatchExecute()
 	if (!bConfermato)
 	{
 		GetContext()->Rollback();
-		Stato(_T("Elaborazione non registrata: nessuna modifica salvata."));
+		Stato(Kvz_NonRegistrata(GetContext(), _T("Elaborazione non registrata: nessuna modifica salvata.")));
 	}
 	else if (GetScheduler()->WasAborted())
 	{

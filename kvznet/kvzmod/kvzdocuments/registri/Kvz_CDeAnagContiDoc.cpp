@@ -25,6 +25,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRipartizioniAssestamento.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CBudgetDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/pianobase/Kvz_CentroDelConto.h"
+#include "kvznet/kvzmod/kvzdocuments/registri/Kvz_DBTCodeList.h"
 #include "kvznet/kvzmod/kvzcomponents/Kvz_ContoPadre.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_RicontoUtilizzi.h"
 #include "platform/erp/erpledgerdbl/TCostCenters.h"
@@ -1011,6 +1012,26 @@ long ContaDelConto(SqlSession* pSession, const DataInt& aEsercizio, const DataSt
 	return n;
 }
 
+// The accounts of the year whose linked balance-sheet account it is.
+std::set<CString> ContiCheLoCollegano(SqlSession* pSession, const DataInt& aEsercizio, const DataStr& aConto)
+{
+	Kvz_TAnagContiKvz rec;
+	SqlTable t(&rec, pSession);
+	t.Open(FALSE, FALSE, TRUE);
+	t.Select(rec.f_ContoKvz);
+	t.AddParam(_T("p1"), rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam(_T("p2"), rec.f_ContoCollegato);
+	t.AddFilterColumn(rec.f_ContoCollegato);
+	t.SetParamValue(_T("p1"), aEsercizio);
+	t.SetParamValue(_T("p2"), aConto);
+	std::set<CString> conti;
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		conti.insert(rec.f_ContoKvz.GetString());
+	t.Close();
+	return conti;
+}
+
 // The base-plan symbols of the year that name the account: alone, or in their list of accounts
 // ("NAME (MODEL)", comma separated).
 CString SimboliCheLeggono(SqlSession* pSession, const DataInt& aEsercizio, const DataStr& aConto)
@@ -1047,6 +1068,7 @@ BOOL Kvz_CDeAnagContiDoc::CanDoDeleteRecord()
 {
 	const Kvz_TAnagContiKvz* pConto = GetAnagConti();
 	long nPiani = 0, nBudget = 0, nSplit = 0;
+	std::set<CString> collegati;
 	try
 	{
 		// A budget's amounts are carried to the parent accounts' budgets: its own delete takes
@@ -1110,23 +1132,34 @@ BOOL Kvz_CDeAnagContiDoc::CanDoDeleteRecord()
 		nBudget = ContaDelConto<Kvz_TBudgetTesta>(GetReadOnlySqlSession(), pConto->f_Esercizio, pConto->f_ContoKvz);
 		nSplit = ContaDelConto<Kvz_TCentriCommesseContiKvz>(GetReadOnlySqlSession(), pConto->f_Esercizio,
 															 pConto->f_ContoKvz);
+		collegati = ContiCheLoCollegano(GetReadOnlySqlSession(), pConto->f_Esercizio, pConto->f_ContoKvz);
 	}
 	catch (const SqlException& e)
 	{
 		e.ShowError();
 		return FALSE;
 	}
-	if (nPiani == 0 && nBudget == 0 && nSplit == 0)
+	if (nPiani == 0 && nBudget == 0 && nSplit == 0 && collegati.empty())
 		return TRUE;
-	return AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Cancellare il conto %s dell'esercizio %d? Ha %ld ")
-																   _T("piani base, %ld budget e %ld centri/commesse, che ")
-																   _T("vengono cancellati con il conto; i suoi saldi e ")
-																   _T("assestamenti vengono tolti dai conti di livello ")
-																   _T("superiore e dal conto patrimoniale collegato."),
-																   kSource),
-											pConto->f_ContoKvz.GetString().GetString(), pConto->f_Esercizio.GetValue(),
-											nPiani, nBudget, nSplit),
-						 MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+	CString domanda =
+		nPiani == 0 && nBudget == 0 && nSplit == 0
+			? CString::Formatted(AfxLoadSourceString(_T("Cancellare il conto %s dell'esercizio %d?"), kSource),
+								 pConto->f_ContoKvz.GetString().GetString(), pConto->f_Esercizio.GetValue())
+			: CString::Formatted(AfxLoadSourceString(_T("Cancellare il conto %s dell'esercizio %d? Ha %ld ")
+													 _T("piani base, %ld budget e %ld centri/commesse, che ")
+													 _T("vengono cancellati con il conto; i suoi saldi e ")
+													 _T("assestamenti vengono tolti dai conti di livello ")
+													 _T("superiore e dal conto patrimoniale collegato."),
+													 kSource),
+								 pConto->f_ContoKvz.GetString().GetString(), pConto->f_Esercizio.GetValue(), nPiani,
+								 nBudget, nSplit);
+	// The accounts linked to it would name an account that is gone: confirmed, they lose the link.
+	if (!collegati.empty())
+		domanda += CString::Formatted(AfxLoadSourceString(_T(" E' il conto collegato dei conti %s, che resteranno senza ")
+														  _T("conto collegato."),
+														  kSource),
+									  Kvz_ElencoUtilizzatori(collegati).GetString());
+	return AfxMessageBox(domanda, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 BOOL Kvz_CDeAnagContiDoc::OnDeleteTransaction()
@@ -1140,6 +1173,9 @@ BOOL Kvz_CDeAnagContiDoc::OnDeleteTransaction()
 	parametri.SetSqlSession(pSession);
 	if (parametri.FindRecord() == TableReader::FOUND)
 		Kvz_TogliDaiLivelli(pSession, this, *pConto, *parametri.GetRecord());
+	pSession->ExecuteSQL(CString::Formatted("UPDATE %s SET ContoCollegato = '' WHERE Esercizio = ? AND ContoCollegato = ?",
+											Kvz_TAnagContiKvz::GetStaticName()),
+						 {&pConto->f_Esercizio, &pConto->f_ContoKvz});
 	const CString strBudget = Kvz_TBudgetTesta::GetStaticName();
 	const CString strIdFinanz = CString::Formatted(
 		"IDBudgetFinanz IN (SELECT IDBudgetFinanz FROM %s WHERE Esercizio = ? AND ContoKvz = ? AND IDBudgetFinanz <> 0)",
@@ -1165,4 +1201,27 @@ BOOL Kvz_CDeAnagContiDoc::OnDeleteTransaction()
 		pSession->ExecuteSQL(CString::Formatted("DELETE FROM %s WHERE Esercizio = ? AND ContoKvz = ?", szTabella),
 							 {&pConto->f_Esercizio, &pConto->f_ContoKvz});
 	return TRUE;
+}
+
+CString Kvz_CDeAnagContiDoc::ChangedSinceOpening(const CString& strWhat, BOOL bGone) const
+{
+	const Kvz_TAnagContiKvz* pConto = GetAnagConti();
+	if (bGone)
+		return CString::Formatted(AfxLoadSourceString(_T("Il conto %s dell'esercizio %d e' stato cancellato da un altro "
+														 "utente dopo l'apertura: non e' salvato."),
+													  kSource),
+								  pConto->f_ContoKvz.GetString().GetString(), pConto->f_Esercizio.GetValue());
+	return CString::Formatted(AfxLoadSourceString(_T("Il conto %s dell'esercizio %d e' stato modificato da un altro "
+													 "utente dopo l'apertura (%s): riaprire il conto."),
+												  kSource),
+							  pConto->f_ContoKvz.GetString().GetString(), pConto->f_Esercizio.GetValue(),
+							  strWhat.GetString());
+}
+
+CString Kvz_CDeAnagContiDoc::CreatedByAnotherUser() const
+{
+	const Kvz_TAnagContiKvz* pConto = GetAnagConti();
+	return CString::Formatted(AfxLoadSourceString(_T("Il conto %s dell'esercizio %d esiste già, creato da un altro utente."),
+												  kSource),
+							  pConto->f_ContoKvz.GetString().GetString(), pConto->f_Esercizio.GetValue());
 }

@@ -135,6 +135,8 @@ protected:
 	// nobody to answer keeps it. Confirmed, they go with it.
 	BOOL CanDoDeleteRecord() override;
 	BOOL OnDeleteTransaction() override;
+	CString ChangedSinceOpening(const CString& strWhat, BOOL bGone) const override;
+	CString CreatedByAnotherUser() const override;
 
 	void OnTipoContoChanged();
 	void OnContoCollegatoChanged();

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "kvznet/kvzdrivers/kvzdriversdbl/TKvzDriversModelli.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
 #include "kvznet/kvzmod/kvzdbl/KvzDblLunghezze.h"
 #include "platform/plvgeneric/Application.h"
@@ -117,12 +118,40 @@ BOOL Kvz_CDeAziendeDoc::CanDoDeleteRecord()
 		e.ShowError();
 		return FALSE;
 	}
-	return simboli.empty() ||
-		   Kvz_ConfermaCancellazioneInUso(CString::Formatted(
-			   AfxLoadSourceString(_TB("Cancellare l'azienda %s? La leggono i simboli %s: daranno errore a ogni "
-									   "riclassificazione."),
-								   kSource),
-			   azienda.GetString().GetString(), Kvz_ElencoUtilizzatori(simboli).GetString()));
+	// The cost drivers whose targets are models of this company.
+	std::set<CString> drivers;
+	try
+	{
+		TKvzDriversModelli rec;
+		SqlTable t(&rec, GetReadOnlySqlSession(), this);
+		t.Open(FALSE, FALSE, TRUE);
+		t.SelectAll();
+		t.AddParam(_T("p1"), rec.f_Ditta);
+		t.AddFilterColumn(rec.f_Ditta);
+		t.SetParamValue(_T("p1"), azienda);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			drivers.insert(CString::Formatted("%s (%d)", rec.f_ModelloDrivers.GetString().GetString(), rec.f_Esercizio.GetValue()));
+		t.Close();
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError();
+		return FALSE;
+	}
+	if (simboli.empty() && drivers.empty())
+		return TRUE;
+	CString lettori;
+	if (!simboli.empty())
+		lettori = CString::Formatted(AfxLoadSourceString(_TB("i simboli %s"), kSource),
+									 Kvz_ElencoUtilizzatori(simboli).GetString());
+	if (!drivers.empty())
+		lettori += (lettori.IsEmpty() ? "" : " e ") +
+				   CString::Formatted(AfxLoadSourceString(_TB("i driver %s, tra le loro destinazioni"), kSource),
+									  Kvz_ElencoUtilizzatori(drivers).GetString());
+	return Kvz_ConfermaCancellazioneInUso(CString::Formatted(
+		AfxLoadSourceString(_TB("Cancellare l'azienda %s? La leggono %s: daranno errore a ogni riclassificazione."),
+							kSource),
+		azienda.GetString().GetString(), lettori.GetString()));
 }
 
 CString Kvz_CDeAziendeDoc::DataSourceOf(const CString& strConnect)

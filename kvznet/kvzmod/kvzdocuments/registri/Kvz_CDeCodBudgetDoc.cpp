@@ -4,6 +4,7 @@
 #include <set>
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagContiKvz.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRaggruppPdC.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvoledb/SqlException.h"
@@ -48,6 +49,18 @@ BOOL Kvz_CDeCodBudgetDoc::CanDoDeleteRecord()
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
 			conti.insert(CString::Formatted("%s (%d)", rec.f_ContoKvz.GetString().GetString(), rec.f_Esercizio.GetValue()));
 		t.Close();
+		// And the ledger's accounts whose grouping data give it to the accounts made from them.
+		Kvz_TRaggruppPdC pdc;
+		SqlTable r(&pdc, GetReadOnlySqlSession(), this);
+		r.Open(FALSE, FALSE, TRUE);
+		r.SelectAll();
+		r.AddParam(_T("p1"), pdc.f_CodiceBudget);
+		r.AddFilterColumn(pdc.f_CodiceBudget);
+		r.SetParamValue(_T("p1"), codice);
+		for (r.Query(); !r.IsEOF(); r.MoveNext())
+			conti.insert(CString::Formatted(AfxLoadSourceString(_TB("%s (piano dei conti)"), kSource),
+											pdc.f_Conto.GetString().GetString()));
+		r.Close();
 	}
 	catch (const SqlException& e)
 	{
@@ -64,8 +77,9 @@ BOOL Kvz_CDeCodBudgetDoc::CanDoDeleteRecord()
 
 BOOL Kvz_CDeCodBudgetDoc::OnDeleteTransaction()
 {
-	GetUpdatableSqlSession()->ExecuteSQL(
-		CString::Formatted("UPDATE %s SET CodiceBudget = '' WHERE CodiceBudget = ?", Kvz_TAnagContiKvz::GetStaticName()),
-		{&GetCodiciBudget()->f_CodiceBudget});
+	for (LPCTSTR szTabella : {Kvz_TAnagContiKvz::GetStaticName(), Kvz_TRaggruppPdC::GetStaticName()})
+		GetUpdatableSqlSession()->ExecuteSQL(
+			CString::Formatted("UPDATE %s SET CodiceBudget = '' WHERE CodiceBudget = ?", szTabella),
+			{&GetCodiciBudget()->f_CodiceBudget});
 	return TRUE;
 }

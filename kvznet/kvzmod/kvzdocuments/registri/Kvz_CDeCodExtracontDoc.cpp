@@ -313,9 +313,12 @@ BOOL Kvz_CDeCodExtracontDoc::OnPrepareAuxData()
 
 BOOL Kvz_CDeCodExtracontDoc::OnOkTransaction()
 {
-	// A new code its year already has: refused with the reason, not by the database's key.
+	// A new code its year already has: refused with the reason, not by the database's key. On a
+	// server one save of the codes at a time, first: two users creating one code would both find
+	// it free.
 	try
 	{
+		Kvz_MesiExtracontUnoAllaVolta(GetContext());
 		if (GetFormMode() == NEW && EsisteCodice())
 		{
 			SegnalaCodiceEsistente();
@@ -354,17 +357,6 @@ BOOL Kvz_CDeCodExtracontDoc::OnOkTransaction()
 			return FALSE;
 		}
 	}
-	// Before anything is written: the counters the save writes may be those another user's save
-	// of the months holds, which waits for the months first too.
-	try
-	{
-		Kvz_MesiExtracontUnoAllaVolta(GetContext());
-	}
-	catch (const SqlException& e)
-	{
-		e.ShowError();
-		return FALSE;
-	}
 	// A copy's symbols come with the code they were copied for, or not at all.
 	if (GetFormMode() == NEW && m_bSimboliDaCopiare)
 		try
@@ -380,6 +372,30 @@ BOOL Kvz_CDeCodExtracontDoc::OnOkTransaction()
 	// code used by a saved formula as unused.
 	CaricaContatoriRighe();
 	return SalvaContatori();
+}
+
+CString Kvz_CDeCodExtracontDoc::ChangedSinceOpening(const CString& strWhat, BOOL bGone) const
+{
+	const Kvz_TCodExtracontabiliTesta* pTesta = GetTesta();
+	if (bGone)
+		return CString::Formatted(Testo(_T("Il codice extracontabile %s dell'esercizio %d e' stato cancellato da un "
+										   "altro utente dopo l'apertura: non e' salvato.")),
+								  pTesta->f_CodExtracont.GetString().GetString(), pTesta->f_Esercizio.GetValue());
+	// The months are named by their number.
+	CString what = strWhat;
+	what.Replace("righe", "mesi");
+	return CString::Formatted(Testo(_T("Il codice extracontabile %s dell'esercizio %d e' stato modificato da un altro "
+									   "utente dopo l'apertura (%s): riaprire il codice.")),
+							  pTesta->f_CodExtracont.GetString().GetString(), pTesta->f_Esercizio.GetValue(),
+							  what.GetString());
+}
+
+CString Kvz_CDeCodExtracontDoc::CreatedByAnotherUser() const
+{
+	const Kvz_TCodExtracontabiliTesta* pTesta = GetTesta();
+	return CString::Formatted(Testo(_T("Il codice extracontabile %s dell'esercizio %d esiste già, creato da un altro "
+									   "utente.")),
+							  pTesta->f_CodExtracont.GetString().GetString(), pTesta->f_Esercizio.GetValue());
 }
 
 void Kvz_MesiExtracontUnoAllaVolta(CPLVContext* pContext)

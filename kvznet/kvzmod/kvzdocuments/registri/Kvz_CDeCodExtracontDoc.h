@@ -143,6 +143,8 @@ protected:
 	BOOL OnAttachData() override;
 	BOOL OnPrepareAuxData() override;
 	BOOL OnOkTransaction() override;
+	CString ChangedSinceOpening(const CString& strWhat, BOOL bGone) const override;
+	CString CreatedByAnotherUser() const override;
 	BOOL OnDeleteTransaction() override;
 	// A code that symbols read asks first, naming them; nobody to answer keeps it.
 	BOOL CanDoDeleteRecord() override;

@@ -113,6 +113,8 @@ public:
 	// Positions, empty-formula warnings, the rows' codes and symbols, the counters and the
 	// short descriptions, all in the save's transaction.
 	BOOL OnOkTransaction() override;
+	// Its save checks what another user saved since the edit read it, in its own words.
+	BOOL ChecksChangesSinceOpening() const override { return TRUE; }
 	BOOL OnDeleteTransaction() override;
 	// Asks first, naming the models and drivers that read the model: no answer, no delete.
 	BOOL CanDoDeleteRecord() override;

@@ -529,7 +529,7 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 	if (bAnnulla)
 		Stato(kAnnullata);
 	else if (!bRegistrata)
-		Stato(kNonRegistrata);
+		Stato(Kvz_NonRegistrata(GetContext(), kNonRegistrata));
 	else if (bAborted)
 	{
 		const int nSalvati = static_cast<int>(salvati.size());

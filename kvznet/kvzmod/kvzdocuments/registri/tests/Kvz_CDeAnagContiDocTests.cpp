@@ -513,3 +513,42 @@ TEST_F(AnagContiDoc, ACounterThatFailsRefusesTheSaveAndWritesNoBasePlan)
 }
 
 }  // namespace
+
+// Another user's save between this edit's read and its save (on SQLite the edit's lock holds in
+// one process only): the save is refused naming what changed, and writes nothing over it.
+TEST_F(AnagContiDoc, ASaveOverAnotherUsersChangeIsRefusedNamingIt)
+{
+	const struct
+	{
+		const char* conto;
+		const char* altro;  // what the other user stores meanwhile
+		const char* detto;
+		const char* descrizione;  // the stored description afterwards
+	} casi[] = {
+		{"D1", "UPDATE Kvz_AnagConti SET Descrizione = 'Dell''altro' WHERE ContoKvz = 'D1'",
+		 "Il conto D1 dell'esercizio 2026 e' stato modificato da un altro utente dopo l'apertura (Descrizione): riaprire "
+		 "il conto.",
+		 "Dell'altro"},
+		{"D2",
+		 "INSERT INTO Kvz_CentriCommPianoConti (Esercizio, ContoKvz, CentroCommessa, Descrizione, Tipo, "
+		 "InseritoManualmente) VALUES (2026, 'D2', 'AMM', 'Amministrazione', 15009 * 65536, 1)",
+		 "Il conto D2 dell'esercizio 2026 e' stato modificato da un altro utente dopo l'apertura (righe AMM/Centro di "
+		 "costo): riaprire il conto.",
+		 "Conto D2"},
+		{"D3", "DELETE FROM Kvz_AnagConti WHERE ContoKvz = 'D3'",
+		 "Il conto D3 dell'esercizio 2026 e' stato cancellato da un altro utente dopo l'apertura: non e' salvato.", ""},
+	};
+	for (const auto& c : casi)
+	{
+		Conto(c.conto, false, CString::Formatted("(2026, '%s', 'PRD', 'Produzione', 15009 * 65536, 1)", c.conto).GetString());
+		FormDriver form = Apri();
+		Modifica(form, c.conto);
+		ASSERT_TRUE(form.Type("Descrizione", "Mia"));
+		Sql(c.altro);
+		EXPECT_FALSE(form.Save()) << c.altro;
+		EXPECT_EQ(m_Ui.LastMessage().str(), c.detto);
+		EXPECT_EQ(Text(std::string("SELECT COALESCE(MAX(Descrizione), '') FROM Kvz_AnagConti WHERE ContoKvz = '") + c.conto +
+					   "'"),
+				  c.descrizione);
+	}
+}
