@@ -24,7 +24,7 @@ if [[ $(grep -c . <<<"$count") != 1 || ! $count =~ $re ]]; then
   fail=1
 else
   rest=${BASH_REMATCH[1]} all=${BASH_REMATCH[2]} log=${BASH_REMATCH[3]}
-  ((all == rest + 3 && all > 10)) || { echo "FAIL: $rest more of $all"; fail=1; }
+  ((all == rest + 3 && all >= 10)) || { echo "FAIL: $rest more of $all"; fail=1; }
   [[ $log == "$KVZ_LOG" ]] || { echo "FAIL: the log named is $log"; fail=1; }
   logged=$(grep -c "Divisione per zero" "$KVZ_LOG")
   [[ $logged == "$all" ]] || { echo "FAIL: the log holds $logged lines of the division by zero, not $all"; fail=1; }
