@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -1259,8 +1260,8 @@ std::vector<CString> TablesWithCompanyData(SqlConnection& connection)
 
 DemoCompanySummary CreateDemoCompany(SqlConnection& connection, int scale)
 {
-	if (scale < 1 || scale > 100)
-		throw std::invalid_argument("the demo company's scale goes from 1 to 100");
+	if (scale < 1 || scale > kMaxDemoScale)
+		throw std::invalid_argument("the demo company's scale goes from 1 to " + std::to_string(kMaxDemoScale));
 	if (!RegisterBaseTables(connection) || !RegisterLedgerTables(connection))
 		throw SqlException("Impossibile creare le tabelle del gestionale.");
 	const int lastYear = AfxGetApplicationYear() ? AfxGetApplicationYear() : AfxGetApplicationDate().Year();
