@@ -1701,6 +1701,7 @@ void Kvz_CRiclassificPianoBaseDoc::InizializzaArrayCommesse()
 				pCommessa = new Kvz_DatiDellaCommessa;
 				m_MapCommesse.SetAt(modello.GetString(), pCommessa);
 			}
+			m_bTotaliCommesse = false;
 			pCommessa->DataInizio = pTesta->f_DataInizio;
 			pCommessa->DataFine = pTesta->f_DataFine;
 			pCommessa->Mesi.RemoveAll();
