@@ -491,7 +491,7 @@ int main(int argc, char** argv)
 		->needs(demoFlag);
 	int scale = 1;
 	init->add_option("--scale", scale, "Multiply the demo company's accounts, cost centres, jobs and entries")
-		->check(CLI::Range(1, 100))
+		->check(CLI::Range(1, erp::kMaxDemoScale))
 		->needs(demoFlag);
 	auto* templates = app.add_subcommand("templates", "List the registered document templates");
 	auto* tables = app.add_subcommand("tables", "List the registered tables with their columns");

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -446,6 +447,10 @@ private:
 	std::map<Generated, std::vector<int>> m_Generated;
 	std::vector<CostCentre> m_CostCentres;
 	std::vector<Job> m_Jobs;
+	// The jobs at work on a day (by its day number), found once per day: an entry's job is picked
+	// among them, and a pass over every job for each entry made the company quadratic in its jobs.
+	std::unordered_map<long, std::vector<size_t>> m_JobsAtWork;
+	const std::vector<size_t>& JobsAtWork(const DataDate& date);
 
 	// Debit and credit cents by fiscal year, balance type, account and month; by cost centre too.
 	std::pair<long long, long long>& Balance(int year, int type, int account, int month)
@@ -704,6 +709,19 @@ void DemoCompany::Post(int year, int type, int month, int day, const Lines& line
 
 // The line's amount over two or three cost centres of the account's pool (or its own cost
 // centre), with a job now and then when the account is detailed by job.
+const std::vector<size_t>& DemoCompany::JobsAtWork(const DataDate& date)
+{
+	const long d = date.GetDayNumber();
+	auto it = m_JobsAtWork.find(d);
+	if (it != m_JobsAtWork.end())
+		return it->second;
+	std::vector<size_t> running;
+	for (size_t j = 0; j < m_Jobs.size(); ++j)
+		if (m_Jobs[j].start.GetDayNumber() <= d && d <= m_Jobs[j].end.GetDayNumber())
+			running.push_back(j);
+	return m_JobsAtWork.emplace(d, std::move(running)).first->second;
+}
+
 void DemoCompany::CostAccountingEntries(int year, int type, int month, int day, const Line& line)
 {
 	Rng& rng = *m_pRng;
@@ -732,11 +750,7 @@ void DemoCompany::CostAccountingEntries(int year, int type, int month, int day, 
 	CString job;
 	if (account.costAccDetail && rng.Chance(account.pool == POOL_SALES ? 0.5 : 0.3))
 	{
-		std::vector<size_t> running;
-		for (size_t j = 0; j < m_Jobs.size(); ++j)
-			if (m_Jobs[j].start.GetDayNumber() <= date.GetDayNumber() &&
-				date.GetDayNumber() <= m_Jobs[j].end.GetDayNumber())
-				running.push_back(j);
+		const std::vector<size_t>& running = JobsAtWork(date);
 		if (!running.empty())
 			job = m_Jobs[rng.Pick(running)].code;
 	}
@@ -1259,8 +1273,8 @@ std::vector<CString> TablesWithCompanyData(SqlConnection& connection)
 
 DemoCompanySummary CreateDemoCompany(SqlConnection& connection, int scale)
 {
-	if (scale < 1 || scale > 100)
-		throw std::invalid_argument("the demo company's scale goes from 1 to 100");
+	if (scale < 1 || scale > kMaxDemoScale)
+		throw std::invalid_argument("the demo company's scale goes from 1 to " + std::to_string(kMaxDemoScale));
 	if (!RegisterBaseTables(connection) || !RegisterLedgerTables(connection))
 		throw SqlException("Impossibile creare le tabelle del gestionale.");
 	const int lastYear = AfxGetApplicationYear() ? AfxGetApplicationYear() : AfxGetApplicationDate().Year();

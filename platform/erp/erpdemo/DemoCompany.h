@@ -26,9 +26,12 @@ std::vector<CString> TablesWithCompanyData(SqlConnection& connection);
 // year of the application date and the one before, a year of monthly ledger and forecast
 // balances for each (debits equal credits in every month), cost centres, jobs, cost-accounting
 // entries and balances by cost centre, VAT codes and payment terms. The same scale gives the
-// same company for the same application year; scale (1 to 25) multiplies accounts, cost
+// same company for the same application year; scale (1 to kMaxDemoScale) multiplies accounts, cost
 // centres, jobs and entries. std::invalid_argument for another scale; SqlException when the
 // database refuses, std::runtime_error when an abort is asked (nothing is kept then).
 DemoCompanySummary CreateDemoCompany(SqlConnection& connection, int scale = 1);
+
+// The largest scale: 10,000 cost centres, 12,000 jobs and 3 million cost-accounting entries.
+inline constexpr int kMaxDemoScale = 1000;
 
 }  // namespace erp

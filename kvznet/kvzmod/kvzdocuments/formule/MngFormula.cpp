@@ -1305,10 +1305,15 @@ BOOL RigaDiAnnoECodice(SqlSession* pSessione, SqlRecord& rec, DataInt& anno, Dat
 }
 }  // namespace
 
+// With stable definitions (a run) a model's rows and the groupings stay as they are: each asked once.
 BOOL Kvz_New_MngFormula::ModelloHaRighe(const DataInt& aEsercizio, const DataStr& aModello)
 {
-	Kvz_TRiclassificazioneRighe r;
-	return RigaDiAnnoECodice(Sessione(), r, r.f_Esercizio, r.f_ModelloRiclassific, aEsercizio, aModello);
+	auto leggi = [&] {
+		Kvz_TRiclassificazioneRighe r;
+		return RigaDiAnnoECodice(Sessione(), r, r.f_Esercizio, r.f_ModelloRiclassific, aEsercizio, aModello) != FALSE;
+	};
+	Kvz_New_LettureStabili* pLetture = Letture();
+	return pLetture ? pLetture->Esiste('M', aEsercizio, aModello, leggi) : leggi();
 }
 
 BOOL Kvz_New_MngFormula::ExtracontEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aCodice)
@@ -1888,8 +1893,12 @@ BOOL Kvz_New_MngFormula::ModelloEsiste(const DataInt& aEsercizio, const DataStr&
 
 BOOL Kvz_New_MngFormula::RaggruppamentoEsiste(const DataInt& aEsercizio, const DataStr& aCodice)
 {
-	Kvz_TRiclassificazioneRaggrupp r;
-	return RigaDiAnnoECodice(Sessione(), r, r.f_Esercizio, r.f_CodRaggrupp, aEsercizio, aCodice);
+	auto leggi = [&] {
+		Kvz_TRiclassificazioneRaggrupp r;
+		return RigaDiAnnoECodice(Sessione(), r, r.f_Esercizio, r.f_CodRaggrupp, aEsercizio, aCodice) != FALSE;
+	};
+	Kvz_New_LettureStabili* pLetture = Letture();
+	return pLetture ? pLetture->Esiste('R', aEsercizio, aCodice, leggi) : leggi();
 }
 
 void Kvz_New_MngFormula::SvuotaMapDatabase()

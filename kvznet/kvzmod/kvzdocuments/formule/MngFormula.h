@@ -241,9 +241,13 @@ public:
 																	 const CString& strNome);
 	// The values of the base-plan queries the run has answered, by the engines' shared key.
 	std::map<CString, std::array<double, 12>>& ValoriPianoBase();
+	// Whether a table (cTabella, a letter of the caller's) has a row of the year and code, as
+	// leggi answers it the first time it is asked.
+	bool Esiste(char cTabella, const DataInt& aEsercizio, const DataStr& aCodice, const std::function<bool()>& leggi);
 
 private:
 	struct Tabelle;
+	std::map<CString, bool> m_Esistenze;
 	std::set<CString> m_ModelliScritti;
 	bool m_bScrittiDati = false;
 	SqlSession* m_pSession;

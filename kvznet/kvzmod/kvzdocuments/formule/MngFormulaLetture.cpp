@@ -94,6 +94,17 @@ std::map<CString, std::array<double, 12>>& Kvz_New_LettureStabili::ValoriPianoBa
 	return m_pTabelle->valoriPianoBase;
 }
 
+bool Kvz_New_LettureStabili::Esiste(char cTabella, const DataInt& aEsercizio, const DataStr& aCodice,
+									const std::function<bool()>& leggi)
+{
+	const CString chiave = CString::Formatted("%c\x1f%d\x1f%s", cTabella, aEsercizio.GetValue(),
+											  Kvz_New_MngFormula::ChiaveTesto(aCodice.GetString()).GetString());
+	auto it = m_Esistenze.find(chiave);
+	if (it == m_Esistenze.end())
+		it = m_Esistenze.emplace(chiave, leggi()).first;
+	return it->second;
+}
+
 const Kvz_TAnagSimboli* Kvz_New_LettureStabili::Anagrafica(const DataInt& aEsercizio, const DataStr& aModello,
 														   const CString& strNome)
 {

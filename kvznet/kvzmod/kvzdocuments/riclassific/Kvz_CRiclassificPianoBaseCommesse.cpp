@@ -11,6 +11,35 @@ void Kvz_CRiclassificPianoBaseDoc::SvuotaMapCommesse()
 	for (auto& [codice, p] : m_MapCommesse)
 		delete p;
 	m_MapCommesse.RemoveAll();
+	m_bTotaliCommesse = false;
+}
+
+const Kvz_CRiclassificPianoBaseDoc::MeseCommesse& Kvz_CRiclassificPianoBaseDoc::TotaliMeseCommesse(int nIdxMese) const
+{
+	if (!m_bTotaliCommesse)
+	{
+		m_TotaliCommesse.clear();
+		for (auto& [codice, p] : m_MapCommesse)
+		{
+			const auto* pCommessa = static_cast<const Kvz_DatiDellaCommessa*>(p);
+			const size_t nMesi = static_cast<size_t>(std::max(0, static_cast<int>(pCommessa->Mesi.GetSize())));
+			if (m_TotaliCommesse.size() < nMesi)
+				m_TotaliCommesse.resize(nMesi);
+			for (size_t i = 0; i < nMesi; ++i)
+			{
+				const auto* pMese = pCommessa->Mesi.GetAt(static_cast<int>(i));
+				if (!pMese->Attiva)
+					continue;
+				++m_TotaliCommesse[i].nAttive;
+				m_TotaliCommesse[i].nGiorni += pMese->Giorni;
+			}
+		}
+		m_bTotaliCommesse = true;
+	}
+	static const MeseCommesse kNessuna;
+	return nIdxMese >= 0 && static_cast<size_t>(nIdxMese) < m_TotaliCommesse.size()
+			   ? m_TotaliCommesse[static_cast<size_t>(nIdxMese)]
+			   : kNessuna;
 }
 
 void Kvz_CRiclassificPianoBaseDoc::CalcolaMesiCommessa(const Kvz_DatiDellaCommessa& commessa, Kvz_MeseCommessa& mese,
@@ -34,26 +63,12 @@ void Kvz_CRiclassificPianoBaseDoc::CalcolaMesiCommessa(const Kvz_DatiDellaCommes
 
 DataInt Kvz_CRiclassificPianoBaseDoc::ContaCommesseAttive(int nIdxMese) const
 {
-	int n = 0;
-	for (auto& [codice, p] : m_MapCommesse)
-	{
-		const auto* pCommessa = static_cast<const Kvz_DatiDellaCommessa*>(p);
-		if (nIdxMese >= 0 && nIdxMese < pCommessa->Mesi.GetSize() && pCommessa->Mesi.GetAt(nIdxMese)->Attiva)
-			++n;
-	}
-	return DataInt(n);
+	return DataInt(TotaliMeseCommesse(nIdxMese).nAttive);
 }
 
 DataInt Kvz_CRiclassificPianoBaseDoc::SommaGiorniCommesse(int nIdxMese) const
 {
-	int n = 0;
-	for (auto& [codice, p] : m_MapCommesse)
-	{
-		const auto* pCommessa = static_cast<const Kvz_DatiDellaCommessa*>(p);
-		if (nIdxMese >= 0 && nIdxMese < pCommessa->Mesi.GetSize() && pCommessa->Mesi.GetAt(nIdxMese)->Attiva)
-			n += pCommessa->Mesi.GetAt(nIdxMese)->Giorni;
-	}
-	return DataInt(n);
+	return DataInt(TotaliMeseCommesse(nIdxMese).nGiorni);
 }
 
 void Kvz_CRiclassificPianoBaseDoc::RipartisciSuCommessa(const DataEnum& aTipoCalcolo, const DataStr& aModello,

@@ -1041,46 +1041,18 @@ void Kvz_CRiclassificPianoBaseDoc::CancellazionePrimaDiSalvataggio(const DataStr
 	{
 		const DataEnum k6(E_KVZ_TIPORIGA, 6), k7(E_KVZ_TIPORIGA, 7), k8(E_KVZ_TIPORIGA, 8), k9(E_KVZ_TIPORIGA, 9),
 			k0(E_KVZ_TIPORIGA, 0);
-		// Rows other procedures fill stay while the model still has them as such. Most results
-		// hold none of those: then a plain delete, without a lookup in the model per row.
-		Kvz_TRiclassificato rec(FALSE);
-		SqlTable t(&rec, GetUpdatableSqlSession(), this);
-		t.Open(FALSE, FALSE, TRUE);
-		DataLng nTenute;
-		t.SelectSqlFun("COUNT(*)", nTenute);
-		t.AddParam("p1", rec.f_Esercizio);
-		t.AddFilterColumn(rec.f_Esercizio);
-		t.AddParam("p2", rec.f_ModelloRiclassific);
-		t.AddFilterColumn(rec.f_ModelloRiclassific);
-		t.AddParam("p3", rec.f_TipoDatoPianoBase);
-		t.AddFilterColumn(rec.f_TipoDatoPianoBase);
-		t.AddParam("p4", rec.f_TipoRiga);
-		t.AddFilterColumn(rec.f_TipoRiga, ">=");
-		t.AddParam("p5", rec.f_TipoRiga);
-		t.AddFilterColumn(rec.f_TipoRiga, "<=");
-		t.SetParamValue("p1", m_Esercizio);
-		t.SetParamValue("p2", aCodice);
-		t.SetParamValue("p3", m_TipoDato);
-		t.SetParamValue("p4", k6);
-		t.SetParamValue("p5", k9);
-		t.Query();
-		const bool bTenute = !t.IsEOF() && nTenute.GetValue() > 0;
-		t.Close();
+		// Rows other procedures fill stay while the model still has them as such. One statement
+		// (a round trip a model on a server): the model is looked up only for rows of those
+		// kinds, which most results hold none of, so that the rest go by a plain comparison.
 		// Only the run's months: a run over part of the year keeps the others.
 		const DataInt dal(m_DalMese.GetValue()), al(m_Mese.GetValue());
-		if (!bTenute)
-			GetUpdatableSqlSession()->ExecuteSQL("DELETE FROM \"Kvz_Riclassificato\" WHERE \"Esercizio\" = ? AND "
-												 "\"ModelloRiclassific\" = ? AND \"TipoDatoPianoBase\" = ? AND "
-												 "\"Mese\" BETWEEN ? AND ?",
-												 {&m_Esercizio, &aCodice, &m_TipoDato, &dal, &al});
-		else
-			GetUpdatableSqlSession()->ExecuteSQL(
-				"DELETE FROM \"Kvz_Riclassificato\" WHERE \"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND "
-				"\"TipoDatoPianoBase\" = ? AND \"Mese\" BETWEEN ? AND ? AND NOT (\"TipoRiga\" IN (?, ?, ?, ?) AND EXISTS "
-				"(SELECT 1 FROM \"Kvz_RiclassificazioneRighe\" R WHERE R.\"Esercizio\" = \"Kvz_Riclassificato\".\"Esercizio\" "
-				"AND R.\"ModelloRiclassific\" = \"Kvz_Riclassificato\".\"ModelloRiclassific\" AND "
-				"R.\"CodRiclassificato\" = \"Kvz_Riclassificato\".\"CodRiclassificato\" AND R.\"TipoRiga\" <> ?))",
-				{&m_Esercizio, &aCodice, &m_TipoDato, &dal, &al, &k6, &k7, &k8, &k9, &k0});
+		GetUpdatableSqlSession()->ExecuteSQL(
+			"DELETE FROM \"Kvz_Riclassificato\" WHERE \"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND "
+			"\"TipoDatoPianoBase\" = ? AND \"Mese\" BETWEEN ? AND ? AND NOT (\"TipoRiga\" IN (?, ?, ?, ?) AND EXISTS "
+			"(SELECT 1 FROM \"Kvz_RiclassificazioneRighe\" R WHERE R.\"Esercizio\" = \"Kvz_Riclassificato\".\"Esercizio\" "
+			"AND R.\"ModelloRiclassific\" = \"Kvz_Riclassificato\".\"ModelloRiclassific\" AND "
+			"R.\"CodRiclassificato\" = \"Kvz_Riclassificato\".\"CodRiclassificato\" AND R.\"TipoRiga\" <> ?))",
+			{&m_Esercizio, &aCodice, &m_TipoDato, &dal, &al, &k6, &k7, &k8, &k9, &k0});
 	}
 	catch (const SqlException& e)
 	{
@@ -1168,33 +1140,12 @@ void Kvz_CRiclassificPianoBaseDoc::ScriveRigheMancanti(const DataStr& aModello)
 	Stato("Scrive righe mancanti in corso ...");
 	try
 	{
-		std::vector<std::unique_ptr<Kvz_TRiclassificazioneRighe>> righe;
-		{
-			Kvz_TRiclassificazioneRighe rec;
-			SqlTable t(&rec, GetReadOnlySqlSession(), this);
-			t.Open(FALSE);
-			t.SelectAll();
-			t.AddParam("p1", rec.f_Esercizio);
-			t.AddFilterColumn(rec.f_Esercizio);
-			t.AddParam("p2", rec.f_ModelloRiclassific);
-			t.AddFilterColumn(rec.f_ModelloRiclassific);
-			t.AddParam("p3", rec.f_TipoRiga);
-			t.AddFilterColumn(rec.f_TipoRiga, ">=");
-			t.AddParam("p4", rec.f_TipoRiga);
-			t.AddFilterColumn(rec.f_TipoRiga, "<=");
-			t.AddSortColumn(rec.f_Posizione);
-			t.SetParamValue("p1", m_Esercizio);
-			t.SetParamValue("p2", aModello);
-			t.SetParamValue("p3", DataEnum(E_KVZ_TIPORIGA, 6));
-			t.SetParamValue("p4", DataEnum(E_KVZ_TIPORIGA, 9));
-			for (t.Query(); !t.IsEOF(); t.MoveNext())
-			{
-				auto p = std::make_unique<Kvz_TRiclassificazioneRighe>();
-				*p = rec;
-				righe.push_back(std::move(p));
-			}
-			t.Close();
-		}
+		// The model's rows of those kinds, from its rows as the run read them (in position order).
+		const DWORD dal = DataEnum(E_KVZ_TIPORIGA, 6).GetValue(), al = DataEnum(E_KVZ_TIPORIGA, 9).GetValue();
+		std::vector<const Kvz_TRiclassificazioneRighe*> righe;
+		for (const auto& p : m_RigheModello)
+			if (p->f_TipoRiga.GetValue() >= dal && p->f_TipoRiga.GetValue() <= al)
+				righe.push_back(p.get());
 		if (righe.empty())
 			return;
 		Kvz_TRiclassificato rec;
@@ -1202,7 +1153,7 @@ void Kvz_CRiclassificPianoBaseDoc::ScriveRigheMancanti(const DataStr& aModello)
 		t.SetAutocommit(TRUE);
 		t.Open(TRUE);
 		FiltroChiave(t, rec);
-		for (auto& pRiga : righe)
+		for (const Kvz_TRiclassificazioneRighe* pRiga : righe)
 			for (int m = m_DalMese; m <= m_Mese; ++m)
 			{
 				CercaChiave(t, m_Esercizio, aModello, m_TipoDato, pRiga->f_CodRiclassificato, m);
@@ -1758,6 +1709,7 @@ void Kvz_CRiclassificPianoBaseDoc::InizializzaArrayCommesse()
 				pCommessa = new Kvz_DatiDellaCommessa;
 				m_MapCommesse.SetAt(modello.GetString(), pCommessa);
 			}
+			m_bTotaliCommesse = false;
 			pCommessa->DataInizio = pTesta->f_DataInizio;
 			pCommessa->DataFine = pTesta->f_DataFine;
 			pCommessa->Mesi.RemoveAll();

@@ -121,6 +121,15 @@ public:
 	void CalcolaMesiCommessa(const Kvz_DatiDellaCommessa& commessa, Kvz_MeseCommessa& mese, int nMese) const;
 	DataInt ContaCommesseAttive(int nIdxMese) const;
 	DataInt SommaGiorniCommesse(int nIdxMese) const;
+	// The jobs at work in a month and their days, summed over every job once per filling of the
+	// jobs (each job's split rows ask them month by month: summed each time, a grouping of
+	// 10,000 jobs took a run quadratic in its jobs).
+	struct MeseCommesse
+	{
+		int nAttive = 0;
+		int nGiorni = 0;
+	};
+	const MeseCommesse& TotaliMeseCommesse(int nIdxMese) const;
 	void RipartisciSuCommessa(const DataEnum& aTipoCalcolo, const DataStr& aModello, int nMese, DataMon& aValore,
 							  double dBase) const;
 	const CMapStringToOb& GetMapCommesse() const { return m_MapCommesse; }
@@ -329,6 +338,8 @@ private:
 	DataBool m_RaggruppDaCancellare;
 	DataInt m_nPosizioneRaggrupp;
 	CMapStringToOb m_MapCommesse;
+	mutable std::vector<MeseCommesse> m_TotaliCommesse;  // by month index; valid while the flag holds
+	mutable bool m_bTotaliCommesse = false;
 	mutable Kvz_ArrayRisultati m_Risultati;
 	// The model in progress: its rows and their months' results, in the order computed.
 	std::vector<std::unique_ptr<Kvz_TEnhRiclassificazioneRighe>> m_RigheModello;

@@ -170,7 +170,7 @@ TEST_F(DemoCompany, TheSameCompanyEveryTimeAndScaled)
 			  (Rows{{"999"}}));
 
 	EXPECT_THROW(erp::CreateDemoCompany(*m_pConn, 0), std::invalid_argument);
-	EXPECT_THROW(erp::CreateDemoCompany(*m_pConn, 101), std::invalid_argument);
+	EXPECT_THROW(erp::CreateDemoCompany(*m_pConn, erp::kMaxDemoScale + 1), std::invalid_argument);
 	EXPECT_EQ(Query(kFingerprint), first);  // untouched
 }
 
