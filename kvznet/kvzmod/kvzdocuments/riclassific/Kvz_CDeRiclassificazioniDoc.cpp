@@ -459,6 +459,27 @@ BOOL Kvz_CDeRiclassificazioniDoc::RigheCambiateDopoApertura()
 	return bCambiate || nTrovate != lette.size();
 }
 
+CString Kvz_CDeRiclassificazioniDoc::CambiatoDopoApertura()
+{
+	const CString strModello = GetTesta()->f_ModelloRiclassific.GetString();
+	// The header alone: the rows are matched by their code above, their grid's fields left out.
+	BOOL bGone = FALSE;
+	CString strCosa = m_pDBTTesta->TestaCambiata(bGone);
+	if (bGone)
+		return CString::Formatted(AfxLoadSourceString(_T("Il modello %s e' stato cancellato da un altro utente dopo "
+														 "l'apertura: non e' salvato."),
+													  kSource),
+								  strModello.GetString());
+	if (RigheCambiateDopoApertura())
+		strCosa += CString(strCosa.IsEmpty() ? "" : "; ") + "righe";
+	if (strCosa.IsEmpty())
+		return CString();
+	return CString::Formatted(AfxLoadSourceString(_T("Il modello %s e' stato modificato da un altro utente dopo "
+													 "l'apertura (%s): riaprire il modello."),
+												  kSource),
+							  strModello.GetString(), strCosa.GetString());
+}
+
 void Kvz_CDeRiclassificazioniDoc::SegnalaModelloEsistente()
 {
 	AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Il modello %s esercizio %s esiste gia'."), kSource),
@@ -934,16 +955,13 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 			return FALSE;
 		}
 		// On SQLite two processes' edits of one model are not kept apart by its lock: the later
-		// save, which writes its rows over the other's, is refused.
-		if (GetFormMode() == EDIT && RigheCambiateDopoApertura())
-		{
-			AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Il modello %s e' stato modificato da un altro utente "
-																	"dopo l'apertura: riaprire il modello."),
-																 kSource),
-											 GetTesta()->f_ModelloRiclassific.GetString().GetString()),
-						  MB_OK | MB_ICONWARNING);
-			return FALSE;
-		}
+		// save, which writes its header and rows over the other's, is refused naming the change.
+		if (GetFormMode() == EDIT)
+			if (const CString strCambiato = CambiatoDopoApertura(); !strCambiato.IsEmpty())
+			{
+				AfxMessageBox(strCambiato, MB_OK | MB_ICONWARNING);
+				return FALSE;
+			}
 		const CString strPreso = CodiceConNomePreso(GetUpdatableSqlSession(), this, *m_pDBTRighe,
 													GetTesta()->f_Esercizio, GetTesta()->f_ModelloRiclassific);
 		if (!strPreso.IsEmpty())

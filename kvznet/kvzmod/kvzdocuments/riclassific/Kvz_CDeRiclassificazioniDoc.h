@@ -297,6 +297,9 @@ private:
 	// The model's rows as stored now differ from those its edit began from (another user saved it
 	// meanwhile).
 	BOOL RigheCambiateDopoApertura();
+	// What another user saved of the model since the edit read it (its header's columns, its rows),
+	// in words; empty when nothing.
+	CString CambiatoDopoApertura();
 	// Tells that the header's model already exists in its year, focus on the model code.
 	void SegnalaModelloEsistente();
 	// Year, model and code of each row read that the form no longer has.
