@@ -23,6 +23,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificatoTesta.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRaggrupp.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciExtracont.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
@@ -35,6 +36,7 @@
 #include "platform/erp/erpledgerdbl/TCostCenters.h"
 #include "platform/erp/erpledgerdbl/TJobs.h"
 #include "platform/plvgeneric/Application.h"
+#include "platform/plvgeneric/FormatHelpers.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvgenlib/CommandManager.h"
 #include "platform/plvoledb/SqlException.h"
@@ -1647,7 +1649,80 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnDeleteTransaction()
 			{&pTesta->f_ModelloRiclassific});
 	}
 	// A model whose symbols could not all go stays whole.
-	return CancellaTuttiISimboli();
+	return TogliDaiRaggruppamenti() && CancellaTuttiISimboli();
+}
+
+BOOL Kvz_CDeRiclassificazioniDoc::TogliDaiRaggruppamenti()
+{
+	static const char* const kColonne[] = {
+		"Valore",			"ValoreBudgetA",		  "ValoreBudgetB",			"ValoreBudgetC",		  "Valore1",
+		"Valore2",			"Valore3",				  "Valore4",				"Valore5",				  "Valore6",
+		"Valore7",			"Valore8",				  "Valore9",				"Valore10",				  "TotaleRiportato",
+		"TotaleRiportatoBudgetA", "TotaleRiportatoBudgetB", "TotaleRiportatoBudgetC", "TotaleRiportato1", "TotaleRiportato2",
+		"TotaleRiportato3", "TotaleRiportato4",		  "TotaleRiportato5",		"TotaleRiportato6",		  "TotaleRiportato7",
+		"TotaleRiportato8", "TotaleRiportato9",		  "TotaleRiportato10"};
+	CString strSet;
+	for (const char* c : kColonne)
+		strSet += CString::Formatted("%s\"%s\" = ?", strSet.IsEmpty() ? "" : ", ", c);
+	const CString strAggiorna = CString::Formatted(
+		"UPDATE \"Kvz_Riclassificato\" SET %s WHERE \"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND "
+		"\"TipoDatoPianoBase\" = ? AND \"CodRiclassificato\" = ? AND \"Mese\" = ?",
+		strSet.GetString());
+	auto chiave = [](const Kvz_TRiclassificato& r) {
+		return r.f_TipoDatoPianoBase.FormatData().str() + "|" +
+			   Kvz_New_MngFormula::ChiaveTesto(r.f_CodRiclassificato.GetString()).str() + "|" + r.f_Mese.FormatData().str();
+	};
+	try
+	{
+		SqlSession* pSession = GetUpdatableSqlSession();
+		const auto gruppi = kvz_copia::LeggiSimboli<Kvz_TRiclassificazioneRaggrupp>(pSession, m_EsercizioDaAzzerare,
+																				   m_ModelloDaAzzerare);
+		if (gruppi.empty())
+			return TRUE;
+		const auto propri = kvz_copia::LeggiSimboli<Kvz_TRiclassificato>(pSession, m_EsercizioDaAzzerare, m_ModelloDaAzzerare);
+		for (const auto& g : gruppi)
+		{
+			std::map<std::string, std::unique_ptr<Kvz_TRiclassificato>> suoi;
+			for (auto& p : kvz_copia::LeggiSimboli<Kvz_TRiclassificato>(pSession, m_EsercizioDaAzzerare, g->f_CodRaggrupp))
+				suoi[chiave(*p)] = std::move(p);
+			// The model's figures out of the grouping's sums, cents staying cents as the run sums.
+			for (const auto& p : propri)
+			{
+				const auto it = suoi.find(chiave(*p));
+				if (it == suoi.end())
+					continue;
+				Kvz_TRiclassificato& r = *it->second;
+				std::vector<const DataObj*> params;
+				for (const char* c : kColonne)
+				{
+					auto* pTot = static_cast<DataMon*>(r.GetDataObjFromColumnName(c));
+					const double a = pTot->GetValue(),
+								 b = static_cast<const DataMon*>(p->GetDataObjFromColumnName(c))->GetValue();
+					const bool bCentesimi =
+						FormatHelpers::RoundDecimals(a, 2) == a && FormatHelpers::RoundDecimals(b, 2) == b;
+					*pTot = FormatHelpers::RoundDecimals(a - b, bCentesimi ? 2 : 9);
+					params.push_back(pTot);
+				}
+				params.insert(params.end(), {&r.f_Esercizio, &r.f_ModelloRiclassific, &r.f_TipoDatoPianoBase,
+											 &r.f_CodRiclassificato, &r.f_Mese});
+				pSession->ExecuteSQL(strAggiorna, params);
+			}
+			// The rows no other model of the grouping has: the deleted one alone fed them.
+			pSession->ExecuteSQL(
+				"DELETE FROM \"Kvz_Riclassificato\" WHERE \"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND NOT EXISTS "
+				"(SELECT 1 FROM \"Kvz_RiclassificazioneRaggrupp\" g JOIN \"Kvz_RiclassificazioneRighe\" r ON "
+				"r.\"Esercizio\" = g.\"Esercizio\" AND r.\"ModelloRiclassific\" = g.\"ModelloRiclassific\" WHERE "
+				"g.\"Esercizio\" = \"Kvz_Riclassificato\".\"Esercizio\" AND g.\"CodRaggrupp\" = ? AND "
+				"g.\"ModelloRiclassific\" <> ? AND r.\"CodRiclassificato\" = \"Kvz_Riclassificato\".\"CodRiclassificato\")",
+				{&m_EsercizioDaAzzerare, &g->f_CodRaggrupp, &g->f_CodRaggrupp, &m_ModelloDaAzzerare});
+		}
+	}
+	catch (const SqlException& e)
+	{
+		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::TogliDaiRaggruppamenti");
+		return FALSE;
+	}
+	return TRUE;
 }
 
 void Kvz_CDeRiclassificazioniDoc::OnGoInBrowseMode()

@@ -116,6 +116,9 @@ public:
 	// Its save checks what another user saved since the edit read it, in its own words.
 	BOOL ChecksChangesSinceOpening() const override { return TRUE; }
 	BOOL OnDeleteTransaction() override;
+	// A grouping's results are the sums of its models': the model deleted takes its figures out of
+	// those of its groupings, and the rows it alone fed go.
+	BOOL TogliDaiRaggruppamenti();
 	// Asks first, naming the models and drivers that read the model: no answer, no delete.
 	BOOL CanDoDeleteRecord() override;
 	void OnGoInBrowseMode() override;
