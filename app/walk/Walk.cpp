@@ -1214,8 +1214,7 @@ const char* const kUsage =
     "KVZ_WALK_ALL=1 (also the steps that meet known faults), KVZ_CHECK (the checker).\n"
     "--and-server-template NAME: each seed walked on the SQLite template and on a copy of NAME (a database\n"
     "of KVZ_TEST_PG's server) step by step, each step done on both or refused on both, and the two\n"
-    "companies' tables the same to the cent at the end.\n"
-    "Two users on one record in the pairs mode (drawn by default but those below on SQLite):\n";
+    "companies' tables the same to the cent at the end.\n";
 
 }  // namespace
 }  // namespace walk
@@ -1279,10 +1278,15 @@ int main(int argc, char** argv)
             else if (a == "--tag")
                 o.tag = value();
             else if (a == "-h" || a == "--help") {
-                std::cout << kUsage;
+                std::cout << kUsage << "Two users on one record in the pairs mode, not drawn by default on SQLite:\n";
+                bool held = false;
                 for (const auto& k : SamePairKinds())
-                    if (k.knownFaultOnFile)
+                    if (k.knownFaultOnFile) {
                         std::cout << fmt::format("  {} (not by default on SQLite: {})\n", k.name, k.knownFaultOnFile);
+                        held = true;
+                    }
+                if (!held)
+                    std::cout << "  none\n";
                 std::cout << "Steps not drawn by default:\n";
                 bool any = false;
                 for (const auto& k : StepKinds())
