@@ -103,6 +103,32 @@ case_grouping_delete() {
     ':' || (SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'CDC')" "0:0"
 }
 
+# A job's model deleted after its grouping ran takes its figures out of the grouping's: the rows it
+# alone fed (WJL, planted as a run would have left it) go, the others hold the sums of the models
+# left.
+case_grouping_member_delete() {
+  fresh
+  q "INSERT INTO Kvz_RiclassificazioneRighe (Esercizio, ModelloRiclassific, CodRiclassificato, Descrizione, TipoRiga, Posizione)
+     SELECT Esercizio, ModelloRiclassific, 'WJL', 'Solo della commessa', TipoRiga, 2 FROM Kvz_RiclassificazioneRighe
+     WHERE ModelloRiclassific = 'C25006' AND CodRiclassificato = 'MOL';
+     INSERT INTO Kvz_Riclassificato (Esercizio, Mese, ModelloRiclassific, CodRiclassificato, TipoDatoPianoBase, Posizione,
+       Descrizione, Valore, Valore9, TipoRiga)
+     SELECT Esercizio, Mese, ModelloRiclassific, 'WJL', TipoDatoPianoBase, 2, 'Solo della commessa', 10, 10 * Mese, TipoRiga
+     FROM Kvz_Riclassificato WHERE ModelloRiclassific IN ('C25006', 'COMM') AND CodRiclassificato = 'MOL'"
+  try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=C25006 --save --delete
+  checked "the delete of C25006"
+  stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'COMM' AND CodRiclassificato = 'WJL'" 0
+  # Month by month the grouping's MOL, its running total too, is the sum of its models' left.
+  stored "SELECT COUNT(*) FROM Kvz_Riclassificato g WHERE g.ModelloRiclassific = 'COMM' AND g.CodRiclassificato = 'MOL'
+    AND (ABS(g.Valore - (SELECT SUM(m.Valore) FROM Kvz_Riclassificato m JOIN Kvz_RiclassificazioneRaggrupp r
+      ON r.Esercizio = m.Esercizio AND r.ModelloRiclassific = m.ModelloRiclassific AND r.CodRaggrupp = 'COMM'
+      WHERE m.CodRiclassificato = 'MOL' AND m.Mese = g.Mese AND m.TipoDatoPianoBase = g.TipoDatoPianoBase)) > 0.001
+    OR ABS(g.Valore9 - (SELECT SUM(m.Valore9) FROM Kvz_Riclassificato m JOIN Kvz_RiclassificazioneRaggrupp r
+      ON r.Esercizio = m.Esercizio AND r.ModelloRiclassific = m.ModelloRiclassific AND r.CodRaggrupp = 'COMM'
+      WHERE m.CodRiclassificato = 'MOL' AND m.Mese = g.Mese AND m.TipoDatoPianoBase = g.TipoDatoPianoBase)) > 0.001)" 0
+  stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE ModelloRiclassific = 'COMM' AND CodRiclassificato = 'MOL'" 12
+}
+
 # The row CODE of MODEL removed only once confirmed, the question saying TEXT: nobody to answer
 # leaves the model as it was.
 removed_once_confirmed() { # MODEL CODE TEXT
@@ -595,7 +621,7 @@ case_link_move() {
 }
 
 cases=("$@")
-((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete row_readers row_drivers budget_parent_delete
+((${#cases[@]})) || cases=(model_delete model_row_delete grouping_delete grouping_member_delete row_readers row_drivers budget_parent_delete
   budget_payment_carried account_delete account_import centre_remove extra_code_delete row_mistyped codes_in_use plan_delete
   monthly_balances split_shares link_move new_unsaved)
 for case in "${cases[@]}"; do

@@ -16,9 +16,10 @@
 #  - delete_during_run: a model deleted while a run computes every model: either the delete waits
 #    for the run or the run for the delete, and nothing of the deleted model is left; the same for
 #    a row taken off a model in its edit.
-#  - same_record: two users editing one account (one its description, the other its budget code)
-#    and one extra-accounting code (its description, a month's formula): each save keeps the
-#    other's change, or is refused naming it (or told the record is in use); never written over;
+#  - same_record: two users editing one account (one its description, the other its budget code),
+#    one extra-accounting code (its description, a month's formula) and one model (a row's
+#    formula, its description): each save keeps the other's change, or is refused naming it (or
+#    told the record is in use); never written over;
 #  - register_month: a code's register save and a month's formulas saved on it at once: every use
 #    their formulas make is counted (the checker recounts every counter);
 #  - shares_total: two users giving two centres of one account 60 % of its budget each: one is
@@ -263,6 +264,19 @@ same_record)
       WHERE t.Esercizio = $year AND t.CodExtracont = 'ADD_RSV'")
     [[ $(cat "$work/a.rc") != 0 || ${got%|*} == "Codice $i" ]] || fail "the code's description saved at offset $offset is lost: $got"
     [[ $(cat "$work/b.rc") != 0 || ${got#*|} == "$i+1" ]] || fail "the code's March formula saved at offset $offset is lost: $got"
+    # A model: one user a row's formula, the other the header's description.
+    at_once "$offset" \
+      "open $docs.DModelliRiclassific --find --set Esercizio=$year --set ModelloRiclassific=CE --save --edit \
+        '--cell=$rows:Codice=ADD:Formula=$i' --save" \
+      "open $docs.DModelliRiclassific --find --set Esercizio=$year --set ModelloRiclassific=CE --save --edit \
+        '--set=Descrizione=Modello $i' --save"
+    told a
+    told b
+    got=$(sql "SELECT r.Formula || '|' || t.Descrizione FROM Kvz_RiclassificazioneTesta t JOIN Kvz_RiclassificazioneRighe r
+      ON r.Esercizio = t.Esercizio AND r.ModelloRiclassific = t.ModelloRiclassific AND r.CodRiclassificato = 'ADD'
+      WHERE t.Esercizio = $year AND t.ModelloRiclassific = 'CE'")
+    [[ $(cat "$work/a.rc") != 0 || ${got%%|*} == "$i" ]] || fail "the model's row formula saved at offset $offset is lost: $got"
+    [[ $(cat "$work/b.rc") != 0 || ${got#*|} == "Modello $i" ]] || fail "the model's description saved at offset $offset is lost: $got"
     sound "two edits of one record at offset $offset"
   done
   ;;

@@ -220,7 +220,7 @@ std::vector<std::string> Rows(plv::db::Connection& db, const std::string& sql, c
 
 }  // namespace
 
-Dump DumpOtherMonths(const Company& company, int from, int to, bool measures)
+Dump DumpOtherMonths(const Company& company, int from, int to)
 {
     auto db = company.Open();
     Dump dump;
@@ -235,8 +235,7 @@ Dump DumpOtherMonths(const Company& company, int from, int to, bool measures)
             for (int m = 1; m <= 12; ++m)
                 if (m < from || m > to)
                     for (const char* what : {"ValOrig", "Val", "Perc"})
-                        if (measures || std::string(what) == "Perc")
-                            columns += fmt::format(", {}{}", what, kMonths[m - 1]);
+                        columns += fmt::format(", {}{}", what, kMonths[m - 1]);
             dump[table] = Rows(*db, "SELECT " + columns + " FROM KvzDriversModelli", {},
                                [](int, const plv::db::Value& v) -> std::optional<std::string> { return plv::db::IsNull(v) ? "NULL" : Text(v); });
             continue;

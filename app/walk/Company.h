@@ -46,10 +46,9 @@ using Dump = std::map<std::string, std::vector<std::string>>;
 Dump DumpModule(const Company& company);
 // The rows of the tables of DumpModule that have a month ("Mese"), but the results, whose month is
 // outside from..to: what a run over those months must leave as it was (the results are the
-// checker's, their running totals following the months run).
-// measures: also the cost drivers' measures before and after increments of those months (their
-// percentages always).
-Dump DumpOtherMonths(const Company& company, int from, int to, bool measures);
+// checker's, their running totals following the months run), the cost drivers' measures and
+// percentages of those months among them.
+Dump DumpOtherMonths(const Company& company, int from, int to);
 // The module's tables row by row on either backend, numbers to the cent and the times of day a
 // save stamps left out: two companies that hold the same data to the cent give the same dump.
 Dump DumpComparable(const Company& company);

@@ -10,12 +10,11 @@ namespace walk {
 
 const std::vector<SamePairKind>& SamePairKinds()
 {
-    static const char* const kLost = "two users' saves of one record: the first one's typing lost";
     static const std::vector<SamePairKind> kinds = {
-        {"same-account-field", 2, nullptr},      {"same-account-fields", 2, kLost},
-        {"same-extra-code-field", 2, nullptr},   {"same-extra-code-fields", 2, kLost},
+        {"same-account-field", 2, nullptr},      {"same-account-fields", 2, nullptr},
+        {"same-extra-code-field", 2, nullptr},   {"same-extra-code-fields", 2, nullptr},
         {"same-budget-month", 2, nullptr},       {"same-budget-months", 2, nullptr},
-        {"same-model-field", 2, nullptr},        {"same-model-fields", 2, kLost},
+        {"same-model-field", 2, nullptr},        {"same-model-fields", 2, nullptr},
     };
     return kinds;
 }

@@ -545,7 +545,21 @@ std::optional<Failure> Walker::Check(Context& c, const std::string& results, int
 
 std::optional<Failure> Walker::FailedRowsAtZero(const Context& c, const std::string& output, const Step& run) const
 {
-    for (const FailedRow& row : FailedRows(output))
+    for (const FailedRow& row : FailedRows(output)) {
+        // A model whose share formula failed ("riga testata") is not computed and stores nothing
+        // (rows other procedures fill, kinds 6 to 9, are theirs).
+        if (row.code == "testata") {
+            auto found = c.company.Query("SELECT Mese, CodRiclassificato FROM Kvz_Riclassificato WHERE Esercizio = ? AND ModelloRiclassific = ? "
+                                         "AND TipoDatoPianoBase % 65536 = ? AND Mese BETWEEN ? AND ? AND TipoRiga % 65536 NOT BETWEEN 6 AND 9 "
+                                         "ORDER BY Mese, CodRiclassificato",
+                                         {int64_t{o_.year}, row.model, int64_t{run.dataKind}, int64_t{run.runFrom}, int64_t{run.runTo}});
+            if (!found.empty())
+                return Failure{"failed-share-kept",
+                               fmt::format("the run said the model {} was not computed (its share formula failed), yet month {} holds "
+                                           "its row {}:\n{}",
+                                           row.model, Text(found[0][0]), Text(found[0][1]),
+                                           output.size() > 2500 ? output.substr(output.size() - 2500) : output)};
+        }
         for (const std::string& column : row.columns) {
             auto found = c.company.Query(fmt::format("SELECT Mese, {} FROM Kvz_Riclassificato WHERE Esercizio = ? AND ModelloRiclassific = ? "
                                                      "AND CodRiclassificato = ? AND TipoDatoPianoBase % 65536 = ? AND Mese BETWEEN ? AND ? "
@@ -559,6 +573,7 @@ std::optional<Failure> Walker::FailedRowsAtZero(const Context& c, const std::str
                                            row.model, column, Text(found[0][0]), Text(found[0][1]),
                                            output.size() > 2500 ? output.substr(output.size() - 2500) : output)};
         }
+    }
     return std::nullopt;
 }
 
@@ -691,7 +706,7 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
     // of the database, on SQLite the copy of the file above.
     bool partialRun = check && !s.results.empty() && (s.runFrom != 1 || s.runTo != 12);
     // Every other table the run writes by month keeps its other months too.
-    const Dump otherMonths = partialRun ? DumpOtherMonths(c.company, s.runFrom, s.runTo, o_.everyKind) : Dump{};
+    const Dump otherMonths = partialRun ? DumpOtherMonths(c.company, s.runFrom, s.runTo) : Dump{};
     std::optional<Company> beforeRun;
     if (partialRun && c.company.IsServer())
         beforeRun = Company::Copy(c.company.Target(), c.dir, fmt::format("walk_{}_before", o_.tag));
@@ -753,7 +768,7 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
             if (auto f = FailedRowsAtZero(c, r.output, s))
                 return f;
         if (partialRun)
-            if (std::string changed = DumpDifference(otherMonths, DumpOtherMonths(c.company, s.runFrom, s.runTo, o_.everyKind)); !changed.empty())
+            if (std::string changed = DumpDifference(otherMonths, DumpOtherMonths(c.company, s.runFrom, s.runTo)); !changed.empty())
                 return Failure{"other-months-changed", fmt::format("the run over months {} to {} changed other months:\n{}\nits output:\n{}",
                                                                    s.runFrom, s.runTo, changed, tail())};
         if (auto f = SpreadAddsUp(c, s))
@@ -1199,8 +1214,7 @@ const char* const kUsage =
     "KVZ_WALK_ALL=1 (also the steps that meet known faults), KVZ_CHECK (the checker).\n"
     "--and-server-template NAME: each seed walked on the SQLite template and on a copy of NAME (a database\n"
     "of KVZ_TEST_PG's server) step by step, each step done on both or refused on both, and the two\n"
-    "companies' tables the same to the cent at the end.\n"
-    "Two users on one record in the pairs mode (drawn by default but those below on SQLite):\n";
+    "companies' tables the same to the cent at the end.\n";
 
 }  // namespace
 }  // namespace walk
@@ -1264,14 +1278,16 @@ int main(int argc, char** argv)
             else if (a == "--tag")
                 o.tag = value();
             else if (a == "-h" || a == "--help") {
-                std::cout << kUsage;
+                std::cout << kUsage << "Two users on one record in the pairs mode, not drawn by default on SQLite:\n";
+                bool held = false;
                 for (const auto& k : SamePairKinds())
-                    if (k.knownFaultOnFile)
+                    if (k.knownFaultOnFile) {
                         std::cout << fmt::format("  {} (not by default on SQLite: {})\n", k.name, k.knownFaultOnFile);
-                std::cout << "Checked only when every kind is asked for:\n"
-                             "  the cost drivers' measures of the months a run over part of the year does not compute\n"
-                             "  (kept as they were; a run with the drivers sets them to 0 today)\n"
-                             "Steps not drawn by default:\n";
+                        held = true;
+                    }
+                if (!held)
+                    std::cout << "  none\n";
+                std::cout << "Steps not drawn by default:\n";
                 bool any = false;
                 for (const auto& k : StepKinds())
                     if (k.knownFault) {

@@ -23,6 +23,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TElencoContiSimboloPBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificato.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificatoTesta.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneRaggrupp.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciExtracont.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliCodiciRiclass.h"
@@ -35,6 +36,7 @@
 #include "platform/erp/erpledgerdbl/TCostCenters.h"
 #include "platform/erp/erpledgerdbl/TJobs.h"
 #include "platform/plvgeneric/Application.h"
+#include "platform/plvgeneric/FormatHelpers.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvgenlib/CommandManager.h"
 #include "platform/plvoledb/SqlException.h"
@@ -457,6 +459,27 @@ BOOL Kvz_CDeRiclassificazioniDoc::RigheCambiateDopoApertura()
 	}
 	t.Close();
 	return bCambiate || nTrovate != lette.size();
+}
+
+CString Kvz_CDeRiclassificazioniDoc::CambiatoDopoApertura()
+{
+	const CString strModello = GetTesta()->f_ModelloRiclassific.GetString();
+	// The header alone: the rows are matched by their code above, their grid's fields left out.
+	BOOL bGone = FALSE;
+	CString strCosa = m_pDBTTesta->TestaCambiata(bGone);
+	if (bGone)
+		return CString::Formatted(AfxLoadSourceString(_T("Il modello %s e' stato cancellato da un altro utente dopo "
+														 "l'apertura: non e' salvato."),
+													  kSource),
+								  strModello.GetString());
+	if (RigheCambiateDopoApertura())
+		strCosa += CString(strCosa.IsEmpty() ? "" : "; ") + "righe";
+	if (strCosa.IsEmpty())
+		return CString();
+	return CString::Formatted(AfxLoadSourceString(_T("Il modello %s e' stato modificato da un altro utente dopo "
+													 "l'apertura (%s): riaprire il modello."),
+												  kSource),
+							  strModello.GetString(), strCosa.GetString());
 }
 
 void Kvz_CDeRiclassificazioniDoc::SegnalaModelloEsistente()
@@ -934,16 +957,13 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 			return FALSE;
 		}
 		// On SQLite two processes' edits of one model are not kept apart by its lock: the later
-		// save, which writes its rows over the other's, is refused.
-		if (GetFormMode() == EDIT && RigheCambiateDopoApertura())
-		{
-			AfxMessageBox(CString::Formatted(AfxLoadSourceString(_T("Il modello %s e' stato modificato da un altro utente "
-																	"dopo l'apertura: riaprire il modello."),
-																 kSource),
-											 GetTesta()->f_ModelloRiclassific.GetString().GetString()),
-						  MB_OK | MB_ICONWARNING);
-			return FALSE;
-		}
+		// save, which writes its header and rows over the other's, is refused naming the change.
+		if (GetFormMode() == EDIT)
+			if (const CString strCambiato = CambiatoDopoApertura(); !strCambiato.IsEmpty())
+			{
+				AfxMessageBox(strCambiato, MB_OK | MB_ICONWARNING);
+				return FALSE;
+			}
 		const CString strPreso = CodiceConNomePreso(GetUpdatableSqlSession(), this, *m_pDBTRighe,
 													GetTesta()->f_Esercizio, GetTesta()->f_ModelloRiclassific);
 		if (!strPreso.IsEmpty())
@@ -1629,7 +1649,80 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnDeleteTransaction()
 			{&pTesta->f_ModelloRiclassific});
 	}
 	// A model whose symbols could not all go stays whole.
-	return CancellaTuttiISimboli();
+	return TogliDaiRaggruppamenti() && CancellaTuttiISimboli();
+}
+
+BOOL Kvz_CDeRiclassificazioniDoc::TogliDaiRaggruppamenti()
+{
+	static const char* const kColonne[] = {
+		"Valore",			"ValoreBudgetA",		  "ValoreBudgetB",			"ValoreBudgetC",		  "Valore1",
+		"Valore2",			"Valore3",				  "Valore4",				"Valore5",				  "Valore6",
+		"Valore7",			"Valore8",				  "Valore9",				"Valore10",				  "TotaleRiportato",
+		"TotaleRiportatoBudgetA", "TotaleRiportatoBudgetB", "TotaleRiportatoBudgetC", "TotaleRiportato1", "TotaleRiportato2",
+		"TotaleRiportato3", "TotaleRiportato4",		  "TotaleRiportato5",		"TotaleRiportato6",		  "TotaleRiportato7",
+		"TotaleRiportato8", "TotaleRiportato9",		  "TotaleRiportato10"};
+	CString strSet;
+	for (const char* c : kColonne)
+		strSet += CString::Formatted("%s\"%s\" = ?", strSet.IsEmpty() ? "" : ", ", c);
+	const CString strAggiorna = CString::Formatted(
+		"UPDATE \"Kvz_Riclassificato\" SET %s WHERE \"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND "
+		"\"TipoDatoPianoBase\" = ? AND \"CodRiclassificato\" = ? AND \"Mese\" = ?",
+		strSet.GetString());
+	auto chiave = [](const Kvz_TRiclassificato& r) {
+		return r.f_TipoDatoPianoBase.FormatData().str() + "|" +
+			   Kvz_New_MngFormula::ChiaveTesto(r.f_CodRiclassificato.GetString()).str() + "|" + r.f_Mese.FormatData().str();
+	};
+	try
+	{
+		SqlSession* pSession = GetUpdatableSqlSession();
+		const auto gruppi = kvz_copia::LeggiSimboli<Kvz_TRiclassificazioneRaggrupp>(pSession, m_EsercizioDaAzzerare,
+																				   m_ModelloDaAzzerare);
+		if (gruppi.empty())
+			return TRUE;
+		const auto propri = kvz_copia::LeggiSimboli<Kvz_TRiclassificato>(pSession, m_EsercizioDaAzzerare, m_ModelloDaAzzerare);
+		for (const auto& g : gruppi)
+		{
+			std::map<std::string, std::unique_ptr<Kvz_TRiclassificato>> suoi;
+			for (auto& p : kvz_copia::LeggiSimboli<Kvz_TRiclassificato>(pSession, m_EsercizioDaAzzerare, g->f_CodRaggrupp))
+				suoi[chiave(*p)] = std::move(p);
+			// The model's figures out of the grouping's sums, cents staying cents as the run sums.
+			for (const auto& p : propri)
+			{
+				const auto it = suoi.find(chiave(*p));
+				if (it == suoi.end())
+					continue;
+				Kvz_TRiclassificato& r = *it->second;
+				std::vector<const DataObj*> params;
+				for (const char* c : kColonne)
+				{
+					auto* pTot = static_cast<DataMon*>(r.GetDataObjFromColumnName(c));
+					const double a = pTot->GetValue(),
+								 b = static_cast<const DataMon*>(p->GetDataObjFromColumnName(c))->GetValue();
+					const bool bCentesimi =
+						FormatHelpers::RoundDecimals(a, 2) == a && FormatHelpers::RoundDecimals(b, 2) == b;
+					*pTot = FormatHelpers::RoundDecimals(a - b, bCentesimi ? 2 : 9);
+					params.push_back(pTot);
+				}
+				params.insert(params.end(), {&r.f_Esercizio, &r.f_ModelloRiclassific, &r.f_TipoDatoPianoBase,
+											 &r.f_CodRiclassificato, &r.f_Mese});
+				pSession->ExecuteSQL(strAggiorna, params);
+			}
+			// The rows no other model of the grouping has: the deleted one alone fed them.
+			pSession->ExecuteSQL(
+				"DELETE FROM \"Kvz_Riclassificato\" WHERE \"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND NOT EXISTS "
+				"(SELECT 1 FROM \"Kvz_RiclassificazioneRaggrupp\" g JOIN \"Kvz_RiclassificazioneRighe\" r ON "
+				"r.\"Esercizio\" = g.\"Esercizio\" AND r.\"ModelloRiclassific\" = g.\"ModelloRiclassific\" WHERE "
+				"g.\"Esercizio\" = \"Kvz_Riclassificato\".\"Esercizio\" AND g.\"CodRaggrupp\" = ? AND "
+				"g.\"ModelloRiclassific\" <> ? AND r.\"CodRiclassificato\" = \"Kvz_Riclassificato\".\"CodRiclassificato\")",
+				{&m_EsercizioDaAzzerare, &g->f_CodRaggrupp, &g->f_CodRaggrupp, &m_ModelloDaAzzerare});
+		}
+	}
+	catch (const SqlException& e)
+	{
+		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::TogliDaiRaggruppamenti");
+		return FALSE;
+	}
+	return TRUE;
 }
 
 void Kvz_CDeRiclassificazioniDoc::OnGoInBrowseMode()

@@ -116,6 +116,9 @@ public:
 	// Its save checks what another user saved since the edit read it, in its own words.
 	BOOL ChecksChangesSinceOpening() const override { return TRUE; }
 	BOOL OnDeleteTransaction() override;
+	// A grouping's results are the sums of its models': the model deleted takes its figures out of
+	// those of its groupings, and the rows it alone fed go.
+	BOOL TogliDaiRaggruppamenti();
 	// Asks first, naming the models and drivers that read the model: no answer, no delete.
 	BOOL CanDoDeleteRecord() override;
 	void OnGoInBrowseMode() override;
@@ -297,6 +300,9 @@ private:
 	// The model's rows as stored now differ from those its edit began from (another user saved it
 	// meanwhile).
 	BOOL RigheCambiateDopoApertura();
+	// What another user saved of the model since the edit read it (its header's columns, its rows),
+	// in words; empty when nothing.
+	CString CambiatoDopoApertura();
 	// Tells that the header's model already exists in its year, focus on the model code.
 	void SegnalaModelloEsistente();
 	// Year, model and code of each row read that the form no longer has.

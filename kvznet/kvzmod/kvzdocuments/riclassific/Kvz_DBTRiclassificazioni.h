@@ -54,6 +54,8 @@ class Kvz_DBTRiclassificTesta : public DBTMaster
 public:
 	explicit Kvz_DBTRiclassificTesta(CAbstractFormDoc* pDocument);
 	Kvz_TRiclassificazioneTesta* GetTesta() const { return static_cast<Kvz_TRiclassificazioneTesta*>(GetRecord()); }
+	// The header's columns another user changed since it was read, its rows left out.
+	CString TestaCambiata(BOOL& bGone) { return DBTObject::ChangedSinceRead(bGone); }
 
 protected:
 	void OnDefineQuery() override;
