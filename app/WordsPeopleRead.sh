@@ -51,6 +51,16 @@ check "yes or no" 'is not yes or no' '"forse" non è sì o no'
 out=$("$kvzbin" --db x.db --date 31/02/2026 tables 2>&1 </dev/null)
 check "a date" 'is not a day of the calendar' '"31/02/2026" non è un giorno del calendario'
 
+# Two rows of one key: the row by its number, no table's name.
+run open KvzNet.KvzDrivers.KvzAppl.KvzDrivers --new --set Modello=ZZ --add-row KvzDriversModelli \
+  "--cell=KvzDriversModelli:1:Modello riclassificazione=CE" --add-row KvzDriversModelli \
+  "--cell=KvzDriversModelli:2:Modello riclassificazione=CE" --save
+check "a duplicated key" "Duplicated Key in KvzDriversModelli" "--save: Riga 2: ripete la chiave di un'altra riga."
+
+# A code a lookup does not find: the document's words on their line, the hint on its own.
+run open $docs.DPianoBase --new "--set=Conto raggruppato=ZZZ"
+check "a code not found" "non esiste. (--pick" $'non esiste.\n  --pick'
+
 # The documents opened and the widget classes only with --verbose.
 run open $docs.BDSelezBudget --show
 check "a document opened" "Opened $docs.BDSelezBudget" ""
