@@ -115,13 +115,13 @@ case_numbers() {
   for value in "1.234" "1,234"; do
     try open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=3001001" "--cell=Righe budget:Mese=3:Importo=$value" --save
     expect_rc 1
-    refused "--cell Righe budget:Mese=3:Importo=$value: Importo: \"$value\" is ambiguous: 1234 or 1.234?"
+    refused "--cell Righe budget:Mese=3:Importo=$value: Importo: \"$value\" è ambiguo: 1234 o 1.234?"
     stored "$budget" "1234.56"
   done
   for value in "0,001" "1.234,567" "1e-3"; do
     try open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=3001001" "--cell=Righe budget:Mese=3:Importo=$value" --save
     expect_rc 1
-    refused "--cell Righe budget:Mese=3:Importo=$value: Importo: \"$value\" has more than 2 decimals"
+    refused "--cell Righe budget:Mese=3:Importo=$value: Importo: \"$value\" ha più di 2 decimali"
     stored "$budget" "1234.56"
   done
 }

@@ -32,7 +32,30 @@ check() {
 
 # A value none of a choice's items, typed by the control's label: the reason names the label.
 run open $docs.DRiclassificPianoBase --set "Tipo dato=Saldo"
-check "a choice typed by its label" 'RCL_PBASE_TIPO_DATO: "Saldo"' 'Tipo dato: "Saldo" is not one of its items'
+check "a choice typed by its label" 'RCL_PBASE_TIPO_DATO: "Saldo"' 'Tipo dato: "Saldo" non è una delle sue voci'
+check "a choice's refusal in one language" 'is not one of its items' ''
+
+# A typed value refused: the field's label and the reason in the form's language, the label's
+# colon once.
+run open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=3001001" "--cell=Righe budget:Mese=3:Importo=0,001"
+check "an amount finer than the cent" 'Importo: "0,001" has more than 2 decimals' \
+  'Importo: "0,001" ha più di 2 decimali: un importo si tiene al centesimo.'
+check "an amount finer than the cent, in one language" 'an amount is kept to the cent' ''
+run open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=3001001" "--cell=Righe budget:Mese=3:Importo=1,234"
+check "an ambiguous number" 'is ambiguous' 'Importo: "1,234" è ambiguo: 1234 o 1.234?'
+run open $docs.BDStampaReportRiclassific "--set=Al mese:=abc"
+check "a whole number" 'is not a whole number' 'Al mese: "abc" non è un numero intero.'
+check "a label's colon once" 'Al mese::' ''
+run open $docs.DRiclassificPianoBase --set "Tutti i modelli=forse"
+check "yes or no" 'is not yes or no' '"forse" non è sì o no'
+out=$("$kvzbin" --db x.db --date 31/02/2026 tables 2>&1 </dev/null)
+check "a date" 'is not a day of the calendar' '"31/02/2026" non è un giorno del calendario'
+
+# Two rows of one key: the row by its number, no table's name.
+run open KvzNet.KvzDrivers.KvzAppl.KvzDrivers --new --set Modello=ZZ --add-row KvzDriversModelli \
+  "--cell=KvzDriversModelli:1:Modello riclassificazione=CE" --add-row KvzDriversModelli \
+  "--cell=KvzDriversModelli:2:Modello riclassificazione=CE" --save
+check "a duplicated key" "Duplicated Key in KvzDriversModelli" "--save: Riga 2: ripete la chiave di un'altra riga."
 
 # A code a lookup does not find: the document's words on their line, the hint on its own.
 run open $docs.DPianoBase --new "--set=Conto raggruppato=ZZZ"

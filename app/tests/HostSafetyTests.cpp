@@ -511,9 +511,9 @@ TEST_F(HostSafety, BadInputIsRefusedByNameAndValue)
 		const char* message;
 		int status;  // 2: the command line itself is wrong; 1: what it asked failed
 	} cases[] = {
-		{{"--date", "2025-01-01junk", "--db", m_Db, "tables"}, "kvz: --date: \"2025-01-01junk\" is not a date", 2},
-		{{"--date", "01/01/2147483647", "--db", m_Db, "tables"}, "kvz: --date: \"01/01/2147483647\" is not a date", 2},
-		{NewAccount({}, {"--set", "Conto movimentabile=forse"}), "Conto movimentabile: \"forse\" is not yes or no", 1},
+		{{"--date", "2025-01-01junk", "--db", m_Db, "tables"}, "kvz: --date: \"2025-01-01junk\" non è una data", 2},
+		{{"--date", "01/01/2147483647", "--db", m_Db, "tables"}, "kvz: --date: \"01/01/2147483647\" non è una data", 2},
+		{NewAccount({}, {"--set", "Conto movimentabile=forse"}), "Conto movimentabile: \"forse\" non è sì o no", 1},
 		{{"--db", "host=db password=s3cret dbname", "tables"}, "not shown", 1},
 		// The code's layout: seven segments at most, no length below 0.
 		{{"--db", m_Db, "open", "DParametri", "--new", "--set", "Numero segmenti=9", "--save"},
@@ -617,7 +617,7 @@ TEST_F(HostSafety, ValuesTheirColumnsDoNotTakeAreRefusedAndNothingIsSaved)
 		// An amount a double does not keep to the cent, named by its field.
 		{{"KvzMod.KvzDocuments.DPianoBase", "--new", "--add-row", "Righe piano base", "--cell",
 		  "Righe piano base:1:SaldoContabile=-1e308", "--save"},
-		 "SaldoContabile: \"-1e308\" is beyond the largest amount kept to the cent (9999999999999.99)."},
+		 "SaldoContabile: \"-1e308\" supera l'importo massimo tenuto al centesimo (9999999999999.99)."},
 	};
 	const long long accounts = Count("SELECT COUNT(*) FROM Erp_ChartOfAccounts");
 	const long long codes = Count("SELECT COUNT(*) FROM Kvz_CodExtracontabili");
@@ -650,11 +650,11 @@ TEST_F(HostSafety, EnumerationsTakeOnlyTheirItemsAndAForeignSettingFallsBack)
 		const char* message;
 	} cases[] = {
 		{{conti, "--new", "--set", "ContoKvz=AUDT", "--set", "Descrizione=x", "--set", "TipoConto=10051:3", "--save"},
-		 "TipoConto: \"10051:3\" is not one of its items: Economico (0), Patrimoniale (1)."},
+		 "TipoConto: \"10051:3\" non è una delle sue voci: Economico (0), Patrimoniale (1)."},
 		{{conti, "--new", "--set", "ContoKvz=AUDT", "--set", "Descrizione=x", "--set", "TipoConto=7", "--save"},
-		 "TipoConto: \"7\" is not one of its items: Economico (0), Patrimoniale (1)."},
+		 "TipoConto: \"7\" non è una delle sue voci: Economico (0), Patrimoniale (1)."},
 		{{parametri, "--new", "--set", "Base di lettura=5", "--save"},
-		 "Base di lettura: \"5\" is not one of its items: Piano dei conti (0), Anagrafica conti raggruppati (1)."},
+		 "Base di lettura: \"5\" non è una delle sue voci: Piano dei conti (0), Anagrafica conti raggruppati (1)."},
 	};
 	for (const auto& c : cases)
 	{

@@ -125,13 +125,13 @@ std::string ReadInteger(std::string_view text, long long lo, long long hi, long 
 	std::string_view s = Trimmed(text);
 	size_t pos = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
 	if (Digits(s, pos) == 0 || pos != s.size())
-		return "is not a whole number";
+		return "non è un numero intero";
 	// from_chars takes no '+'.
 	const std::string_view digits = s[0] == '+' ? s.substr(1) : s;
 	long long n = 0;
 	const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
 	if (ec != std::errc() || n < lo || n > hi)
-		return fmt::format("is out of range ({} to {})", lo, hi);
+		return fmt::format("è fuori dall'intervallo (da {} a {})", lo, hi);
 	value = n;
 	return {};
 }
@@ -142,7 +142,7 @@ namespace {
 // text is not one.
 std::string Canonical(std::string_view text, std::string& canonical)
 {
-	const char* const kNotANumber = "is not a decimal number";
+	const char* const kNotANumber = "non è un numero decimale";
 	std::string s(Trimmed(text));
 	// The sign and the exponent aside, the separators are read on what is left.
 	const size_t signLen = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
@@ -182,8 +182,8 @@ std::string Canonical(std::string_view text, std::string& canonical)
 		if (exponent.empty() && after.size() == 3 && GroupsOk(before + "." + after, '.'))
 		{
 			const std::string sign = s.substr(0, signLen) == "-" ? "-" : "";
-			return fmt::format("is ambiguous: {0}{1}{2} or {0}{1}.{2}? Type {0}{1}{2} without the thousands separator, or "
-							   "{0}{1}.{2}0 with a further decimal",
+			return fmt::format("è ambiguo: {0}{1}{2} o {0}{1}.{2}? Scrivere {0}{1}{2} senza il separatore delle migliaia, "
+							   "o {0}{1}.{2}0 con un decimale in più",
 							   sign, before, after);
 		}
 		plain = before + "." + after;
@@ -252,9 +252,9 @@ std::string ReadNumber(std::string_view text, double& value)
 	double d = 0;
 	const auto [end, ec] = std::from_chars(first, s.data() + s.size(), d);
 	if (ec == std::errc::result_out_of_range || !std::isfinite(d))
-		return "is out of range";
+		return "è fuori dall'intervallo dei numeri";
 	if (ec != std::errc() || end != s.data() + s.size())
-		return "is not a decimal number";
+		return "non è un numero decimale";
 	value = d;
 	return {};
 }
@@ -265,7 +265,7 @@ std::string ReadAmount(std::string_view text, int decimals, double& value)
 	if (std::string why = Canonical(text, s); !why.empty())
 		return why;
 	if (Decimals(s) > decimals)
-		return fmt::format("has more than {} decimals: an amount is kept to the cent", decimals);
+		return fmt::format("ha più di {} decimali: un importo si tiene al centesimo", decimals);
 	return ReadNumber(text, value);
 }
 
@@ -282,11 +282,11 @@ std::string ReadDate(std::string_view text, int minYear, int& day, int& month, i
 		ok = Part(s, pos, 4, 4, y) && pos < s.size() && s[pos++] == '-' && Part(s, pos, 1, 2, m) && pos < s.size() &&
 			 s[pos++] == '-' && Part(s, pos, 1, 2, d);
 	if (!ok || pos != s.size())
-		return "is not a date (dd/mm/yyyy or yyyy-mm-dd)";
+		return "non è una data (gg/mm/aaaa o aaaa-mm-gg)";
 	if (y < minYear)
-		return fmt::format("is not a date of the years {} to 9999", minYear);
+		return fmt::format("non è una data degli anni dal {} al 9999", minYear);
 	if (!DaysOk(d, m, y))
-		return "is not a day of the calendar";
+		return "non è un giorno del calendario";
 	day = d;
 	month = m;
 	year = y;
@@ -316,7 +316,7 @@ std::string ReadYesNo(std::string_view text, bool& value, bool emptyIsNo)
 			value = false;
 			return {};
 		}
-	return fmt::format("is not yes or no ({})", kYesNoWords);
+	return fmt::format("non è sì o no ({})", kYesNoWords);
 }
 
 bool IsUtf8(std::string_view s)

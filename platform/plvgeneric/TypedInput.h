@@ -2,7 +2,7 @@
 // Text typed by a person or given by a script, read strictly: the whole text (blanks around it
 // aside), integers within their type's range, finite decimal numbers, dates of four-digit years.
 // Each reader returns an empty string for a value, else why the text is not one, to be shown
-// after the field's name and the text.
+// after the field's name and the text. The reasons are in Italian, as the form around them is.
 #include <string>
 #include <string_view>
 

@@ -46,7 +46,7 @@ std::string ReadAmount(const CString& text, double& out)
 		return {};
 	std::string why = typed_input::ReadAmount(text.str(), 2, out);
 	if (why.empty() && std::fabs(out) > 9999999999999.99)
-		why = "is beyond the largest amount kept to the cent (9999999999999.99)";
+		why = "supera l'importo massimo tenuto al centesimo (9999999999999.99)";
 	return why;
 }
 
@@ -107,7 +107,7 @@ std::string ItemsTaken(const std::vector<std::pair<WORD, CString>>& items)
 	std::string list;
 	for (const auto& [wItem, text] : items)
 		list += (list.empty() ? "" : ", ") + text.str() + " (" + std::to_string(wItem) + ")";
-	return list.empty() ? std::string() : "is not one of its items: " + list;
+	return list.empty() ? std::string() : "non è una delle sue voci: " + list;
 }
 
 bool ParseInteger(CString text, long long& out)
@@ -273,8 +273,8 @@ BOOL CParsedCtrl::UserInput(const CString& strText)
 			else
 				why = ItemsTaken(AfxGetEnumItems(wTag));
 		}
-		return Refuse(CString::Formatted("%s: \"%s\" %s.", m_strName.GetString(), strText.GetString(),
-										 why.empty() ? "is not a value of the control" : why.c_str()));
+		return Refuse(CString::Formatted("%s: \"%s\" %s.", CString(m_strName).TrimRight(':').GetString(),
+										 strText.GetString(), why.empty() ? "non è un valore ammesso" : why.c_str()));
 	}
 	// Named by its label without the colon that follows it on the form.
 	if (const CString why = CheckFieldRule(*pValue, CString(m_strName).TrimRight(':'), true); !why.IsEmpty())
@@ -368,8 +368,8 @@ BOOL CBoolButton::UserInput(const CString& strText)
 {
 	bool b = false;
 	if (!ParseBool(strText, b))
-		return Refuse(CString::Formatted("%s: \"%s\" %s.", m_strName.GetString(), strText.GetString(),
-										 typed_input::ReadYesNo(strText.str(), b).c_str()));
+		return Refuse(CString::Formatted("%s: \"%s\" %s.", CString(m_strName).TrimRight(':').GetString(),
+										 strText.GetString(), typed_input::ReadYesNo(strText.str(), b).c_str()));
 	if (IsRadio())
 		return b ? UserClick() : Refuse("A radio button is cleared by choosing another one of its group.");
 	return CParsedCtrl::UserInput(b ? "1" : "0");

@@ -455,9 +455,9 @@ CString DBTSlaveBuffered::ChangedSinceRead(BOOL& bGone)
 	return "righe" + what;
 }
 
-CString DBTSlaveBuffered::GetDuplicateKeyMsg(SqlRecord* pRec)
+CString DBTSlaveBuffered::GetDuplicateKeyMsg(SqlRecord*)
 {
-	return CString::Formatted(szDuplicatedKey, pRec->GetTableName().GetString());
+	return CString::Formatted(szDuplicatedKey, GetErrorRow() + 1);
 }
 
 BOOL DBTSlaveBuffered::PrepareAndCheck(BOOL)
@@ -466,7 +466,7 @@ BOOL DBTSlaveBuffered::PrepareAndCheck(BOOL)
 	m_nErrorRow = -1;
 	m_pErrorField = nullptr;
 	if (!m_bAllowEmpty && GetSize() == 0)
-		return !SetError(CString::Formatted("Empty body in %s", m_pRecord->GetTableName().GetString()));
+		return !SetError("Il documento richiede almeno una riga.");
 	const std::vector<int> key = KeyPositions(*m_pRecord);
 	std::set<KeyValues> kept;
 	for (int i = 0; i < GetSize(); ++i)

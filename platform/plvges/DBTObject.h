@@ -31,7 +31,8 @@ public:
 	// The framework's texts of the key checks.
 	static constexpr LPCTSTR szEmptyPrimaryKeySegment = _T("Empty primary key segment.");
 	static constexpr LPCTSTR szEmptyForeignKeySegment = _T("Empty foreign key segment.");
-	static constexpr LPCTSTR szDuplicatedKey = _T("Duplicated Key in %s");
+	// A person reads it: the row by its number in the grid, not the table behind it.
+	static constexpr LPCTSTR szDuplicatedKey = _T("Riga %d: ripete la chiave di un'altra riga.");
 
 	DBTObject(CRuntimeClass* pRecordClass, CAbstractFormDoc* pDocument, const CString& strName);
 	~DBTObject() override;

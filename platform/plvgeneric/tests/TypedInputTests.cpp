@@ -31,7 +31,7 @@ TEST(TypedInput, IntegersAreWholeAndInRangeNeverWrapped)
 		}
 	}
 	long long v = 0;
-	EXPECT_EQ(typed_input::ReadInteger("4294967297", INT_MIN, INT_MAX, v), "is out of range (-2147483648 to 2147483647)");
+	EXPECT_EQ(typed_input::ReadInteger("4294967297", INT_MIN, INT_MAX, v), "è fuori dall'intervallo (da -2147483648 a 2147483647)");
 }
 
 TEST(TypedInput, NumbersAreFiniteDecimalsOnly)
@@ -90,15 +90,15 @@ TEST(TypedInput, AnAmountIsToTheCentWhateverItsZerosAndExponent)
 		}
 	}
 	double v = -1;
-	EXPECT_EQ(typed_input::ReadAmount("0,001", 2, v), "has more than 2 decimals: an amount is kept to the cent");
+	EXPECT_EQ(typed_input::ReadAmount("0,001", 2, v), "ha più di 2 decimali: un importo si tiene al centesimo");
 	EXPECT_EQ(v, -1);
 }
 
 TEST(TypedInput, AnAmbiguousNumberNamesBothReadings)
 {
 	double v = -1;
-	EXPECT_EQ(typed_input::ReadNumber(" -1,234 ", v), "is ambiguous: -1234 or -1.234? Type -1234 without the thousands "
-													  "separator, or -1.2340 with a further decimal");
+	EXPECT_EQ(typed_input::ReadNumber(" -1,234 ", v), "è ambiguo: -1234 o -1.234? Scrivere -1234 senza il separatore "
+													  "delle migliaia, o -1.2340 con un decimale in più");
 	EXPECT_EQ(v, -1);
 }
 

@@ -66,7 +66,7 @@ TEST_F(ControlsTest, AnEnumerationTakesOnlyItsOwnItems)
 		if (c.item < 0)
 		{
 			EXPECT_EQ(form->GetLastError().str(),
-					  std::string(c.control) + ": \"" + c.text + "\" is not one of its items: Primo (0), Secondo (1)" +
+					  std::string(c.control) + ": \"" + c.text + "\" non è una delle sue voci: Primo (0), Secondo (1)" +
 						  (std::string(c.control) == "Genere" ? ", Terzo (2)." : "."));
 		}
 	}

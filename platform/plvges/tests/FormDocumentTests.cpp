@@ -158,7 +158,7 @@ TEST_F(FormTest, KeyChecksShowTheFrameworkTexts)
 {
 	EXPECT_STREQ(DBTObject::szEmptyPrimaryKeySegment, "Empty primary key segment.");
 	EXPECT_STREQ(DBTObject::szEmptyForeignKeySegment, "Empty foreign key segment.");
-	EXPECT_STREQ(DBTObject::szDuplicatedKey, "Duplicated Key in %s");
+	EXPECT_STREQ(DBTObject::szDuplicatedKey, "Riga %d: ripete la chiave di un'altra riga.");
 
 	FormDriver form(OpenOrdini());
 	auto* pDoc = static_cast<TOrdiniDoc*>(form.GetDocument());
@@ -172,7 +172,7 @@ TEST_F(FormTest, KeyChecksShowTheFrameworkTexts)
 	const Case cases[] = {
 		{"", {"A"}, "Empty primary key segment.", -1},
 		{"O3", {"A", ""}, "Empty primary key segment.", 1},
-		{"O3", {"A", "B", "a"}, "Duplicated Key in T_OrdiniRighe", 2},
+		{"O3", {"A", "B", "a"}, "Riga 3: ripete la chiave di un'altra riga.", 2},
 	};
 	for (const Case& c : cases)
 	{

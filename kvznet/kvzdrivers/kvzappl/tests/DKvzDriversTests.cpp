@@ -398,7 +398,7 @@ TEST_F(DriversDocs, TheIncrementsTabOffersTheModelsAndCostsOfTheForm)
 	// The same target model twice is one key: the save refuses it and keeps the rows.
 	m_Ui.Clear();
 	EXPECT_FALSE(form.Save());
-	EXPECT_TRUE(Detto("Duplicated Key in KvzDriversModelli")) << m_Ui.LastMessage().GetString();
+	EXPECT_TRUE(Detto("Riga 2: ripete la chiave di un'altra riga.")) << m_Ui.LastMessage().GetString();
 	ASSERT_TRUE(form.DeleteRow(kModelli, 1));
 	ASSERT_TRUE(form.Save()) << m_Ui.LastMessage().GetString();
 	EXPECT_EQ(Query("SELECT Ditta, ModelloRiclassificInter, CodRiclassificCosto, IncrMarzo FROM KvzDriversIncrementi "

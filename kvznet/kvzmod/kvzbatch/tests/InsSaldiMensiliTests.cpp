@@ -464,12 +464,12 @@ TEST_F(InsSaldiMensili, AnAmountBeyondWhatIsKeptToTheCentIsRefused)
 		const char* importo;
 		const char* why;
 	} cases[] = {
-		{"1e308", "is beyond the largest amount kept to the cent"},
-		{"-1e308", "is beyond the largest amount kept to the cent"},
-		{"10000000000000", "is beyond the largest amount kept to the cent"},
-		{"0,001", "has more than 2 decimals"},
-		{"-12,3456", "has more than 2 decimals"},
-		{"1,5e-2", "has more than 2 decimals"},
+		{"1e308", "supera l'importo massimo tenuto al centesimo"},
+		{"-1e308", "supera l'importo massimo tenuto al centesimo"},
+		{"10000000000000", "supera l'importo massimo tenuto al centesimo"},
+		{"0,001", "ha più di 2 decimali"},
+		{"-12,3456", "ha più di 2 decimali"},
+		{"1,5e-2", "ha più di 2 decimali"},
 	};
 	for (const auto& c : cases)
 	{
