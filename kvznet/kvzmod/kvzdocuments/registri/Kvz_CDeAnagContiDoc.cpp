@@ -991,9 +991,10 @@ void Kvz_CDeAnagContiView::BuildDataControlLinks()
 // ---- delete ------------------------------------------------------------------------------------
 
 namespace {
-// How many rows of a table the account has in the year.
+// The account (ContoKvz) of each of the year's rows of a table whose column holds the account.
 template <class Rec>
-long ContaDelConto(SqlSession* pSession, const DataInt& aEsercizio, const DataStr& aConto)
+std::vector<CString> ContiDelleRighe(SqlSession* pSession, const DataInt& aEsercizio, DataStr Rec::*pColonna,
+									 const DataStr& aConto)
 {
 	Rec rec;
 	SqlTable t(&rec, pSession);
@@ -1001,35 +1002,30 @@ long ContaDelConto(SqlSession* pSession, const DataInt& aEsercizio, const DataSt
 	t.Select(rec.f_ContoKvz);
 	t.AddParam(_T("p1"), rec.f_Esercizio);
 	t.AddFilterColumn(rec.f_Esercizio);
-	t.AddParam(_T("p2"), rec.f_ContoKvz);
-	t.AddFilterColumn(rec.f_ContoKvz);
+	t.AddParam(_T("p2"), rec.*pColonna);
+	t.AddFilterColumn(rec.*pColonna);
 	t.SetParamValue(_T("p1"), aEsercizio);
 	t.SetParamValue(_T("p2"), aConto);
-	long n = 0;
+	std::vector<CString> conti;
 	for (t.Query(); !t.IsEOF(); t.MoveNext())
-		++n;
+		conti.push_back(rec.f_ContoKvz.GetString());
 	t.Close();
-	return n;
+	return conti;
+}
+
+// How many rows of a table the account has in the year.
+template <class Rec>
+long ContaDelConto(SqlSession* pSession, const DataInt& aEsercizio, const DataStr& aConto)
+{
+	return static_cast<long>(ContiDelleRighe(pSession, aEsercizio, &Rec::f_ContoKvz, aConto).size());
 }
 
 // The accounts of the year whose linked balance-sheet account it is.
 std::set<CString> ContiCheLoCollegano(SqlSession* pSession, const DataInt& aEsercizio, const DataStr& aConto)
 {
-	Kvz_TAnagContiKvz rec;
-	SqlTable t(&rec, pSession);
-	t.Open(FALSE, FALSE, TRUE);
-	t.Select(rec.f_ContoKvz);
-	t.AddParam(_T("p1"), rec.f_Esercizio);
-	t.AddFilterColumn(rec.f_Esercizio);
-	t.AddParam(_T("p2"), rec.f_ContoCollegato);
-	t.AddFilterColumn(rec.f_ContoCollegato);
-	t.SetParamValue(_T("p1"), aEsercizio);
-	t.SetParamValue(_T("p2"), aConto);
-	std::set<CString> conti;
-	for (t.Query(); !t.IsEOF(); t.MoveNext())
-		conti.insert(rec.f_ContoKvz.GetString());
-	t.Close();
-	return conti;
+	const std::vector<CString> conti =
+		ContiDelleRighe(pSession, aEsercizio, &Kvz_TAnagContiKvz::f_ContoCollegato, aConto);
+	return std::set<CString>(conti.begin(), conti.end());
 }
 
 // The base-plan symbols of the year that name the account: alone, or in their list of accounts
