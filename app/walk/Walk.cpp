@@ -1237,7 +1237,7 @@ int main(int argc, char** argv)
                 o.check = value();
             else if (a == "--template")
                 o.templ = value();
-            else if (a == "--server-template") {
+            else if (a == "--server-template" || a == "--and-server-template") {
                 // A database of the test run's server (KVZ_TEST_PG names one of its databases).
                 std::string name = value();
                 const char* pg = std::getenv("KVZ_TEST_PG");
@@ -1248,17 +1248,7 @@ int main(int argc, char** argv)
                 }
                 std::string base = pg;
                 base = base.substr(0, base.find('?'));
-                o.templ = base.substr(0, base.rfind('/') + 1) + name;
-            } else if (a == "--and-server-template") {
-                const char* pg = std::getenv("KVZ_TEST_PG");
-                if (!pg || !*pg) {
-                    std::cout << "KVZ_TEST_PG is not set: no server to walk on\n";
-                    const char* ci = std::getenv("CI");
-                    return ci && std::string(ci) == "true" ? 1 : 77;
-                }
-                std::string base = pg;
-                base = base.substr(0, base.find('?'));
-                o.alsoTempl = base.substr(0, base.rfind('/') + 1) + value();
+                (a == "--server-template" ? o.templ : o.alsoTempl) = base.substr(0, base.rfind('/') + 1) + name;
             } else if (a == "--work")
                 o.work = value();
             else if (a == "--year")
