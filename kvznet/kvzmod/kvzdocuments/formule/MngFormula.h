@@ -422,6 +422,9 @@ private:
 	// Base-plan symbols: FALSE when the definition is missing or wrong or the query fails.
 	BOOL ValorizzaPianoBase(const CString& strNome);
 	BOOL ValorizzaPianoBaseLocale(const Kvz_TSimboliPianoBase& def, Kvz_New_Simbolo& simbolo);
+	// A list's signed sum and entry filter, as SQL over the rows of tabella.
+	void ComponiSqlElenco(const Kvz_TSimboliPianoBase& def, const CString& tabella, bool bContoFiltrato,
+						  CString& elencoSegno, CString& elencoFiltro) const;
 	// A list over centres or jobs with all their accounts, from the run's sums per centre.
 	BOOL ValorizzaElencoCentri(Kvz_New_LettureStabili& letture, const Kvz_TSimboliPianoBase& def,
 							   Kvz_New_Simbolo& simbolo);
@@ -468,6 +471,19 @@ private:
 										Kvz_New_Simbolo& simbolo);
 	// Base-plan symbols over another company's rows, aggregated here.
 	BOOL Ext_ValorizzaPianoBase(const DataStr& aAzienda, Kvz_New_Simbolo& simbolo, const Kvz_TSimboliPianoBase& def);
+	// One entry of a list read for another company: its account, centre or job and kind, and sign.
+	struct VoceElencoEsterno
+	{
+		DataStr conto, cdc;
+		DataEnum tipo;
+		bool bSottrae;
+	};
+	// A list's entries from the current company; without a list, one entry that filters nothing.
+	std::vector<VoceElencoEsterno> VociElencoEsterno(const Kvz_TSimboliPianoBase& def, bool bElenco);
+	// A new cursor over another company's base-plan or budget rows, selecting every column.
+	Kvz_New_Cursore& NuovoCursoreEsterno(Kvz_New_External& ext, const CString& forma, bool bBudget);
+	// The other company's accounts whose ledger kind turns the sign, for a list's budget rows.
+	std::set<CString> ContiInversiEsterni(Kvz_New_External& ext, const Kvz_TSimboliPianoBase& def) const;
 	// The value column of a result symbol ("" when the definition names none).
 	CString ColonnaRisultato(const Kvz_TSimboliOutputRiclass& def, BOOL bEsterna) const;
 	// Reclassified-code and extra-accounting symbols: FALSE when a query or a nested

@@ -655,6 +655,28 @@ BOOL Kvz_New_MngFormula::LeggiRighePianoBase(const Kvz_TSimboliPianoBase& def,
 	return TRUE;
 }
 
+void Kvz_New_MngFormula::ComponiSqlElenco(const Kvz_TSimboliPianoBase& def, const CString& tabella, bool bContoFiltrato,
+										  CString& elencoSegno, CString& elencoFiltro) const
+{
+	// Each row counts once per list entry that takes it, with that entry's sign; the
+	// ledger-kind sign rule applies per row. The rows are summed per month and what the
+	// entries match (centre or job, its kind, the account when filtered), so the entries'
+	// signs are summed once per group, not once per row.
+	const CString l = Quotato(Kvz_TElencoContiSimboloPBase::GetStaticName());
+	CString corrispondenza = "l.\"Esercizio\" = ? AND l.\"ModelloRiclassific\" = ? AND l.\"NomeSimbolo\" = ? AND "
+							 "l.\"CentroCommessa\" = " +
+							 tabella + ".\"CentroCommessa\" AND l.\"TipoCentroComm\" = " + tabella +
+							 ".\"TipoCentroComm\"";
+	if (bContoFiltrato)
+		corrispondenza += " AND l.\"ContoSelez\" = " + tabella + ".\"ContoKvz\"";
+	const CString valore = ValoreRigaSql(def);
+	elencoSegno = CString(fmt::format("SUM({}) * (SELECT SUM(CASE WHEN l.\"SegnoConto\" = {} THEN 1 ELSE -1 END) "
+									  "FROM {} l WHERE {})",
+									  valore.str(), DataEnum(E_KVZ_SEGNOCONTO, 0).GetValue(), l.str(),
+									  corrispondenza.str()));
+	elencoFiltro = CString(fmt::format("EXISTS (SELECT 1 FROM {} l WHERE {})", l.str(), corrispondenza.str()));
+}
+
 BOOL Kvz_New_MngFormula::ValorizzaPianoBaseLocale(const Kvz_TSimboliPianoBase& def, Kvz_New_Simbolo& simbolo)
 {
 	const bool bBudget = IsBudget(def);
@@ -673,27 +695,10 @@ BOOL Kvz_New_MngFormula::ValorizzaPianoBaseLocale(const Kvz_TSimboliPianoBase& d
 	ComponiSelect(def, strMese, expr[0], expr[1], expr[2], expr[3]);
 	const CString tabella = Quotato(bBudget ? Kvz_TBudgetRighe::GetStaticName() : Kvz_TPianoBaseRighe::GetStaticName());
 	const double eps = GetMonEpsilon();
+	// Only a list selects a signed sum and filters by its entries.
 	CString elencoSegno, elencoFiltro;
 	if (bElenco)
-	{
-		// Each row counts once per list entry that takes it, with that entry's sign; the
-		// ledger-kind sign rule applies per row. The rows are summed per month and what the
-		// entries match (centre or job, its kind, the account when filtered), so the entries'
-		// signs are summed once per group, not once per row.
-		const CString l = Quotato(Kvz_TElencoContiSimboloPBase::GetStaticName());
-		CString corrispondenza = "l.\"Esercizio\" = ? AND l.\"ModelloRiclassific\" = ? AND l.\"NomeSimbolo\" = ? AND "
-								 "l.\"CentroCommessa\" = " +
-								 tabella + ".\"CentroCommessa\" AND l.\"TipoCentroComm\" = " + tabella +
-								 ".\"TipoCentroComm\"";
-		if (bContoFiltrato)
-			corrispondenza += " AND l.\"ContoSelez\" = " + tabella + ".\"ContoKvz\"";
-		const CString valore = ValoreRigaSql(def);
-		elencoSegno = CString(fmt::format("SUM({}) * (SELECT SUM(CASE WHEN l.\"SegnoConto\" = {} THEN 1 ELSE -1 END) "
-										  "FROM {} l WHERE {})",
-										  valore.str(), DataEnum(E_KVZ_SEGNOCONTO, 0).GetValue(), l.str(),
-										  corrispondenza.str()));
-		elencoFiltro = CString(fmt::format("EXISTS (SELECT 1 FROM {} l WHERE {})", l.str(), corrispondenza.str()));
-	}
+		ComponiSqlElenco(def, tabella, bContoFiltrato, elencoSegno, elencoFiltro);
 
 	Kvz_New_MngFormula* pRadice = m_pRadice ? m_pRadice : this;
 	const bool bUnoAUno = bElenco || def.f_AggregFunction.GetItemValue() == 5;
@@ -866,6 +871,65 @@ DataInt Kvz_New_MngFormula::AnnoRighe(const Kvz_TSimboliPianoBase& def) const
 	return def.f_ValDaEsConst ? def.f_ValDaEs : m_Esercizio;
 }
 
+std::vector<Kvz_New_MngFormula::VoceElencoEsterno> Kvz_New_MngFormula::VociElencoEsterno(const Kvz_TSimboliPianoBase& def,
+																								   bool bElenco)
+{
+	std::vector<VoceElencoEsterno> voci;
+	if (bElenco)
+	{
+		Kvz_TElencoContiSimboloPBase e;
+		SqlTable t(&e, Sessione());
+		t.Open(FALSE, FALSE, TRUE);
+		t.SelectAll();
+		t.AddParam("p18", e.f_Esercizio);
+		t.AddFilterColumn(e.f_Esercizio);
+		t.AddParam("p23", e.f_ModelloRiclassific);
+		t.AddFilterColumn(e.f_ModelloRiclassific);
+		t.AddParam("p13", e.f_NomeSimbolo);
+		t.AddFilterColumn(e.f_NomeSimbolo);
+		t.SetParamValue("p18", m_Esercizio);
+		t.SetParamValue("p23", m_Modello);
+		t.SetParamValue("p13", def.f_NomeSimbolo);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			voci.push_back({e.f_ContoSelez, e.f_CentroCommessa, e.f_TipoCentroComm, e.f_SegnoConto.GetItemValue() != 0});
+		t.Close();
+	}
+	else
+		voci.push_back({DataStr(), DataStr(), DataEnum(E_KVZ_TIPOCENTROCOMM, 0), false});
+	return voci;
+}
+
+Kvz_New_Cursore& Kvz_New_MngFormula::NuovoCursoreEsterno(Kvz_New_External& ext, const CString& forma, bool bBudget)
+{
+	Kvz_New_Cursore& c = ext.NuovoCursore(forma);
+	SqlConnection* pConn = ext.GetConnection();
+	if (bBudget)
+		c.pRec = std::make_unique<Kvz_TBudgetR_Ext>(pConn);
+	else
+		c.pRec = std::make_unique<Kvz_TPBaseR_Ext>(pConn);
+	c.pTable = std::make_unique<SqlTable>(c.pRec.get(), pConn->GetDefaultSqlSession());
+	c.pTable->Open(FALSE, FALSE, TRUE);
+	c.pTable->SelectAll();
+	return c;
+}
+
+std::set<CString> Kvz_New_MngFormula::ContiInversiEsterni(Kvz_New_External& ext, const Kvz_TSimboliPianoBase& def) const
+{
+	std::set<CString> contiInversi;
+	Kvz_TAnagContiKvz_Ext conto(ext.GetConnection());
+	SqlTable tc(&conto, ext.GetConnection()->GetDefaultSqlSession());
+	tc.Open(FALSE, FALSE, TRUE);
+	tc.SelectAll();
+	tc.AddParam("p18", conto.f_Esercizio);
+	tc.AddFilterColumn(conto.f_Esercizio);
+	tc.SetParamValue("p18", AnnoRighe(def));
+	for (tc.Query(); !tc.IsEOF(); tc.MoveNext())
+		if (MastroInverte(conto.f_TipoMastro.GetValue()))
+			contiInversi.insert(ChiaveTesto(conto.f_ContoKvz.GetString()));
+	tc.Close();
+	return contiInversi;
+}
+
 BOOL Kvz_New_MngFormula::Ext_ValorizzaPianoBase(const DataStr& aAzienda, Kvz_New_Simbolo& simbolo,
 												const Kvz_TSimboliPianoBase& def)
 {
@@ -879,53 +943,17 @@ BOOL Kvz_New_MngFormula::Ext_ValorizzaPianoBase(const DataStr& aAzienda, Kvz_New
 	const int scelta = SceltaImporto(def);
 	const double eps = GetMonEpsilon();
 
-	// The list's entries are the current company's.
-	struct Voce
-	{
-		DataStr conto, cdc;
-		DataEnum tipo;
-		bool bSottrae;
-	};
-	std::vector<Voce> voci;
 	try
 	{
-		if (bElenco)
-		{
-			Kvz_TElencoContiSimboloPBase e;
-			SqlTable t(&e, Sessione());
-			t.Open(FALSE, FALSE, TRUE);
-			t.SelectAll();
-			t.AddParam("p18", e.f_Esercizio);
-			t.AddFilterColumn(e.f_Esercizio);
-			t.AddParam("p23", e.f_ModelloRiclassific);
-			t.AddFilterColumn(e.f_ModelloRiclassific);
-			t.AddParam("p13", e.f_NomeSimbolo);
-			t.AddFilterColumn(e.f_NomeSimbolo);
-			t.SetParamValue("p18", m_Esercizio);
-			t.SetParamValue("p23", m_Modello);
-			t.SetParamValue("p13", def.f_NomeSimbolo);
-			for (t.Query(); !t.IsEOF(); t.MoveNext())
-				voci.push_back({e.f_ContoSelez, e.f_CentroCommessa, e.f_TipoCentroComm, e.f_SegnoConto.GetItemValue() != 0});
-			t.Close();
-		}
-		else
-			voci.push_back({DataStr(), DataStr(), DataEnum(E_KVZ_TIPOCENTROCOMM, 0), false});
+		// The list's entries are the current company's; other symbols read once, unfiltered.
+		const std::vector<VoceElencoEsterno> voci = VociElencoEsterno(def, bElenco);
 
 		const CString forma = CString(fmt::format("PB|{}|{}|{}", bBudget, opeConto, bContoFiltrato));
 		Kvz_New_Cursore* pCursore = pExternal->Cursore(forma);
 		const bool bDefinisci = !pCursore;
 		if (bDefinisci)
 		{
-			Kvz_New_Cursore& c = pExternal->NuovoCursore(forma);
-			SqlConnection* pConn = pExternal->GetConnection();
-			if (bBudget)
-				c.pRec = std::make_unique<Kvz_TBudgetR_Ext>(pConn);
-			else
-				c.pRec = std::make_unique<Kvz_TPBaseR_Ext>(pConn);
-			c.pTable = std::make_unique<SqlTable>(c.pRec.get(), pConn->GetDefaultSqlSession());
-			c.pTable->Open(FALSE, FALSE, TRUE);
-			c.pTable->SelectAll();
-			pCursore = &c;
+			pCursore = &NuovoCursoreEsterno(*pExternal, forma, bBudget);
 		}
 		Kvz_New_Cursore& c = *pCursore;
 		SqlTable& t = *c.pTable;
@@ -994,21 +1022,8 @@ BOOL Kvz_New_MngFormula::Ext_ValorizzaPianoBase(const DataStr& aAzienda, Kvz_New
 		// The ledger-kind sign rule as on the current company's rows: a list's or single rows'; a
 		// list's budget rows by their account's ledger kind there.
 		const bool bSegnoMastro = !bBudget && (bElenco || def.f_AggregFunction.GetItemValue() == 5) && Kvz_SegnoDaMastro(def);
-		std::set<CString> contiInversi;
-		if (bBudget && bElenco && Kvz_SegnoDaMastro(def))
-		{
-			Kvz_TAnagContiKvz_Ext conto(pExternal->GetConnection());
-			SqlTable tc(&conto, pExternal->GetConnection()->GetDefaultSqlSession());
-			tc.Open(FALSE, FALSE, TRUE);
-			tc.SelectAll();
-			tc.AddParam("p18", conto.f_Esercizio);
-			tc.AddFilterColumn(conto.f_Esercizio);
-			tc.SetParamValue("p18", AnnoRighe(def));
-			for (tc.Query(); !tc.IsEOF(); tc.MoveNext())
-				if (MastroInverte(conto.f_TipoMastro.GetValue()))
-					contiInversi.insert(ChiaveTesto(conto.f_ContoKvz.GetString()));
-			tc.Close();
-		}
+		const std::set<CString> contiInversi =
+			bBudget && bElenco && Kvz_SegnoDaMastro(def) ? ContiInversiEsterni(*pExternal, def) : std::set<CString>();
 		auto valore = [&]() -> double {
 			if (bBudget)
 				return contiInversi.count(ChiaveTesto(pBU->f_ContoKvz.GetString())) ? -pBU->f_ImportoMese.GetValue()
@@ -1018,7 +1033,7 @@ BOOL Kvz_New_MngFormula::Ext_ValorizzaPianoBase(const DataStr& aAzienda, Kvz_New
 				scelta == 0 ? saldo : scelta == 1 ? rateo : std::fabs(rateo) < eps ? saldo : pPB->f_TotaleAssestato.GetValue();
 			return bSegnoMastro && MastroInverte(pPB->f_TipoMastro.GetValue()) ? -v : v;
 		};
-		for (const Voce& voce : voci)
+		for (const VoceElencoEsterno& voce : voci)
 		{
 			if (bElenco)
 			{
