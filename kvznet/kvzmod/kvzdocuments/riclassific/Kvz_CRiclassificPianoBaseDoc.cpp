@@ -319,137 +319,16 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 	m_RigheRaggrupp.clear();
 	m_PosizioniRaggrupp.clear();
 	BOOL bErroreCiclo = FALSE;
-	std::vector<DataStr> modelli;
-	std::vector<size_t> salvati;  // the models finished, by index
-	size_t nInCorso = 0;         // the model a stop left as it was (none: past the end)
-	BOOL bCoda = FALSE;          // a part that a stop undoes whole is open
-	size_t nPrimoNonTenuto = 0;  // the first model of that part
-	CString strModelliRaggrupp;  // by grouping: its models, which a stop leaves all as they were
 	// On a stop each model is either as before or as after: the one in progress is undone (a part
 	// of the transaction per model). Work whose parts belong together is undone from where it
 	// began: the grouping's totals (by grouping) and the models whose driver shares the phases
 	// after the models write again (with the drivers).
-	std::set<std::string> target;  // the drivers' targets in this company and year
-	auto apriCoda = [&](size_t nModello) {
-		if (!bCoda)
-		{
-			bCoda = GetContext()->StartPart();
-			nPrimoNonTenuto = nModello;
-		}
-	};
-	// What the engines read once for a pass over the models: the results too of the models the
-	// run does not write.
-	auto preparaLetture = [&] {
-		std::set<CString> scritti;
-		for (const DataStr& modello : modelli)
-			if (!PerRaggruppamento() || m_ModelliRaggrupp.count(Chiave(modello.GetString())))
-				scritti.insert(Kvz_New_MngFormula::ChiaveTesto(modello.GetString()));
-		if (PerRaggruppamento())
-			scritti.insert(Kvz_New_MngFormula::ChiaveTesto(m_Raggrupp.GetString()));
-		m_pLetture = std::make_shared<Kvz_New_LettureStabili>(GetReadOnlySqlSession());
-		m_pLetture->SetModelliScritti(std::move(scritti));
-	};
-	// The models chosen (by index), each in a part of its own; by grouping, the grouping's results
-	// made again from them. A pass again after the driver phases counts nothing as saved anew.
-	auto calcolaModelli = [&](const std::vector<size_t>& quali, bool bDiNuovo) {
-		m_RaggruppDaCancellare = TRUE;
-		if (PerRaggruppamento())
-		{
-			if (!bDiNuovo)
-				apriCoda(0);
-			m_RigheRaggrupp.clear();
-			CancellazionePrimaDiSalvataggio(m_Raggrupp);
-			// On a server a row updated again and again in one transaction costs more each time
-			// (every version stays until the commit): the sums are written once, unless a model
-			// of the pass reads or writes the grouping's own results.
-			m_bRaggruppInMemoria = !RaggruppLettoDaiSimboli();
-			for (size_t i : quali)
-				if (Chiave(modelli[i].GetString()) == Chiave(m_Raggrupp.GetString()))
-					m_bRaggruppInMemoria = false;
-		}
-		bool bSalvato = false;
-		for (size_t i : quali)
-		{
-			const DataStr& modello = modelli[i];
-			if (!bDiNuovo)
-				nInCorso = i;
-			m_nModello = i + 1;
-			m_nModelli = modelli.size();
-			if (IsAborted() || m_bErroreDb)
-				break;
-			if (PerRaggruppamento() && !m_ModelliRaggrupp.count(Chiave(modello.GetString())))
-				continue;
-			if (!bDiNuovo && target.count(Chiave(modello.GetString())))
-				apriCoda(i);
-			const EsitoModello esito = CalcolaUnModello(modello, bDiNuovo);
-			if (esito == EsitoModello::Interrotto)
-				break;
-			if (esito == EsitoModello::Fallito)
-			{
-				if (!bDiNuovo)
-					nInCorso = modelli.size();
-				continue;
-			}
-			bSalvato = true;
-			if (!bDiNuovo)
-			{
-				salvati.push_back(i);
-				nInCorso = modelli.size();
-			}
-		}
-		// The sums held in memory, before anything reads them.
-		if (PerRaggruppamento() && !IsAborted() && !m_bErroreDb)
-			ScriviRaggrupp();
-		m_bRaggruppInMemoria = false;
-		// The grouping's header once, after its last model: a stop undoes the grouping whole.
-		if (PerRaggruppamento() && bSalvato && !IsAborted() && !m_bErroreDb)
-		{
-			RiportaProgressivi(m_Raggrupp);
-			AggiornaTestaRiclassificato(m_Raggrupp, TRUE);
-		}
-	};
+	StatoBatch stato;
 	try
 	{
 		if (PerRaggruppamento())
 			InizializzaArrayCommesse();
-
-		// The models of the year, read whole before any is written.
-		{
-			Kvz_TRiclassificazioneTesta rec;
-			SqlTable t(&rec, GetReadOnlySqlSession(), this);
-			t.Open(FALSE);
-			t.SelectAll();
-			t.AddParam("p1", rec.f_Esercizio);
-			t.AddFilterColumn(rec.f_Esercizio);
-			const BOOL bIntervallo = !PerRaggruppamento() && m_SelPerCodice && !m_TuttiMod;
-			if (bIntervallo)
-			{
-				t.AddParam("p2", rec.f_ModelloRiclassific);
-				t.AddFilterColumn(rec.f_ModelloRiclassific, ">=");
-				t.AddParam("p3", rec.f_ModelloRiclassific);
-				t.AddFilterColumn(rec.f_ModelloRiclassific, "<=");
-			}
-			t.AddSortColumn(rec.f_Priorita);
-			t.AddSortColumn(rec.f_ModelloRiclassific);
-			t.SetParamValue("p1", m_Esercizio);
-			if (bIntervallo)
-			{
-				// One end given alone names that model alone.
-				t.SetParamValue("p2", m_Modello);
-				t.SetParamValue("p3", m_ModelloA.IsEmpty() ? m_Modello : m_ModelloA);
-				if (m_Modello.IsEmpty())
-					t.SetParamValue("p2", m_ModelloA);
-			}
-			std::vector<std::pair<DataStr, WORD>> letti;
-			for (t.Query(); !t.IsEOF(); t.MoveNext())
-				letti.emplace_back(rec.f_ModelloRiclassific, rec.f_TipoModello.GetItemValue());
-			t.Close();
-			for (const auto& [modello, tipo] : letti)
-				if (PerRaggruppamento() || !DaRipartire(modello, tipo))
-					modelli.push_back(modello);
-		}
-		OrdinaPerRisultatiLetti(modelli);
-		if (!PerRaggruppamento() && !m_SoloPerRaggruppamento.empty() && !SoloPerRaggruppamentoDetti(modelli.empty()))
+		if (!LeggiSelezioneModelli(stato))
 		{
 			// Nothing else was chosen: refused, nothing touched.
 			GetContext()->UnlockAll();
@@ -457,21 +336,11 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 			m_bBatchNotStarted = true;
 			return;
 		}
-
-		if (m_CalcolaDrivers)
-			for (const auto& p : LeggiTarget(DataStr()))
-				if (IsDittaCorrente(p->f_Ditta) && p->f_EsercizioRiclassific.GetValue() == m_Esercizio.GetValue())
-					target.insert(Chiave(p->f_ModelloRiclassific.GetString()));
-
-		preparaLetture();
-		if (PerRaggruppamento())
-			for (const DataStr& modello : modelli)
-				if (m_ModelliRaggrupp.count(Chiave(modello.GetString())))
-					strModelliRaggrupp += (strModelliRaggrupp.IsEmpty() ? "" : ", ") + modello.GetString();
-		std::vector<size_t> tutti(modelli.size());
-		for (size_t i = 0; i < modelli.size(); ++i)
+		PreparaCalcoloModelli(stato);
+		std::vector<size_t> tutti(stato.modelli.size());
+		for (size_t i = 0; i < stato.modelli.size(); ++i)
 			tutti[i] = i;
-		calcolaModelli(tutti, false);
+		CalcolaModelli(stato, tutti, false);
 	}
 	catch (const SqlException& e)
 	{
@@ -484,35 +353,187 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 	BOOL bAborted = GetScheduler()->WasAborted();
 	// The cost drivers share out what the models computed: not after a stop or an error.
 	if (m_CalcolaDrivers && !bAborted && !m_bErroreDb && !bErroreCiclo)
-	{
-		if (!bCoda)
-		{
-			bCoda = GetContext()->StartPart();
-			nPrimoNonTenuto = modelli.size();
-		}
-		FasiDrivers();
-		bAborted = GetScheduler()->WasAborted();
-		// The models that read what the phases wrote (a target's shares and rows of kind 9, read
-		// through a symbol) read it as this run leaves it: computed again, in the run's order.
-		if (!bAborted && !m_bErroreDb)
-			RicalcolaDopoDrivers(modelli, target, [&](const std::vector<size_t>& quali) {
-				preparaLetture();
-				calcolaModelli(quali, true);
-			});
-		ChiudiTabelle();
-		bAborted = GetScheduler()->WasAborted();
-	}
+		bAborted = CalcolaModelliDopoDrivers(stato);
+	RiportaEsitoBatch(stato, bAborted, bErroreCiclo);
+}
 
+void Kvz_CRiclassificPianoBaseDoc::ApriCodaBatch(StatoBatch& stato, size_t nModello)
+{
+	if (!stato.bCoda)
+	{
+		stato.bCoda = GetContext()->StartPart();
+		stato.nPrimoNonTenuto = nModello;
+	}
+}
+
+// What the engines read once for a pass over the models: the results too of the models the
+// run does not write.
+void Kvz_CRiclassificPianoBaseDoc::PreparaLettureBatch(const StatoBatch& stato)
+{
+	std::set<CString> scritti;
+	for (const DataStr& modello : stato.modelli)
+		if (!PerRaggruppamento() || m_ModelliRaggrupp.count(Chiave(modello.GetString())))
+			scritti.insert(Kvz_New_MngFormula::ChiaveTesto(modello.GetString()));
+	if (PerRaggruppamento())
+		scritti.insert(Kvz_New_MngFormula::ChiaveTesto(m_Raggrupp.GetString()));
+	m_pLetture = std::make_shared<Kvz_New_LettureStabili>(GetReadOnlySqlSession());
+	m_pLetture->SetModelliScritti(std::move(scritti));
+}
+
+// The models of the year, read whole before any is written; false when the run is refused.
+bool Kvz_CRiclassificPianoBaseDoc::LeggiSelezioneModelli(StatoBatch& stato)
+{
+	{
+		Kvz_TRiclassificazioneTesta rec;
+		SqlTable t(&rec, GetReadOnlySqlSession(), this);
+		t.Open(FALSE);
+		t.SelectAll();
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		const BOOL bIntervallo = !PerRaggruppamento() && m_SelPerCodice && !m_TuttiMod;
+		if (bIntervallo)
+		{
+			t.AddParam("p2", rec.f_ModelloRiclassific);
+			t.AddFilterColumn(rec.f_ModelloRiclassific, ">=");
+			t.AddParam("p3", rec.f_ModelloRiclassific);
+			t.AddFilterColumn(rec.f_ModelloRiclassific, "<=");
+		}
+		t.AddSortColumn(rec.f_Priorita);
+		t.AddSortColumn(rec.f_ModelloRiclassific);
+		t.SetParamValue("p1", m_Esercizio);
+		if (bIntervallo)
+		{
+			// One end given alone names that model alone.
+			t.SetParamValue("p2", m_Modello);
+			t.SetParamValue("p3", m_ModelloA.IsEmpty() ? m_Modello : m_ModelloA);
+			if (m_Modello.IsEmpty())
+				t.SetParamValue("p2", m_ModelloA);
+		}
+		std::vector<std::pair<DataStr, WORD>> letti;
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			letti.emplace_back(rec.f_ModelloRiclassific, rec.f_TipoModello.GetItemValue());
+		t.Close();
+		for (const auto& [modello, tipo] : letti)
+			if (PerRaggruppamento() || !DaRipartire(modello, tipo))
+				stato.modelli.push_back(modello);
+	}
+	OrdinaPerRisultatiLetti(stato.modelli);
+	return PerRaggruppamento() || m_SoloPerRaggruppamento.empty() ||
+		   SoloPerRaggruppamentoDetti(stato.modelli.empty());
+}
+
+// The drivers' targets, what the engines read, and by grouping the names of its models.
+void Kvz_CRiclassificPianoBaseDoc::PreparaCalcoloModelli(StatoBatch& stato)
+{
+	if (m_CalcolaDrivers)
+		for (const auto& p : LeggiTarget(DataStr()))
+			if (IsDittaCorrente(p->f_Ditta) && p->f_EsercizioRiclassific.GetValue() == m_Esercizio.GetValue())
+				stato.target.insert(Chiave(p->f_ModelloRiclassific.GetString()));
+
+	PreparaLettureBatch(stato);
+	if (PerRaggruppamento())
+		for (const DataStr& modello : stato.modelli)
+			if (m_ModelliRaggrupp.count(Chiave(modello.GetString())))
+				stato.strModelliRaggrupp +=
+					(stato.strModelliRaggrupp.IsEmpty() ? "" : ", ") + modello.GetString();
+}
+
+// The models chosen (by index), each in a part of its own; by grouping, the grouping's results
+// made again from them. A pass again after the driver phases counts nothing as saved anew.
+void Kvz_CRiclassificPianoBaseDoc::CalcolaModelli(StatoBatch& stato, const std::vector<size_t>& quali,
+												  bool bDiNuovo)
+{
+	const std::vector<DataStr>& modelli = stato.modelli;
+	m_RaggruppDaCancellare = TRUE;
+	if (PerRaggruppamento())
+	{
+		if (!bDiNuovo)
+			ApriCodaBatch(stato, 0);
+		m_RigheRaggrupp.clear();
+		CancellazionePrimaDiSalvataggio(m_Raggrupp);
+		// On a server a row updated again and again in one transaction costs more each time
+		// (every version stays until the commit): the sums are written once, unless a model
+		// of the pass reads or writes the grouping's own results.
+		m_bRaggruppInMemoria = !RaggruppLettoDaiSimboli();
+		for (size_t i : quali)
+			if (Chiave(modelli[i].GetString()) == Chiave(m_Raggrupp.GetString()))
+				m_bRaggruppInMemoria = false;
+	}
+	bool bSalvato = false;
+	for (size_t i : quali)
+	{
+		const DataStr& modello = modelli[i];
+		if (!bDiNuovo)
+			stato.nInCorso = i;
+		m_nModello = i + 1;
+		m_nModelli = modelli.size();
+		if (IsAborted() || m_bErroreDb)
+			break;
+		if (PerRaggruppamento() && !m_ModelliRaggrupp.count(Chiave(modello.GetString())))
+			continue;
+		if (!bDiNuovo && stato.target.count(Chiave(modello.GetString())))
+			ApriCodaBatch(stato, i);
+		const EsitoModello esito = CalcolaUnModello(modello, bDiNuovo);
+		if (esito == EsitoModello::Interrotto)
+			break;
+		if (esito == EsitoModello::Fallito)
+		{
+			if (!bDiNuovo)
+				stato.nInCorso = modelli.size();
+			continue;
+		}
+		bSalvato = true;
+		if (!bDiNuovo)
+		{
+			stato.salvati.push_back(i);
+			stato.nInCorso = modelli.size();
+		}
+	}
+	// The sums held in memory, before anything reads them.
+	if (PerRaggruppamento() && !IsAborted() && !m_bErroreDb)
+		ScriviRaggrupp();
+	m_bRaggruppInMemoria = false;
+	// The grouping's header once, after its last model: a stop undoes the grouping whole.
+	if (PerRaggruppamento() && bSalvato && !IsAborted() && !m_bErroreDb)
+	{
+		RiportaProgressivi(m_Raggrupp);
+		AggiornaTestaRiclassificato(m_Raggrupp, TRUE);
+	}
+}
+
+// The driver phases, then the models that read what they wrote; whether the run was stopped.
+BOOL Kvz_CRiclassificPianoBaseDoc::CalcolaModelliDopoDrivers(StatoBatch& stato)
+{
+	ApriCodaBatch(stato, stato.modelli.size());
+	FasiDrivers();
+	BOOL bAborted = GetScheduler()->WasAborted();
+	// The models that read what the phases wrote (a target's shares and rows of kind 9, read
+	// through a symbol) read it as this run leaves it: computed again, in the run's order.
+	if (!bAborted && !m_bErroreDb)
+		RicalcolaDopoDrivers(stato.modelli, stato.target, [&](const std::vector<size_t>& quali) {
+			PreparaLettureBatch(stato);
+			CalcolaModelli(stato, quali, true);
+		});
+	ChiudiTabelle();
+	return GetScheduler()->WasAborted();
+}
+
+// Commit or rollback, then the outcome told.
+void Kvz_CRiclassificPianoBaseDoc::RiportaEsitoBatch(StatoBatch& stato, BOOL bAborted, BOOL bErroreCiclo)
+{
+	const std::vector<DataStr>& modelli = stato.modelli;
 	// A database error leaves a model half written (its rows deleted, not yet saved again):
 	// such a run keeps nothing, and the previous results stay as they were.
 	const BOOL bAnnulla = bErroreCiclo || m_bErroreDb;
-	if (bAborted && !bAnnulla && bCoda)
+	if (bAborted && !bAnnulla && stato.bCoda)
 	{
 		GetContext()->EndPart(FALSE);
-		salvati.erase(std::remove_if(salvati.begin(), salvati.end(), [&](size_t i) { return i >= nPrimoNonTenuto; }),
-					  salvati.end());
-		nInCorso = std::min(nInCorso, nPrimoNonTenuto);
+		stato.salvati.erase(std::remove_if(stato.salvati.begin(), stato.salvati.end(),
+										   [&](size_t i) { return i >= stato.nPrimoNonTenuto; }),
+							stato.salvati.end());
+		stato.nInCorso = std::min(stato.nInCorso, stato.nPrimoNonTenuto);
 	}
+	const size_t nInCorso = stato.nInCorso;
 	// The outcome is told once the commit is known: a commit that fails keeps nothing, and the
 	// run never says it ended.
 	BOOL bRegistrata = FALSE;
@@ -532,13 +553,13 @@ void Kvz_CRiclassificPianoBaseDoc::OnBatchExecute()
 		Stato(Kvz_NonRegistrata(GetContext(), kNonRegistrata));
 	else if (bAborted)
 	{
-		const int nSalvati = static_cast<int>(salvati.size());
+		const int nSalvati = static_cast<int>(stato.salvati.size());
 		CString strTenuto = CString::Formatted("Elaborazione interrotta su richiesta utente: %d %s salvat%s", nSalvati,
 											   nSalvati == 1 ? "modello" : "modelli", nSalvati == 1 ? "o" : "i");
 		// By grouping the run is undone whole: the grouping's own models are named.
 		if (PerRaggruppamento())
 			strTenuto += CString::Formatted("; i modelli del raggruppamento %s (%s) non sono stati modificati",
-											m_Raggrupp.GetString().GetString(), strModelliRaggrupp.GetString());
+											m_Raggrupp.GetString().GetString(), stato.strModelliRaggrupp.GetString());
 		else if (nInCorso < modelli.size())
 			strTenuto += CString::Formatted("; il modello %s%s non %s stat%s modificat%s",
 											modelli[nInCorso].GetString().GetString(),

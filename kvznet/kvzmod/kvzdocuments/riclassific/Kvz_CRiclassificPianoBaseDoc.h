@@ -325,6 +325,27 @@ protected:
 	void SvuotaRisultati();
 
 private:
+	// A batch run's state across its steps: the models chosen, those saved, the one in progress
+	// (none: past the end), the part a stop undoes whole and its first model, by grouping its
+	// models, and the drivers' targets in this company and year.
+	struct StatoBatch
+	{
+		std::vector<DataStr> modelli;
+		std::vector<size_t> salvati;
+		size_t nInCorso = 0;
+		BOOL bCoda = FALSE;
+		size_t nPrimoNonTenuto = 0;
+		CString strModelliRaggrupp;
+		std::set<std::string> target;
+	};
+	bool LeggiSelezioneModelli(StatoBatch& stato);
+	void PreparaCalcoloModelli(StatoBatch& stato);
+	void PreparaLettureBatch(const StatoBatch& stato);
+	void ApriCodaBatch(StatoBatch& stato, size_t nModello);
+	void CalcolaModelli(StatoBatch& stato, const std::vector<size_t>& quali, bool bDiNuovo);
+	BOOL CalcolaModelliDopoDrivers(StatoBatch& stato);
+	void RiportaEsitoBatch(StatoBatch& stato, BOOL bAborted, BOOL bErroreCiclo);
+
 	// A grouping row being summed: its values, and whether it is in the table.
 	struct RigaRaggrupp
 	{
