@@ -408,6 +408,10 @@ public:
 	BOOL VerificaSimbolo();
 	BOOL SalvaSimbolo();
 	void CancellaCdcCommNonSelezionati();
+	// Steps of the above: the codes whose selection changed, and the splits of those codes.
+	std::vector<DataStr> CodiciConSelezioneCambiata();
+	std::vector<std::unique_ptr<Kvz_TCentriCommesseContiKvz>> LeggiSplitDeiCodici(const std::vector<DataStr>& cambiati,
+																									   const DataInt& esercizio);
 	// The symbol's explicit selection, and the splits it needs that do not exist yet.
 	void ScriviSelezione();
 	void ScriviSplitSelezionati();

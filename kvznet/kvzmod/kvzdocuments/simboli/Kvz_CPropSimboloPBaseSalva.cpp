@@ -567,11 +567,8 @@ void Kvz_CPropSimboloPBaseDoc::ScriviSplitSelezionati()
 
 // ---- splits and base plan that follow the selection --------------------------------------------
 
-void Kvz_CPropSimboloPBaseDoc::CancellaCdcCommNonSelezionati()
+std::vector<DataStr> Kvz_CPropSimboloPBaseDoc::CodiciConSelezioneCambiata()
 {
-	// A grid not yet filled has had nothing ticked or unticked.
-	if (m_UsaAziendaEsterna == TRUE || m_pDBTSelConti->IsFillPending())
-		return;
 	// The accounts (or cost centres/jobs) whose selection changed since the grids were filled.
 	std::vector<DataStr> cambiati;
 	if (m_WhereConto == TRUE)
@@ -592,12 +589,13 @@ void Kvz_CPropSimboloPBaseDoc::CancellaCdcCommNonSelezionati()
 				cambiati.push_back(p->f_CentroCommessa);
 		}
 	}
-	if (cambiati.empty())
-		return;
+	return cambiati;
+}
 
-	const DataInt esercizio = EsercizioSimbolo();
-	const DataDate oggi = AfxGetApplicationDate();
-	// Read first: the loop below changes the table the cursor walks. By account, then cost
+std::vector<std::unique_ptr<Kvz_TCentriCommesseContiKvz>> Kvz_CPropSimboloPBaseDoc::LeggiSplitDeiCodici(
+	const std::vector<DataStr>& cambiati, const DataInt& esercizio)
+{
+	// Read first: the caller then changes the table the cursor walks. By account, then cost
 	// centre/job: ordered here when every code is of ASCII characters (asked to order them, a
 	// database walks the year's splits by its primary key instead of the few of the codes
 	// named), by the database otherwise.
@@ -661,6 +659,23 @@ void Kvz_CPropSimboloPBaseDoc::CancellaCdcCommNonSelezionati()
 			break;
 		}
 	}
+
+	return splits;
+}
+
+void Kvz_CPropSimboloPBaseDoc::CancellaCdcCommNonSelezionati()
+{
+	// A grid not yet filled has had nothing ticked or unticked.
+	if (m_UsaAziendaEsterna == TRUE || m_pDBTSelConti->IsFillPending())
+		return;
+	// The accounts (or cost centres/jobs) whose selection changed since the grids were filled.
+	const std::vector<DataStr> cambiati = CodiciConSelezioneCambiata();
+	if (cambiati.empty())
+		return;
+
+	const DataInt esercizio = EsercizioSimbolo();
+	const DataDate oggi = AfxGetApplicationDate();
+	const std::vector<std::unique_ptr<Kvz_TCentriCommesseContiKvz>> splits = LeggiSplitDeiCodici(cambiati, esercizio);
 
 	Kvz_TElencoContiSimboloPBase elenco;
 	SqlTable tElenco(&elenco, GetUpdatableSqlSession(), this);
