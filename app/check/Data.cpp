@@ -254,10 +254,9 @@ std::vector<Result> LoadResults(plv::db::Connection& db, std::optional<int> year
     return results;
 }
 
-Company Load(plv::db::Connection& db, std::optional<int> year) {
-    Company company;
-    auto inYear = [&](int64_t y) { return !year || *year == y; };
+namespace {
 
+void LoadParameters(plv::db::Connection& db, Company& company) {
     auto params = Query(db,
                         "SELECT LenMastro, LenSeg1, LenSeg2, LenSeg3, LenSeg4, LenSeg5, LenSeg6, LenSeg7, PagamentoIVA "
                         "FROM Kvz_Parametri ORDER BY IDParam");
@@ -272,14 +271,20 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
         company.vatMonthly = p.E(8) == 0 ? 1 : 0;
     }
     for (const Row& r : Query(db, "SELECT TaxCode, Perc FROM Erp_TaxCodes")) company.vatRates[Key(r.S(0))] = r.D(1);
+}
 
+void LoadAccounts(plv::db::Connection& db, std::optional<int> year, Company& company) {
+    auto inYear = [&](int64_t y) { return !year || *year == y; };
     for (const Row& r : Query(db, "SELECT Esercizio, ContoKvz, TipoConto, TipoMastro, ContoCollegato, ContoKvzPadre, "
                                   "InversioneSegno FROM Kvz_AnagConti")) {
         if (!inYear(r.I(0))) continue;
         company.accounts.push_back({static_cast<int>(r.I(0)), r.S(1), r.E(2), r.E(3), r.S(4), r.S(5), r.B(6)});
     }
     for (const Account& a : company.accounts) company.accountByCode[{a.year, Key(a.code)}] = &a;
+}
 
+void LoadBasePlan(plv::db::Connection& db, std::optional<int> year, Company& company) {
+    auto inYear = [&](int64_t y) { return !year || *year == y; };
     for (const Row& r : Query(db, "SELECT IDPianoBase, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm, TipoBudget "
                                   "FROM Kvz_PianoBaseT")) {
         if (!inYear(r.I(1))) continue;
@@ -298,7 +303,10 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
         if (!inYear(r.I(0))) continue;
         company.splits.push_back({static_cast<int>(r.I(0)), r.S(1), r.S(2), r.E(3), r.D(4), r.D(5)});
     }
+}
 
+void LoadBudgets(plv::db::Connection& db, std::optional<int> year, Company& company) {
+    auto inYear = [&](int64_t y) { return !year || *year == y; };
     for (const Row& r : Query(db, "SELECT IDBudget, IDBudgetFinanz, Esercizio, ContoKvz, CentroCommessa, TipoCentroComm, "
                                   "TipoBudget, TotBudget FROM Kvz_BudgetT")) {
         if (!inYear(r.I(2))) continue;
@@ -320,7 +328,10 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
     for (const Row& r : Query(db, "SELECT IDBudgetFinanz, Mese, ImportoMese, ImpostaMese, ImportoMeseAnnoPrec, "
                                   "ImpostaMeseAnnoPrec, ImportoMeseAnnoSucc, ImpostaMeseAnnoSucc FROM Kvz_BudgetFinanzR"))
         company.finRows.push_back({r.I(0), static_cast<int>(r.I(1)), r.D(2), r.D(3), r.D(4), r.D(5), r.D(6), r.D(7)});
+}
 
+void LoadExtraCodes(plv::db::Connection& db, std::optional<int> year, Company& company) {
+    auto inYear = [&](int64_t y) { return !year || *year == y; };
     for (const Row& r : Query(db, "SELECT Esercizio, CodExtracont FROM Kvz_CodExtracontabili"))
         if (inYear(r.I(0))) company.extraCodes.emplace(static_cast<int>(r.I(0)), Key(r.S(1)));
     for (const Row& r : Query(db, "SELECT Esercizio, CodExtracont, Mese, Formula, Formula1, Formula2, Formula3, Formula4, "
@@ -328,7 +339,10 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
                                   "FROM Kvz_CodExtracontabiliMesi"))
         if (inYear(r.I(0)))
             company.extraMonths.emplace_back(static_cast<int>(r.I(0)), r.S(1), static_cast<int>(r.I(2)), Formulas(r, 3));
+}
 
+void LoadModels(plv::db::Connection& db, std::optional<int> year, Company& company) {
+    auto inYear = [&](int64_t y) { return !year || *year == y; };
     for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific FROM Kvz_RiclassificazioneTesta"))
         if (inYear(r.I(0))) company.models.emplace(static_cast<int>(r.I(0)), Key(r.S(1)));
     for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, CodRiclassificato, Posizione, TipoRiga, "
@@ -357,7 +371,10 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
             company.modelHeads.push_back({static_cast<int>(r.I(0)), r.S(1), r.E(2), r.S(3), r.S(4), r.S(5)});
     for (const Row& r : Query(db, "SELECT Azienda, Server, DataSource, UserID, Password FROM Kvz_Aziende"))
         company.otherCompanies[Key(r.S(0))] = {r.S(1), r.S(2), r.S(3), r.S(4)};
+}
 
+void LoadGroupingsAndTitles(plv::db::Connection& db, std::optional<int> year, Company& company) {
+    auto inYear = [&](int64_t y) { return !year || *year == y; };
     for (const Row& r : Query(db, "SELECT CodRaggrupp FROM Kvz_CodRaggrupp")) company.groupings.insert(Key(r.S(0)));
     for (const Row& r : Query(db, "SELECT DISTINCT Esercizio, TipoCodice, Codice FROM Kvz_DescrFormule"))
         if (inYear(r.I(0))) company.formulaTitles.emplace_back(static_cast<int>(r.I(0)), r.E(1), r.S(2));
@@ -365,7 +382,10 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
         if (inYear(r.I(0))) company.printOperators.emplace(static_cast<int>(r.I(0)), r.S(1));
     for (const Row& r : Query(db, "SELECT Esercizio, CodRaggrupp, ModelloRiclassific FROM Kvz_RiclassificazioneRaggrupp"))
         if (inYear(r.I(0))) company.groupModels.emplace(static_cast<int>(r.I(0)), Key(r.S(1)), Key(r.S(2)));
+}
 
+void LoadSymbols(plv::db::Connection& db, std::optional<int> year, Company& company) {
+    auto inYear = [&](int64_t y) { return !year || *year == y; };
     for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo, UsaAziendaEsterna, Azienda "
                                   "FROM Kvz_AnagSimboli")) {
         if (!inYear(r.I(0))) continue;
@@ -405,12 +425,30 @@ Company Load(plv::db::Connection& db, std::optional<int> year) {
         if (inYear(r.I(0))) company.symbolLists.push_back(std::move(r));
     for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, NomeMacro, Formula FROM Kvz_AnagMacro"))
         if (inYear(r.I(0))) company.macros[{static_cast<int>(r.I(0)), Key(r.S(1)), r.S(2)}] = r.S(3);
+}
 
+void LoadCounters(plv::db::Connection& db, std::optional<int> year, Company& company) {
+    auto inYear = [&](int64_t y) { return !year || *year == y; };
     for (Row& r : Query(db, "SELECT Esercizio, TipoCodice, Codice, ContatoreUtilizzi FROM Kvz_ContatoriCodici"))
         if (inYear(r.I(0))) company.generalCounters.push_back(std::move(r));
     for (Row& r : Query(db, "SELECT Esercizio, TipoCodice, Codice, ModelloRiclassific, TipoCodCheUtilizza, "
                             "CodiceCheUtilizza, FormulaCheUtilizza, ContatoreUtilizzi FROM Kvz_ContatoriDettaglio"))
         if (inYear(r.I(0))) company.detailCounters.push_back(std::move(r));
+}
+
+}  // namespace
+
+Company Load(plv::db::Connection& db, std::optional<int> year) {
+    Company company;
+    LoadParameters(db, company);
+    LoadAccounts(db, year, company);
+    LoadBasePlan(db, year, company);
+    LoadBudgets(db, year, company);
+    LoadExtraCodes(db, year, company);
+    LoadModels(db, year, company);
+    LoadGroupingsAndTitles(db, year, company);
+    LoadSymbols(db, year, company);
+    LoadCounters(db, year, company);
     LoadDrivers(db, year, company);
     LoadRegisters(db, year, company);
     return company;
