@@ -427,7 +427,33 @@ private:
 	void MakeChart();
 	void MakeCostCentresAndJobs();
 	void WriteRegisters();
+	// What the entries of a year share, and the totals of the month being posted.
+	using Due = std::vector<std::vector<std::pair<int, long long>>>;
+	struct Period
+	{
+		int year, type, month = 0, lastDay = 0;
+		int vatSales, vatPurchases, vatAccount, wagesDue, inps, inail, withheld, tfr;
+		const std::vector<int>& customersIt;
+		std::vector<int> customers, suppliers;
+		const std::vector<int>& products;
+		const std::vector<int>& materials;
+		std::vector<int> services;
+		// Collections, payments and settlements falling due in a month: account, cents to clear.
+		Due due = Due(13);
+		long long vatDebit = 0, vatCredit = 0, sales = 0;
+	};
 	void SimulateYear(int year, int type, std::map<int, long long>& balances);
+	void PostOpening(Period& p, const std::map<int, long long>& balances);
+	void PostCollections(Period& p);
+	void PostSales(Period& p);
+	void Purchase(Period& p, int costAccount, long long net, int supplier, int vatPerc, int payIn);
+	void PostPurchases(Period& p);
+	void PostRents(Period& p);
+	void PostWages(Period& p);
+	void PostDepreciationAndBanks(Period& p);
+	void PostYearEvents(Period& p, const std::map<int, long long>& balances);
+	void PostVatSettlement(Period& p);
+	void CloseYear(int year, int type, std::map<int, long long>& balances);
 	void Post(int year, int type, int month, int day, const Lines& lines);
 	void CostAccountingEntries(int year, int type, int month, int day, const Line& line);
 	void YearTaxes(int year, int type);
@@ -817,278 +843,290 @@ void DemoCompany::YearTaxes(int year, int type)
 
 // One fiscal year of postings, month by month. The opening balances (debit positive) come in,
 // the closing ones of the balance-sheet accounts go out.
-void DemoCompany::SimulateYear(int year, int type, std::map<int, long long>& balances)
+void DemoCompany::PostOpening(Period& p, const std::map<int, long long>& balances)
 {
-	m_pRng = std::make_unique<Rng>(static_cast<std::uint64_t>(year) * 1000003u + static_cast<std::uint64_t>(type) * 7919u +
-								   static_cast<std::uint64_t>(m_nScale));
-	Rng& rng = *m_pRng;
-	// The forecast is the plan: a little more and steadier.
-	m_dFactor = type == 0 ? 1.0 : 1.04;
-	m_dNoise = type == 0 ? 0.25 : 0.05;
-	const double season[12] = {0.85, 0.92, 1.05, 1.0, 1.06, 1.1, 1.02, 0.6, 1.05, 1.12, 1.1, 1.03};
-
-	const int vatSales = Acc("1501001"), vatPurchases = Acc("0601001"), vatAccount = Acc("1501002");
-	const int wagesDue = Acc("1701001"), inps = Acc("1601001"), inail = Acc("1601002"), withheld = Acc("1501003");
-	const int tfr = Acc("1201001"), openingAccount = Acc("4001001");
-	const auto& customersIt = m_Generated[GEN_CUSTOMERS_IT];
-	std::vector<int> customers = customersIt;
-	for (Generated g : {GEN_CUSTOMERS_EU, GEN_CUSTOMERS_WORLD})
-		customers.insert(customers.end(), m_Generated[g].begin(), m_Generated[g].end());
-	std::vector<int> suppliers = m_Generated[GEN_SUPPLIERS_IT];
-	suppliers.insert(suppliers.end(), m_Generated[GEN_SUPPLIERS_WORLD].begin(), m_Generated[GEN_SUPPLIERS_WORLD].end());
-	const std::vector<int>& products = m_Generated[GEN_PRODUCTS];
-	const std::vector<int>& materials = m_Generated[GEN_MATERIALS];
-	const std::vector<int> services = {Acc("3101001"), Acc("3101002"), Acc("3101003"), Acc("3101004"), Acc("3101005")};
-
-	// Collections, payments and settlements falling due in a month: account, cents to clear.
-	std::vector<std::vector<std::pair<int, long long>>> due(13);
-
 	// The opening entry against the opening balance-sheet account, and what it leaves to clear.
+	Rng& rng = *m_pRng;
+	const int openingAccount = Acc("4001001");
+	Lines opening;
+	long long debits = 0, credits = 0;
+	for (auto& [account, cents] : balances)
 	{
-		Lines opening;
-		long long debits = 0, credits = 0;
-		for (auto& [account, cents] : balances)
+		if (cents == 0)
+			continue;
+		opening.push_back({account, cents});
+		(cents > 0 ? debits : credits) += cents;
+		const CString& code = m_Accounts[static_cast<size_t>(account)].code;
+		if (code.Left(2) == "05" || code.Left(2) == "14")
+			p.due[static_cast<size_t>(rng.Between(1, 2))].push_back({account, cents});
+		else if ((code == "1501005" || code == "1501006") && cents < 0)
+			p.due[6].push_back({account, cents});  // last year's taxes, the balance after the advances
+		else if (account == p.wagesDue || account == p.inps || account == p.inail || account == p.withheld ||
+				 (account == p.vatAccount && cents < 0))
+			p.due[1].push_back({account, cents});
+	}
+	opening.push_back({openingAccount, -debits});
+	opening.push_back({openingAccount, -credits});
+	Post(p.year, p.type, 1, 1, opening);
+}
+
+void DemoCompany::PostCollections(Period& p)
+{
+	// Collections and payments of what fell due: against a bank.
+	Rng& rng = *m_pRng;
+	for (auto& [account, cents] : p.due[static_cast<size_t>(p.month)])
+		Post(p.year, p.type, p.month, rng.Between(5, 28), {{account, -cents}, {Bank(), cents}});
+}
+
+void DemoCompany::PostSales(Period& p)
+{
+	Rng& rng = *m_pRng;
+	const int year = p.year, type = p.type, month = p.month;
+	const double season[12] = {0.85, 0.92, 1.05, 1.0, 1.06, 1.1, 1.02, 0.6, 1.05, 1.12, 1.1, 1.03};
+	// Invoices to customers: products and goods, with VAT for Italian customers.
+	for (int c : p.customers)
+	{
+		if (!rng.Chance(0.5))
+			continue;
+		const bool italian = m_Italian[static_cast<size_t>(c)];
+		Lines lines;
+		long long net = 0;
+		for (int k = rng.Between(1, 4); k > 0; --k)
 		{
-			if (cents == 0)
-				continue;
-			opening.push_back({account, cents});
-			(cents > 0 ? debits : credits) += cents;
-			const CString& code = m_Accounts[static_cast<size_t>(account)].code;
-			if (code.Left(2) == "05" || code.Left(2) == "14")
-				due[static_cast<size_t>(rng.Between(1, 2))].push_back({account, cents});
-			else if ((code == "1501005" || code == "1501006") && cents < 0)
-				due[6].push_back({account, cents});  // last year's taxes, the balance after the advances
-			else if (account == wagesDue || account == inps || account == inail || account == withheld ||
-					 (account == vatAccount && cents < 0))
-				due[1].push_back({account, cents});
+			const long long cents = Cents(rng.Between(400, 6500) * season[month - 1] * m_dFactor * Noise());
+			lines.push_back({rng.Chance(0.85) ? rng.Pick(p.products) : Acc(italian ? "3002001" : "3002002"), -cents});
+			net += cents;
 		}
-		opening.push_back({openingAccount, -debits});
-		opening.push_back({openingAccount, -credits});
-		Post(year, type, 1, 1, opening);
+		const long long vat = italian ? net * 22 / 100 : 0;
+		lines.push_back({p.vatSales, -vat});
+		lines.push_back({c, net + vat});
+		p.vatDebit += vat;
+		p.sales += net;
+		Post(year, type, month, rng.Between(1, 28), lines);
+		if (month + 2 <= 12)
+			p.due[static_cast<size_t>(month + 2)].push_back({c, net + vat});
+	}
+	// Services: installations, assistance, maintenance contracts.
+	for (int k = 0; k < 4 * m_nScale; ++k)
+	{
+		const int c = rng.Pick(p.customersIt);
+		const long long net = Amount(rng.Between(800, 9000)) / m_nScale;
+		const long long vat = net * 22 / 100;
+		Post(year, type, month, rng.Between(1, 28), {{rng.Pick(p.services), -net}, {p.vatSales, -vat}, {c, net + vat}});
+		p.vatDebit += vat;
+		p.sales += net;
+		if (month + 2 <= 12)
+			p.due[static_cast<size_t>(month + 2)].push_back({c, net + vat});
+	}
+}
+
+void DemoCompany::Purchase(Period& p, int costAccount, long long net, int supplier, int vatPerc, int payIn)
+{
+	Rng& rng = *m_pRng;
+	const long long vat = net * vatPerc / 100;
+	Post(p.year, p.type, p.month, rng.Between(1, 28), {{costAccount, net}, {p.vatPurchases, vat}, {supplier, -net - vat}});
+	p.vatCredit += vat;
+	if (p.month + payIn <= 12)
+		p.due[static_cast<size_t>(p.month + payIn)].push_back({supplier, -net - vat});
+}
+
+void DemoCompany::PostPurchases(Period& p)
+{
+	// Invoices from suppliers: materials, consumables and services.
+	Rng& rng = *m_pRng;
+	const int month = p.month;
+	// Materials follow the month's sales (about two fifths of them), over the invoices of some suppliers.
+	{
+		struct Invoice
+		{
+			int account, supplier;
+			double weight;
+		};
+		std::vector<Invoice> invoices;
+		double weights = 0;
+		for (int s : p.suppliers)
+		{
+			if (!rng.Chance(0.4))
+				continue;
+			for (int k = rng.Between(1, 2); k > 0; --k)
+			{
+				const int account = rng.Chance(0.8) ? rng.Pick(p.materials)
+													: Acc(rng.Pick(std::vector<const char*>{"2002001", "2002002", "2002003", "2003001"}));
+				invoices.push_back({account, s, rng.Between(650, 10400) * Noise()});
+				weights += invoices.back().weight;
+			}
+		}
+		const double target = static_cast<double>(p.sales) * 0.40 * (1.0 + 0.05 * (2.0 * rng.Unit() - 1.0));
+		for (const Invoice& i : invoices)
+			Purchase(p, i.account, std::llround(target * i.weight / weights), i.supplier, 22, 2);
+	}
+	const struct
+	{
+		const char* account;
+		double euros;
+		int vat;
+	} monthlyServices[] = {
+		{"2101001", 9500, 22}, {"2101002", 3800, 22}, {"2101003", 1400, 22}, {"2101005", 14000, 10},
+		{"2101006", 2600, 10}, {"2102002", 2100, 22}, {"2103001", 4500, 22}, {"2103003", 6000, 0},
+		{"2103006", 1200, 22}, {"2103007", 2500, 22}, {"2103008", 1500, 22}, {"2103009", 900, 22},
+		{"2501003", 400, 22},  {"2304001", 700, 22},  {"2304002", 2200, 4},  {"2501004", 350, 22},
+	};
+	for (auto& s : monthlyServices)
+		Purchase(p, Acc(s.account), Amount(s.euros), rng.Pick(p.suppliers), s.vat, 1);
+	Purchase(p, Acc("2101004"), Cents(static_cast<double>(p.sales) / 100.0 * 0.015), rng.Pick(p.suppliers), 22, 1);
+	Purchase(p, Acc("2102001"), Cents(static_cast<double>(p.sales) / 100.0 * 0.03), rng.Pick(p.suppliers), 0, 1);
+	if (month % 3 == 0)
+		Purchase(p, Acc("2103005"), Amount(6000), rng.Pick(p.suppliers), 0, 1);
+	if (month == 4 || month == 10)
+		Purchase(p, Acc("2102003"), Amount(12000), rng.Pick(p.suppliers), 22, 2);
+}
+
+void DemoCompany::PostRents(Period& p)
+{
+	// Rents and leases, paid from a bank.
+	const struct
+	{
+		const char* account;
+		double euros;
+		int vat;
+	} rents[] = {{"2201001", 9500, 0}, {"2201002", 4200, 22}, {"2201003", 1800, 22}, {"2201004", 1100, 22}};
+	for (auto& r : rents)
+	{
+		const long long net = Amount(r.euros), vat = net * r.vat / 100;
+		Post(p.year, p.type, p.month, 1, {{Acc(r.account), net}, {p.vatPurchases, vat}, {Bank(), -net - vat}});
+		p.vatCredit += vat;
+	}
+}
+
+void DemoCompany::PostWages(Period& p)
+{
+	// Wages of each cost centre, with the employer's charges; paid the month after.
+	Rng& rng = *m_pRng;
+	const int month = p.month;
+	long long net = 0, social = 0, insurance = 0, tax = 0;
+	for (size_t i = 0; i < m_CostCentres.size(); ++i)
+	{
+		const CostCentre& c = m_CostCentres[i];
+		const double months = 13.0 / 12.0;  // the thirteenth month accrues over the year
+		const long long gross = Cents(c.monthlyWages * months * m_dFactor * (1 + 0.03 * (2 * rng.Unit() - 1)));
+		const long long employer = gross * 30 / 100, premium = gross * 12 / 1000, severance = gross * 691 / 10000;
+		const long long employee = gross * 919 / 10000, irpef = gross * 21 / 100;
+		const int cc = static_cast<int>(i);
+		const char* wages = c.production ? "2301001" : c.code == "DIR" ? "2301003" : "2301002";
+		Post(p.year, p.type, month, p.lastDay,
+			 {{Acc(wages), gross, cc},
+			  {Acc("2302001"), employer, cc},
+			  {Acc("2302002"), premium, cc},
+			  {Acc("2303001"), severance, cc},
+			  {p.inps, -employer - employee},
+			  {p.inail, -premium},
+			  {p.tfr, -severance},
+			  {p.withheld, -irpef},
+			  {p.wagesDue, -(gross - employee - irpef)}});
+		net += gross - employee - irpef;
+		social += employer + employee;
+		insurance += premium;
+		tax += irpef;
+	}
+	if (month < 12)
+		for (auto [account, cents] : std::initializer_list<std::pair<int, long long>>{
+				 {p.wagesDue, -net}, {p.inps, -social}, {p.inail, -insurance}, {p.withheld, -tax}})
+			p.due[static_cast<size_t>(month + 1)].push_back({account, cents});
+}
+
+void DemoCompany::PostDepreciationAndBanks(Period& p)
+{
+	Rng& rng = *m_pRng;
+	const int year = p.year, type = p.type, month = p.month, lastDay = p.lastDay;
+	// Depreciation of the month.
+	const struct
+	{
+		const char* cost;
+		const char* fund;
+		double euros;
+	} depreciation[] = {{"2402001", "0205001", 4500},
+						{"2402002", "0205002", 8500},
+						{"2402003", "0205003", 1700},
+						{"2402004", "0205004", 2600},
+						{"2401002", "0102002", 650}};
+	for (auto& d : depreciation)
+	{
+		const long long cents = Cents(d.euros * m_nScale);
+		Post(year, type, month, lastDay, {{Acc(d.cost), cents}, {Acc(d.fund), -cents}});
 	}
 
-	for (int month = 1; month <= 12; ++month)
+	// Banks: charges, mortgage instalment, interest now and then; a rent earned.
 	{
-		Step(CString::Formatted("%s dell'esercizio %d, mese %d", type ? "previsione" : "consuntivo", year, month));
-		const int lastDay = MonthDays(month, year);
-		long long vatDebit = 0, vatCredit = 0, sales = 0;
+		const long long charges = Amount(320);
+		Post(year, type, month, lastDay, {{Acc("2601003"), charges}, {Bank(), -charges}});
+		const long long interest = Cents(2600.0 * m_nScale), principal = Cents(9000.0 * m_nScale);
+		Post(year, type, month, 15,
+			 {{Acc("2601002"), interest}, {Acc("1302001"), principal}, {Bank(), -interest - principal}});
+		const long long rent = Cents(1500.0 * m_nScale);
+		Post(year, type, month, 5, {{Bank(), rent}, {Acc("3201002"), -rent}});
+	}
+	if (month % 3 == 0)
+	{
+		const long long interest = Amount(450);
+		Post(year, type, month, lastDay, {{Bank(), interest}, {Acc("3301001"), -interest}});
+	}
+	if (rng.Chance(0.3))
+	{
+		const long long refund = Amount(600);
+		Post(year, type, month, rng.Between(1, 28), {{Bank(), refund}, {Acc("3201001"), -refund}});
+	}
+}
 
-		// Collections and payments of what fell due: against a bank.
-		for (auto& [account, cents] : due[static_cast<size_t>(month)])
-			Post(year, type, month, rng.Between(5, 28), {{account, -cents}, {Bank(), cents}});
+void DemoCompany::PostYearEvents(Period& p, const std::map<int, long long>& balances)
+{
+	Rng& rng = *m_pRng;
+	const int year = p.year, type = p.type, month = p.month;
+	// A new machine in spring, paid in two months.
+	if (month == 4)
+		Purchase(p, Acc("0202002"), Amount(140000), rng.Pick(p.suppliers), 22, 2);
 
-		// Invoices to customers: products and goods, with VAT for Italian customers.
-		for (int c : customers)
+	// Taxes: advances in June and November, the year's charge in December on its result.
+	if (month == 6 || month == 11)
+		Post(year, type, month, 30,
+			 {{Acc("0601002"), Cents(35000.0 * m_nScale)},
+			  {Acc("0601003"), Cents(30000.0 * m_nScale)},
+			  {Bank(), -Cents(65000.0 * m_nScale)}});
+	if (month == 12)
+	{
+		const long long stock = Amount(18000) - Cents(18000.0 * m_nScale);
+		Post(year, type, month, 31, {{Acc("0401001"), stock}, {Acc("2004001"), -stock}});
+		YearTaxes(year, type);
+	}
+	if (year > m_nFirstYear && month == 5)
+	{
+		// Last year's result goes to the reserves.
+		auto it = balances.find(Acc("1003001"));
+		const long long profit = it == balances.end() ? 0 : -it->second;
+		if (profit > 0)
 		{
-			if (!rng.Chance(0.5))
-				continue;
-			const bool italian = m_Italian[static_cast<size_t>(c)];
-			Lines lines;
-			long long net = 0;
-			for (int k = rng.Between(1, 4); k > 0; --k)
-			{
-				const long long cents = Cents(rng.Between(400, 6500) * season[month - 1] * m_dFactor * Noise());
-				lines.push_back({rng.Chance(0.85) ? rng.Pick(products) : Acc(italian ? "3002001" : "3002002"), -cents});
-				net += cents;
-			}
-			const long long vat = italian ? net * 22 / 100 : 0;
-			lines.push_back({vatSales, -vat});
-			lines.push_back({c, net + vat});
-			vatDebit += vat;
-			sales += net;
-			Post(year, type, month, rng.Between(1, 28), lines);
-			if (month + 2 <= 12)
-				due[static_cast<size_t>(month + 2)].push_back({c, net + vat});
-		}
-		// Services: installations, assistance, maintenance contracts.
-		for (int k = 0; k < 4 * m_nScale; ++k)
-		{
-			const int c = rng.Pick(customersIt);
-			const long long net = Amount(rng.Between(800, 9000)) / m_nScale;
-			const long long vat = net * 22 / 100;
-			Post(year, type, month, rng.Between(1, 28), {{rng.Pick(services), -net}, {vatSales, -vat}, {c, net + vat}});
-			vatDebit += vat;
-			sales += net;
-			if (month + 2 <= 12)
-				due[static_cast<size_t>(month + 2)].push_back({c, net + vat});
-		}
-
-		// Invoices from suppliers: materials, consumables and services.
-		auto purchase = [&](int costAccount, long long net, int supplier, int vatPerc, int payIn) {
-			const long long vat = net * vatPerc / 100;
-			Post(year, type, month, rng.Between(1, 28), {{costAccount, net}, {vatPurchases, vat}, {supplier, -net - vat}});
-			vatCredit += vat;
-			if (month + payIn <= 12)
-				due[static_cast<size_t>(month + payIn)].push_back({supplier, -net - vat});
-		};
-		// Materials follow the month's sales (about two fifths of them), over the invoices of some suppliers.
-		{
-			struct Invoice
-			{
-				int account, supplier;
-				double weight;
-			};
-			std::vector<Invoice> invoices;
-			double weights = 0;
-			for (int s : suppliers)
-			{
-				if (!rng.Chance(0.4))
-					continue;
-				for (int k = rng.Between(1, 2); k > 0; --k)
-				{
-					const int account = rng.Chance(0.8) ? rng.Pick(materials)
-														: Acc(rng.Pick(std::vector<const char*>{"2002001", "2002002", "2002003", "2003001"}));
-					invoices.push_back({account, s, rng.Between(650, 10400) * Noise()});
-					weights += invoices.back().weight;
-				}
-			}
-			const double target = static_cast<double>(sales) * 0.40 * (1.0 + 0.05 * (2.0 * rng.Unit() - 1.0));
-			for (const Invoice& i : invoices)
-				purchase(i.account, std::llround(target * i.weight / weights), i.supplier, 22, 2);
-		}
-		const struct
-		{
-			const char* account;
-			double euros;
-			int vat;
-		} monthlyServices[] = {
-			{"2101001", 9500, 22}, {"2101002", 3800, 22}, {"2101003", 1400, 22}, {"2101005", 14000, 10},
-			{"2101006", 2600, 10}, {"2102002", 2100, 22}, {"2103001", 4500, 22}, {"2103003", 6000, 0},
-			{"2103006", 1200, 22}, {"2103007", 2500, 22}, {"2103008", 1500, 22}, {"2103009", 900, 22},
-			{"2501003", 400, 22},  {"2304001", 700, 22},  {"2304002", 2200, 4},  {"2501004", 350, 22},
-		};
-		for (auto& s : monthlyServices)
-			purchase(Acc(s.account), Amount(s.euros), rng.Pick(suppliers), s.vat, 1);
-		purchase(Acc("2101004"), Cents(static_cast<double>(sales) / 100.0 * 0.015), rng.Pick(suppliers), 22, 1);
-		purchase(Acc("2102001"), Cents(static_cast<double>(sales) / 100.0 * 0.03), rng.Pick(suppliers), 0, 1);
-		if (month % 3 == 0)
-			purchase(Acc("2103005"), Amount(6000), rng.Pick(suppliers), 0, 1);
-		if (month == 4 || month == 10)
-			purchase(Acc("2102003"), Amount(12000), rng.Pick(suppliers), 22, 2);
-
-		// Rents and leases, paid from a bank.
-		const struct
-		{
-			const char* account;
-			double euros;
-			int vat;
-		} rents[] = {{"2201001", 9500, 0}, {"2201002", 4200, 22}, {"2201003", 1800, 22}, {"2201004", 1100, 22}};
-		for (auto& r : rents)
-		{
-			const long long net = Amount(r.euros), vat = net * r.vat / 100;
-			Post(year, type, month, 1, {{Acc(r.account), net}, {vatPurchases, vat}, {Bank(), -net - vat}});
-			vatCredit += vat;
-		}
-
-		// Wages of each cost centre, with the employer's charges; paid the month after.
-		long long net = 0, social = 0, insurance = 0, tax = 0;
-		for (size_t i = 0; i < m_CostCentres.size(); ++i)
-		{
-			const CostCentre& c = m_CostCentres[i];
-			const double months = 13.0 / 12.0;  // the thirteenth month accrues over the year
-			const long long gross = Cents(c.monthlyWages * months * m_dFactor * (1 + 0.03 * (2 * rng.Unit() - 1)));
-			const long long employer = gross * 30 / 100, premium = gross * 12 / 1000, severance = gross * 691 / 10000;
-			const long long employee = gross * 919 / 10000, irpef = gross * 21 / 100;
-			const int cc = static_cast<int>(i);
-			const char* wages = c.production ? "2301001" : c.code == "DIR" ? "2301003" : "2301002";
-			Post(year, type, month, lastDay,
-				 {{Acc(wages), gross, cc},
-				  {Acc("2302001"), employer, cc},
-				  {Acc("2302002"), premium, cc},
-				  {Acc("2303001"), severance, cc},
-				  {inps, -employer - employee},
-				  {inail, -premium},
-				  {tfr, -severance},
-				  {withheld, -irpef},
-				  {wagesDue, -(gross - employee - irpef)}});
-			net += gross - employee - irpef;
-			social += employer + employee;
-			insurance += premium;
-			tax += irpef;
-		}
-		if (month < 12)
-			for (auto [account, cents] : std::initializer_list<std::pair<int, long long>>{
-					 {wagesDue, -net}, {inps, -social}, {inail, -insurance}, {withheld, -tax}})
-				due[static_cast<size_t>(month + 1)].push_back({account, cents});
-
-		// Depreciation of the month.
-		const struct
-		{
-			const char* cost;
-			const char* fund;
-			double euros;
-		} depreciation[] = {{"2402001", "0205001", 4500},
-							{"2402002", "0205002", 8500},
-							{"2402003", "0205003", 1700},
-							{"2402004", "0205004", 2600},
-							{"2401002", "0102002", 650}};
-		for (auto& d : depreciation)
-		{
-			const long long cents = Cents(d.euros * m_nScale);
-			Post(year, type, month, lastDay, {{Acc(d.cost), cents}, {Acc(d.fund), -cents}});
-		}
-
-		// Banks: charges, mortgage instalment, interest now and then; a rent earned.
-		{
-			const long long charges = Amount(320);
-			Post(year, type, month, lastDay, {{Acc("2601003"), charges}, {Bank(), -charges}});
-			const long long interest = Cents(2600.0 * m_nScale), principal = Cents(9000.0 * m_nScale);
+			const long long legal = profit / 20;
 			Post(year, type, month, 15,
-				 {{Acc("2601002"), interest}, {Acc("1302001"), principal}, {Bank(), -interest - principal}});
-			const long long rent = Cents(1500.0 * m_nScale);
-			Post(year, type, month, 5, {{Bank(), rent}, {Acc("3201002"), -rent}});
+				 {{Acc("1003001"), profit}, {Acc("1002001"), -legal}, {Acc("1002003"), legal - profit}});
 		}
-		if (month % 3 == 0)
-		{
-			const long long interest = Amount(450);
-			Post(year, type, month, lastDay, {{Bank(), interest}, {Acc("3301001"), -interest}});
-		}
-		if (rng.Chance(0.3))
-		{
-			const long long refund = Amount(600);
-			Post(year, type, month, rng.Between(1, 28), {{Bank(), refund}, {Acc("3201001"), -refund}});
-		}
-
-		// A new machine in spring, paid in two months.
-		if (month == 4)
-			purchase(Acc("0202002"), Amount(140000), rng.Pick(suppliers), 22, 2);
-
-		// Taxes: advances in June and November, the year's charge in December on its result.
-		if (month == 6 || month == 11)
-			Post(year, type, month, 30,
-				 {{Acc("0601002"), Cents(35000.0 * m_nScale)},
-				  {Acc("0601003"), Cents(30000.0 * m_nScale)},
-				  {Bank(), -Cents(65000.0 * m_nScale)}});
-		if (month == 12)
-		{
-			const long long stock = Amount(18000) - Cents(18000.0 * m_nScale);
-			Post(year, type, month, 31, {{Acc("0401001"), stock}, {Acc("2004001"), -stock}});
-			YearTaxes(year, type);
-		}
-		if (year > m_nFirstYear && month == 5)
-		{
-			// Last year's result goes to the reserves.
-			auto it = balances.find(Acc("1003001"));
-			const long long profit = it == balances.end() ? 0 : -it->second;
-			if (profit > 0)
-			{
-				const long long legal = profit / 20;
-				Post(year, type, month, 15,
-					 {{Acc("1003001"), profit}, {Acc("1002001"), -legal}, {Acc("1002003"), legal - profit}});
-			}
-		}
-		// Memorandum accounts: goods of others held, a guarantee given.
-		if (month == 3)
-			Post(year, type, month, 10, {{Acc("1901001"), Cents(45000.0 * m_nScale)}, {Acc("1901002"), -Cents(45000.0 * m_nScale)}});
-		if (month == 9)
-			Post(year, type, month, 20, {{Acc("1902001"), Cents(150000.0 * m_nScale)}, {Acc("1902002"), -Cents(150000.0 * m_nScale)}});
-
-		// The month's VAT settled on the VAT account; a debt is paid the month after.
-		Post(year, type, month, lastDay, {{vatSales, vatDebit}, {vatPurchases, -vatCredit}, {vatAccount, vatCredit - vatDebit}});
-		if (month < 12 && vatDebit > vatCredit)
-			due[static_cast<size_t>(month + 1)].push_back({vatAccount, vatCredit - vatDebit});
 	}
+	// Memorandum accounts: goods of others held, a guarantee given.
+	if (month == 3)
+		Post(year, type, month, 10, {{Acc("1901001"), Cents(45000.0 * m_nScale)}, {Acc("1901002"), -Cents(45000.0 * m_nScale)}});
+	if (month == 9)
+		Post(year, type, month, 20, {{Acc("1902001"), Cents(150000.0 * m_nScale)}, {Acc("1902002"), -Cents(150000.0 * m_nScale)}});
+}
 
+void DemoCompany::PostVatSettlement(Period& p)
+{
+	// The month's VAT settled on the VAT account; a debt is paid the month after.
+	Post(p.year, p.type, p.month, p.lastDay,
+		 {{p.vatSales, p.vatDebit}, {p.vatPurchases, -p.vatCredit}, {p.vatAccount, p.vatCredit - p.vatDebit}});
+	if (p.month < 12 && p.vatDebit > p.vatCredit)
+		p.due[static_cast<size_t>(p.month + 1)].push_back({p.vatAccount, p.vatCredit - p.vatDebit});
+}
+
+void DemoCompany::CloseYear(int year, int type, std::map<int, long long>& balances)
+{
 	// The balance-sheet accounts close with their balances; the result goes to the year's result.
 	std::map<int, long long> closing;
 	long long result = 0;
@@ -1105,6 +1143,55 @@ void DemoCompany::SimulateYear(int year, int type, std::map<int, long long>& bal
 		}
 	closing[Acc("1003001")] += result;
 	balances = closing;
+}
+
+void DemoCompany::SimulateYear(int year, int type, std::map<int, long long>& balances)
+{
+	m_pRng = std::make_unique<Rng>(static_cast<std::uint64_t>(year) * 1000003u + static_cast<std::uint64_t>(type) * 7919u +
+								   static_cast<std::uint64_t>(m_nScale));
+	// The forecast is the plan: a little more and steadier.
+	m_dFactor = type == 0 ? 1.0 : 1.04;
+	m_dNoise = type == 0 ? 0.25 : 0.05;
+
+	Period p{year,
+			 type,
+			 0,
+			 0,
+			 Acc("1501001"),
+			 Acc("0601001"),
+			 Acc("1501002"),
+			 Acc("1701001"),
+			 Acc("1601001"),
+			 Acc("1601002"),
+			 Acc("1501003"),
+			 Acc("1201001"),
+			 m_Generated[GEN_CUSTOMERS_IT],
+			 m_Generated[GEN_CUSTOMERS_IT],
+			 m_Generated[GEN_SUPPLIERS_IT],
+			 m_Generated[GEN_PRODUCTS],
+			 m_Generated[GEN_MATERIALS],
+			 {Acc("3101001"), Acc("3101002"), Acc("3101003"), Acc("3101004"), Acc("3101005")}};
+	for (Generated g : {GEN_CUSTOMERS_EU, GEN_CUSTOMERS_WORLD})
+		p.customers.insert(p.customers.end(), m_Generated[g].begin(), m_Generated[g].end());
+	p.suppliers.insert(p.suppliers.end(), m_Generated[GEN_SUPPLIERS_WORLD].begin(), m_Generated[GEN_SUPPLIERS_WORLD].end());
+
+	PostOpening(p, balances);
+	for (int month = 1; month <= 12; ++month)
+	{
+		Step(CString::Formatted("%s dell'esercizio %d, mese %d", type ? "previsione" : "consuntivo", year, month));
+		p.month = month;
+		p.lastDay = MonthDays(month, year);
+		p.vatDebit = p.vatCredit = p.sales = 0;
+		PostCollections(p);
+		PostSales(p);
+		PostPurchases(p);
+		PostRents(p);
+		PostWages(p);
+		PostDepreciationAndBanks(p);
+		PostYearEvents(p, balances);
+		PostVatSettlement(p);
+	}
+	CloseYear(year, type, balances);
 }
 
 void DemoCompany::WriteBalances()
