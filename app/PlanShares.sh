@@ -188,8 +188,8 @@ case_balance_sheet() {
 # account the ledger splits, half of an April adjustment of 2,221.02 on an account split in full
 # between it and MAN) is counted in its model and, unless it is in DIRTOT, again in CDCCOM's common
 # part. Its model's save asks (nobody answering saves nothing); answered, the centres' EBITDA of
-# grouping CDC adds up to CE's month by month, and so after LAB is re-shared and taken off an
-# account.
+# grouping CDC adds up to CE's month by month, and so after LAB is re-shared, taken off an account
+# and its model deleted (which asks to take it off DIRTOT).
 case_new_centre() {
   local lab=(open $docs.DModelliRiclassific --new --set ModelloRiclassific=LAB --set RCL_COPIA_DA=PRD --press RCL_COPIA --save)
   local centres="Centri/Commesse" m mesi=() prd=()
@@ -234,11 +234,25 @@ case_new_centre() {
   try --yes open $docs.DAnagConti --find --set ContoKvz=3001001 --save --edit --delete-row "$centres:Codice=LAB" --save
   checked "LAB taken off 3001001"
   centres_add_up "LAB taken off 3001001" "0 -44420"
+  # LAB's model deleted: its margin left in DIRTOT would be counted by no model.
+  local del=(open $docs.DModelliRiclassific --find --set ModelloRiclassific=LAB --save --delete)
+  try "${del[@]}"
+  [[ $rc != 0 ]] || fail "LAB's model deleted with nobody answering"
+  stored "SELECT COUNT(*) FROM Kvz_RiclassificazioneTesta WHERE Esercizio = 2026 AND ModelloRiclassific = 'LAB'" 1
+  try --answer "toglierlo?=yes" --yes "${del[@]}"
+  checked "LAB's model deleted, LAB taken off DIRTOT"
+  stored "SELECT COUNT(*) FROM Kvz_ElencoContiSimboloPBase WHERE Esercizio = 2026 AND NomeSimbolo = 'DIRTOT' AND CentroCommessa = 'LAB'" 0
+  for m in $(seq 1 12); do prd[m * 2 - 1]="Mesi:$m:Formula=$(q "SELECT CAST(Formula AS INTEGER) + 2 FROM Kvz_CodExtracontabiliMesi
+    WHERE Esercizio = 2026 AND CodExtracont = 'ADD_PRD' AND Mese = $m")"; done
+  try open $docs.DCodExtracont --find --set Codice=ADD_PRD --save --edit "${prd[@]}" --save
+  checked "PRD's headcount back"
+  centres_add_up "LAB's model deleted" ""
 }
 
 # After WHAT: CE, CDCCOM and the grouping CDC run on the adjusted values; each month the centres'
-# EBITDA adds up to CE's and their direct margins to the centres' adjusted balances in the base plan
-# (each centre's row rounded to the cent), and LAB's direct margins of March and April are WANT (cents).
+# EBITDA adds up to CE's and their direct margins to the adjusted balances in the base plan of the
+# centres with a model (each centre's row rounded to the cent), and LAB's direct margins of March and
+# April are WANT (cents).
 centres_add_up() {
   local what=$1 want=$2 model
   for model in CE CDCCOM; do
@@ -257,7 +271,8 @@ centres_add_up() {
     AND c.CodRiclassificato = 'MOL' AND (ABS(($cdc = 'MOL') - c.Valore) > 0.115 OR ABS(($cdc = 'MD') - (SELECT
       SUM(CASE WHEN b.TipoMastro % 65536 = 4 THEN 1 ELSE -1 END * CASE WHEN b.ImportoRateo = 0 THEN b.SaldoContabile
         ELSE b.TotaleAssestato END) FROM Kvz_PianoBaseR b WHERE b.Esercizio = 2026 AND b.Mese = c.Mese
-      AND b.TipoCentroComm % 65536 = 0 AND b.CentroCommessa <> '')) > 0.115) ORDER BY c.Mese")
+      AND b.TipoCentroComm % 65536 = 0 AND b.CentroCommessa IN (SELECT t.ModelloRiclassific FROM Kvz_RiclassificazioneTesta t
+        WHERE t.Esercizio = 2026 AND t.TipoModello % 65536 = 2))) > 0.115) ORDER BY c.Mese")
   [[ -z $off ]] || fail "$what: the centres do not add up to CE in months $(flat "$off")"
   stored "SELECT CAST(ROUND(Valore * 100) AS BIGINT) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'LAB'
     AND CodRiclassificato = 'MD' AND $kind AND Mese IN (3, 4) ORDER BY Mese" "$(tr ' ' '\n' <<<"$want")"

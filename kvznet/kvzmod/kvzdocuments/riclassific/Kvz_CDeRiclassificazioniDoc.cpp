@@ -1638,6 +1638,12 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnDeleteTransaction()
 			AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
 			return FALSE;
 		}
+		// A centre's or job's model gone: the lists that total every one may let it go too.
+		const int nTipo = GetTesta()->f_TipoModello.GetItemValue();
+		if ((nTipo == KVZ_MODELLO_CENTRO || nTipo == KVZ_MODELLO_COMMESSA) &&
+			!Kvz_ChiediCentroFuoriDalleListe(this, GetUpdatableSqlSession(), GetTesta()->f_Esercizio,
+											 GetTesta()->f_ModelloRiclassific, nTipo == KVZ_MODELLO_CENTRO ? 0 : 1))
+			return FALSE;
 	}
 	catch (const SqlException& e)
 	{

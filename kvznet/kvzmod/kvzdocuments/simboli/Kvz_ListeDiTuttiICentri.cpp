@@ -63,9 +63,9 @@ std::set<ChiaveSimbolo> ListePerTotali(SqlSession* pSession, CBaseDocument* pDoc
 }
 }  // namespace
 
-std::vector<Kvz_ListaDiTuttiICentri> Kvz_ListeSenzaIlCentro(SqlSession* pSession, CBaseDocument* pDoc,
-															const DataInt& aEsercizio, const DataStr& aCentro,
-															int nTipo)
+std::vector<Kvz_ListaDiTuttiICentri> Kvz_ListeDiTuttiICentri(SqlSession* pSession, CBaseDocument* pDoc,
+															  const DataInt& aEsercizio, const DataStr& aCentro,
+															  int nTipo, bool bConIlCentro)
 {
 	std::set<std::string> altri;
 	Kvz_ViewCdcCommesse vista;
@@ -94,18 +94,19 @@ std::vector<Kvz_ListaDiTuttiICentri> Kvz_ListeSenzaIlCentro(SqlSession* pSession
 		auto [it, bNuova] = liste.try_emplace(std::move(k));
 		Lista& l = it->second;
 		if (bNuova)
-			l.lista = {e.f_ModelloRiclassific, e.f_NomeSimbolo, e.f_SegnoConto, e.f_SelContoVuoto};
+			l.lista = {e.f_ModelloRiclassific, e.f_NomeSimbolo, e.f_SegnoConto, e.f_SelContoVuoto, DataStr()};
 		l.bAltro = l.bAltro || !e.f_ContoSelez.IsEmpty() || e.f_CentroCommessa.IsEmpty() ||
 				   e.f_TipoCentroComm.GetItemValue() != nTipo ||
 				   e.f_SegnoConto.GetItemValue() != l.lista.segno.GetItemValue();
-		l.centri.insert(Chiave(e.f_CentroCommessa.GetString()));
+		if (l.centri.insert(Chiave(e.f_CentroCommessa.GetString())).first->compare(centro) == 0)
+			l.lista.centro = e.f_CentroCommessa;
 	});
-	std::vector<Kvz_ListaDiTuttiICentri> senza;
+	std::vector<Kvz_ListaDiTuttiICentri> trovate;
 	for (auto& [k, l] : liste)
-		if (!l.bAltro && !l.centri.count(centro) &&
+		if (!l.bAltro && l.centri.count(centro) == (bConIlCentro ? 1u : 0u) &&
 			std::includes(l.centri.begin(), l.centri.end(), altri.begin(), altri.end()))
-			senza.push_back(l.lista);
-	return senza;
+			trovate.push_back(l.lista);
+	return trovate;
 }
 
 CString Kvz_NomiDelleListe(const std::vector<Kvz_ListaDiTuttiICentri>& liste)
@@ -156,7 +157,7 @@ BOOL Kvz_AggiungiCentroAlleListe(CBaseDocument* pDoc, SqlSession* pSession, cons
 BOOL Kvz_ChiediCentroNelleListe(CBaseDocument* pDoc, SqlSession* pSession, const DataInt& aEsercizio,
 								const DataStr& aCentro, int nTipo, std::vector<Kvz_ListaDiTuttiICentri>& liste)
 {
-	liste = Kvz_ListeSenzaIlCentro(pSession, pDoc, aEsercizio, aCentro, nTipo);
+	liste = Kvz_ListeDiTuttiICentri(pSession, pDoc, aEsercizio, aCentro, nTipo, false);
 	if (liste.empty())
 		return TRUE;
 	const CString testo = CString::Formatted(
@@ -176,4 +177,44 @@ BOOL Kvz_ChiediCentroNelleListe(CBaseDocument* pDoc, SqlSession* pSession, const
 	case IDNO: liste.clear(); return TRUE;
 	default: return FALSE;
 	}
+}
+
+BOOL Kvz_ChiediCentroFuoriDalleListe(CBaseDocument* pDoc, SqlSession* pSession, const DataInt& aEsercizio,
+									 const DataStr& aCentro, int nTipo)
+{
+	const std::vector<Kvz_ListaDiTuttiICentri> liste =
+		Kvz_ListeDiTuttiICentri(pSession, pDoc, aEsercizio, aCentro, nTipo, true);
+	if (liste.empty())
+		return TRUE;
+	const CString testo = CString::Formatted(
+		AfxLoadSourceString(nTipo == 0 ? _T("Il centro di costo %s è nei simboli %s, che sommano tutti i centri di costo ")
+										 _T("dell'esercizio %d: toglierlo? Se no, quanto vi contano per %s non sarà contato ")
+										 _T("da nessun modello.")
+									   : _T("La commessa %s è nei simboli %s, che sommano tutte le commesse dell'esercizio ")
+										 _T("%d: toglierla? Se no, quanto vi contano per %s non sarà contato da nessun ")
+										 _T("modello."),
+							kSource)
+			.GetString(),
+		aCentro.GetString().GetString(), Kvz_NomiDelleListe(liste).GetString(), static_cast<int>(aEsercizio.GetValue()),
+		aCentro.GetString().GetString());
+	switch (AfxMessageBox(testo, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3))
+	{
+	case IDYES: break;
+	case IDNO: return TRUE;
+	default: return FALSE;
+	}
+	std::vector<DataStr> modelli;
+	const DataStr vuoto;
+	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, nTipo);
+	const CString sql =
+		CString::Formatted("DELETE FROM %s WHERE Esercizio = ? AND ModelloRiclassific = ? AND NomeSimbolo = ? AND ContoSelez = ? "
+						   "AND TipoCentroComm = ? AND CentroCommessa = ?",
+						   Kvz_TElencoContiSimboloPBase::GetStaticName());
+	for (const Kvz_ListaDiTuttiICentri& l : liste)
+	{
+		pSession->ExecuteSQL(sql, {&aEsercizio, &l.modello, &l.simbolo, &vuoto, &tipo, &l.centro});
+		modelli.push_back(l.modello);
+	}
+	// Each list names one centre less: its model's counters no longer count it.
+	return Kvz_RicontaUtilizziDeiProprietari(pDoc, aEsercizio, modelli);
 }

@@ -16,15 +16,16 @@ struct Kvz_ListaDiTuttiICentri
 	DataStr simbolo;
 	DataEnum segno;
 	DataBool selContoVuoto;
+	DataStr centro;  // the centre's code as the list holds it, when it does
 };
 
 // The base-plan list symbols of the year, of this company, that read by their totals (every account)
 // each centre of nTipo's kind (0 cost centres, 1 jobs) the year knows but aCentro, at least two,
-// all with one sign, and not aCentro. None when aCentro is no centre of that kind. Raises
-// SqlException.
-std::vector<Kvz_ListaDiTuttiICentri> Kvz_ListeSenzaIlCentro(SqlSession* pSession, CBaseDocument* pDoc,
-															const DataInt& aEsercizio, const DataStr& aCentro,
-															int nTipo);
+// all with one sign, and aCentro too (bConIlCentro) or not. None when aCentro is no centre of that
+// kind. Raises SqlException.
+std::vector<Kvz_ListaDiTuttiICentri> Kvz_ListeDiTuttiICentri(SqlSession* pSession, CBaseDocument* pDoc,
+															  const DataInt& aEsercizio, const DataStr& aCentro,
+															  int nTipo, bool bConIlCentro);
 // "NAME (model), ..." as a question names them.
 CString Kvz_NomiDelleListe(const std::vector<Kvz_ListaDiTuttiICentri>& liste);
 // Adds aCentro to each list as the other centres stand in it, then counts the uses of the lists'
@@ -36,3 +37,9 @@ BOOL Kvz_AggiungiCentroAlleListe(CBaseDocument* pDoc, SqlSession* pSession, cons
 // when the user cancels, or nobody answers: the model is not saved. Raises SqlException.
 BOOL Kvz_ChiediCentroNelleListe(CBaseDocument* pDoc, SqlSession* pSession, const DataInt& aEsercizio,
 								const DataStr& aCentro, int nTipo, std::vector<Kvz_ListaDiTuttiICentri>& liste);
+// Before a centre's (or job's) model is deleted: offers to take the centre off the lists that total
+// every centre of its kind, and does so, in pDoc's transaction, when the user says yes. FALSE when
+// the user cancels, nobody answers (nothing is to be deleted) or the recount fails. Raises
+// SqlException.
+BOOL Kvz_ChiediCentroFuoriDalleListe(CBaseDocument* pDoc, SqlSession* pSession, const DataInt& aEsercizio,
+									 const DataStr& aCentro, int nTipo);
