@@ -154,29 +154,37 @@ BOOL Kvz_AggiungiCentroAlleListe(CBaseDocument* pDoc, SqlSession* pSession, cons
 	return Kvz_RicontaUtilizziDeiProprietari(pDoc, aEsercizio, modelli);
 }
 
+namespace {
+// The question on the lists, in the words for a centre (nTipo 0) or for a job, each naming the
+// centre, the lists, the year and the centre again: IDYES, IDNO or IDCANCEL (nobody answering).
+int Chiedi(LPCTSTR perCentro, LPCTSTR perCommessa, int nTipo, const DataInt& aEsercizio, const DataStr& aCentro,
+		   const std::vector<Kvz_ListaDiTuttiICentri>& liste)
+{
+	const CString testo = CString::Formatted(
+		AfxLoadSourceString(nTipo == 0 ? perCentro : perCommessa, kSource).GetString(), aCentro.GetString().GetString(),
+		Kvz_NomiDelleListe(liste).GetString(), static_cast<int>(aEsercizio.GetValue()), aCentro.GetString().GetString());
+	const int risposta = AfxMessageBox(testo, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+	return risposta == IDYES || risposta == IDNO ? risposta : IDCANCEL;
+}
+}  // namespace
+
 BOOL Kvz_ChiediCentroNelleListe(CBaseDocument* pDoc, SqlSession* pSession, const DataInt& aEsercizio,
 								const DataStr& aCentro, int nTipo, std::vector<Kvz_ListaDiTuttiICentri>& liste)
 {
 	liste = Kvz_ListeDiTuttiICentri(pSession, pDoc, aEsercizio, aCentro, nTipo, false);
 	if (liste.empty())
 		return TRUE;
-	const CString testo = CString::Formatted(
-		AfxLoadSourceString(nTipo == 0 ? _T("Il centro di costo %s non è nei simboli %s, che sommano tutti gli altri centri ")
-										 _T("di costo dell'esercizio %d: aggiungerlo? Se no, quanto quei simboli lasciano ")
-										 _T("fuori comprende anche ciò che il modello di %s conta già.")
-									   : _T("La commessa %s non è nei simboli %s, che sommano tutte le altre commesse ")
-										 _T("dell'esercizio %d: aggiungerla? Se no, quanto quei simboli lasciano fuori ")
-										 _T("comprende anche ciò che il modello di %s conta già."),
-							kSource)
-			.GetString(),
-		aCentro.GetString().GetString(), Kvz_NomiDelleListe(liste).GetString(), static_cast<int>(aEsercizio.GetValue()),
-		aCentro.GetString().GetString());
-	switch (AfxMessageBox(testo, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3))
-	{
-	case IDYES: return TRUE;
-	case IDNO: liste.clear(); return TRUE;
-	default: return FALSE;
-	}
+	const int risposta =
+		Chiedi(_T("Il centro di costo %s non è nei simboli %s, che sommano tutti gli altri centri di costo ")
+			   _T("dell'esercizio %d: aggiungerlo? Se no, quanto quei simboli lasciano fuori comprende anche ciò che ")
+			   _T("il modello di %s conta già."),
+			   _T("La commessa %s non è nei simboli %s, che sommano tutte le altre commesse dell'esercizio %d: ")
+			   _T("aggiungerla? Se no, quanto quei simboli lasciano fuori comprende anche ciò che il modello di %s ")
+			   _T("conta già."),
+			   nTipo, aEsercizio, aCentro, liste);
+	if (risposta == IDNO)
+		liste.clear();
+	return risposta != IDCANCEL;
 }
 
 BOOL Kvz_ChiediCentroFuoriDalleListe(CBaseDocument* pDoc, SqlSession* pSession, const DataInt& aEsercizio,
@@ -186,23 +194,14 @@ BOOL Kvz_ChiediCentroFuoriDalleListe(CBaseDocument* pDoc, SqlSession* pSession, 
 		Kvz_ListeDiTuttiICentri(pSession, pDoc, aEsercizio, aCentro, nTipo, true);
 	if (liste.empty())
 		return TRUE;
-	const CString testo = CString::Formatted(
-		AfxLoadSourceString(nTipo == 0 ? _T("Il centro di costo %s è nei simboli %s, che sommano tutti i centri di costo ")
-										 _T("dell'esercizio %d: toglierlo? Se no, quanto vi contano per %s non sarà contato ")
-										 _T("da nessun modello.")
-									   : _T("La commessa %s è nei simboli %s, che sommano tutte le commesse dell'esercizio ")
-										 _T("%d: toglierla? Se no, quanto vi contano per %s non sarà contato da nessun ")
-										 _T("modello."),
-							kSource)
-			.GetString(),
-		aCentro.GetString().GetString(), Kvz_NomiDelleListe(liste).GetString(), static_cast<int>(aEsercizio.GetValue()),
-		aCentro.GetString().GetString());
-	switch (AfxMessageBox(testo, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3))
-	{
-	case IDYES: break;
-	case IDNO: return TRUE;
-	default: return FALSE;
-	}
+	const int risposta =
+		Chiedi(_T("Il centro di costo %s è nei simboli %s, che sommano tutti i centri di costo dell'esercizio %d: ")
+			   _T("toglierlo? Se no, quanto vi contano per %s non sarà contato da nessun modello."),
+			   _T("La commessa %s è nei simboli %s, che sommano tutte le commesse dell'esercizio %d: toglierla? Se ")
+			   _T("no, quanto vi contano per %s non sarà contato da nessun modello."),
+			   nTipo, aEsercizio, aCentro, liste);
+	if (risposta != IDYES)
+		return risposta == IDNO;
 	std::vector<DataStr> modelli;
 	const DataStr vuoto;
 	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, nTipo);
