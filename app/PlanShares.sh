@@ -236,8 +236,9 @@ case_new_centre() {
   centres_add_up "LAB taken off 3001001" "0 -44420"
   # LAB's model deleted: its margin left in DIRTOT would be counted by no model.
   local del=(open $docs.DModelliRiclassific --find --set ModelloRiclassific=LAB --save --delete)
-  try "${del[@]}"
+  try --answer "Cancellare il modello=yes" "${del[@]}"
   [[ $rc != 0 ]] || fail "LAB's model deleted with nobody answering"
+  said "è nei simboli DIRTOT (CDCCOM)"
   stored "SELECT COUNT(*) FROM Kvz_RiclassificazioneTesta WHERE Esercizio = 2026 AND ModelloRiclassific = 'LAB'" 1
   try --answer "toglierlo?=yes" --yes "${del[@]}"
   checked "LAB's model deleted, LAB taken off DIRTOT"
