@@ -249,7 +249,9 @@ case_centre_copy() {
        SELECT Esercizio, 'ADD_LAB', Mese, '2' FROM Kvz_CodExtracontabiliMesi WHERE Esercizio = 2026 AND CodExtracont = 'ADD_PRD';
      UPDATE Kvz_CodExtracontabiliMesi SET Formula = CAST(CAST(Formula AS INTEGER) - 2 AS TEXT)
        WHERE Esercizio = 2026 AND CodExtracont = 'ADD_PRD'"
-  try open $docs.DModelliRiclassific --new --set ModelloRiclassific=LAB --set RCL_COPIA_DA=PRD --press RCL_COPIA --save
+  # LAB has no margin here: in DIRTOT or not, it changes no figure.
+  try --answer "aggiungerlo?=yes" open $docs.DModelliRiclassific --new --set ModelloRiclassific=LAB --set RCL_COPIA_DA=PRD \
+    --press RCL_COPIA --save
   expect_rc 0
   stored "SELECT FormulaCalcParametrico FROM Kvz_RiclassificazioneTesta WHERE Esercizio = 2026 AND ModelloRiclassific = 'LAB'" \
     "_ADDC/_ADDETTI"

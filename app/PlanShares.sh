@@ -184,8 +184,103 @@ case_balance_sheet() {
   grep -Eq '^ +12 +12 +310000\.00 +310000\.00' <<<"$out" || fail "December's Progressivo is not the month's 310000.00"
 }
 
+# A new cost centre LAB with a model of its own: its direct margin (a March balance of 100.01 on an
+# account the ledger splits, half of an April adjustment of 2,221.02 on an account split in full
+# between it and MAN) is counted in its model and, unless it is in DIRTOT, again in CDCCOM's common
+# part. Its model's save asks (nobody answering saves nothing); answered, the centres' EBITDA of
+# grouping CDC adds up to CE's month by month, and so after LAB is re-shared, taken off an account
+# and its model deleted (which asks to take it off DIRTOT).
+case_new_centre() {
+  local lab=(open $docs.DModelliRiclassific --new --set ModelloRiclassific=LAB --set RCL_COPIA_DA=PRD --press RCL_COPIA --save)
+  local centres="Centri/Commesse" m mesi=() prd=()
+  fresh
+  q "INSERT INTO Erp_CostCenters (CostCenter, Description) VALUES ('LAB', 'Laboratorio')" >/dev/null
+  # Two of PRD's heads move to LAB.
+  for m in $(seq 1 12); do
+    mesi+=(--cell "Mesi:$m:Formula=2")
+    prd+=(--cell "Mesi:$m:Formula=$(q "SELECT CAST(Formula AS INTEGER) - 2 FROM Kvz_CodExtracontabiliMesi
+      WHERE Esercizio = 2026 AND CodExtracont = 'ADD_PRD' AND Mese = $m")")
+  done
+  try open $docs.DCodExtracont --new --set Codice=ADD_LAB "--set=Descrizione=Addetti del laboratorio" "${mesi[@]}" --save
+  checked "LAB's headcount"
+  try open $docs.DCodExtracont --find --set Codice=ADD_PRD --save --edit "${prd[@]}" --save
+  checked "PRD's headcount less LAB's"
+  local n
+  n=$(q "SELECT COUNT(*) + 1 FROM Kvz_CentriCommPianoConti WHERE Esercizio = 2026 AND ContoKvz = '3001001'")
+  try open $docs.DAnagConti --find --set ContoKvz=3001001 --save --edit --add-row $centres "--cell=$centres:$n:Tipo=Centro di costo" \
+    --cell $centres:$n:Codice=LAB --save
+  checked "LAB on 3001001, which the ledger splits"
+  try open KvzNet.KvzMod.KvzBatch.InsSaldiMensili --set INS_SAL_MESE=3 --press "&Interroga" --row "Conti:Conto Kvz=3001001" \
+    "--cell=Commesse/Centri:CentroCommessa=LAB:SaldoContabile=100.01" --press "&Salva"
+  checked "LAB's March balance on 3001001"
+  adjust --dblclick "Conti:Conto Kvz=2103002" "--cell=Righe piano base:Mese=4:Assestamento=2221.02"
+  checked "the April adjustment of 2103002, split over no centre"
+  try open $docs.DAnagConti --find --set ContoKvz=2103002 --save --edit --add-row $centres "--cell=$centres:1:Tipo=Centro di costo" \
+    --cell $centres:1:Codice=LAB --cell $centres:1:Ripartizione=50 --add-row $centres "--cell=$centres:2:Tipo=Centro di costo" \
+    --cell $centres:2:Codice=MAN --cell $centres:2:Ripartizione=50 --save
+  checked "2103002 split in full between LAB and MAN"
+  try "${lab[@]}"
+  [[ $rc != 0 ]] || fail "LAB's model saved with nobody answering"
+  said "non è nei simboli DIRTOT (CDCCOM)"
+  stored "SELECT COUNT(*) FROM Kvz_RiclassificazioneTesta WHERE Esercizio = 2026 AND ModelloRiclassific = 'LAB'" 0
+  try --answer "aggiungerlo?=yes" "${lab[@]}"
+  checked "LAB's model, LAB added to DIRTOT"
+  stored "SELECT COUNT(*) FROM Kvz_ElencoContiSimboloPBase WHERE Esercizio = 2026 AND NomeSimbolo = 'DIRTOT' AND CentroCommessa = 'LAB'" 1
+  centres_add_up "LAB added" "10001 -111051"
+  try open $docs.DAnagConti --find --set ContoKvz=2103002 --save --edit --cell $centres:Codice=LAB:Ripartizione=20 \
+    --cell $centres:Codice=MAN:Ripartizione=80 --save
+  checked "2103002 shared again, LAB 20 %"
+  centres_add_up "LAB re-shared" "10001 -44420"
+  try --yes open $docs.DAnagConti --find --set ContoKvz=3001001 --save --edit --delete-row "$centres:Codice=LAB" --save
+  checked "LAB taken off 3001001"
+  centres_add_up "LAB taken off 3001001" "0 -44420"
+  # LAB's model deleted: its margin left in DIRTOT would be counted by no model.
+  local del=(open $docs.DModelliRiclassific --find --set ModelloRiclassific=LAB --save --delete)
+  try --answer "Cancellare il modello=yes" "${del[@]}"
+  [[ $rc != 0 ]] || fail "LAB's model deleted with nobody answering"
+  said "è nei simboli DIRTOT (CDCCOM)"
+  stored "SELECT COUNT(*) FROM Kvz_RiclassificazioneTesta WHERE Esercizio = 2026 AND ModelloRiclassific = 'LAB'" 1
+  try --answer "toglierlo?=yes" --yes "${del[@]}"
+  checked "LAB's model deleted, LAB taken off DIRTOT"
+  stored "SELECT COUNT(*) FROM Kvz_ElencoContiSimboloPBase WHERE Esercizio = 2026 AND NomeSimbolo = 'DIRTOT' AND CentroCommessa = 'LAB'" 0
+  for m in $(seq 1 12); do prd[m * 2 - 1]="Mesi:$m:Formula=$(q "SELECT CAST(Formula AS INTEGER) + 2 FROM Kvz_CodExtracontabiliMesi
+    WHERE Esercizio = 2026 AND CodExtracont = 'ADD_PRD' AND Mese = $m")"; done
+  try open $docs.DCodExtracont --find --set Codice=ADD_PRD --save --edit "${prd[@]}" --save
+  checked "PRD's headcount back"
+  centres_add_up "LAB's model deleted" ""
+}
+
+# After WHAT: CE, CDCCOM and the grouping CDC run on the adjusted values; each month the centres'
+# EBITDA adds up to CE's and their direct margins to the adjusted balances in the base plan of the
+# centres with a model (each centre's row rounded to the cent), and LAB's direct margins of March and
+# April are WANT (cents).
+centres_add_up() {
+  local what=$1 want=$2 model
+  for model in CE CDCCOM; do
+    try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+      "--set=Tipo dato=Valore assestato" --set RCL_PBASE_SEL_PER_CODICE=Si --set RCL_PBASE_TUTTI_MOD=No \
+      --set RCL_PBASE_MODELLO=$model --set RCL_PBASE_MODELLO_A=$model --run
+    checked "$what: $model's run"
+  done
+  try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+    "--set=Tipo dato=Valore assestato" --set RCL_PBASE_SEL_PER_RAGGRUPP=Si --set RCL_PBASE_RAGGRUPP=CDC --run
+  checked "$what: the run of grouping CDC"
+  local kind="TipoDatoPianoBase % 65536 = 3" cdc="SELECT SUM(g.Valore) FROM Kvz_Riclassificato g WHERE g.Esercizio = 2026
+    AND g.ModelloRiclassific = 'CDC' AND g.Mese = c.Mese AND g.TipoDatoPianoBase % 65536 = 3 AND g.CodRiclassificato"
+  local off
+  off=$(q "SELECT c.Mese FROM Kvz_Riclassificato c WHERE c.Esercizio = 2026 AND c.ModelloRiclassific = 'CE' AND c.$kind
+    AND c.CodRiclassificato = 'MOL' AND (ABS(($cdc = 'MOL') - c.Valore) > 0.115 OR ABS(($cdc = 'MD') - (SELECT
+      SUM(CASE WHEN b.TipoMastro % 65536 = 4 THEN 1 ELSE -1 END * CASE WHEN b.ImportoRateo = 0 THEN b.SaldoContabile
+        ELSE b.TotaleAssestato END) FROM Kvz_PianoBaseR b WHERE b.Esercizio = 2026 AND b.Mese = c.Mese
+      AND b.TipoCentroComm % 65536 = 0 AND b.CentroCommessa IN (SELECT t.ModelloRiclassific FROM Kvz_RiclassificazioneTesta t
+        WHERE t.Esercizio = 2026 AND t.TipoModello % 65536 = 2))) > 0.115) ORDER BY c.Mese")
+  [[ -z $off ]] || fail "$what: the centres do not add up to CE in months $(flat "$off")"
+  stored "SELECT CAST(ROUND(Valore * 100) AS BIGINT) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'LAB'
+    AND CodRiclassificato = 'MD' AND $kind AND Mese IN (3, 4) ORDER BY Mese" "$(tr ' ' '\n' <<<"$want")"
+}
+
 cases=("$@")
-[[ ${#cases[@]} -gt 0 ]] || cases=(share_zero budget_shares spreads duplication balance_sheet)
+[[ ${#cases[@]} -gt 0 ]] || cases=(share_zero budget_shares spreads duplication balance_sheet new_centre)
 for case in "${cases[@]}"; do "case_$case"; done
 [[ $failed == 0 ]] && echo "every share and spread is the figure worked out by hand"
 exit $failed

@@ -132,6 +132,9 @@ bool Generator::BuildModel(const std::string& kind, const Company& company, Step
     return false;
 }
 
+// The question of a new centre's or job's model that the lists of every other one do not name.
+const char* const kInListe = "non è nei simboli=yes";
+
 // The per-centre and per-job models: deleted, made anew and copied.
 bool Generator::BuildCentreModels(const std::string& kind, const Company& company, Step& step)
 {
@@ -164,8 +167,9 @@ bool Generator::BuildCentreModels(const std::string& kind, const Company& compan
         if (codes.empty())
             return false;
         std::string model = OneOf(codes);
-        a = {"open", Doc("DModelliRiclassific"), "--new", "--set=TipoModello=" + std::string(type), "--set", "ModelloRiclassific=" + model,
-             "--set", "Priorita=1"};
+        // As the controller's own, a centre deleted before and made anew is in the lists of every centre again.
+        a = {"--answer", kInListe, "open", Doc("DModelliRiclassific"), "--new", "--set=TipoModello=" + std::string(type), "--set",
+             "ModelloRiclassific=" + model, "--set", "Priorita=1"};
         std::vector<std::string> made;
         std::string share = fmt::format("0,{}", Pick(1, 9));
         // As the controller's own: a centre's first row its headcount, read through extra-accounting
@@ -229,7 +233,7 @@ bool Generator::BuildCentreModels(const std::string& kind, const Company& compan
         if (codes.empty() || from.empty())
             return false;
         std::string source = OneOf(from);
-        a = {"open", Doc("DModelliRiclassific"), "--new", "--set=TipoModello=" + std::string(type), "--set",
+        a = {"--answer", kInListe, "open", Doc("DModelliRiclassific"), "--new", "--set=TipoModello=" + std::string(type), "--set",
              "ModelloRiclassific=" + OneOf(codes), "--set=Descrizione=Copia di " + source, "--set", "RCL_COPIA_DA=" + source,
              "--press", "RCL_COPIA", "--save"};
         return true;

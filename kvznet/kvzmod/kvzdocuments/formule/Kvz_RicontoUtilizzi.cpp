@@ -119,6 +119,40 @@ BOOL Kvz_CUtilizzaFormuleDoc::RicontaCodiceExtracont(const DataInt& aEsercizio, 
 	return SalvaContatori();
 }
 
+namespace {
+// A symbol is a model's or an extra-accounting code's (or both, of one code): each that exists
+// counts its formulas as its save would, in the batch's transaction.
+BOOL Riconta(CBaseDocument* pDoc, const DataInt& aEsercizio, const std::map<std::string, DataStr>& modelli)
+{
+	if (modelli.empty())
+		return TRUE;
+	std::set<std::string> esistenti, codiciExtra;
+	try
+	{
+		SqlSession* pSession = pDoc->GetReadOnlySqlSession();
+		Kvz_TRiclassificazioneTesta testa;
+		esistenti = CodiciDellEsercizio(pSession, pDoc, aEsercizio, testa, testa.f_ModelloRiclassific);
+		Kvz_TCodExtracontabiliTesta codice;
+		codiciExtra = CodiciDellEsercizio(pSession, pDoc, aEsercizio, codice, codice.f_CodExtracont);
+	}
+	catch (const SqlException& e)
+	{
+		e.ShowError();
+		return FALSE;
+	}
+	Kvz_CUtilizzaFormuleDoc doc;
+	doc.SetDocumentoTransazione(pDoc);
+	for (const auto& [chiave, modello] : modelli)
+	{
+		if (esistenti.count(chiave) && !doc.RicontaModello(aEsercizio, modello))
+			return FALSE;
+		if (codiciExtra.count(chiave) && !doc.RicontaCodiceExtracont(aEsercizio, modello))
+			return FALSE;
+	}
+	return TRUE;
+}
+}  // namespace
+
 BOOL Kvz_RicontaUtilizziContiNeiModelli(CBaseDocument* pDoc, const DataInt& aEsercizio, const std::vector<CString>& conti)
 {
 	if (conti.empty())
@@ -128,7 +162,6 @@ BOOL Kvz_RicontaUtilizziContiNeiModelli(CBaseDocument* pDoc, const DataInt& aEse
 	// pattern reads, or every account, that takes one of the accounts: a list names its accounts
 	// whether they exist or not, "=" its one account.
 	std::map<std::string, DataStr> modelli;
-	std::set<std::string> esistenti, codiciExtra;
 	try
 	{
 		Kvz_TSimboliPianoBase def;
@@ -158,30 +191,22 @@ BOOL Kvz_RicontaUtilizziContiNeiModelli(CBaseDocument* pDoc, const DataInt& aEse
 				modelli.emplace(Chiave(def.f_ModelloRiclassific.GetString()), def.f_ModelloRiclassific);
 		}
 		t.Close();
-		if (modelli.empty())
-			return TRUE;
-		Kvz_TRiclassificazioneTesta testa;
-		esistenti = CodiciDellEsercizio(pSession, pDoc, aEsercizio, testa, testa.f_ModelloRiclassific);
-		Kvz_TCodExtracontabiliTesta codice;
-		codiciExtra = CodiciDellEsercizio(pSession, pDoc, aEsercizio, codice, codice.f_CodExtracont);
 	}
 	catch (const SqlException& e)
 	{
 		e.ShowError();
 		return FALSE;
 	}
-	// A symbol is a model's or an extra-accounting code's (or both, of one code): each counts its
-	// formulas as its save would, in the batch's transaction.
-	Kvz_CUtilizzaFormuleDoc doc;
-	doc.SetDocumentoTransazione(pDoc);
-	for (const auto& [chiave, modello] : modelli)
-	{
-		if (esistenti.count(chiave) && !doc.RicontaModello(aEsercizio, modello))
-			return FALSE;
-		if (codiciExtra.count(chiave) && !doc.RicontaCodiceExtracont(aEsercizio, modello))
-			return FALSE;
-	}
-	return TRUE;
+	return Riconta(pDoc, aEsercizio, modelli);
+}
+
+BOOL Kvz_RicontaUtilizziDeiProprietari(CBaseDocument* pDoc, const DataInt& aEsercizio,
+									   const std::vector<DataStr>& proprietari)
+{
+	std::map<std::string, DataStr> modelli;
+	for (const DataStr& p : proprietari)
+		modelli.emplace(Chiave(p.GetString()), p);
+	return Riconta(pDoc, aEsercizio, modelli);
 }
 
 BOOL Kvz_RicontaUtilizziCodiciExtracont(CBaseDocument* pDoc, const DataInt& aEsercizio, const std::vector<CString>& codici)

@@ -14,3 +14,7 @@ BOOL Kvz_RicontaUtilizziContiNeiModelli(CBaseDocument* pDoc, const DataInt& aEse
 // its stored months as its register's save counts them, in the batch's transaction.
 BOOL Kvz_RicontaUtilizziCodiciExtracont(CBaseDocument* pDoc, const DataInt& aEsercizio,
 										const std::vector<CString>& codici);
+// The uses counted by the formulas of the models and extra-accounting codes named (the owners of
+// symbols whose lists changed), each counted again from its stored formulas, in pDoc's transaction.
+BOOL Kvz_RicontaUtilizziDeiProprietari(CBaseDocument* pDoc, const DataInt& aEsercizio,
+									   const std::vector<DataStr>& proprietari);

@@ -32,6 +32,7 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/FormulaCtrl.h"
 #include "kvznet/kvzmod/kvzdocuments/riclassific/Progressivi.h"
 #include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_CopiaSimboli.h"
+#include "kvznet/kvzmod/kvzdocuments/simboli/Kvz_ListeDiTuttiICentri.h"
 #include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
 #include "platform/erp/erpledgerdbl/TCostCenters.h"
 #include "platform/erp/erpledgerdbl/TJobs.h"
@@ -1028,6 +1029,22 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 	}
 	if (!ConfermaRigheLette(RigheRimosse()))
 		return FALSE;
+	// A new centre's or job's model: the lists that total every other one may take it too.
+	std::vector<Kvz_ListaDiTuttiICentri> listeDelCentro;
+	const int nTipo = GetTesta()->f_TipoModello.GetItemValue();
+	try
+	{
+		if (GetFormMode() == NEW && (nTipo == KVZ_MODELLO_CENTRO || nTipo == KVZ_MODELLO_COMMESSA) &&
+			!Kvz_ChiediCentroNelleListe(this, GetUpdatableSqlSession(), GetTesta()->f_Esercizio,
+										GetTesta()->f_ModelloRiclassific, nTipo == KVZ_MODELLO_CENTRO ? 0 : 1,
+										listeDelCentro))
+			return FALSE;
+	}
+	catch (const SqlException& e)
+	{
+		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::OnOkTransaction");
+		return FALSE;
+	}
 	try
 	{
 		// The rows' codes and symbols follow what is saved: codes no longer in the model lose
@@ -1041,6 +1058,10 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnOkTransaction()
 		CaricaCodiciFormulaRighe();
 		AvvisaRapportiSenzaProgressivo();
 		if (!SalvaContatori())
+			return FALSE;
+		if (!Kvz_AggiungiCentroAlleListe(this, GetUpdatableSqlSession(), GetTesta()->f_Esercizio,
+										 GetTesta()->f_ModelloRiclassific, nTipo == KVZ_MODELLO_CENTRO ? 0 : 1,
+										 listeDelCentro))
 			return FALSE;
 		AggiornaDescrizioniBrevi();
 	}
@@ -1617,6 +1638,12 @@ BOOL Kvz_CDeRiclassificazioniDoc::OnDeleteTransaction()
 			AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
 			return FALSE;
 		}
+		// A centre's or job's model gone: the lists that total every one may let it go too.
+		const int nTipo = GetTesta()->f_TipoModello.GetItemValue();
+		if ((nTipo == KVZ_MODELLO_CENTRO || nTipo == KVZ_MODELLO_COMMESSA) &&
+			!Kvz_ChiediCentroFuoriDalleListe(this, GetUpdatableSqlSession(), GetTesta()->f_Esercizio,
+											 GetTesta()->f_ModelloRiclassific, nTipo == KVZ_MODELLO_CENTRO ? 0 : 1))
+			return FALSE;
 	}
 	catch (const SqlException& e)
 	{
