@@ -23,6 +23,15 @@ std::vector<std::string> Column(const std::vector<Row>& rows, size_t i)
     return out;
 }
 
+std::vector<std::string> InUse(const std::vector<Row>& rows, bool used)
+{
+    std::vector<std::string> out;
+    for (const auto& r : rows)
+        if ((Number(r[1]) > 0) == used)
+            out.push_back(Text(r[0]));
+    return out;
+}
+
 const std::vector<StepKind>& StepKinds()
 {
     static const std::vector<StepKind> kinds = {
@@ -696,10 +705,7 @@ bool Generator::BuildRecords(const std::string& kind, const Company& company, St
         auto codes = company.Query("SELECT c.CodExtracont, (SELECT COUNT(*) FROM Kvz_SimboliCodExtracont s WHERE s.Esercizio = c.Esercizio "
                                    "AND c.CodExtracont BETWEEN s.ValoreCodice AND s.ValoreCodiceA) FROM Kvz_CodExtracontabili c "
                                    "WHERE c.Esercizio = ? ORDER BY c.CodExtracont", {year});
-        std::vector<std::string> pick;
-        for (const auto& r : codes)
-            if ((Number(r[1]) > 0) == (kind == "extra-code-delete-used"))
-                pick.push_back(Text(r[0]));
+        std::vector<std::string> pick = InUse(codes, kind == "extra-code-delete-used");
         if (pick.empty())
             return false;
         a = {"--yes", "open", Doc("DCodExtracont"), "--find", "--set", "Codice=" + OneOf(pick), "--save", "--delete"};
@@ -713,10 +719,7 @@ bool Generator::BuildRecords(const std::string& kind, const Company& company, St
     if (kind == "grouping-delete" || kind == "grouping-delete-used") {
         auto groups = company.Query("SELECT g.CodRaggrupp, (SELECT COUNT(*) FROM Kvz_RiclassificazioneRaggrupp r "
                                     "WHERE r.CodRaggrupp = g.CodRaggrupp) FROM Kvz_CodRaggrupp g ORDER BY g.CodRaggrupp");
-        std::vector<std::string> pick;
-        for (const auto& r : groups)
-            if ((Number(r[1]) > 0) == (kind == "grouping-delete-used"))
-                pick.push_back(Text(r[0]));
+        std::vector<std::string> pick = InUse(groups, kind == "grouping-delete-used");
         if (pick.empty())
             return false;
         a = {"--yes", "open", Doc("DCodRaggruppamenti"), "--find", "--set", "CodRaggrupp=" + OneOf(pick), "--save", "--delete"};

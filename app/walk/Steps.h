@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace walk {
@@ -16,6 +17,9 @@ extern const char* const kRows;
 std::string Doc(const char* name);
 std::string RowCell(const std::string& code, const char* column, const std::string& value);
 std::vector<std::string> Column(const std::vector<Row>& rows, size_t i = 0);
+// The codes (first column) of the rows whose count of uses (second column) is above 0, when used,
+// else of those at 0.
+std::vector<std::string> InUse(const std::vector<Row>& rows, bool used);
 // The model document found on a model of the year (another year may have one of the same code),
 // and opened for editing; a row added at the end with its code.
 std::vector<std::string> ModelFind(const std::string& model, int year);
@@ -115,6 +119,38 @@ private:
     // The registers, the base plan, the symbols, the monthly entries and the chart's batches
     // (StepsDocuments.cpp); the cost drivers (StepsDrivers.cpp).
     bool BuildDocument(const std::string& kind, const Company& company, Step& step);
+    // The kinds BuildDocument builds, each by its own function (StepsDocuments.cpp).
+    using Builder = bool (Generator::*)(const std::string& kind, const Company& company, Step& step);
+    struct DocumentKind {
+        const char* name;
+        Builder build;
+    };
+    static const std::vector<DocumentKind>& DocumentKinds();
+    bool BuildPlanMonth(const std::string& kind, const Company& company, Step& step);
+    bool BuildBudgetCodeNew(const std::string& kind, const Company& company, Step& step);
+    bool BuildBudgetCodeAssign(const std::string& kind, const Company& company, Step& step);
+    bool BuildBudgetCodeDelete(const std::string& kind, const Company& company, Step& step);
+    bool BuildCompanyNew(const std::string& kind, const Company& company, Step& step);
+    bool BuildCompanyDelete(const std::string& kind, const Company& company, Step& step);
+    bool BuildSymbolForm(const std::string& kind, const Company& company, Step& step);
+    bool BuildSideBySidePrint(const std::string& kind, const Company& company, Step& step);
+    bool BuildMonthlyFormulas(const std::string& kind, const Company& company, Step& step);
+    bool BuildRegrouping(const std::string& kind, const Company& company, Step& step);
+    bool BuildMonthlyBalances(const std::string& kind, const Company& company, Step& step);
+    bool BuildDuplicateYear(const std::string& kind, const Company& company, Step& step);
+    bool BuildAssignBalanceSheet(const std::string& kind, const Company& company, Step& step);
+    bool BuildExtraCodesImport(const std::string& kind, const Company& company, Step& step);
+    bool BuildSymbolsExplosion(const std::string& kind, const Company& company, Step& step);
+    bool BuildFormulaExplosion(const std::string& kind, const Company& company, Step& step);
+    // What the symbols' forms share: a range of the codes read (two ends in order; for rows, by
+    // their position in the model), a new symbol's name (now and then one the model has already,
+    // refused by the save), the aggregate and the formula's column and a constant month (true
+    // when a column was chosen: a budget formula is then not).
+    std::pair<std::string, std::string> CodeRange(const std::vector<std::string>& codes);
+    std::string SymbolName(const Company& company, const std::string& model, const char* prefix);
+    bool SymbolOptions(std::vector<std::string>& a, const char* prefix, const char* columnNumber, bool months);
+    // A batch of the chart's run, now and then (percent) with its option pressed first.
+    bool BatchRun(Step& step, const char* batch, int percent, const char* option);
     bool BuildDrivers(const std::string& kind, const Company& company, Step& step);
     // The parameters, the short descriptions and the rows the drivers' phases fill (StepsReach.cpp).
     bool BuildReach(const std::string& kind, const Company& company, Step& step);

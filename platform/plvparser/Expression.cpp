@@ -551,38 +551,12 @@ BOOL Expression::Integer(double value, double& result)
 	return TRUE;
 }
 
-template <bool Checked>
-BOOL Expression::Run(double& result, const void* const** pHandlers)
-{
-	// The top two values of the stack stay in registers (acc, then nos), so that a long chain
-	// of operations never waits for a store to be read back; the slots below them are memory.
-	double acc = 0;
-	double nos = 0;
-	double* sp = m_Stack.data();
-	// Threaded dispatch: each instruction jumps to the next one's handler itself, so that the
-	// processor predicts every jump from its own place. The program ends with Op::End.
+// The run's handlers, each a label of Run that does its instruction and jumps to the next one:
+// the labels of the handlers' table in Op's order, the jump, the push onto the stack's top two
+// registers, and one shape per family of instructions (k: the operator, as Apply numbers them).
 #define KVZ_OPS4(name) &&name##0, &&name##1, &&name##2, &&name##3
 #define KVZ_OPS16(name) KVZ_OPS4(name##0), KVZ_OPS4(name##1), KVZ_OPS4(name##2), KVZ_OPS4(name##3)
 #define KVZ_OPS8(name) KVZ_OPS4(name##0), KVZ_OPS4(name##1)
-	static const void* const handlers[] = {&&Load,           &&Neg,           &&End,
-										   KVZ_OPS4(PushOp), KVZ_OPS4(AccOp), KVZ_OPS4(StackOp),
-										   KVZ_OPS16(AccOp2), KVZ_OPS16(AccOpOp), KVZ_OPS8(Run00),
-										   KVZ_OPS8(Run01), KVZ_OPS8(Run10), KVZ_OPS8(Run11),
-										   KVZ_OPS8(Run20), KVZ_OPS8(Run21), KVZ_OPS8(Run30),
-										   KVZ_OPS8(Run31)};
-	static_assert(MaxTerms == 8);
-#undef KVZ_OPS8
-#undef KVZ_OPS16
-#undef KVZ_OPS4
-	static_assert(std::size(handlers) == static_cast<size_t>(Op::Count));
-	if (pHandlers) [[unlikely]]
-	{
-		*pHandlers = handlers;
-		return TRUE;
-	}
-	// The unchecked run follows the program with its terms joined and jumps to the address the
-	// instruction holds, one load less; the checked one takes each step apart.
-	const Instr* ip = Checked ? m_Program.data() : m_Fast.data();
 #define KVZ_DISPATCH()                                      \
 	do                                                      \
 	{                                                       \
@@ -598,15 +572,6 @@ BOOL Expression::Run(double& result, const void* const** pHandlers)
 	*sp++ = nos;        \
 	nos = acc;          \
 	acc = (value)
-	KVZ_DISPATCH();
-Load:
-	KVZ_PUSH(ip->a->GetValue());
-	if (!Operand<Checked>(acc, ip->aPos))
-		goto Refused;
-	KVZ_NEXT();
-Neg:
-	acc = -acc;
-	KVZ_NEXT();
 #define KVZ_PUSHOP(k)                                                                                  \
 	PushOp##k:                                                                                         \
 	{                                                                                                  \
@@ -644,8 +609,6 @@ Neg:
 		!Operand<Checked>(ip->b->GetValue(), ip->bPos) || !Apply<Checked, k2>(acc, ip->b->GetValue(), ip->pos2)) \
 		goto Refused;                                                                                  \
 	KVZ_NEXT();
-	// Only in the unchecked program: its failures show in the result, as every divisor is
-	// checked elsewhere. Run<begin><scaled><slot>, the slot written as two digits 0-1, 0-3.
 #define KVZ_RUN(b, f, s1, s0)                                                               \
 	Run##b##f##s1##s0:                                                                      \
 	{                                                                                       \
@@ -675,6 +638,47 @@ Neg:
 	}
 #define KVZ_RUN4(b, f, s1) KVZ_RUN(b, f, s1, 0) KVZ_RUN(b, f, s1, 1) KVZ_RUN(b, f, s1, 2) KVZ_RUN(b, f, s1, 3)
 #define KVZ_RUN8(b, f) KVZ_RUN4(b, f, 0) KVZ_RUN4(b, f, 1)
+#define KVZ_FOUR(M) M(0) M(1) M(2) M(3)
+#define KVZ_ROW(M, k1) M(k1, 0) M(k1, 1) M(k1, 2) M(k1, 3)
+#define KVZ_SIXTEEN(M) KVZ_ROW(M, 0) KVZ_ROW(M, 1) KVZ_ROW(M, 2) KVZ_ROW(M, 3)
+
+template <bool Checked>
+BOOL Expression::Run(double& result, const void* const** pHandlers)
+{
+	// The top two values of the stack stay in registers (acc, then nos), so that a long chain
+	// of operations never waits for a store to be read back; the slots below them are memory.
+	double acc = 0;
+	double nos = 0;
+	double* sp = m_Stack.data();
+	// Threaded dispatch: each instruction jumps to the next one's handler itself, so that the
+	// processor predicts every jump from its own place. The program ends with Op::End.
+	static const void* const handlers[] = {&&Load,           &&Neg,           &&End,
+										   KVZ_OPS4(PushOp), KVZ_OPS4(AccOp), KVZ_OPS4(StackOp),
+										   KVZ_OPS16(AccOp2), KVZ_OPS16(AccOpOp), KVZ_OPS8(Run00),
+										   KVZ_OPS8(Run01), KVZ_OPS8(Run10), KVZ_OPS8(Run11),
+										   KVZ_OPS8(Run20), KVZ_OPS8(Run21), KVZ_OPS8(Run30),
+										   KVZ_OPS8(Run31)};
+	static_assert(MaxTerms == 8);
+	static_assert(std::size(handlers) == static_cast<size_t>(Op::Count));
+	if (pHandlers) [[unlikely]]
+	{
+		*pHandlers = handlers;
+		return TRUE;
+	}
+	// The unchecked run follows the program with its terms joined and jumps to the address the
+	// instruction holds, one load less; the checked one takes each step apart.
+	const Instr* ip = Checked ? m_Program.data() : m_Fast.data();
+	KVZ_DISPATCH();
+Load:
+	KVZ_PUSH(ip->a->GetValue());
+	if (!Operand<Checked>(acc, ip->aPos))
+		goto Refused;
+	KVZ_NEXT();
+Neg:
+	acc = -acc;
+	KVZ_NEXT();
+	// Only in the unchecked program: its failures show in the result, as every divisor is
+	// checked elsewhere. Run<begin><scaled><slot>, the slot written as two digits 0-1, 0-3.
 	KVZ_RUN8(0, 0)
 	KVZ_RUN8(0, 1)
 	KVZ_RUN8(1, 0)
@@ -683,28 +687,11 @@ Neg:
 	KVZ_RUN8(2, 1)
 	KVZ_RUN8(3, 0)
 	KVZ_RUN8(3, 1)
-#undef KVZ_RUN8
-#undef KVZ_RUN4
-#undef KVZ_RUN
-#define KVZ_FOUR(M) M(0) M(1) M(2) M(3)
-#define KVZ_ROW(M, k1) M(k1, 0) M(k1, 1) M(k1, 2) M(k1, 3)
-#define KVZ_SIXTEEN(M) KVZ_ROW(M, 0) KVZ_ROW(M, 1) KVZ_ROW(M, 2) KVZ_ROW(M, 3)
 	KVZ_FOUR(KVZ_PUSHOP)
 	KVZ_FOUR(KVZ_ACCOP)
 	KVZ_FOUR(KVZ_STACKOP)
 	KVZ_SIXTEEN(KVZ_ACCOP2)
 	KVZ_SIXTEEN(KVZ_ACCOPOP)
-#undef KVZ_SIXTEEN
-#undef KVZ_ROW
-#undef KVZ_FOUR
-#undef KVZ_ACCOPOP
-#undef KVZ_ACCOP2
-#undef KVZ_STACKOP
-#undef KVZ_ACCOP
-#undef KVZ_PUSHOP
-#undef KVZ_PUSH
-#undef KVZ_NEXT
-#undef KVZ_DISPATCH
 End:
 	// Unchecked: let the checked run say where. Checked: every step was finite, so this cannot
 	// happen; refuse all the same.
@@ -725,6 +712,24 @@ Refused:
 		return Run<true>(result);
 	return FALSE;
 }
+
+#undef KVZ_OPS8
+#undef KVZ_OPS16
+#undef KVZ_OPS4
+#undef KVZ_RUN8
+#undef KVZ_RUN4
+#undef KVZ_RUN
+#undef KVZ_SIXTEEN
+#undef KVZ_ROW
+#undef KVZ_FOUR
+#undef KVZ_ACCOPOP
+#undef KVZ_ACCOP2
+#undef KVZ_STACKOP
+#undef KVZ_ACCOP
+#undef KVZ_PUSHOP
+#undef KVZ_PUSH
+#undef KVZ_NEXT
+#undef KVZ_DISPATCH
 
 // The run the callers' inline Eval enters.
 template BOOL Expression::Run<false>(double&, const void* const**);

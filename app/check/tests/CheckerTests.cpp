@@ -197,16 +197,21 @@ std::vector<Statement> Budget(int64_t id, const std::string& account, const std:
     return s;
 }
 
-std::vector<Statement> Join(std::vector<std::vector<Statement>> parts) {
-    std::vector<Statement> all;
+template <class T>
+std::vector<T> JoinAll(std::vector<std::vector<T>> parts) {
+    std::vector<T> all;
     for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
 }
+std::vector<Statement> Join(std::vector<std::vector<Statement>> parts) { return JoinAll(std::move(parts)); }
+std::vector<Planted> JoinCases(std::vector<std::vector<Planted>> parts) { return JoinAll(std::move(parts)); }
 
-TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
+// The faults planted, by the rules they break: the base plan, its splits and the budgets;
+// the usage counters; the rows left without what they belong to; the stored results.
+std::vector<Planted> PlanAndBudgetFaults() {
     const std::string adjust = "UPDATE Kvz_PianoBaseR SET ImportoRateo = ImportoRateo + ?, TotaleAssestato = TotaleAssestato + ? "
                                "WHERE Esercizio = 2026 AND ContoKvz = ? AND CentroCommessa = ? AND Mese = ?";
-    const std::vector<Planted> cases = {
+    return {
         {"an adjusted total that is not balance plus adjustment",
          {{"UPDATE Kvz_PianoBaseR SET TotaleAssestato = TotaleAssestato + 1 WHERE ContoKvz = ? AND CentroCommessa = '' "
            "AND Mese = 4",
@@ -253,6 +258,11 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
                 {"INSERT INTO Kvz_BudgetFinanzR (IDBudgetFinanz, IDBudget, Mese, ImportoMese) VALUES (?, ?, ?, ?)",
                  {int64_t{9102}, int64_t{9002}, int64_t{1}, -100.0}}}}),
          "financial-carried", "2001", "", 1},
+    };
+}
+
+std::vector<Planted> CounterFaults() {
+    return {
         {"a general counter that is not the sum of its detail",
          {{"UPDATE Kvz_ContatoriCodici SET ContatoreUtilizzi = ContatoreUtilizzi + 1 WHERE Esercizio = 2026 AND "
            "TipoCodice = ? AND Codice = ?",
@@ -274,6 +284,22 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            "CodRiclassificato = ?",
            {std::string("32"), std::string("CE"), std::string("ADD")}}},
          "orphan-counter", "ADDETTI", "CE", -1},
+        {"a usage counted for a model row that does not exist",
+         {{"INSERT INTO Kvz_ContatoriDettaglio (Esercizio, TipoCodice, Codice, ModelloRiclassific, TipoCodCheUtilizza, "
+           "CodiceCheUtilizza, FormulaCheUtilizza, ContatoreUtilizzi) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+           {int64_t{2026}, Enum(kTipoCodice, 0), std::string("24"), std::string("CE"), Enum(kTipoCodice, 3),
+            std::string("XX"), int64_t{0}, int64_t{0}}}},
+         "orphan-counter", "24", "CE", -1},
+        {"a base-plan symbol over \">=\" an account counted on that account alone",
+         {{"UPDATE Kvz_SimboliPianoBase SET TipoOpeConto = ?, ValDaConto = '3003' WHERE Esercizio = 2026 AND "
+           "ModelloRiclassific = 'CE' AND NomeSimbolo = 'ACQUISTI'",
+           {Enum(0x3AA5, 2)}}},
+         "counter-detail", "3003001", "CE", -1},
+    };
+}
+
+std::vector<Planted> OrphanFaults() {
+    return {
         {"base-plan rows without their header",
          {{"DELETE FROM Kvz_PianoBaseT WHERE Esercizio = 2026 AND ContoKvz = ? AND CentroCommessa = ''",
            {std::string("2002001")}}},
@@ -302,12 +328,6 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
          {{"INSERT INTO Kvz_AnagMacro (Esercizio, ModelloRiclassific, NomeMacro, Formula) VALUES (?, ?, ?, ?)",
            {int64_t{2026}, std::string("NOPE"), std::string("M1"), std::string("_VENDITE")}}},
          "orphan-macro", "M1", "NOPE", -1},
-        {"a usage counted for a model row that does not exist",
-         {{"INSERT INTO Kvz_ContatoriDettaglio (Esercizio, TipoCodice, Codice, ModelloRiclassific, TipoCodCheUtilizza, "
-           "CodiceCheUtilizza, FormulaCheUtilizza, ContatoreUtilizzi) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-           {int64_t{2026}, Enum(kTipoCodice, 0), std::string("24"), std::string("CE"), Enum(kTipoCodice, 3),
-            std::string("XX"), int64_t{0}, int64_t{0}}}},
-         "orphan-counter", "24", "CE", -1},
         {"model rows without their model",
          {{"DELETE FROM Kvz_RiclassificazioneTesta WHERE Esercizio = 2026 AND ModelloRiclassific = ?", {std::string("SIN")}}},
          "orphan-model-row", "TOT", "SIN", -1},
@@ -319,6 +339,11 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            "CodRiclassificato = ?",
            {std::string("CE"), std::string("MOLP")}}},
          "orphan-result", "MOLP", "CE", -1},
+    };
+}
+
+std::vector<Planted> ResultFaults() {
+    return {
         {"a stored result that its formula does not give",
          {{"UPDATE Kvz_Riclassificato SET Valore = Valore + 1, Valore9 = Valore9 + 1 WHERE Esercizio = 2026 AND "
            "ModelloRiclassific = ? AND CodRiclassificato = ? AND Mese = 4",
@@ -339,11 +364,6 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            "ModelloRiclassific = ? AND CodRiclassificato = ? AND Mese = 5",
            {std::string("SIN"), std::string("TOT")}}},
          "results-formula", "TOT", "SIN", 5},
-        {"a base-plan symbol over \">=\" an account counted on that account alone",
-         {{"UPDATE Kvz_SimboliPianoBase SET TipoOpeConto = ?, ValDaConto = '3003' WHERE Esercizio = 2026 AND "
-           "ModelloRiclassific = 'CE' AND NomeSimbolo = 'ACQUISTI'",
-           {Enum(0x3AA5, 2)}}},
-         "counter-detail", "3003001", "CE", -1},
         {"a month of a model's results without one of its rows",
          {{"DELETE FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = ? AND CodRiclassificato = ? AND "
            "Mese = 10",
@@ -358,6 +378,10 @@ TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
            {std::string("SP"), std::string("UT")}}},
          "results-months-kept", "UT", "SP", 7, std::make_pair(1, 6)},
     };
+}
+
+TEST_F(CheckerTest, EachPlantedFaultIsNamed) {
+    const std::vector<Planted> cases = JoinCases({PlanAndBudgetFaults(), CounterFaults(), OrphanFaults(), ResultFaults()});
     kvzcheck::Options options;
     options.year = 2026;
     for (const Planted& c : cases) {

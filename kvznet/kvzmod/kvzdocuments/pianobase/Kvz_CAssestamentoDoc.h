@@ -147,6 +147,14 @@ public:
 	// transaction; FALSE when a row to write is held by someone else. SQL errors are thrown:
 	// the caller rolls the whole save back.
 	BOOL SalvaAssestamento();
+	// Its steps, each FALSE when a row to write is held by someone else (said): a month's row with
+	// its detail lines and spreads; a spread row for every month of the year; the header's totals;
+	// the change carried to the parents, the linked account and the cost centres and jobs.
+	BOOL ScriviMese(Kvz_TEnhPianoBaseRighe& griglia, Jex_TUPianoBaseRighe& righe, Jex_TUPianoBaseRigaDett& dettagli,
+					Kvz_TURipartizioniAssestamento& ripartizioni);
+	BOOL CompletaRipartizioni(Kvz_TURipartizioniAssestamento& ripartizioni);
+	BOOL ScriviTesta(const Kvz_TEnhPianoBaseTesta& aTesta);
+	BOOL PropagaAssestamento(const Kvz_TEnhPianoBaseTesta& aTesta);
 	// The month's detail lines now in the database, without blank ones, as the pending array.
 	void AggiornaArrayDettaglio(const DataLng& aIDPianoBase, const DataInt& aMese);
 	// The parent of a grouped-account code by the code's segments; empty for a ledger code.

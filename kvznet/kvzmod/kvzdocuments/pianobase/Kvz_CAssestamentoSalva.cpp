@@ -145,104 +145,108 @@ BOOL Kvz_CAssestamentoDoc::SalvaAssestamento()
 		ripartizioni.Free();
 		return FALSE;
 	};
+	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
+		if (!ScriviMese(*m_pDBTRighe->GetRiga(i), righe, dettagli, ripartizioni))
+			return ferma();
+	if (!CompletaRipartizioni(ripartizioni) || !ScriviTesta(*pTesta))
+		return ferma();
+	righe.Free();
+	dettagli.Free();
+	ripartizioni.Free();
+	return PropagaAssestamento(*pTesta);
+}
+
+BOOL Kvz_CAssestamentoDoc::ScriviMese(Kvz_TEnhPianoBaseRighe& griglia, Jex_TUPianoBaseRighe& righe,
+									  Jex_TUPianoBaseRigaDett& dettagli, Kvz_TURipartizioniAssestamento& ripartizioni)
+{
+	switch (righe.FindRecord(griglia.f_IDPianoBase, griglia.f_Mese, TRUE))
+	{
+	case TableReader::LOCKED: return InUso(griglia.f_ContoKvz.GetString());
+	case TableReader::NOT_FOUND:
+		// Gone meanwhile: written again.
+		ASSERT_RELEASE_FAILED("righe.FindRecord() == FOUND", "Kvz_CAssestamentoDoc::SalvaAssestamento", kSource);
+		break;
+	default:
+		// The parents take the difference from the values loaded: they must still be the
+		// stored ones, or another user's change would be carried twice.
+		if (CambiataDopoApertura(*righe.GetRecord(), griglia))
+		{
+			AfxMessageBox(CString::Formatted(
+							  Testo(_T("Il conto %s e' stato modificato da un altro utente dopo l'apertura: "
+									   "riaprire il conto.")),
+							  griglia.f_ContoKvz.GetString().GetString()),
+						  MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
+		break;
+	}
+	*righe.GetRecord() = griglia;
+	righe.UpdateRecord();
+
+	const int nMese = griglia.f_Mese;
+	if (!GetArrayDettaglio(nMese))
+		AggiornaArrayDettaglio(griglia.f_IDPianoBase, griglia.f_Mese);
 	const CString cancellaDettagli = CString::Formatted("DELETE FROM \"%s\" WHERE \"IDPianoBase\" = ? AND \"Mese\" = ?",
 														Kvz_TPianoBaseRigaDett::GetStaticName());
-
-	for (int i = 0; i < m_pDBTRighe->GetSize(); ++i)
-	{
-		Kvz_TEnhPianoBaseRighe* pGriglia = m_pDBTRighe->GetRiga(i);
-		switch (righe.FindRecord(pGriglia->f_IDPianoBase, pGriglia->f_Mese, TRUE))
+	GetUpdatableSqlSession()->ExecuteSQL(cancellaDettagli, {&griglia.f_IDPianoBase, &griglia.f_Mese});
+	if (const Kvz_ArrayDettaglioRiga* pLinee = GetArrayDettaglio(nMese))
+		for (int l = 0; l < pLinee->GetSize(); ++l)
 		{
-		case TableReader::LOCKED: InUso(pGriglia->f_ContoKvz.GetString()); return ferma();
-		case TableReader::NOT_FOUND:
-			// Gone meanwhile: written again.
-			ASSERT_RELEASE_FAILED("righe.FindRecord() == FOUND", "Kvz_CAssestamentoDoc::SalvaAssestamento", kSource);
-			break;
-		default:
-			// The parents take the difference from the values loaded: they must still be the
-			// stored ones, or another user's change would be carried twice.
-			if (CambiataDopoApertura(*righe.GetRecord(), *pGriglia))
-			{
-				AfxMessageBox(CString::Formatted(
-								  Testo(_T("Il conto %s e' stato modificato da un altro utente dopo l'apertura: "
-										   "riaprire il conto.")),
-								  pGriglia->f_ContoKvz.GetString().GetString()),
-							  MB_OK | MB_ICONWARNING);
-				return ferma();
-			}
-			break;
+			const Kvz_TPianoBaseRigaDett* pLinea = pLinee->GetAt(l);
+			if (dettagli.FindRecord(griglia.f_IDPianoBase, griglia.f_Mese, pLinea->f_Riga, TRUE) == TableReader::LOCKED)
+				return InUso(griglia.f_ContoKvz.GetString());
+			*dettagli.GetRecord() = *pLinea;
+			dettagli.GetRecord()->f_IDPianoBase = griglia.f_IDPianoBase;
+			dettagli.GetRecord()->f_Mese = griglia.f_Mese;
+			dettagli.UpdateRecord();
 		}
-		*righe.GetRecord() = *pGriglia;
-		righe.UpdateRecord();
-
-		const int nMese = pGriglia->f_Mese;
-		if (!GetArrayDettaglio(nMese))
-			AggiornaArrayDettaglio(pGriglia->f_IDPianoBase, pGriglia->f_Mese);
-		pSessione->ExecuteSQL(cancellaDettagli, {&pGriglia->f_IDPianoBase, &pGriglia->f_Mese});
-		if (const Kvz_ArrayDettaglioRiga* pLinee = GetArrayDettaglio(nMese))
-			for (int l = 0; l < pLinee->GetSize(); ++l)
-			{
-				const Kvz_TPianoBaseRigaDett* pLinea = pLinee->GetAt(l);
-				if (dettagli.FindRecord(pGriglia->f_IDPianoBase, pGriglia->f_Mese, pLinea->f_Riga, TRUE) ==
-					TableReader::LOCKED)
-				{
-					InUso(pGriglia->f_ContoKvz.GetString());
-					return ferma();
-				}
-				*dettagli.GetRecord() = *pLinea;
-				dettagli.GetRecord()->f_IDPianoBase = pGriglia->f_IDPianoBase;
-				dettagli.GetRecord()->f_Mese = pGriglia->f_Mese;
-				dettagli.UpdateRecord();
-			}
-		if (const Kvz_ArrayRipartizioniRiga* pRip = GetArrayRipartizioni(nMese))
-			for (int r = 0; r < pRip->GetSize(); ++r)
-			{
-				const Kvz_TRipartizioniAssestamento* pMese = pRip->GetAt(r);
-				if (ripartizioni.FindRecord(pMese->f_ContoKvz, pMese->f_Anno, pMese->f_Mese, FALSE) ==
-					TableReader::LOCKED)
-				{
-					InUso(pMese->f_ContoKvz.GetString());
-					return ferma();
-				}
-				*ripartizioni.GetRecord() = *pMese;
-				ripartizioni.UpdateRecord();
-			}
-	}
-
-	// Every month of the account and year has its spread row.
-	if (m_pDBTRighe->GetSize() > 0)
-	{
-		const Kvz_TEnhPianoBaseRighe* pUltima = m_pDBTRighe->GetRiga(m_pDBTRighe->GetUpperBound());
-		for (int m = 1; m <= 12; ++m)
+	if (const Kvz_ArrayRipartizioniRiga* pRip = GetArrayRipartizioni(nMese))
+		for (int r = 0; r < pRip->GetSize(); ++r)
 		{
-			const TableReader::FindResult esito =
-				ripartizioni.FindRecord(pUltima->f_ContoKvz, pUltima->f_Esercizio, DataInt(m), FALSE);
-			if (esito == TableReader::LOCKED)
-			{
-				InUso(pUltima->f_ContoKvz.GetString());
-				return ferma();
-			}
-			if (esito == TableReader::FOUND)
-				continue;
-			Kvz_TRipartizioniAssestamento* pRec = ripartizioni.GetRecord();
-			pRec->f_ContoKvz = pUltima->f_ContoKvz;
-			pRec->f_Anno = pUltima->f_Esercizio;
-			pRec->f_Mese = m;
+			const Kvz_TRipartizioniAssestamento* pMese = pRip->GetAt(r);
+			if (ripartizioni.FindRecord(pMese->f_ContoKvz, pMese->f_Anno, pMese->f_Mese, FALSE) == TableReader::LOCKED)
+				return InUso(pMese->f_ContoKvz.GetString());
+			*ripartizioni.GetRecord() = *pMese;
 			ripartizioni.UpdateRecord();
 		}
-	}
+	return TRUE;
+}
 
+BOOL Kvz_CAssestamentoDoc::CompletaRipartizioni(Kvz_TURipartizioniAssestamento& ripartizioni)
+{
+	// Every month of the account and year has its spread row.
+	if (m_pDBTRighe->GetSize() == 0)
+		return TRUE;
+	const Kvz_TEnhPianoBaseRighe* pUltima = m_pDBTRighe->GetRiga(m_pDBTRighe->GetUpperBound());
+	for (int m = 1; m <= 12; ++m)
+	{
+		const TableReader::FindResult esito =
+			ripartizioni.FindRecord(pUltima->f_ContoKvz, pUltima->f_Esercizio, DataInt(m), FALSE);
+		if (esito == TableReader::LOCKED)
+			return InUso(pUltima->f_ContoKvz.GetString());
+		if (esito == TableReader::FOUND)
+			continue;
+		Kvz_TRipartizioniAssestamento* pRec = ripartizioni.GetRecord();
+		pRec->f_ContoKvz = pUltima->f_ContoKvz;
+		pRec->f_Anno = pUltima->f_Esercizio;
+		pRec->f_Mese = m;
+		ripartizioni.UpdateRecord();
+	}
+	return TRUE;
+}
+
+BOOL Kvz_CAssestamentoDoc::ScriviTesta(const Kvz_TEnhPianoBaseTesta& aTesta)
+{
 	Jex_TUPianoBaseTesta testa(this);
-	testa.SetSqlSession(pSessione);
-	switch (testa.FindRecord(pTesta->f_IDPianoBase, TRUE))
+	testa.SetSqlSession(GetUpdatableSqlSession());
+	switch (testa.FindRecord(aTesta.f_IDPianoBase, TRUE))
 	{
 	case TableReader::LOCKED:
 		testa.Free();
-		InUso(pTesta->f_ContoKvz.GetString());
-		return ferma();
+		return InUso(aTesta.f_ContoKvz.GetString());
 	case TableReader::NOT_FOUND:
 		ASSERT_RELEASE_FAILED("testa.FindRecord() == FOUND", "Kvz_CAssestamentoDoc::SalvaAssestamento", kSource);
-		*testa.GetRecord() = *pTesta;
+		*testa.GetRecord() = aTesta;
 		break;
 	default: break;
 	}
@@ -278,23 +282,25 @@ BOOL Kvz_CAssestamentoDoc::SalvaAssestamento()
 	}
 	testa.UpdateRecord();
 	testa.Free();
-	righe.Free();
-	dettagli.Free();
-	ripartizioni.Free();
+	return TRUE;
+}
 
+BOOL Kvz_CAssestamentoDoc::PropagaAssestamento(const Kvz_TEnhPianoBaseTesta& aTesta)
+{
 	RicalcolaTotali(-1);
-	const DataStr padre = CalcolaContoPadre(pTesta->f_ContoKvz, m_Parametri);
+	const DataStr padre = CalcolaContoPadre(aTesta.f_ContoKvz, m_Parametri);
 	if (m_CentroCommessa.IsEmpty())
 	{
 		if (!SalvaContoKvzLegato() || !SalvaCentriCommesse())
 			return FALSE;
 		return SalvaContoPadre(padre);
 	}
-	if (!SalvaContoDelCentro(pTesta->f_ContoKvz) || !SalvaContoKvzLegato())
+	if (!SalvaContoDelCentro(aTesta.f_ContoKvz) || !SalvaContoKvzLegato())
 		return FALSE;
 	// The account's adjustment moved: its other splits with a percentage take their share of it, as
 	// when the account itself is saved, whichever came first, their percentage or this adjustment.
-	Kvz_RipartisciAgliAltri(pSessione, this, m_Anno, pTesta->f_ContoKvz, pTesta->f_TipoCentroComm, pTesta->f_CentroCommessa);
+	Kvz_RipartisciAgliAltri(GetUpdatableSqlSession(), this, m_Anno, aTesta.f_ContoKvz, aTesta.f_TipoCentroComm,
+							aTesta.f_CentroCommessa);
 	const Kvz_CSelezAssestamentoDoc* pSel = m_pChiamante;
 	const Kvz_TCentriCommesseContiKvz* pCdc =
 		pSel->m_pDBTCdcComm ? pSel->m_pDBTCdcComm->GetCdc(pSel->m_pDBTCdcComm->GetCurrentRowIdx()) : nullptr;

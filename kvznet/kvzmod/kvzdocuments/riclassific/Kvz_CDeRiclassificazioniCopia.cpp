@@ -96,35 +96,13 @@ void Kvz_CDeRiclassificazioniDoc::PrendiTestata(const Kvz_TRiclassificazioneTest
 	m_nTipoModello = orig.f_TipoModello.GetItemValue();
 }
 
-// The copy reads the source into memory and fills the form's rows, groupings and column titles;
-// its codes and symbols are written by the model's save, in the save's transaction. A failure
-// anywhere leaves the database and the form as they were.
-void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
+// The destination is not there yet and the source is, of a kind that can be copied (a job's model
+// named after a job): its header taken. Else said, the transaction ended, and false.
+BOOL Kvz_CDeRiclassificazioniDoc::VerificaModelliCopia(const DataInt& aEsOrig, const DataStr& aModOrig,
+														const DataInt& aEsDest, const DataStr& aModDest,
+														const std::function<void()>& annulla)
 {
-	if (GetFormMode() != NEW)
-		return;
-	Kvz_TRiclassificazioneTesta* pTesta = GetTesta();
 	const CString strEsiste = AfxLoadSourceString(_T("Il modello %s esercizio %s esiste gia'."), kSource);
-	if (!CopiaIndicata())
-		return;
-	CPLVContext* pContext = GetContext();
-	if (!pContext || !pContext->StartTransaction())
-	{
-		Message(Kvz_TransazioneNonAperta(pContext));
-		SetActionRefused();
-		return;
-	}
-	// Ends the transaction without keeping anything.
-	auto annulla = [&] {
-		pContext->UnlockAll();
-		pContext->Rollback();
-	};
-
-	const DataInt aEsOrig = RCL_COPIA_ESERC;
-	const DataStr aModOrig = RCL_COPIA_DA;
-	const DataInt aEsDest = pTesta->f_Esercizio;
-	const DataStr aModDest = pTesta->f_ModelloRiclassific;
-	SqlSession* pLettura = GetReadOnlySqlSession();
 	try
 	{
 		Kvz_TRRiclassificazioneTesta teste(this);
@@ -133,7 +111,7 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 			annulla();
 			RifiutaCopia(CString::Formatted(strEsiste, aModDest.GetString().GetString(), aEsDest.FormatData().GetString()),
 						 IDC_RCL_MODELLO);
-			return;
+			return FALSE;
 		}
 		if (teste.FindRecord(aEsOrig, aModOrig) != TableReader::FOUND)
 		{
@@ -141,14 +119,14 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 			RifiutaCopia(CString::Formatted(AfxLoadSourceString(_T("Il modello %s esercizio %s non esiste."), kSource),
 											aModOrig.GetString().GetString(), aEsOrig.FormatData().GetString()),
 						 IDC_RCL_COPIA_DA);
-			return;
+			return FALSE;
 		}
 		const DataEnum tipo = teste.GetRecord()->f_TipoModello;
 		if (tipo.GetItemValue() == KVZ_MODELLO_DRIVERS)
 		{
 			annulla();
 			RifiutaCopia(MessaggioTipoDrivers(), IDC_RCL_COPIA_DA);
-			return;
+			return FALSE;
 		}
 		PrendiTestata(*teste.GetRecord());
 		if (tipo.GetItemValue() == KVZ_MODELLO_COMMESSA && !LeggiCommessa())
@@ -157,7 +135,7 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 			UpdateDataView();
 			RifiutaCopia(AfxLoadSourceString(_T("Il codice modello indicato non corrisponde ad una commessa."), kSource),
 						 IDC_RCL_MODELLO);
-			return;
+			return FALSE;
 		}
 	}
 	catch (const SqlException& e)
@@ -165,26 +143,20 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::OnCopiaModello");
 		annulla();
 		SetActionRefused();
-		return;
+		return FALSE;
 	}
-	if (m_pDBTRighe->GetSize() > 0 &&
-		AfxMessageBox(AfxLoadSourceString(_T("Le righe gia' presenti verranno cancellate. Si conferma?"), kSource),
-					  MB_YESNO | MB_ICONQUESTION) != IDYES)
-	{
-		annulla();
-		ApplicaTipoModello();
-		AggiornaLookupModello();
-		UpdateDataView();
-		return;
-	}
+	return TRUE;
+}
 
-	std::vector<std::unique_ptr<Kvz_TRiclassificazioneRighe>> righe;
-	std::vector<std::unique_ptr<Kvz_TRiclassificazioneRaggrupp>> raggruppamenti;
-	std::vector<std::unique_ptr<Kvz_TDescrFormula>> descrizioni;
-	const BOOL bFormule = RCL_ANCHE_FORMULE;
+// The source's rows, groupings and column titles, for the form. Else said, the transaction ended,
+// and false.
+BOOL Kvz_CDeRiclassificazioniDoc::LeggiCopia(const DataInt& aEsOrig, const DataStr& aModOrig, RigheCopia& righe,
+											  RaggruppamentiCopia& raggruppamenti, DescrizioniCopia& descrizioni,
+											  const std::function<void()>& annulla)
+{
+	SqlSession* pLettura = GetReadOnlySqlSession();
 	try
 	{
-		// The source's rows, groupings and column titles, for the form.
 		righe = kvz_copia::LeggiSimboli<Kvz_TRiclassificazioneRighe>(
 			pLettura, aEsOrig, aModOrig, [](SqlTable& t, Kvz_TRiclassificazioneRighe& r) {
 				t.AddSortColumn(r.f_Posizione);
@@ -205,8 +177,57 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 		MostraErrore(e, "Kvz_CDeRiclassificazioniDoc::OnCopiaModello");
 		annulla();
 		UpdateDataView();
+		return FALSE;
+	}
+	return TRUE;
+}
+
+// The copy reads the source into memory and fills the form's rows, groupings and column titles;
+// its codes and symbols are written by the model's save, in the save's transaction. A failure
+// anywhere leaves the database and the form as they were.
+void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
+{
+	if (GetFormMode() != NEW)
+		return;
+	Kvz_TRiclassificazioneTesta* pTesta = GetTesta();
+	if (!CopiaIndicata())
+		return;
+	CPLVContext* pContext = GetContext();
+	if (!pContext || !pContext->StartTransaction())
+	{
+		Message(Kvz_TransazioneNonAperta(pContext));
+		SetActionRefused();
 		return;
 	}
+	// Ends the transaction without keeping anything.
+	auto annulla = [&] {
+		pContext->UnlockAll();
+		pContext->Rollback();
+	};
+
+	const DataInt aEsOrig = RCL_COPIA_ESERC;
+	const DataStr aModOrig = RCL_COPIA_DA;
+	const DataInt aEsDest = pTesta->f_Esercizio;
+	const DataStr aModDest = pTesta->f_ModelloRiclassific;
+	if (!VerificaModelliCopia(aEsOrig, aModOrig, aEsDest, aModDest, annulla))
+		return;
+	if (m_pDBTRighe->GetSize() > 0 &&
+		AfxMessageBox(AfxLoadSourceString(_T("Le righe gia' presenti verranno cancellate. Si conferma?"), kSource),
+					  MB_YESNO | MB_ICONQUESTION) != IDYES)
+	{
+		annulla();
+		ApplicaTipoModello();
+		AggiornaLookupModello();
+		UpdateDataView();
+		return;
+	}
+
+	RigheCopia righe;
+	RaggruppamentiCopia raggruppamenti;
+	DescrizioniCopia descrizioni;
+	const BOOL bFormule = RCL_ANCHE_FORMULE;
+	if (!LeggiCopia(aEsOrig, aModOrig, righe, raggruppamenti, descrizioni, annulla))
+		return;
 	m_bCopiaInCorso = FALSE;
 	m_EsercizioCopiaDa = aEsOrig;
 	m_ModelloCopiaDa = aModOrig;
@@ -251,10 +272,8 @@ void Kvz_CDeRiclassificazioniDoc::OnCopiaModello()
 	UpdateDataView();
 }
 
-void Kvz_CDeRiclassificazioniDoc::PrendiCopia(const std::vector<std::unique_ptr<Kvz_TRiclassificazioneRighe>>& righe,
-											  const std::vector<std::unique_ptr<Kvz_TRiclassificazioneRaggrupp>>& raggruppamenti,
-											  const std::vector<std::unique_ptr<Kvz_TDescrFormula>>& descrizioni,
-											  BOOL bFormule)
+void Kvz_CDeRiclassificazioniDoc::PrendiCopia(const RigheCopia& righe, const RaggruppamentiCopia& raggruppamenti,
+											  const DescrizioniCopia& descrizioni, BOOL bFormule)
 {
 	const DataInt aEsDest = GetTesta()->f_Esercizio;
 	const DataStr aModDest = GetTesta()->f_ModelloRiclassific;

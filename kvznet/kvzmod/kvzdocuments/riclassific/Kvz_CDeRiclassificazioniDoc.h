@@ -4,6 +4,7 @@
 // symbol "R" + code, kept in step with the rows, and the formulas' uses of codes are counted.
 // Template "DModelliRiclassific"; reports read the explosion of its formulas row by row.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -239,11 +240,20 @@ protected:
 	void OnEsercizioCopiaChanged();
 	void OnCopiaModello();
 	BOOL CopiaIndicata();
+	// A copy's source as read: its rows, groupings and column titles.
+	using RigheCopia = std::vector<std::unique_ptr<Kvz_TRiclassificazioneRighe>>;
+	using RaggruppamentiCopia = std::vector<std::unique_ptr<Kvz_TRiclassificazioneRaggrupp>>;
+	using DescrizioniCopia = std::vector<std::unique_ptr<Kvz_TDescrFormula>>;
+	// The copy's steps; each that fails says why and ends the transaction by annulla.
+	BOOL VerificaModelliCopia(const DataInt& aEsOrig, const DataStr& aModOrig, const DataInt& aEsDest,
+							  const DataStr& aModDest, const std::function<void()>& annulla);
+	BOOL LeggiCopia(const DataInt& aEsOrig, const DataStr& aModOrig, RigheCopia& righe,
+					RaggruppamentiCopia& raggruppamenti, DescrizioniCopia& descrizioni,
+					const std::function<void()>& annulla);
 	void PrendiTestata(const Kvz_TRiclassificazioneTesta& orig);
 	// The form takes a copy's rows (with their formulas when asked), groupings and column titles.
-	void PrendiCopia(const std::vector<std::unique_ptr<Kvz_TRiclassificazioneRighe>>& righe,
-					 const std::vector<std::unique_ptr<Kvz_TRiclassificazioneRaggrupp>>& raggruppamenti,
-					 const std::vector<std::unique_ptr<Kvz_TDescrFormula>>& descrizioni, BOOL bFormule);
+	void PrendiCopia(const RigheCopia& righe, const RaggruppamentiCopia& raggruppamenti,
+					 const DescrizioniCopia& descrizioni, BOOL bFormule);
 	void OnRigaChanged();
 	void OnCodiceRigaChanged();
 	void OnDescrizioneRigaChanged();
