@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <optional>
 #include <vector>
 
@@ -175,7 +176,10 @@ public:
         for (const auto& [year, code, month, formulas] : c.extraMonths) extra_[{year, Key(code), month}] = &formulas;
         for (const PlanRow& r : c.planRows) planRows_[{r.year, Key(r.centre)}].push_back(&r);
         for (const BudgetRow& r : c.budgetRows) budgetRows_[{r.year, Key(r.centre)}].push_back(&r);
-        for (const Result& r : c.results) stored_[{r.year, Key(r.model), Key(r.code), r.dataKind}].push_back(&r);
+        for (const Result& r : c.results) {
+            stored_[{r.year, Key(r.model), Key(r.code), r.dataKind}].push_back(&r);
+            ranInKind_.insert({r.year, Key(r.model), r.dataKind});
+        }
     }
 
     int firstMonth_ = 1, lastMonth_ = 12;  // the months the run computed
@@ -203,6 +207,8 @@ private:
     std::map<std::pair<int, std::string>, std::vector<const BudgetRow*>> budgetRows_;
     // year, model, code, data kind -> the stored results of the row, month by month
     std::map<std::tuple<int, std::string, std::string, int>, std::vector<const Result*>> stored_;
+    // year, model, data kind: the models with results of the kind
+    std::set<std::tuple<int, std::string, int>> ranInKind_;
     const std::vector<const PlanRow*>& PlanRows(int year, const std::string& centre) const {
         static const std::vector<const PlanRow*> none;
         auto it = planRows_.find({year, Key(centre)});
@@ -380,6 +386,10 @@ private:
                 (hasRows && Key(from) == Key(to) && !rows_.count({year, Key(model), Key(from)})))
                 return Fails();
         }
+        // Nor does a model with no results of the data kind evaluated (never run in it): no 0 for a
+        // figure not made. The model computed writes its own as it goes.
+        if (!model.empty() && !(year == ctx.year && Key(model) == Key(ctx.model)) && !ranInKind_.count({year, Key(model), ctx.mode}))
+            return Fails();
         int aggregate = d.E(12);
         if (aggregate > 5) return Unknown("a result symbol of an aggregate the run does not know");
         int slot = static_cast<int>(d.I(16));

@@ -279,5 +279,21 @@ said "Il simbolo UTILE legge il codice RN del modello CE, che non esiste nell'es
 stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'SP'
   AND CodRiclassificato IN ('UT', 'FON') AND Valore <> 0" 0
 out=$("$checkbin" "$company" --year 2026 --results SP 2>&1) || fail "kvz_check found faults"
+# A result symbol over a model never run in the data kind fails too: SP alone under "Valore
+# assestato", where CE has no results of that kind, keeps UT (which reads CE's result) at 0 and
+# FON (which reads UT) as well; the checker holds FON to 0, not to the sum that leaves UT out.
+case="a result symbol over a model never run in the data kind"
+fresh
+try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+  "--set=Dal modello=SP" "--set=Al modello=SP" "--set=RCL_PBASE_TIPO_DATO=Valore assestato" --run
+expect_rc 1
+said "Il simbolo UTILE legge i risultati del modello CE, che non ne ha nell'esercizio 2026 per il dato \"Valore assestato\""
+stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'SP'
+  AND CodRiclassificato IN ('UT', 'FON') AND TipoDatoPianoBase % 65536 = 3 AND Valore <> 0" 0
+out=$("$checkbin" "$company" --year 2026 --results SP --data-kind 3 2>&1) || fail "kvz_check found faults"
+q "UPDATE Kvz_Riclassificato SET Valore = 1 WHERE Esercizio = 2026 AND Mese = 4 AND ModelloRiclassific = 'SP'
+  AND CodRiclassificato = 'FON' AND TipoDatoPianoBase % 65536 = 3" >/dev/null
+out=$("$checkbin" "$company" --year 2026 --results SP --data-kind 3 2>&1)
+said "results-formula: year 2026, FON, SP, month 4: 1.00 against 0.00"
 ((failed)) && exit 1
 echo "every planted fault was named, and the clean companies passed"
