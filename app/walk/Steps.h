@@ -21,6 +21,9 @@ std::vector<std::string> Column(const std::vector<Row>& rows, size_t i = 0);
 std::vector<std::string> ModelFind(const std::string& model, int year);
 std::vector<std::string> ModelEdit(const std::string& model, int year);
 void AddRow(std::vector<std::string>& args, const std::string& code);
+// A document of the cost drivers by its short name; a driver's "Tipo calcolo" by item.
+std::string DriversDoc(const char* name);
+const std::vector<std::string>& DriverCalcKinds();
 
 struct Step {
     std::string kind;
