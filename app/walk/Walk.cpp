@@ -1071,6 +1071,7 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
             before = c;
             before->dir = c.dir + "/before-pair";
             fs::remove_all(before->dir);
+            fs::create_directories(before->dir);
             before->company = Company::Copy(c.company.Target(), before->dir, fmt::format("walk_{}_pair", o_.tag));
             before->settings = before->dir + "/settings";
             for (const std::string user : {"", "2"})
