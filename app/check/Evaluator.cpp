@@ -247,8 +247,12 @@ private:
     }
 
     Months Evaluate(const std::string& raw, const Context& ctx) {
+        // The run cannot compute a formula naming a macro that is not there (or macros that return
+        // to themselves), nor one that is no formula: it keeps 0, and so does each formula that
+        // reads its row.
         auto text = Prepare(raw, ctx);
-        if (!text) return Unknown("a macro that is not there, or macros that return to themselves");
+        if (!text) return Fails();
+        if (Parser shape{*text, 0, nullptr, 0, false, {}, false}; !shape.Whole()) return Fails();
         if (ctx.mode == 1) *text = Neutral(*text, ctx);
         // The symbols' values, each valued as its kind says.
         std::map<std::string, Months> values;
@@ -297,7 +301,7 @@ private:
     Months ValueOf(const std::string& name, const Context& ctx) {
         std::tuple<int, std::string, std::string> key{ctx.year, Key(ctx.model), name};
         auto it = c_.symbols.find(key);
-        if (it == c_.symbols.end()) return Unknown("a symbol that is not there");
+        if (it == c_.symbols.end()) return Fails();  // the run names it and keeps 0
         auto ext = c_.symbolExternal.find(key);
         if (ext != c_.symbolExternal.end() && ext->second) return External(key, it->second, ctx);
         switch (it->second) {
