@@ -281,12 +281,11 @@ std::string RawServerText(const std::string& output)
     return "";
 }
 
-// In a pair, whether step s leaves unchanged what the other step's run computes from: a print,
-// a comparison, or a run over the whole year beside another run (a model that reads one the other
-// rewrote is then left out of the check).
-bool OnlyReads(const Step& s, const Step& other)
+// In a pair, whether step s leaves unchanged what the other step's run computes from: a print or
+// a comparison. Another run may rewrite results the run reads, or share out drivers' rows.
+bool OnlyReads(const Step& s)
 {
-    return s.kind == "print" || s.kind == "compare" || (!s.results.empty() && s.runFrom == 1 && s.runTo == 12 && !other.results.empty());
+    return s.kind == "print" || s.kind == "compare";
 }
 
 class Walker {
@@ -303,12 +302,17 @@ private:
         std::set<std::string> unbalanced;
         // Models copied (source, copy), upper case.
         std::vector<std::pair<std::string, std::string>> copies;
-        // A driver was given another code and the run made again (once a seed).
-        bool driverRenamed = false;
+        // A driver was given another code and the run made again, and one so moved past another
+        // driver (once each a seed).
+        bool driverRenamed = false, driverMoved = false;
     };
     // After a run with the drivers: on a copy of the company before it (beforeRun), one driver
     // given a code that sorts after the others' and the run made again gives the same data.
     std::optional<Failure> RenameKeepsFigures(const Context& c, const Step& run, const std::string& beforeRun, int index);
+    int DriverCount(const Company& company) const
+    {
+        return static_cast<int>(Number(company.Query("SELECT COUNT(*) FROM KvzDriversTesta WHERE Esercizio = ?", {int64_t{o_.year}})[0][0]));
+    }
     // After a run that computed a copied model and its source: the same figures, while both still
     // compute from the same header, rows and symbols.
     std::optional<Failure> CopiesAgree(const Context& c, const Step& run, const std::string& models);
@@ -345,8 +349,6 @@ private:
     // runs checked as in a walk of single steps); serial: set when the outcome is one of them.
     std::optional<Failure> OneOfTheOrders(const Context& c, const Pair& p, const Context& before, int index, bool& serial);
     std::string ResultsModels(const Company& company, const std::string& spec) const;
-    // The models of the list but those whose symbols read another model of it.
-    std::string WithoutReadersOfOthers(const Company& company, const std::string& models, const std::string& rewritten) const;
     // results: the models a run computed; a run over part of the year (its months and the
     // company before it) also keeps the other months.
     std::optional<Failure> Check(Context& c, const std::string& results, int index, const Step* run = nullptr,
@@ -361,9 +363,9 @@ private:
     {
         return fmt::format("kvz_walk: runs done {}: checked {} ({} of them ended with errors), unchecked {}; checks whose faults "
                            "were all of accounts left unbalanced on purpose: {}; copies of models compared with their sources: {}; drivers "
-                           "renamed and run again: {}{}\n",
+                           "renamed and run again: {} ({} of them moved past another){}\n",
                            runsChecked_ + runsUnchecked_, runsChecked_, runsWithErrorsChecked_, runsUnchecked_, unbalancedAllowed_,
-                           copiesCompared_, driversRenamed_, o_.pairs > 0 ? fmt::format("; pairs found one of the two orders: {}", pairsSerial_) : "");
+                           copiesCompared_, driversRenamed_, driversMoved_, o_.pairs > 0 ? fmt::format("; pairs found one of the two orders: {}", pairsSerial_) : "");
     }
     bool StillFails(const std::vector<Step>& steps, const Failure& f);
     std::vector<Step> Shrink(std::vector<Step> steps, const Failure& f);
@@ -378,7 +380,7 @@ private:
     // Checks whose every fault an unbalanced account explained.
     int unbalancedAllowed_ = 0;
     // Copies compared with their sources after a run; drivers renamed and run again.
-    int copiesCompared_ = 0, driversRenamed_ = 0;
+    int copiesCompared_ = 0, driversRenamed_ = 0, driversMoved_ = 0;
     // Pairs whose outcome was compared with the two orders (and was one of them).
     int pairsSerial_ = 0;
 };
@@ -491,35 +493,6 @@ std::string Upper(std::string text)
     return text;
 }
 }  // namespace
-
-// models less those that read the results of another model of rewritten (lists of names).
-std::string Walker::WithoutReadersOfOthers(const Company& company, const std::string& models, const std::string& rewritten) const
-{
-    auto names = [](const std::string& list) {
-        std::set<std::string> set;
-        for (size_t at = 0; at <= list.size();) {
-            const size_t comma = std::min(list.find(',', at), list.size());
-            if (comma > at)
-                set.insert(Upper(list.substr(at, comma - at)));
-            at = comma + 1;
-        }
-        return set;
-    };
-    const std::set<std::string> set = names(models), others = names(rewritten);
-    std::set<std::string> readers;
-    for (const char* table : {"Kvz_SimboliOutputRiclassif", "Kvz_SimboliCodRiclassif"})
-        for (const auto& row : company.Query(fmt::format("SELECT ModelloRiclassific, ValoreModello FROM {} WHERE Esercizio = ?", table),
-                                             {int64_t{o_.year}})) {
-            const std::string reader = Upper(Text(row[0])), read = Upper(Text(row[1]));
-            if (set.count(reader) && others.count(read) && reader != read)
-                readers.insert(reader);
-        }
-    std::string list;
-    for (const auto& m : set)
-        if (!readers.count(m))
-            list += (list.empty() ? "" : ",") + m;
-    return list;
-}
 
 std::optional<Failure> Walker::Check(Context& c, const std::string& results, int index, const Step* run,
                                      const std::string& before)
@@ -656,6 +629,8 @@ std::optional<Failure> Walker::RenameKeepsFigures(const Context& c, const Step& 
         return Failure{"driver-rename-run", fmt::format("with the driver {} under the code {} the same run ended with exit {}:\n{}", driver,
                                                         code, r.status, Tail(r))};
     ++driversRenamed_;
+    if (DriverCount(o.company) > 1)
+        ++driversMoved_;
     const std::string differ = DumpDifference(DumpComparable(c.company, run.dataKind),
                                               CodeReplaced(DumpComparable(o.company, run.dataKind), code, driver), 12);
     if (!differ.empty())
@@ -780,8 +755,9 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
     const Dump otherMonths = partialRun ? DumpOtherMonths(c.company, s.runFrom, s.runTo) : Dump{};
     // The first run of a seed with the drivers over the whole year is run again with one driver
     // renamed (its delete zeroes its shares in every month and data kind: those of the run's
-    // kind are then all made again).
-    const bool renameDriver = check && s.drivers && s.brokenDriver.empty() && !c.driverRenamed && s.runFrom == 1 && s.runTo == 12;
+    // kind are then all made again), and so is the first where the driver then moves past another.
+    const bool renameDriver = check && s.drivers && s.brokenDriver.empty() && s.runFrom == 1 && s.runTo == 12 &&
+                              (!c.driverRenamed || (!c.driverMoved && DriverCount(c.company) > 1));
     std::optional<Company> beforeRun;
     if ((partialRun || renameDriver) && c.company.IsServer())
         beforeRun = Company::Copy(c.company.Target(), c.dir, fmt::format("walk_{}_before", o_.tag));
@@ -853,6 +829,7 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
                 return f;
         if (renameDriver && r.status == 0 && !DriversNotComputed(r.output)) {
             c.driverRenamed = true;
+            c.driverMoved = c.driverMoved || DriverCount(c.company) > 1;
             if (auto f = RenameKeepsFigures(c, s, beforeRun ? beforeRun->Target() : snapshot, index))
                 return f;
         }
@@ -1066,7 +1043,7 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
         }
     } dropBefore{before};
     for (int k = 0; k < 2 && !before; ++k)
-        if (!steps[k]->results.empty() && !OnlyReads(*steps[1 - k], *steps[k])) {
+        if (!steps[k]->results.empty() && !OnlyReads(*steps[1 - k])) {
             auto t = Clock::now();
             before = c;
             before->dir = c.dir + "/before-pair";
@@ -1112,7 +1089,7 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
     // The results a run computed are checked here when the other step could not have changed
     // what they are computed from (it was refused or only read); else the pair's outcome must be
     // one of the two orders, whose runs are checked one after the other.
-    auto onlyReads = [&](int k) { return !done[k] || OnlyReads(*steps[k], *steps[1 - k]); };
+    auto onlyReads = [&](int k) { return !done[k] || OnlyReads(*steps[k]); };
     bool serial = false;
     for (int k = 0; k < 2 && !serial; ++k)
         if (done[k] && !steps[k]->results.empty() && !onlyReads(1 - k)) {
@@ -1126,36 +1103,16 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
     bool checkedRun[2] = {false, false};
     for (int k = 0; k < 2; ++k) {
         const Step& s = *steps[k];
+        // Two runs done together go to the two orders: at most one run is checked here.
         if (!done[k] || s.results.empty() || !onlyReads(1 - k))
             continue;
-        // One data kind a check: two runs of different kinds are checked by the first's, the
-        // other kind's results of its models being an earlier run's.
-        if (run && run->dataKind != s.dataKind)
-            continue;
         checkedRun[k] = true;
-        std::string models = ResultsModels(c.company, s.results);
-        if (models.empty())
-            continue;
-        results += (results.empty() ? "" : ",") + models;
-        // Both runs' drivers are held only when both computed them.
-        const bool drivers = s.drivers && !DriversNotComputed(r[k].output) && (!run || run->drivers);
+        results = ResultsModels(c.company, s.results);
         run = s;
-        run->drivers = drivers;
+        run->drivers = s.drivers && !DriversNotComputed(r[k].output);
     }
     for (int k = 0; k < 2; ++k)
         CountRun(*steps[k], done[k], checkedRun[k] || serial, KeptWithErrors(r[k], *steps[k]));
-    // Two runs at once are as good as one after the other, in either order: a model that reads
-    // another model's results the pair rewrote may hold what that model had before the other run,
-    // also when only one run's results are checked.
-    std::string rewritten;
-    int rewrites = 0;
-    for (int k = 0; k < 2; ++k)
-        if (done[k] && !steps[k]->results.empty()) {
-            rewritten += (rewritten.empty() ? "" : ",") + ResultsModels(c.company, steps[k]->results);
-            ++rewrites;
-        }
-    if (rewrites == 2)
-        results = WithoutReadersOfOthers(c.company, results, rewritten);
     if (auto f = Check(c, results, index, run ? &*run : nullptr))
         return f;
     if (auto f = SameRecordKept(c, p, done))
