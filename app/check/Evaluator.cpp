@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <optional>
 #include <vector>
 
@@ -175,7 +176,10 @@ public:
         for (const auto& [year, code, month, formulas] : c.extraMonths) extra_[{year, Key(code), month}] = &formulas;
         for (const PlanRow& r : c.planRows) planRows_[{r.year, Key(r.centre)}].push_back(&r);
         for (const BudgetRow& r : c.budgetRows) budgetRows_[{r.year, Key(r.centre)}].push_back(&r);
-        for (const Result& r : c.results) stored_[{r.year, Key(r.model), Key(r.code), r.dataKind}].push_back(&r);
+        for (const Result& r : c.results) {
+            stored_[{r.year, Key(r.model), Key(r.code), r.dataKind}].push_back(&r);
+            ranInKind_.insert({r.year, Key(r.model), r.dataKind});
+        }
     }
 
     int firstMonth_ = 1, lastMonth_ = 12;  // the months the run computed
@@ -203,6 +207,8 @@ private:
     std::map<std::pair<int, std::string>, std::vector<const BudgetRow*>> budgetRows_;
     // year, model, code, data kind -> the stored results of the row, month by month
     std::map<std::tuple<int, std::string, std::string, int>, std::vector<const Result*>> stored_;
+    // year, model, data kind: the models with results of the kind
+    std::set<std::tuple<int, std::string, int>> ranInKind_;
     const std::vector<const PlanRow*>& PlanRows(int year, const std::string& centre) const {
         static const std::vector<const PlanRow*> none;
         auto it = planRows_.find({year, Key(centre)});
@@ -241,8 +247,12 @@ private:
     }
 
     Months Evaluate(const std::string& raw, const Context& ctx) {
+        // The run cannot compute a formula naming a macro that is not there (or macros that return
+        // to themselves), nor one that is no formula: it keeps 0, and so does each formula that
+        // reads its row.
         auto text = Prepare(raw, ctx);
-        if (!text) return Unknown("a macro that is not there, or macros that return to themselves");
+        if (!text) return Fails();
+        if (Parser shape{*text, 0, nullptr, 0, false, {}, false}; !shape.Whole()) return Fails();
         if (ctx.mode == 1) *text = Neutral(*text, ctx);
         // The symbols' values, each valued as its kind says.
         std::map<std::string, Months> values;
@@ -291,7 +301,7 @@ private:
     Months ValueOf(const std::string& name, const Context& ctx) {
         std::tuple<int, std::string, std::string> key{ctx.year, Key(ctx.model), name};
         auto it = c_.symbols.find(key);
-        if (it == c_.symbols.end()) return Unknown("a symbol that is not there");
+        if (it == c_.symbols.end()) return Fails();  // the run names it and keeps 0
         auto ext = c_.symbolExternal.find(key);
         if (ext != c_.symbolExternal.end() && ext->second) return External(key, it->second, ctx);
         switch (it->second) {
@@ -380,6 +390,10 @@ private:
                 (hasRows && Key(from) == Key(to) && !rows_.count({year, Key(model), Key(from)})))
                 return Fails();
         }
+        // Nor does a model with no results of the data kind evaluated (never run in it): no 0 for a
+        // figure not made. The model computed writes its own as it goes.
+        if (!model.empty() && !(year == ctx.year && Key(model) == Key(ctx.model)) && !ranInKind_.count({year, Key(model), ctx.mode}))
+            return Fails();
         int aggregate = d.E(12);
         if (aggregate > 5) return Unknown("a result symbol of an aggregate the run does not know");
         int slot = static_cast<int>(d.I(16));

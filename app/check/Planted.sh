@@ -279,5 +279,42 @@ said "Il simbolo UTILE legge il codice RN del modello CE, che non esiste nell'es
 stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'SP'
   AND CodRiclassificato IN ('UT', 'FON') AND Valore <> 0" 0
 out=$("$checkbin" "$company" --year 2026 --results SP 2>&1) || fail "kvz_check found faults"
+# A result symbol over a model never run in the data kind fails too: SP alone under "Valore
+# assestato", where CE has no results of that kind, keeps UT (which reads CE's result) at 0 and
+# FON (which reads UT) as well; the checker holds FON to 0, not to the sum that leaves UT out.
+case="a result symbol over a model never run in the data kind"
+fresh
+try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+  "--set=Dal modello=SP" "--set=Al modello=SP" "--set=RCL_PBASE_TIPO_DATO=Valore assestato" --run
+expect_rc 1
+said "Il simbolo UTILE legge i risultati del modello CE, che non ne ha nell'esercizio 2026 per il dato \"Valore assestato\""
+stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'SP'
+  AND CodRiclassificato IN ('UT', 'FON') AND TipoDatoPianoBase % 65536 = 3 AND Valore <> 0" 0
+out=$("$checkbin" "$company" --year 2026 --results SP --data-kind 3 2>&1) || fail "kvz_check found faults"
+q "UPDATE Kvz_Riclassificato SET Valore = 1 WHERE Esercizio = 2026 AND Mese = 4 AND ModelloRiclassific = 'SP'
+  AND CodRiclassificato = 'FON' AND TipoDatoPianoBase % 65536 = 3" >/dev/null
+out=$("$checkbin" "$company" --year 2026 --results SP --data-kind 3 2>&1)
+said "results-formula: year 2026, FON, SP, month 4: 1.00 against 0.00"
+# A formula the run cannot compute keeps 0, and so does each row that reads it: SP's IM names a
+# symbol that is not there, CR a macro that is not there (the save warns and keeps them), CCN and
+# CIN read them through code symbols. The checker holds all four to 0 without the run's word for
+# it. (A text that is no formula is refused at the save; the checker holds it to 0 all the same.)
+case="formulas the run cannot compute"
+fresh
+try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=SP --save --edit \
+  "--cell=$righe:Codice=IM:Formula=_IMMIMM+_IMMMAT+_IMMFIN+_NOPE" "--cell=$righe:Codice=CR:Formula=_CLIENTI+__NOMACRO" --save
+expect_rc 0
+run_model SP 1
+said "Il simbolo NOPE non esiste nell'esercizio 2026 per il modello SP."
+stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'SP'
+  AND CodRiclassificato IN ('IM', 'CR', 'CCN', 'CIN') AND Valore <> 0" 0
+out=$("$checkbin" "$company" --year 2026 --results SP 2>&1) || fail "kvz_check found faults"
+said "figures compared, 0 written by the cost drivers, 0 left out"
+for code in IM CR CIN; do
+  q "UPDATE Kvz_Riclassificato SET Valore = 5 WHERE Esercizio = 2026 AND Mese = 3 AND ModelloRiclassific = 'SP'
+    AND CodRiclassificato = '$code' AND TipoDatoPianoBase % 65536 = 0" >/dev/null
+done
+out=$("$checkbin" "$company" --year 2026 --results SP 2>&1)
+for code in IM CR CIN; do said "results-formula: year 2026, $code, SP, month 3: 5.00 against 0.00"; done
 ((failed)) && exit 1
 echo "every planted fault was named, and the clean companies passed"

@@ -98,6 +98,9 @@ Company Company::Copy(const std::string& templ, const std::string& dir, const st
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(c.target_ + suffix);
     fs::copy_file(templ, c.target_);
+    // A company copied as it stands (between two steps) may hold its last writes in its log.
+    if (fs::exists(templ + "-wal"))
+        fs::copy_file(templ + "-wal", c.target_ + "-wal");
     return c;
 }
 
@@ -254,7 +257,7 @@ Dump DumpOtherMonths(const Company& company, int from, int to)
     return dump;
 }
 
-Dump DumpComparable(const Company& company)
+Dump DumpComparable(const Company& company, int dataKind)
 {
     auto db = company.Open();
     Dump dump;
@@ -263,11 +266,14 @@ Dump DumpComparable(const Company& company)
             continue;
         // The time of day a run or a save stamps differs from one walk to the next.
         std::vector<bool> stamped;
+        std::string where;
         for (const auto& c : schema.columns) {
             const std::string name = Lower(c);
             stamped.push_back(name.rfind("data", 0) == 0 && (name.find("ult") != std::string::npos || name.find("elab") != std::string::npos));
+            if (dataKind >= 0 && name == "tipodatopianobase")
+                where = fmt::format(" WHERE {} % 65536 = {}", c, dataKind);
         }
-        dump[table] = Rows(*db, "SELECT * FROM \"" + table + "\"", {}, [&](int i, const plv::db::Value& v) -> std::optional<std::string> {
+        dump[table] = Rows(*db, "SELECT * FROM \"" + table + "\"" + where, {}, [&](int i, const plv::db::Value& v) -> std::optional<std::string> {
             if (static_cast<size_t>(i) < stamped.size() && stamped[static_cast<size_t>(i)])
                 return std::nullopt;
             if (plv::db::IsNull(v))

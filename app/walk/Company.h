@@ -16,7 +16,7 @@ using Row = std::vector<plv::db::Value>;
 class Company {
 public:
     // A fresh copy named NAME (letters, digits, '_') of the company TEMPLATE: a file is copied into
-    // DIR, a server database is made from it as from a template.
+    // DIR (with its log, if it has one), a server database is made from it as from a template.
     static Company Copy(const std::string& templ, const std::string& dir, const std::string& name);
     // One that exists.
     static Company Existing(const std::string& target);
@@ -51,7 +51,8 @@ Dump DumpModule(const Company& company);
 Dump DumpOtherMonths(const Company& company, int from, int to);
 // The module's tables row by row on either backend, numbers to the cent and the times of day a
 // save stamps left out: two companies that hold the same data to the cent give the same dump.
-Dump DumpComparable(const Company& company);
+// dataKind >= 0: of the tables by data kind ("TipoDatoPianoBase"), the rows of that kind alone.
+Dump DumpComparable(const Company& company, int dataKind = -1);
 // What differs between two dumps, at most maxLines lines ("" when equal).
 std::string DumpDifference(const Dump& before, const Dump& after, size_t maxLines = 12);
 

@@ -1,5 +1,7 @@
 #include "app/walk/Relations.h"
 
+#include "app/walk/Steps.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -115,6 +117,93 @@ std::string CopyDiffers(const Company& company, int year, const std::string& sou
                                    i + 1, kFigures, source, fa[i], copy, it->second[i]);
     }
     return "";
+}
+
+std::pair<std::string, std::string> DriverToRename(const Company& company, int year)
+{
+    const int64_t y = year;
+    auto drivers = Column(company.Query("SELECT ModelloDrivers FROM KvzDriversTesta WHERE Esercizio = ? ORDER BY ModelloDrivers", {y}));
+    for (const std::string& driver : drivers) {
+        if (RenameDriverSteps(company, year, driver, "Z").empty())
+            continue;
+        // After the last: "Z" before it, and again while another code still sorts after it.
+        std::string code = "Z" + driver;
+        while (std::any_of(drivers.begin(), drivers.end(), [&](const std::string& d) { return Upper(d) >= Upper(code); }))
+            code = "Z" + code;
+        return {driver, code};
+    }
+    return {};
+}
+
+std::vector<std::vector<std::string>> RenameDriverSteps(const Company& company, int year, const std::string& driver,
+                                                        const std::string& newCode)
+{
+    const int64_t y = year;
+    const char* const targets = "KvzDriversModelli";
+    const char* const costs = "KvzDriversCosti";
+    auto header = company.Query("SELECT Descrizione, TipoCalcolo % 65536, RiclassificazioneDrivers, CodMagazzino, Disattivo "
+                                "FROM KvzDriversTesta WHERE Esercizio = ? AND ModelloDrivers = ?", {y, driver});
+    const auto& kinds = DriverCalcKinds();
+    if (header.empty() || Number(header[0][1]) < 0 || Number(header[0][1]) >= static_cast<double>(kinds.size()))
+        return {};
+    const std::string held = "WHERE Esercizio = ? AND ModelloDrivers = ?";
+    if (Number(company.Query("SELECT (SELECT COUNT(*) FROM KvzDriversIncrementi " + held + ") + (SELECT COUNT(*) FROM " + costs + " " +
+                             held + " AND (CodRiclRibaldamentoStd <> '' OR CostoStandardGennaio <> 0 OR CostoStandardFebbraio <> 0 "
+                             "OR CostoStandardMarzo <> 0 OR CostoStandardAprile <> 0 OR CostoStandardMaggio <> 0 OR CostoStandardGiugno <> 0 "
+                             "OR CostoStandardLuglio <> 0 OR CostoStandardAgosto <> 0 OR CostoStandardSettembre <> 0 OR CostoStandardOttobre <> 0 "
+                             "OR CostoStandardNovembre <> 0 OR CostoStandardDicembre <> 0)) + (SELECT COUNT(*) FROM " + targets + " " + held +
+                             " AND Ditta <> '.')", {y, driver, y, driver, y, driver})[0][0]) > 0)
+        return {};
+    const Row& h = header[0];
+    std::vector<std::string> make = {"open", DriversDoc("KvzDrivers"), "--new", fmt::format("--set=Anno={}", year), "--set",
+                                     "Modello=" + newCode, "--set=Descrizione=" + Text(h[0]),
+                                     "--set=Tipo calcolo=" + kinds[static_cast<size_t>(Number(h[1]))],
+                                     "--set=Codice drivers=" + Text(h[2])};
+    if (!Text(h[3]).empty())
+        make.push_back("--set=Codice magazzino=" + Text(h[3]));
+    if (Number(h[4]) != 0)
+        make.push_back("--set=Disattivo=Si");
+    int i = 0;
+    for (const auto& t : company.Query(fmt::format("SELECT EsercizioRiclassific, ModelloRiclassific FROM {} {} ORDER BY 2, 1", targets, held),
+                                       {y, driver})) {
+        ++i;
+        make.insert(make.end(), {"--add-row", targets, fmt::format("--cell={}:{}:EsercizioRiclassific={}", targets, i, Text(t[0])),
+                                 fmt::format("--cell={}:{}:ModelloRiclassific={}", targets, i, Text(t[1]))});
+    }
+    i = 0;
+    for (const auto& c : company.Query(fmt::format("SELECT CodRiclassificCosto, Descrizione, Formula, CodRiclRibaldamento FROM {} {} "
+                                                   "ORDER BY 1", costs, held), {y, driver})) {
+        ++i;
+        make.insert(make.end(), {"--add-row", costs, fmt::format("--cell={}:{}:CodRiclassificCosto={}", costs, i, Text(c[0])),
+                                 fmt::format("--cell={}:{}:Descrizione={}", costs, i, Text(c[1])),
+                                 fmt::format("--cell={}:{}:Formula={}", costs, i, Text(c[2])),
+                                 fmt::format("--cell={}:{}:CodRiclRibaldamento={}", costs, i, Text(c[3]))});
+    }
+    make.push_back("--save");
+    std::vector<std::string> remove = {"--yes", "open", DriversDoc("KvzDrivers"), "--find", fmt::format("--set=Anno={}", year), "--set",
+                                       "Modello=" + driver, "--save", "--delete"};
+    return {remove, make};
+}
+
+Dump CodeReplaced(const Dump& dump, const std::string& from, const std::string& to)
+{
+    const std::string separator = " | ";
+    Dump out;
+    for (const auto& [table, rows] : dump) {
+        auto& changed = out[table];
+        for (const std::string& row : rows) {
+            std::string line;
+            for (size_t at = 0; at <= row.size();) {
+                const size_t end = std::min(row.find(separator, at), row.size());
+                const std::string field = row.substr(at, end - at);
+                line += (at ? separator : "") + (Upper(field) == Upper(from) ? to : field);
+                at = end + separator.size();
+            }
+            changed.push_back(std::move(line));
+        }
+        std::sort(changed.begin(), changed.end());
+    }
+    return out;
 }
 
 }  // namespace walk

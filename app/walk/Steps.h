@@ -25,6 +25,9 @@ std::vector<std::string> InUse(const std::vector<Row>& rows, bool used);
 std::vector<std::string> ModelFind(const std::string& model, int year);
 std::vector<std::string> ModelEdit(const std::string& model, int year);
 void AddRow(std::vector<std::string>& args, const std::string& code);
+// A document of the cost drivers by its short name; a driver's "Tipo calcolo" by item.
+std::string DriversDoc(const char* name);
+const std::vector<std::string>& DriverCalcKinds();
 
 struct Step {
     std::string kind;

@@ -51,12 +51,6 @@ std::vector<std::string> Warehouses(const Company& company, int64_t year, bool u
     return out;
 }
 
-const std::vector<std::string>& CalcKinds()
-{
-    static const std::vector<std::string> kinds{"Mese per mese", "Quota del periodo in parti uguali", "Quota del periodo per mese"};
-    return kinds;
-}
-
 // The codes every target measures by, and those of them of kind "Procedura esterna" in every target.
 void SharedMeasures(std::map<std::string, ModelRows>& rows, const std::vector<std::string>& targets, std::vector<std::string>& measures,
                     std::vector<std::string>& external)
@@ -121,11 +115,6 @@ std::vector<Row> PriorYearTargets(const Company& company, int64_t year)
                          "WHERE m.Esercizio = ? AND m.EsercizioRiclassific = ? AND m.Ditta = '.' AND NOT EXISTS (SELECT 1 "
                          "FROM Kvz_RiclassificazioneTesta p WHERE p.Esercizio = ? AND p.ModelloRiclassific = m.ModelloRiclassific) "
                          "ORDER BY 1, 2, 3", {year, year, year - 1});
-}
-
-std::string DriversDoc(const char* name)
-{
-    return std::string(kAppl) + name;
 }
 
 std::vector<std::string> AllDriverCodes(const std::map<std::string, ModelRows>& rows)
@@ -207,6 +196,17 @@ std::vector<std::string> PriorYearModelArgs(int64_t priorYear, const std::string
 
 }  // namespace
 
+std::string DriversDoc(const char* name)
+{
+    return std::string(kAppl) + name;
+}
+
+const std::vector<std::string>& DriverCalcKinds()
+{
+    static const std::vector<std::string> kinds{"Mese per mese", "Quota del periodo in parti uguali", "Quota del periodo per mese"};
+    return kinds;
+}
+
 bool Generator::BuildDrivers(const std::string& kind, const Company& company, Step& step)
 {
     const int64_t year = year_;
@@ -238,7 +238,7 @@ bool Generator::BuildDrivers(const std::string& kind, const Company& company, St
         // A driver of a warehouse measured by rows of kind "Procedura esterna" takes its floor areas.
         const std::string measure = store && !external.empty() && Chance(70) ? OneOf(external) : OneOf(measures);
         std::string name = NewCode("WD", 2);
-        a = NewDriverArgs(driverYear, name, measure, OneOf(CalcKinds()));
+        a = NewDriverArgs(driverYear, name, measure, OneOf(DriverCalcKinds()));
         if (store)
             a.push_back("--set=Codice magazzino=" + OneOf(stores));
         AddTargets(a, targets, driverYear);
@@ -265,7 +265,7 @@ bool Generator::BuildDrivers(const std::string& kind, const Company& company, St
                 cost += "*(";
             a.push_back(fmt::format("--cell={}:{}:Formula={}", kCosts, Pick(1, lines), cost));
         } else {
-            a.push_back("--set=Tipo calcolo=" + OneOf(CalcKinds()));
+            a.push_back("--set=Tipo calcolo=" + OneOf(DriverCalcKinds()));
         }
         a.push_back("--save");
         return true;

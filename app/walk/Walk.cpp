@@ -281,6 +281,13 @@ std::string RawServerText(const std::string& output)
     return "";
 }
 
+// In a pair, whether step s leaves unchanged what the other step's run computes from: a print or
+// a comparison. Another run may rewrite results the run reads, or share out drivers' rows.
+bool OnlyReads(const Step& s)
+{
+    return s.kind == "print" || s.kind == "compare";
+}
+
 class Walker {
 public:
     explicit Walker(Options o) : o_(std::move(o)) {}
@@ -295,7 +302,17 @@ private:
         std::set<std::string> unbalanced;
         // Models copied (source, copy), upper case.
         std::vector<std::pair<std::string, std::string>> copies;
+        // A driver was given another code and the run made again, and one so moved past another
+        // driver (once each a seed).
+        bool driverRenamed = false, driverMoved = false;
     };
+    // After a run with the drivers: on a copy of the company before it (beforeRun), one driver
+    // given a code that sorts after the others' and the run made again gives the same data.
+    std::optional<Failure> RenameKeepsFigures(const Context& c, const Step& run, const std::string& beforeRun, int index);
+    int DriverCount(const Company& company) const
+    {
+        return static_cast<int>(Number(company.Query("SELECT COUNT(*) FROM KvzDriversTesta WHERE Esercizio = ?", {int64_t{o_.year}})[0][0]));
+    }
     // After a run that computed a copied model and its source: the same figures, while both still
     // compute from the same header, rows and symbols.
     std::optional<Failure> CopiesAgree(const Context& c, const Step& run, const std::string& models);
@@ -324,11 +341,14 @@ private:
     std::optional<Failure> ExecutePair(Context& c, const Pair& p, int index, bool done[2]);
     std::string PairReproduction(const std::vector<Pair>& pairs) const;
     int MainPairs();
-    // succeeded: set to whether the step was done (else it was refused).
-    std::optional<Failure> Execute(Context& c, const Step& s, bool check, int index, bool* succeeded = nullptr);
+    // succeeded: set to whether the step was done (else it was refused); user as for KvzArgs.
+    std::optional<Failure> Execute(Context& c, const Step& s, bool check, int index, bool* succeeded = nullptr,
+                                   const std::string& user = "");
+    // A pair whose run the other step could have fed: the pair's outcome must be one of the two
+    // orders. Each order is replayed step by step on a copy of the company before the pair (its
+    // runs checked as in a walk of single steps); serial: set when the outcome is one of them.
+    std::optional<Failure> OneOfTheOrders(const Context& c, const Pair& p, const Context& before, int index, bool& serial);
     std::string ResultsModels(const Company& company, const std::string& spec) const;
-    // The models of the list but those whose symbols read another model of it.
-    std::string WithoutReadersOfOthers(const Company& company, const std::string& models, const std::string& rewritten) const;
     // results: the models a run computed; a run over part of the year (its months and the
     // company before it) also keeps the other months.
     std::optional<Failure> Check(Context& c, const std::string& results, int index, const Step* run = nullptr,
@@ -342,9 +362,10 @@ private:
     std::string RunsSummary() const
     {
         return fmt::format("kvz_walk: runs done {}: checked {} ({} of them ended with errors), unchecked {}; checks whose faults "
-                           "were all of accounts left unbalanced on purpose: {}; copies of models compared with their sources: {}\n",
+                           "were all of accounts left unbalanced on purpose: {}; copies of models compared with their sources: {}; drivers "
+                           "renamed and run again: {} ({} of them moved past another){}\n",
                            runsChecked_ + runsUnchecked_, runsChecked_, runsWithErrorsChecked_, runsUnchecked_, unbalancedAllowed_,
-                           copiesCompared_);
+                           copiesCompared_, driversRenamed_, driversMoved_, o_.pairs > 0 ? fmt::format("; pairs found one of the two orders: {}", pairsSerial_) : "");
     }
     bool StillFails(const std::vector<Step>& steps, const Failure& f);
     std::vector<Step> Shrink(std::vector<Step> steps, const Failure& f);
@@ -358,8 +379,10 @@ private:
     int runsChecked_ = 0, runsUnchecked_ = 0, runsWithErrorsChecked_ = 0;
     // Checks whose every fault an unbalanced account explained.
     int unbalancedAllowed_ = 0;
-    // Copies compared with their sources after a run.
-    int copiesCompared_ = 0;
+    // Copies compared with their sources after a run; drivers renamed and run again.
+    int copiesCompared_ = 0, driversRenamed_ = 0, driversMoved_ = 0;
+    // Pairs whose outcome was compared with the two orders (and was one of them).
+    int pairsSerial_ = 0;
 };
 
 Walker::Context Walker::Fresh(const std::string& name, const std::string& templ)
@@ -471,35 +494,6 @@ std::string Upper(std::string text)
 }
 }  // namespace
 
-// models less those that read the results of another model of rewritten (lists of names).
-std::string Walker::WithoutReadersOfOthers(const Company& company, const std::string& models, const std::string& rewritten) const
-{
-    auto names = [](const std::string& list) {
-        std::set<std::string> set;
-        for (size_t at = 0; at <= list.size();) {
-            const size_t comma = std::min(list.find(',', at), list.size());
-            if (comma > at)
-                set.insert(Upper(list.substr(at, comma - at)));
-            at = comma + 1;
-        }
-        return set;
-    };
-    const std::set<std::string> set = names(models), others = names(rewritten);
-    std::set<std::string> readers;
-    for (const char* table : {"Kvz_SimboliOutputRiclassif", "Kvz_SimboliCodRiclassif"})
-        for (const auto& row : company.Query(fmt::format("SELECT ModelloRiclassific, ValoreModello FROM {} WHERE Esercizio = ?", table),
-                                             {int64_t{o_.year}})) {
-            const std::string reader = Upper(Text(row[0])), read = Upper(Text(row[1]));
-            if (set.count(reader) && others.count(read) && reader != read)
-                readers.insert(reader);
-        }
-    std::string list;
-    for (const auto& m : set)
-        if (!readers.count(m))
-            list += (list.empty() ? "" : ",") + m;
-    return list;
-}
-
 std::optional<Failure> Walker::Check(Context& c, const std::string& results, int index, const Step* run,
                                      const std::string& before)
 {
@@ -595,6 +589,58 @@ std::optional<Failure> Walker::CopiesAgree(const Context& c, const Step& run, co
     return std::nullopt;
 }
 
+std::optional<Failure> Walker::RenameKeepsFigures(const Context& c, const Step& run, const std::string& beforeRun, int index)
+{
+    const auto [driver, code] = DriverToRename(Company::Existing(beforeRun), o_.year);
+    if (driver.empty())
+        return std::nullopt;
+    Context o = c;
+    o.dir = c.dir + "/renamed";
+    fs::remove_all(o.dir);
+    fs::create_directories(o.dir);
+    o.settings = o.dir + "/settings";
+    if (fs::exists(c.settings))
+        fs::copy(c.settings, o.settings, fs::copy_options::recursive);
+    o.company = Company::Copy(beforeRun, o.dir, fmt::format("walk_{}_renamed", o_.tag));
+    struct DropCopy {
+        const Company& copy;
+        ~DropCopy()
+        {
+            try {
+                copy.Drop();
+            } catch (const std::exception&) {
+            }
+        }
+    } dropCopy{o.company};
+    auto steps = RenameDriverSteps(o.company, o_.year, driver, code);
+    Step again = run;
+    again.args.clear();
+    std::string said;
+    for (auto& args : steps) {
+        again.args = args;
+        ProcessResult r = RunProcess(KvzArgs(o, again), o.settings, fmt::format("{}/step-{}-{}.txt", o.dir, index, said.size()), o_.stepTimeout);
+        said += Tail(r);
+        if (r.status != 0 || ProcessFault(r, o_.stepTimeout))
+            return Failure{"driver-rename-refused", fmt::format("the driver {} could not be given the code {} as a person would (deleted, "
+                                                                "then made again):\n{}", driver, code, said)};
+    }
+    ProcessResult r = RunProcess(KvzArgs(o, run), o.settings, fmt::format("{}/step-{}-run.txt", o.dir, index), o_.stepTimeout);
+    if (r.status != 0 || ProcessFault(r, o_.stepTimeout))
+        return Failure{"driver-rename-run", fmt::format("with the driver {} under the code {} the same run ended with exit {}:\n{}", driver,
+                                                        code, r.status, Tail(r))};
+    ++driversRenamed_;
+    if (DriverCount(o.company) > 1)
+        ++driversMoved_;
+    const std::string differ = DumpDifference(DumpComparable(c.company, run.dataKind),
+                                              CodeReplaced(DumpComparable(o.company, run.dataKind), code, driver), 12);
+    if (!differ.empty())
+        return Failure{"driver-rename", fmt::format("the driver {} under the code {} (its place among the drivers changed) gives other "
+                                                    "data after the same run (as it was -, renamed +, the code read back):\n{}",
+                                                    driver, code, differ)};
+    fs::remove_all(o.dir);
+    return std::nullopt;
+}
+
 std::optional<Failure> Walker::SpreadAddsUp(const Context& c, const Step& s) const
 {
     if (s.spreadTotal.empty())
@@ -685,7 +731,7 @@ void Walker::Post(Context& c, const Step& s) const
                       {s.amount, int64_t(o_.year), int64_t(o_.year), int64_t(s.month), s.account});
 }
 
-std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, int index, bool* succeeded)
+std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, int index, bool* succeeded, const std::string& user)
 {
     // What the company held before the step, for a step that fails: a server's dump, or a copy of
     // the file (dumped only when needed).
@@ -707,8 +753,13 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
     bool partialRun = check && !s.results.empty() && (s.runFrom != 1 || s.runTo != 12);
     // Every other table the run writes by month keeps its other months too.
     const Dump otherMonths = partialRun ? DumpOtherMonths(c.company, s.runFrom, s.runTo) : Dump{};
+    // The first run of a seed with the drivers over the whole year is run again with one driver
+    // renamed (its delete zeroes its shares in every month and data kind: those of the run's
+    // kind are then all made again), and so is the first where the driver then moves past another.
+    const bool renameDriver = check && s.drivers && s.brokenDriver.empty() && s.runFrom == 1 && s.runTo == 12 &&
+                              (!c.driverRenamed || (!c.driverMoved && DriverCount(c.company) > 1));
     std::optional<Company> beforeRun;
-    if (partialRun && c.company.IsServer())
+    if ((partialRun || renameDriver) && c.company.IsServer())
         beforeRun = Company::Copy(c.company.Target(), c.dir, fmt::format("walk_{}_before", o_.tag));
     struct DropCopy {
         std::optional<Company>& copy;
@@ -728,7 +779,7 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
     if (s.ledger) {
         Post(c, s);
     } else {
-        r = RunProcess(KvzArgs(c, s), c.settings, fmt::format("{}/step-{}.txt", c.dir, index), o_.stepTimeout);
+        r = RunProcess(KvzArgs(c, s, user), c.settings + user, fmt::format("{}/step-{}{}.txt", c.dir, index, user), o_.stepTimeout);
     }
     stepSeconds_ += std::chrono::duration<double>(Clock::now() - t1).count();
     if (r.status == 0) {
@@ -776,6 +827,12 @@ std::optional<Failure> Walker::Execute(Context& c, const Step& s, bool check, in
         if (r.status == 0)
             if (auto f = CopiesAgree(c, s, models))
                 return f;
+        if (renameDriver && r.status == 0 && !DriversNotComputed(r.output)) {
+            c.driverRenamed = true;
+            c.driverMoved = c.driverMoved || DriverCount(c.company) > 1;
+            if (auto f = RenameKeepsFigures(c, s, beforeRun ? beforeRun->Target() : snapshot, index))
+                return f;
+        }
         if (!s.printModel.empty()) {
             std::string difference = CheckPrint(c.company, r.output, o_.year, s.printModel, s.printFrom, s.printTo);
             if (!difference.empty())
@@ -971,6 +1028,34 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
         else
             pids[k] = StartProcess(KvzArgs(c, *steps[k], k == 0 ? "" : "2"), k == 0 ? c.settings : c.settings + "2", outs[k]);
     };
+    // A run the other step may feed is judged by the two orders, replayed from the company (and
+    // each user's settings) as they were before the pair.
+    std::optional<Context> before;
+    struct DropBefore {
+        std::optional<Context>& before;
+        ~DropBefore()
+        {
+            try {
+                if (before)
+                    before->company.Drop();
+            } catch (const std::exception&) {
+            }
+        }
+    } dropBefore{before};
+    for (int k = 0; k < 2 && !before; ++k)
+        if (!steps[k]->results.empty() && !OnlyReads(*steps[1 - k])) {
+            auto t = Clock::now();
+            before = c;
+            before->dir = c.dir + "/before-pair";
+            fs::remove_all(before->dir);
+            fs::create_directories(before->dir);
+            before->company = Company::Copy(c.company.Target(), before->dir, fmt::format("walk_{}_pair", o_.tag));
+            before->settings = before->dir + "/settings";
+            for (const std::string user : {"", "2"})
+                if (fs::exists(c.settings + user))
+                    fs::copy(c.settings + user, before->settings + user, fs::copy_options::recursive);
+            dumpSeconds_ += std::chrono::duration<double>(Clock::now() - t).count();
+        }
     auto t0 = Clock::now();
     int first = p.bFirst ? 1 : 0;
     start(first);
@@ -1001,49 +1086,33 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
     for (int k = 0; k < 2; ++k)
         if (done[k])
             NoteUnbalanced(c, *steps[k], r[k].output);
-    // The results a run computed are checked when the other step could not have changed what
-    // they are computed from (it was refused, only read, or a run over the whole year too): else
-    // they may follow the company as it was before the other step, as a person would expect.
-    auto onlyReads = [&](int k) {
-        const Step& s = *steps[k];
-        return !done[k] || s.kind == "print" || s.kind == "compare" ||
-               (!s.results.empty() && s.runFrom == 1 && s.runTo == 12 && !steps[1 - k]->results.empty());
-    };
+    // The results a run computed are checked here when the other step could not have changed
+    // what they are computed from (it was refused or only read); else the pair's outcome must be
+    // one of the two orders, whose runs are checked one after the other.
+    auto onlyReads = [&](int k) { return !done[k] || OnlyReads(*steps[k]); };
+    bool serial = false;
+    for (int k = 0; k < 2 && !serial; ++k)
+        if (done[k] && !steps[k]->results.empty() && !onlyReads(1 - k)) {
+            if (!before)
+                throw std::logic_error("a pair to replay in either order, and no copy of the company before it");
+            if (auto f = OneOfTheOrders(c, p, *before, index, serial))
+                return f;
+        }
     std::string results;
     std::optional<Step> run;
     bool checkedRun[2] = {false, false};
     for (int k = 0; k < 2; ++k) {
         const Step& s = *steps[k];
+        // Two runs done together go to the two orders: at most one run is checked here.
         if (!done[k] || s.results.empty() || !onlyReads(1 - k))
             continue;
-        // One data kind a check: two runs of different kinds are checked by the first's, the
-        // other kind's results of its models being an earlier run's.
-        if (run && run->dataKind != s.dataKind)
-            continue;
         checkedRun[k] = true;
-        std::string models = ResultsModels(c.company, s.results);
-        if (models.empty())
-            continue;
-        results += (results.empty() ? "" : ",") + models;
-        // Both runs' drivers are held only when both computed them.
-        const bool drivers = s.drivers && !DriversNotComputed(r[k].output) && (!run || run->drivers);
+        results = ResultsModels(c.company, s.results);
         run = s;
-        run->drivers = drivers;
+        run->drivers = s.drivers && !DriversNotComputed(r[k].output);
     }
     for (int k = 0; k < 2; ++k)
-        CountRun(*steps[k], done[k], checkedRun[k], KeptWithErrors(r[k], *steps[k]));
-    // Two runs at once are as good as one after the other, in either order: a model that reads
-    // another model's results the pair rewrote may hold what that model had before the other run,
-    // also when only one run's results are checked.
-    std::string rewritten;
-    int rewrites = 0;
-    for (int k = 0; k < 2; ++k)
-        if (done[k] && !steps[k]->results.empty()) {
-            rewritten += (rewritten.empty() ? "" : ",") + ResultsModels(c.company, steps[k]->results);
-            ++rewrites;
-        }
-    if (rewrites == 2)
-        results = WithoutReadersOfOthers(c.company, results, rewritten);
+        CountRun(*steps[k], done[k], checkedRun[k] || serial, KeptWithErrors(r[k], *steps[k]));
     if (auto f = Check(c, results, index, run ? &*run : nullptr))
         return f;
     if (auto f = SameRecordKept(c, p, done))
@@ -1060,6 +1129,59 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
         if (!difference.empty())
             return Failure{"print", "the print does not show what is stored:\n" + difference};
     }
+    return std::nullopt;
+}
+
+std::optional<Failure> Walker::OneOfTheOrders(const Context& c, const Pair& p, const Context& before, int index, bool& serial)
+{
+    serial = false;
+    // The replays' runs are the pair's, counted once by the pair.
+    const int counted[3] = {runsChecked_, runsUnchecked_, runsWithErrorsChecked_};
+    auto t = Clock::now();
+    const Dump outcome = DumpComparable(c.company);
+    dumpSeconds_ += std::chrono::duration<double>(Clock::now() - t).count();
+    const Step* steps[2] = {&p.a, &p.b};
+    std::string apart;
+    for (int order = 0; order < 2 && !serial; ++order) {
+        // The order the pair was started in first.
+        const int k0 = (order == 0) == !p.bFirst ? 0 : 1;
+        const std::string named = fmt::format("the {} step ({}) then the {} ({})", k0 == 0 ? "first" : "second", steps[k0]->kind,
+                                              k0 == 0 ? "second" : "first", steps[1 - k0]->kind);
+        Context o = before;
+        o.dir = fmt::format("{}/order{}", c.dir, order + 1);
+        fs::remove_all(o.dir);
+        fs::create_directories(o.dir);
+        o.settings = o.dir + "/settings";
+        for (const std::string user : {"", "2"})
+            if (fs::exists(before.settings + user))
+                fs::copy(before.settings + user, o.settings + user, fs::copy_options::recursive);
+        o.company = Company::Copy(before.company.Target(), o.dir, fmt::format("walk_{}_order", o_.tag));
+        std::optional<Failure> f;
+        for (int i = 0; i < 2 && !f; ++i) {
+            const int k = i == 0 ? k0 : 1 - k0;
+            f = Execute(o, *steps[k], !steps[k]->results.empty(), index * 2 + i, nullptr, k == 0 ? "" : "2");
+        }
+        runsChecked_ = counted[0];
+        runsUnchecked_ = counted[1];
+        runsWithErrorsChecked_ = counted[2];
+        std::string differ;
+        if (!f) {
+            t = Clock::now();
+            differ = DumpDifference(DumpComparable(o.company), outcome, 12);
+            dumpSeconds_ += std::chrono::duration<double>(Clock::now() - t).count();
+        }
+        o.company.Drop();
+        if (f) {
+            f->text = fmt::format("with {}, one after the other: {}", named, f->text);
+            return f;
+        }
+        fs::remove_all(o.dir);
+        serial = differ.empty();
+        apart += fmt::format("{} leave (-) what the pair left (+):\n{}", named, differ);
+    }
+    pairsSerial_ += serial ? 1 : 0;
+    if (!serial)
+        return Failure{"not-serial", "the two steps at once left what neither order leaves:\n" + apart};
     return std::nullopt;
 }
 
