@@ -14,7 +14,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kvz-side.XXXXXX")
 eval "$("$here/tools/pg-cluster" start kvz_side)"
 cleanup() {
   "$here/tools/pg-cluster" stop "$KVZ_PG_CLUSTER" || true
-  [[ ${KVZ_KEEP:-0} == 1 ]] && echo "kept: $work" || rm -rf "$work"
+  if [[ ${KVZ_KEEP:-0} == 1 ]]; then echo "kept: $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 server=${KVZ_TEST_PG%/*}
