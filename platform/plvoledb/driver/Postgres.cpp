@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -75,13 +76,33 @@ DbError ResultError(const PGresult* result, PGconn* conn, std::string_view conte
     return DbError(message, PackSqlState(state), KindOfState(state), context, state);
 }
 
+// Whether waiting awake for an answer pays: only while the machine has a processor free for the
+// server to answer on (the load average under the processors), looked at again every second.
+// On a busy machine the waiting thread would take the processor the answer needs.
+bool AwakeWaitPays() {
+    using Clock = std::chrono::steady_clock;
+    static std::atomic<Clock::rep> lookedAt{0};
+    static std::atomic<bool> pays{true};
+    const Clock::rep now = Clock::now().time_since_epoch().count();
+    const Clock::rep second = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)).count();
+    Clock::rep last = lookedAt.load(std::memory_order_relaxed);
+    if ((last == 0 || now - last >= second) &&
+        lookedAt.compare_exchange_strong(last, now, std::memory_order_relaxed)) {
+        double load = 0;
+        const unsigned processors = std::thread::hardware_concurrency();
+        if (getloadavg(&load, 1) == 1 && processors > 0)
+            pays.store(load < static_cast<double>(processors), std::memory_order_relaxed);
+    }
+    return pays.load(std::memory_order_relaxed);
+}
+
 // The next result of the connection, as PQgetResult gives it. An answer that is on its way is
 // waited for awake a little while first: the server answers most statements within a fraction of
 // a millisecond, and a thread that sleeps until then is woken later than the answer came (on a
 // virtual machine, often twice as late). Yielding lets a server on the same processor answer.
 PGresult* NextResult(PGconn* conn) {
     constexpr auto kAwake = std::chrono::microseconds(250);
-    if (PQflush(conn) == 0 && PQisBusy(conn) && PQconsumeInput(conn)) {
+    if (PQflush(conn) == 0 && PQisBusy(conn) && PQconsumeInput(conn) && AwakeWaitPays()) {
         const auto until = std::chrono::steady_clock::now() + kAwake;
         while (PQisBusy(conn) && std::chrono::steady_clock::now() < until) {
             std::this_thread::yield();
