@@ -175,7 +175,10 @@ public:
         for (const auto& [year, code, month, formulas] : c.extraMonths) extra_[{year, Key(code), month}] = &formulas;
         for (const PlanRow& r : c.planRows) planRows_[{r.year, Key(r.centre)}].push_back(&r);
         for (const BudgetRow& r : c.budgetRows) budgetRows_[{r.year, Key(r.centre)}].push_back(&r);
-        for (const Result& r : c.results) stored_[{r.year, Key(r.model), Key(r.code), r.dataKind}].push_back(&r);
+        for (const Result& r : c.results) {
+            stored_[{r.year, Key(r.model), Key(r.code), r.dataKind}].push_back(&r);
+            kindsRun_.insert({r.year, Key(r.model), r.dataKind});
+        }
     }
 
     int firstMonth_ = 1, lastMonth_ = 12;  // the months the run computed
@@ -203,6 +206,7 @@ private:
     std::map<std::pair<int, std::string>, std::vector<const BudgetRow*>> budgetRows_;
     // year, model, code, data kind -> the stored results of the row, month by month
     std::map<std::tuple<int, std::string, std::string, int>, std::vector<const Result*>> stored_;
+    std::set<std::tuple<int, std::string, int>> kindsRun_;  // year, model, data kind with results
     const std::vector<const PlanRow*>& PlanRows(int year, const std::string& centre) const {
         static const std::vector<const PlanRow*> none;
         auto it = planRows_.find({year, Key(centre)});
@@ -379,6 +383,9 @@ private:
             if ((!hasRows && !grouping && !c_.models.count({year, Key(model)})) ||
                 (hasRows && Key(from) == Key(to) && !rows_.count({year, Key(model), Key(from)})))
                 return Fails();
+            // Nor does a model never run under the data kind evaluated, but the one being run: no 0 for
+            // a figure not made (a code symbol whose formula reads it fails with it).
+            if (Key(model) != Key(ctx.model) && !kindsRun_.count({year, Key(model), ctx.mode})) return Fails();
         }
         int aggregate = d.E(12);
         if (aggregate > 5) return Unknown("a result symbol of an aggregate the run does not know");
