@@ -41,6 +41,11 @@ ResultPick CodesBetween(const std::vector<Result>& results, const ResultPick& re
         if (Key(r.code) == Key(from)) low[static_cast<size_t>(r.month)] = r.position;
         if (Key(r.code) == Key(to)) high[static_cast<size_t>(r.month)] = r.position;
     }
+    // A month without a bound's code takes the position the code has in the first month that has it.
+    for (auto* bound : {&low, &high}) {
+        const auto first = std::find_if(bound->begin() + 1, bound->end(), [](int p) { return p != 0; });
+        if (first != bound->end()) std::replace(bound->begin() + 1, bound->end(), 0, *first);
+    }
     return [low, high, from = Key(from), to = Key(to), read](const Result& r) {
         if (r.month < 1 || r.month > 12 || !read(r)) return false;
         const size_t m = static_cast<size_t>(r.month);

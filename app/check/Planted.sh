@@ -279,5 +279,28 @@ said "Il simbolo UTILE legge il codice RN del modello CE, che non esiste nell'es
 stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'SP'
   AND CodRiclassificato IN ('UT', 'FON') AND Valore <> 0" 0
 out=$("$checkbin" "$company" --year 2026 --results SP 2>&1) || fail "kvz_check found faults"
+# A run over part of the year after a row's removal leaves the other months' results at their
+# former positions: a result symbol reads each month at the positions its code has that month
+# (SP's UT reads CE's RN, which moves up one place once VA is removed), in the run that writes CE
+# and in a later one that reads CE's stored results.
+case="a result symbol after a row's removal and a run over part of the year"
+fresh
+try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --delete-row "$righe:Codice=VA" --save
+expect_rc 0
+for models in "--set RCL_PBASE_TUTTI_MOD=Si" \
+  "--set RCL_PBASE_SEL_PER_CODICE=Si --set RCL_PBASE_TUTTI_MOD=No --set RCL_PBASE_MODELLO=SP --set RCL_PBASE_MODELLO_A=SP"; do
+  # shellcheck disable=SC2086
+  try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=10 --set RCL_PBASE_MESE=11 \
+    $models --run
+  said "Riclassificazione terminata"
+  not_said "modello SP riga"
+  [[ $models == *TUTTI_MOD=No* ]] && not_said "modello CE"
+  stored "SELECT COUNT(*) FROM Kvz_Riclassificato s JOIN Kvz_Riclassificato c ON c.Esercizio = s.Esercizio AND c.Mese = s.Mese
+    AND c.TipoDatoPianoBase = s.TipoDatoPianoBase AND c.ModelloRiclassific = 'CE' AND c.CodRiclassificato = 'RN'
+    WHERE s.Esercizio = 2026 AND s.ModelloRiclassific = 'SP' AND s.CodRiclassificato = 'UT' AND s.Mese IN (10, 11)
+    AND s.TipoDatoPianoBase % 65536 = 0 AND s.Valore = c.Valore9" 2
+  out=$("$checkbin" "$company" --year 2026 --months 10-11 --results CDCCOM,SP --data-kind 0 2>&1) ||
+    fail "kvz_check found faults: $(head -n 4 <<<"$out")"
+done
 ((failed)) && exit 1
 echo "every planted fault was named, and the clean companies passed"
