@@ -164,6 +164,19 @@ out=$("$checkbin" "$company" --year 2026 2>&1); rc=$?
 said "financial-taxes: year 2026, 2001001, -, month 2: 265.00 against 264.00"
 said "financial-prior-year: year 2026, 2001001, -, month 2: 5.00 against 0.00"
 q "UPDATE Kvz_BudgetFinanzR SET ImpostaMese = ImpostaMese - 1, ImportoMeseAnnoPrec = 0 WHERE Mese = 2 AND $own" >/dev/null
+# A financial budget keeps the settlement it was made with once the parameters change it; a tax off
+# is named all the same.
+case="the VAT settled quarterly after the financial budgets were made"
+try open $docs.DParametri --edit "--set=Pagamento IVA=Trimestrale" --save
+expect_rc 0
+out=$("$checkbin" "$company" --year 2026 2>&1) || fail "kvz_check found faults: $(head -n 4 <<<"$out")"
+q "UPDATE Kvz_BudgetFinanzR SET ImpostaMese = ImpostaMese + 1 WHERE Mese = 2 AND $own" >/dev/null
+out=$("$checkbin" "$company" --year 2026 2>&1); rc=$?
+[[ $rc == 1 ]] || fail "kvz_check exit status $rc, expected 1"
+said "financial-taxes: year 2026, 2001001, -, month 2: 265.00 against"
+q "UPDATE Kvz_BudgetFinanzR SET ImpostaMese = ImpostaMese - 1 WHERE Mese = 2 AND $own" >/dev/null
+try open $docs.DParametri --edit "--set=Pagamento IVA=Mensile" --save
+expect_rc 0
 case="a parent's financial month off its budget's year"
 q "UPDATE Kvz_BudgetFinanzR SET ImportoMese = ImportoMese - 1 WHERE Mese = 3 AND $fin" >/dev/null
 q "UPDATE Kvz_BudgetFinanzT SET TotBudget = TotBudget - 1, TotTrimestre1 = TotTrimestre1 - 1 WHERE $fin" >/dev/null
