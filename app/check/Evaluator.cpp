@@ -622,8 +622,14 @@ private:
     // Another company's symbol takes the codes' formulas from that company's months, evaluated
     // here.
     Months Extra(const Row& d, const Context& ctx, const Company* textsFrom = nullptr) {
-        if (ctx.mode == 1) return Constant(0);  // the data kind without extra-accounting amounts
         int year = d.B(4) ? ctx.year : static_cast<int>(d.I(5));
+        // A symbol of one code that the year does not hold fails the run's formula, whatever the data kind.
+        if (!textsFrom) {
+            const std::string one = d.S(9).empty() ? d.S(10) : d.S(9);
+            if ((d.S(10).empty() || Key(d.S(9)) == Key(d.S(10))) && !one.empty() && !c_.extraCodes.count({year, Key(one)}))
+                return Fails();
+        }
+        if (ctx.mode == 1) return Constant(0);  // the data kind without extra-accounting amounts
         // A fixed month gives that month's value in every month.
         const int fixed = d.B(7) ? 0 : std::clamp(static_cast<int>(d.I(8)), 1, 12);
         const bool average = d.E(11) == 1;

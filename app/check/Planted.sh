@@ -315,5 +315,19 @@ for models in "--set RCL_PBASE_TUTTI_MOD=Si" \
   out=$("$checkbin" "$company" --year 2026 --months 10-11 --results CDCCOM,SP --data-kind 0 2>&1) ||
     fail "kvz_check found faults: $(head -n 4 <<<"$out")"
 done
+# A centre's model whose share formula fails (its headcount's code deleted) is stored in none of the
+# months of a grouping's run over part of the year; the months after carry what is left.
+case="a share formula that fails in a run over part of the year"
+fresh
+try --yes open $docs.DCodExtracont --find --set Codice=ADDETTI --save --delete
+expect_rc 0
+try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=4 --set RCL_PBASE_MESE=10 \
+  --set RCL_PBASE_SEL_PER_RAGGRUPP=Si --set RCL_PBASE_RAGGRUPP=CDC --run
+said "Modello ACQ: la quota del calcolo parametrico (riga QA) non si può calcolare"
+stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'ACQ' AND Mese BETWEEN 4 AND 10" 0
+centres=$(q "SELECT ModelloRiclassific FROM Kvz_RiclassificazioneRaggrupp WHERE Esercizio = 2026 AND CodRaggrupp = 'CDC'
+  ORDER BY ModelloRiclassific" | paste -sd, -)
+out=$("$checkbin" "$company" --year 2026 --months 4-10 --results "$centres" --data-kind 0 2>&1) ||
+  fail "kvz_check found faults: $(head -n 4 <<<"$out")"
 ((failed)) && exit 1
 echo "every planted fault was named, and the clean companies passed"

@@ -508,6 +508,24 @@ void ResultsMonthsKept(const Company& c, const Options& options, Faults& faults)
         fault(*now, Money(now->value), "no result", "a result the run added in a month it did not compute");
 }
 
+std::set<std::pair<int, std::string>> SharesFailed(const Company& company, int dataKind) {
+    Evaluator evaluator(company);
+    Shares shares(company, evaluator);
+    std::set<std::pair<int, std::string>> failed;
+    for (const ModelRow& row : company.modelRows) {
+        if (row.split != 3 || row.kind >= 6 || failed.count({row.year, Key(row.model)})) continue;
+        const ModelHead* head = shares.Head(row.year, row.model);
+        auto grouping = head && head->kind != 0 ? shares.GroupingOf(row.year, row.model) : std::nullopt;
+        if (!grouping || grouping->empty()) continue;
+        Context ctx;
+        ctx.year = row.year;
+        ctx.model = row.model;
+        ctx.mode = dataKind;
+        if (head->shareFormula.empty() || evaluator.Formula(head->shareFormula, ctx).fails) failed.insert({row.year, Key(row.model)});
+    }
+    return failed;
+}
+
 FormulaValues FormulaValuer(const Company& company) {
     auto evaluator = std::make_shared<Evaluator>(company);
     return [evaluator](const std::string& formula, int year, const std::string& model, int dataKind) {
