@@ -119,6 +119,10 @@ for f in csv xlsx; do
     --set COMPARA_MESE_A_2=12 --set COMPARA_VALORE_COLONNA_2=Si --set COMPARA_VALORE_NR_COLONNA_2=1
   print $f "${a[@]}"
   checked --model CE --from 1 --to 5
+  # A ratio of the second term's model alone (CE's CPA against SP) prints to its four decimals.
+  compare --set COMPARA_MODELLO_1=SP --set COMPARA_MESE_A_1=2 --set COMPARA_MODELLO_2=CE --set COMPARA_MESE_A_2=11
+  print $f "${a[@]}"
+  checked --model SP --from 1 --to 2
 done
 compare --set COMPARA_MODELLO_1=CE --set COMPARA_MESE_A_1=6 --set COMPARA_MODELLO_2=CE --set COMPARA_MESE_A_2=6 \
   --set COMPARA_VALORE_COLONNA_2=Si --set COMPARA_VALORE_NR_COLONNA_2=9
