@@ -517,6 +517,8 @@ private:
 	// The position of a code among the model's results of the year under the engine's data kind,
 	// month by month; 0 in a month it has none.
 	std::array<int, 12> PosizioniRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice);
+	void LeggiRisultatiMesi(const Kvz_TSimboliOutputRiclass& def, int aggreg, const CString& colonna, int nDaMese, int nAMese,
+							int nDaPos, int nAPos, Kvz_New_Simbolo& simbolo);
 	// Whether the model has results of the year under the engine's data kind (the model being run
 	// always has: it writes them as it goes).
 	BOOL RisultatiDelTipo(const DataInt& aEsercizio, const DataStr& aModello,

@@ -348,65 +348,13 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 
 		// One query for each run of months whose bounds are the same (one for the whole range but
 		// after a row's removal).
-		Kvz_New_MngFormula* pRadice = m_pRadice ? m_pRadice : this;
 		for (int daMese = da; daMese <= a;)
 		{
 			int aMese = daMese;
 			while (aMese < a && limiti(aMese + 1) == limiti(daMese))
 				++aMese;
 			const auto [daM, aM] = limiti(daMese);
-			const bool bPosizione = daM != 0;
-			const CString forma = CString(fmt::format("R|{}|{}|{}", aggreg, colonna.str(), bPosizione));
-			auto& pCursore = pRadice->m_CursoriPianoBase[forma];
-			const bool bDefinisci = !pCursore;
-			if (bDefinisci)
-			{
-				pCursore = std::make_unique<Kvz_New_Cursore>();
-				pCursore->pRec = std::make_unique<Kvz_TRiclassificato>();
-				pCursore->pTable = std::make_unique<SqlTable>(pCursore->pRec.get(), pRadice->Sessione());
-			}
-			Kvz_New_Cursore& c = *pCursore;
-			SqlTable& t = *c.pTable;
-			auto& r = static_cast<Kvz_TRiclassificato&>(*c.pRec);
-			if (bDefinisci)
-			{
-				try
-				{
-					t.Open(FALSE, FALSE, TRUE);
-					t.SelectSqlFun("\"Mese\"", c.mese);
-					t.SelectSqlFun(CString::Formatted(kAggregati[aggreg], ("\"" + colonna + "\"").GetString()), c.valori[0]);
-					t.AddParam("p1", r.f_Esercizio);
-					t.AddFilterColumn(r.f_Esercizio);
-					t.AddParam("p3", r.f_Mese);
-					t.AddParam("p4", r.f_Mese);
-					t.AddBetweenColumn(r.f_Mese);
-					t.AddParam("p23", r.f_ModelloRiclassific);
-					t.AddFilterColumn(r.f_ModelloRiclassific);
-					t.AddParam("p24", r.f_TipoDatoPianoBase);
-					t.AddFilterColumn(r.f_TipoDatoPianoBase);
-					DataObj& colRange = bPosizione ? static_cast<DataObj&>(r.f_Posizione) : r.f_CodRiclassificato;
-					t.AddParam("p5", colRange);
-					t.AddParam("p6", colRange);
-					t.AddBetweenColumn(colRange);
-					if (aggreg == 5)
-						t.AddSortColumn(r.f_Mese);
-					else
-						t.AddGroupByColumn(r.f_Mese);
-				}
-				catch (...)
-				{
-					pCursore.reset();
-					throw;
-				}
-			}
-			t.SetParamValue("p1", def.f_ValoreEsConst ? def.f_ValoreEs : m_Esercizio);
-			t.SetParamValue("p3", DataInt(daMese));
-			t.SetParamValue("p4", DataInt(aMese));
-			t.SetParamValue("p23", def.f_ValoreModello);
-			t.SetParamValue("p24", m_Modo);
-			ValoriIntervallo(t, def, daM, aM);
-			for (t.Query(); !t.IsEOF(); t.MoveNext())
-				Risultato(simbolo, def, c.mese.GetValue(), c.valori[0].GetValue());
+			LeggiRisultatiMesi(def, aggreg, colonna, daMese, aMese, daM, aM, simbolo);
 			daMese = aMese + 1;
 		}
 	}
@@ -416,6 +364,66 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 		return FALSE;
 	}
 	return TRUE;
+}
+
+// The results of months nDaMese..nAMese of the range, by positions nDaPos..nAPos (0: by code), in one
+// query of the engine's data kind, aggregated by month.
+void Kvz_New_MngFormula::LeggiRisultatiMesi(const Kvz_TSimboliOutputRiclass& def, int aggreg, const CString& colonna, int nDaMese,
+											int nAMese, int nDaPos, int nAPos, Kvz_New_Simbolo& simbolo)
+{
+	Kvz_New_MngFormula* pRadice = m_pRadice ? m_pRadice : this;
+	const bool bPosizione = nDaPos != 0;
+	const CString forma = CString(fmt::format("R|{}|{}|{}", aggreg, colonna.str(), bPosizione));
+	auto& pCursore = pRadice->m_CursoriPianoBase[forma];
+	const bool bDefinisci = !pCursore;
+	if (bDefinisci)
+	{
+		pCursore = std::make_unique<Kvz_New_Cursore>();
+		pCursore->pRec = std::make_unique<Kvz_TRiclassificato>();
+		pCursore->pTable = std::make_unique<SqlTable>(pCursore->pRec.get(), pRadice->Sessione());
+	}
+	Kvz_New_Cursore& c = *pCursore;
+	SqlTable& t = *c.pTable;
+	auto& r = static_cast<Kvz_TRiclassificato&>(*c.pRec);
+	if (bDefinisci)
+	{
+		try
+		{
+			t.Open(FALSE, FALSE, TRUE);
+			t.SelectSqlFun("\"Mese\"", c.mese);
+			t.SelectSqlFun(CString::Formatted(kAggregati[aggreg], ("\"" + colonna + "\"").GetString()), c.valori[0]);
+			t.AddParam("p1", r.f_Esercizio);
+			t.AddFilterColumn(r.f_Esercizio);
+			t.AddParam("p3", r.f_Mese);
+			t.AddParam("p4", r.f_Mese);
+			t.AddBetweenColumn(r.f_Mese);
+			t.AddParam("p23", r.f_ModelloRiclassific);
+			t.AddFilterColumn(r.f_ModelloRiclassific);
+			t.AddParam("p24", r.f_TipoDatoPianoBase);
+			t.AddFilterColumn(r.f_TipoDatoPianoBase);
+			DataObj& colRange = bPosizione ? static_cast<DataObj&>(r.f_Posizione) : r.f_CodRiclassificato;
+			t.AddParam("p5", colRange);
+			t.AddParam("p6", colRange);
+			t.AddBetweenColumn(colRange);
+			if (aggreg == 5)
+				t.AddSortColumn(r.f_Mese);
+			else
+				t.AddGroupByColumn(r.f_Mese);
+		}
+		catch (...)
+		{
+			pCursore.reset();
+			throw;
+		}
+	}
+	t.SetParamValue("p1", def.f_ValoreEsConst ? def.f_ValoreEs : m_Esercizio);
+	t.SetParamValue("p3", DataInt(nDaMese));
+	t.SetParamValue("p4", DataInt(nAMese));
+	t.SetParamValue("p23", def.f_ValoreModello);
+	t.SetParamValue("p24", m_Modo);
+	ValoriIntervallo(t, def, nDaPos, nAPos);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		Risultato(simbolo, def, c.mese.GetValue(), c.valori[0].GetValue());
 }
 
 BOOL Kvz_New_MngFormula::RisultatiDelTipo(const DataInt& aEsercizio, const DataStr& aModello,
