@@ -190,8 +190,9 @@ public:
 
     // The formula's value in each month, as the engine gives it in this context.
     Months Formula(const std::string& text, const Context& ctx) {
+        if (depth_ == 0) top_ = {ctx.year, Key(ctx.model)};
         auto key = std::make_tuple(text, ctx.year, Key(ctx.model), ctx.budget, ctx.budgetType, ctx.mode,
-                                   std::make_tuple(ctx.runModel, ctx.runPosition, ctx.runCode));
+                                   std::make_tuple(ctx.runModel, ctx.runPosition, ctx.runCode, TopKey()));
         auto it = memo_.find(key);
         if (it != memo_.end()) return it->second;
         if (depth_ > 30) return Unknown("symbols nested too deep");
@@ -222,12 +223,16 @@ private:
         auto it = budgetRows_.find({year, Key(centre)});
         return it == budgetRows_.end() ? none : it->second;
     }
-    std::map<std::tuple<std::string, int, std::string, bool, int, int, std::tuple<std::string, int, std::string>>, Months> memo_,
-        symbolMemo_;
+    std::map<std::tuple<std::string, int, std::string, bool, int, int, std::tuple<std::string, int, std::string, std::string>>, Months>
+        memo_, symbolMemo_;
     int depth_ = 0;
 
 public:
     std::function<bool(int, const std::string&, const std::string&)> shared_;
+    std::map<std::pair<int, std::string>, int64_t> runOrder_;  // the run's models, by priority
+    std::pair<int, std::string> top_;                          // the model whose row is evaluated (KEY)
+    // The model evaluated, where the run's order matters to what it reads.
+    std::string TopKey() const { return runOrder_.empty() ? std::string() : top_.second; }
 
 private:
 
@@ -289,7 +294,7 @@ private:
 
     Months Symbol(const std::string& name, const Context& ctx) {
         auto memoKey = std::make_tuple(name, ctx.year, Key(ctx.model), ctx.budget, ctx.budgetType, ctx.mode,
-                                       std::make_tuple(ctx.runModel, ctx.runPosition, ctx.runCode));
+                                       std::make_tuple(ctx.runModel, ctx.runPosition, ctx.runCode, TopKey()));
         auto done = symbolMemo_.find(memoKey);
         if (done != symbolMemo_.end()) return done->second;
         Months value = ValueOf(name, ctx);
@@ -390,6 +395,11 @@ private:
                 return Fails();
             // Nor does a model never run under the data kind evaluated, but the one being run: no 0 for
             // a figure not made (a code symbol whose formula reads it fails with it).
+            if (Key(model) != top_.second) {
+                auto reader = runOrder_.find(top_), read = runOrder_.find({year, Key(model)});
+                if (reader != runOrder_.end() && read != runOrder_.end() && read->second >= reader->second)
+                    return Unknown("a model the run computes after the one that reads it");
+            }
             if (Key(model) != Key(ctx.model) && !kindsRun_.count({year, Key(model), ctx.mode})) return Fails();
         }
         int aggregate = d.E(12);
@@ -808,6 +818,7 @@ Months Evaluator::Formula(const std::string& text, const Context& ctx) { return 
 void Evaluator::SharedRows(std::function<bool(int, const std::string&, const std::string&)> shared) {
     impl_->shared_ = std::move(shared);
 }
+void Evaluator::RunOrder(std::map<std::pair<int, std::string>, int64_t> order) { impl_->runOrder_ = std::move(order); }
 
 bool WellFormed(const std::string& formula) {
     std::string text = formula;

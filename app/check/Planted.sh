@@ -329,5 +329,24 @@ centres=$(q "SELECT ModelloRiclassific FROM Kvz_RiclassificazioneRaggrupp WHERE 
   ORDER BY ModelloRiclassific" | paste -sd, -)
 out=$("$checkbin" "$company" --year 2026 --months 4-10 --results "$centres" --data-kind 0 2>&1) ||
   fail "kvz_check found faults: $(head -n 4 <<<"$out")"
+# A row of CE reads SP, which the same run computes after it: in a run of "Rateo", the first of
+# that kind, the row fails ("va prima riclassificato"); SP then holds its new results, which the
+# row never saw: left out, no false fault.
+case="a result symbol over a model the same run computes later"
+fresh
+try open $docs.BDPropSimboloOutRiclass --set OUTRCL_SYMB_MODELLO_VIS=CE --set OUTRCL_NOME_SIMBOLO=XSP \
+  --set OUTRCL_SYMB_MODELLO=SP --set OUTRCL_SYMB_CODICE=FON --set OUTRCL_SYMB_CODICE_A=FON --save
+expect_rc 0
+try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --add-row "$righe" \
+  "--cell=$righe:Codice=:Codice=WSP" "--cell=$righe:Codice=WSP:Formula=_XSP" --save
+expect_rc 0
+try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+  --set RCL_PBASE_SEL_PER_CODICE=Si --set RCL_PBASE_TUTTI_MOD=Si "--set=RCL_PBASE_TIPO_DATO=Rateo" --run
+said "Il simbolo XSP legge i risultati del modello SP"
+models=$(q "SELECT ModelloRiclassific FROM Kvz_RiclassificazioneTesta WHERE Esercizio = 2026 AND TipoModello % 65536 = 0
+  ORDER BY ModelloRiclassific" | paste -sd, -)
+out=$("$checkbin" "$company" --year 2026 --results "$models" --data-kind 2 2>&1) ||
+  fail "kvz_check found faults: $(head -n 4 <<<"$out")"
+said "a model the run computes after the one that reads it"
 ((failed)) && exit 1
 echo "every planted fault was named, and the clean companies passed"

@@ -197,6 +197,12 @@ void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
     const std::vector<std::string>& models = options.models;
     Evaluator evaluator(c);
     if (options.months) evaluator.RunMonths(options.months->first, options.months->second);
+    if (!models.empty()) {
+        std::map<std::pair<int, std::string>, int64_t> order;
+        for (const ModelHead& h : c.modelHeads)
+            if (Wanted(models, h.model)) order[{h.year, Key(h.model)}] = h.priority;
+        evaluator.RunOrder(std::move(order));
+    }
     Shares shares(c, evaluator);
     std::map<std::tuple<int, std::string, std::string>, const ModelRow*> rows;
     for (const ModelRow& r : c.modelRows) rows[{r.year, Key(r.model), Key(r.code)}] = &r;
