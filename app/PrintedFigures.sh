@@ -119,6 +119,10 @@ for f in csv xlsx; do
     --set COMPARA_MESE_A_2=12 --set COMPARA_VALORE_COLONNA_2=Si --set COMPARA_VALORE_NR_COLONNA_2=1
   print $f "${a[@]}"
   checked --model CE --from 1 --to 5
+  # A ratio of the second term's model alone (CE's CPA against SP) prints to its four decimals.
+  compare --set COMPARA_MODELLO_1=SP --set COMPARA_MESE_A_1=2 --set COMPARA_MODELLO_2=CE --set COMPARA_MESE_A_2=11
+  print $f "${a[@]}"
+  checked --model SP --from 1 --to 2
 done
 compare --set COMPARA_MODELLO_1=CE --set COMPARA_MESE_A_1=6 --set COMPARA_MODELLO_2=CE --set COMPARA_MESE_A_2=6 \
   --set COMPARA_VALORE_COLONNA_2=Si --set COMPARA_VALORE_NR_COLONNA_2=9
@@ -265,6 +269,15 @@ planted "$(written .csv)" "re.sub(r'(?m)^(CIN;[^;]*;[^;]*;)[^;]*', r'\g<1>0,00',
 # A difference one cent off the figures printed (taken from unrounded sums).
 planted "$(written .csv)" "re.sub(r'(?m)^(CR;[^;]*;[^;]*;[^;]*;[^;]*;)(-?[0-9]+),([0-9]{2})', lambda m: m.group(1) + m.group(2) + ',' + '%02d' % ((int(m.group(3)) + 1) % 100), text)" \
   "CR: the difference shown" --model SP --from 1 --to 3
+# A ratio's difference is printed to four decimals, here in a second file of the same name ("…-2.csv").
+compare --set COMPARA_MODELLO_1=CE --set COMPARA_MESE_A_1=10 --set COMPARA_MODELLO_2=CE --set COMPARA_MESE_A_2=9
+print csv "${a[@]}"
+out=$(kvz --report-dir "$work/r$n" --report-format csv "${a[@]}" 2>&1) || fail "the print exited $?"
+printf '%s\n' "$out" >"$printed"
+[[ $(written .csv) == *-2.csv ]] || fail "the second print is not in a file of its own: $(written .csv)"
+checked --model CE --from 1 --to 10
+planted "$(written .csv)" "re.sub(r'(?m)^(CPA;[^;]*;[^;]*;[^;]*;-?[0-9.]+,[0-9]{2})([0-9]{2})', lambda m: m.group(1) + ('50' if m.group(2) == '00' else '00'), text)" \
+  "CPA: the difference shown" --model CE --from 1 --to 10
 a=(open $docs.BDStampaReportRiclassific --set Raggruppamento:=Si --set Codice:=CDC --set "Dal mese:=2" --set "Al mese:=5" --run)
 print csv "${a[@]}"
 # A member's figure printed where the grouping's sum belongs.

@@ -110,7 +110,14 @@ public:
 		// The first term's model says which rows total others; a term of a budget or a further
 		// column which rows have no formula there (a percentage against the zero the run left is
 		// no comparison).
-		const ModelShape shape = ReadModel(ctx.InputInt("w_Esercizio1"), ctx.InputText("w_Modello1"), "0");
+		ModelShape shape = ReadModel(ctx.InputInt("w_Esercizio1"), ctx.InputText("w_Modello1"), "0");
+		// A code of the second term's model alone prints as it does there (a ratio to four decimals).
+		if (ctx.InputText("w_Modello2") != ctx.InputText("w_Modello1") || ctx.InputInt("w_Esercizio2") != ctx.InputInt("w_Esercizio1"))
+		{
+			const ModelShape second = ReadModel(ctx.InputInt("w_Esercizio2"), ctx.InputText("w_Modello2"), "0");
+			shape.ratios.insert(second.ratios.begin(), second.ratios.end());
+			shape.percentages.insert(second.percentages.begin(), second.percentages.end());
+		}
 		ModelShape columns[2];
 		for (int n = 1; n <= 2; ++n)
 		{

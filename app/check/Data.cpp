@@ -366,9 +366,9 @@ void LoadModels(plv::db::Connection& db, std::optional<int> year, Company& compa
             company.resultHeaders.push_back({static_cast<int>(r.I(0)), r.E(2), r.S(1), r.S(3)});
         }
     for (const Row& r : Query(db, "SELECT Esercizio, ModelloRiclassific, TipoModello, FormulaCalcParametrico, DataInizio, "
-                                  "DataFine FROM Kvz_RiclassificazioneTesta"))
+                                  "DataFine, Priorita FROM Kvz_RiclassificazioneTesta"))
         if (inYear(r.I(0)))
-            company.modelHeads.push_back({static_cast<int>(r.I(0)), r.S(1), r.E(2), r.S(3), r.S(4), r.S(5)});
+            company.modelHeads.push_back({static_cast<int>(r.I(0)), r.S(1), r.E(2), r.S(3), r.S(4), r.S(5), r.I(6)});
     for (const Row& r : Query(db, "SELECT Azienda, Server, DataSource, UserID, Password FROM Kvz_Aziende"))
         company.otherCompanies[Key(r.S(0))] = {r.S(1), r.S(2), r.S(3), r.S(4)};
 }

@@ -122,6 +122,7 @@ struct ModelHead {
     int kind = 0;              // TipoModello item: 1 a job's, 2 a cost centre's
     std::string shareFormula;  // FormulaCalcParametrico
     std::string start, end;    // DataInizio, DataFine as stored ("YYYY-MM-DD..."; the empty date's year is 1799)
+    int64_t priority = 0;      // Priorita: a run computes its models in this order
 };
 
 // A results header (Kvz_RiclassificatoTesta).

@@ -42,6 +42,11 @@ ResultPick CodesBetween(const std::vector<Result>& results, const ResultPick& re
         if (Key(r.code) == Key(from)) low[static_cast<size_t>(r.month)] = r.position;
         if (Key(r.code) == Key(to)) high[static_cast<size_t>(r.month)] = r.position;
     }
+    // A month without a bound's code takes the position the code has in the first month that has it.
+    for (auto* bound : {&low, &high}) {
+        const auto first = std::find_if(bound->begin() + 1, bound->end(), [](int p) { return p != 0; });
+        if (first != bound->end()) std::replace(bound->begin() + 1, bound->end(), 0, *first);
+    }
     return [low, high, from = Key(from), to = Key(to), read](const Result& r) {
         if (r.month < 1 || r.month > 12 || !read(r)) return false;
         const size_t m = static_cast<size_t>(r.month);
@@ -186,8 +191,9 @@ public:
 
     // The formula's value in each month, as the engine gives it in this context.
     Months Formula(const std::string& text, const Context& ctx) {
+        if (depth_ == 0) top_ = {ctx.year, Key(ctx.model)};
         auto key = std::make_tuple(text, ctx.year, Key(ctx.model), ctx.budget, ctx.budgetType, ctx.mode,
-                                   std::make_tuple(ctx.runModel, ctx.runPosition, ctx.runCode));
+                                   std::make_tuple(ctx.runModel, ctx.runPosition, ctx.runCode, TopKey()));
         auto it = memo_.find(key);
         if (it != memo_.end()) return it->second;
         if (depth_ > 30) return Unknown("symbols nested too deep");
@@ -219,12 +225,16 @@ private:
         auto it = budgetRows_.find({year, Key(centre)});
         return it == budgetRows_.end() ? none : it->second;
     }
-    std::map<std::tuple<std::string, int, std::string, bool, int, int, std::tuple<std::string, int, std::string>>, Months> memo_,
-        symbolMemo_;
+    std::map<std::tuple<std::string, int, std::string, bool, int, int, std::tuple<std::string, int, std::string, std::string>>, Months>
+        memo_, symbolMemo_;
     int depth_ = 0;
 
 public:
     std::function<bool(int, const std::string&, const std::string&)> shared_;
+    std::map<std::pair<int, std::string>, int64_t> runOrder_;  // the run's models, by priority
+    std::pair<int, std::string> top_;                          // the model whose row is evaluated (KEY)
+    // The model evaluated, where the run's order matters to what it reads.
+    std::string TopKey() const { return runOrder_.empty() ? std::string() : top_.second; }
 
 private:
 
@@ -290,7 +300,7 @@ private:
 
     Months Symbol(const std::string& name, const Context& ctx) {
         auto memoKey = std::make_tuple(name, ctx.year, Key(ctx.model), ctx.budget, ctx.budgetType, ctx.mode,
-                                       std::make_tuple(ctx.runModel, ctx.runPosition, ctx.runCode));
+                                       std::make_tuple(ctx.runModel, ctx.runPosition, ctx.runCode, TopKey()));
         auto done = symbolMemo_.find(memoKey);
         if (done != symbolMemo_.end()) return done->second;
         Months value = ValueOf(name, ctx);
@@ -389,6 +399,12 @@ private:
             if ((!hasRows && !grouping && !c_.models.count({year, Key(model)})) ||
                 (hasRows && Key(from) == Key(to) && !rows_.count({year, Key(model), Key(from)})))
                 return Fails();
+            // A model the run computes after the reader: the reader saw what it held before the run.
+            if (Key(model) != top_.second) {
+                auto reader = runOrder_.find(top_), read = runOrder_.find({year, Key(model)});
+                if (reader != runOrder_.end() && read != runOrder_.end() && read->second >= reader->second)
+                    return Unknown("a model the run computes after the one that reads it");
+            }
         }
         // Nor does a model with no results of the data kind evaluated (never run in it): no 0 for a
         // figure not made. The model computed writes its own as it goes.
@@ -624,8 +640,14 @@ private:
     // Another company's symbol takes the codes' formulas from that company's months, evaluated
     // here.
     Months Extra(const Row& d, const Context& ctx, const Company* textsFrom = nullptr) {
-        if (ctx.mode == 1) return Constant(0);  // the data kind without extra-accounting amounts
         int year = d.B(4) ? ctx.year : static_cast<int>(d.I(5));
+        // A symbol of one code that the year does not hold fails the run's formula, whatever the data kind.
+        if (!textsFrom) {
+            const std::string one = d.S(9).empty() ? d.S(10) : d.S(9);
+            if ((d.S(10).empty() || Key(d.S(9)) == Key(d.S(10))) && !one.empty() && !c_.extraCodes.count({year, Key(one)}))
+                return Fails();
+        }
+        if (ctx.mode == 1) return Constant(0);  // the data kind without extra-accounting amounts
         // A fixed month gives that month's value in every month.
         const int fixed = d.B(7) ? 0 : std::clamp(static_cast<int>(d.I(8)), 1, 12);
         const bool average = d.E(11) == 1;
@@ -804,6 +826,7 @@ Months Evaluator::Formula(const std::string& text, const Context& ctx) { return 
 void Evaluator::SharedRows(std::function<bool(int, const std::string&, const std::string&)> shared) {
     impl_->shared_ = std::move(shared);
 }
+void Evaluator::RunOrder(std::map<std::pair<int, std::string>, int64_t> order) { impl_->runOrder_ = std::move(order); }
 
 bool WellFormed(const std::string& formula) {
     std::string text = formula;

@@ -106,6 +106,9 @@ public:
     // Which rows of the run's model hold their shares (year, KEY model, KEY code): read as stored
     // by the rows after them.
     void SharedRows(std::function<bool(int, const std::string&, const std::string&)> shared);
+    // The models of the run (year, KEY model) and their priorities: a model the run computes after
+    // the one being checked gave it what it held before the run, which the checker cannot tell.
+    void RunOrder(std::map<std::pair<int, std::string>, int64_t> order);
 
 private:
     class Impl;

@@ -513,7 +513,8 @@ void FinancialPriorYear(const Company& c, Faults& faults) {
 // The VAT of a budget's month rows at their code's rate, settled the next month (monthly) or in
 // the second month after the quarter (quarterly; the last quarter's and December's in the next
 // year), paid (+) on a revenue or assets kind of ledger's budget as a cost's is recovered (-): a
-// budget's financial taxes, where nothing below it carries into it.
+// budget's financial taxes, where nothing below it carries into it. The whole budget by one
+// settlement: the parameters' changed since it was made leave it by the other.
 void FinancialTaxes(const Company& c, Faults& faults) {
     BudgetIndex index(c);
     std::map<int64_t, std::map<int, const FinRow*>> fin;
@@ -527,7 +528,9 @@ void FinancialTaxes(const Company& c, Faults& faults) {
     for (const BudgetHeader& b : c.budgets) {
         if (b.finId == 0 || (b.centre.empty() && carriedInto.count({b.year, Key(b.account), b.type}))) continue;
         const double sign = -Sign(c, b.year, b.account);
-        std::array<double, 24> want{};  // this year's twelve months, then the next's
+        // The settlement in force when the budget was made: the parameters' now, or the other one
+        // (a financial budget keeps the taxes it was made with until it is made again).
+        std::array<std::array<double, 24>, 2> want{};  // by monthly: this year's twelve months, then the next's
         int rowsTaxed = 0;
         bool unknown = false;
         for (const BudgetRow* r : index.rows[b.id]) {
@@ -537,17 +540,33 @@ void FinancialTaxes(const Company& c, Faults& faults) {
                 unknown = true;  // the host's reader finds no rate
                 break;
             }
-            const int m = c.vatMonthly ? r->month + 1 : (r->month - 1) / 3 * 3 + 5;
-            want[static_cast<size_t>(m - 1)] += sign * r->amount * rate->second / 100.0;
+            for (int monthly = 0; monthly < 2; ++monthly) {
+                const int m = monthly ? r->month + 1 : (r->month - 1) / 3 * 3 + 5;
+                want[static_cast<size_t>(monthly)][static_cast<size_t>(m - 1)] += sign * r->amount * rate->second / 100.0;
+            }
             ++rowsTaxed;
         }
         if (unknown) continue;
         const double tolerance = kMoneyTolerance * (1 + rowsTaxed);
         const auto& months = fin[b.finId];
-        for (int m = 1; m <= 12; ++m) {
+        auto stored = [&](int m) {
             auto it = months.find(m);
-            const double tax = it == months.end() ? 0 : it->second->tax, next = it == months.end() ? 0 : it->second->taxNext;
-            const double w = want[static_cast<size_t>(m - 1)], wNext = want[static_cast<size_t>(m + 11)];
+            return it == months.end() ? std::make_pair(0.0, 0.0) : std::make_pair(it->second->tax, it->second->taxNext);
+        };
+        auto settled = [&](const std::array<double, 24>& w) {
+            for (int m = 1; m <= 12; ++m) {
+                const auto [tax, next] = stored(m);
+                if (std::fabs(tax - w[static_cast<size_t>(m - 1)]) > tolerance ||
+                    std::fabs(next - w[static_cast<size_t>(m + 11)]) > tolerance)
+                    return false;
+            }
+            return true;
+        };
+        const auto& now = want[c.vatMonthly ? 1 : 0];
+        if (settled(now) || settled(want[c.vatMonthly ? 0 : 1])) continue;
+        for (int m = 1; m <= 12; ++m) {
+            const auto [tax, next] = stored(m);
+            const double w = now[static_cast<size_t>(m - 1)], wNext = now[static_cast<size_t>(m + 11)];
             if (std::fabs(tax - w) > tolerance)
                 faults.push_back({"financial-taxes", b.year, b.account, Or(b.centre), m, Money(tax), Money(w),
                                   "financial tax against the VAT of the budget's months settled in it"});

@@ -164,6 +164,19 @@ out=$("$checkbin" "$company" --year 2026 2>&1); rc=$?
 said "financial-taxes: year 2026, 2001001, -, month 2: 265.00 against 264.00"
 said "financial-prior-year: year 2026, 2001001, -, month 2: 5.00 against 0.00"
 q "UPDATE Kvz_BudgetFinanzR SET ImpostaMese = ImpostaMese - 1, ImportoMeseAnnoPrec = 0 WHERE Mese = 2 AND $own" >/dev/null
+# A financial budget keeps the settlement it was made with once the parameters change it; a tax off
+# is named all the same.
+case="the VAT settled quarterly after the financial budgets were made"
+try open $docs.DParametri --edit "--set=Pagamento IVA=Trimestrale" --save
+expect_rc 0
+out=$("$checkbin" "$company" --year 2026 2>&1) || fail "kvz_check found faults: $(head -n 4 <<<"$out")"
+q "UPDATE Kvz_BudgetFinanzR SET ImpostaMese = ImpostaMese + 1 WHERE Mese = 2 AND $own" >/dev/null
+out=$("$checkbin" "$company" --year 2026 2>&1); rc=$?
+[[ $rc == 1 ]] || fail "kvz_check exit status $rc, expected 1"
+said "financial-taxes: year 2026, 2001001, -, month 2: 265.00 against"
+q "UPDATE Kvz_BudgetFinanzR SET ImpostaMese = ImpostaMese - 1 WHERE Mese = 2 AND $own" >/dev/null
+try open $docs.DParametri --edit "--set=Pagamento IVA=Mensile" --save
+expect_rc 0
 case="a parent's financial month off its budget's year"
 q "UPDATE Kvz_BudgetFinanzR SET ImportoMese = ImportoMese - 1 WHERE Mese = 3 AND $fin" >/dev/null
 q "UPDATE Kvz_BudgetFinanzT SET TotBudget = TotBudget - 1, TotTrimestre1 = TotTrimestre1 - 1 WHERE $fin" >/dev/null
@@ -316,5 +329,61 @@ for code in IM CR CIN; do
 done
 out=$("$checkbin" "$company" --year 2026 --results SP 2>&1)
 for code in IM CR CIN; do said "results-formula: year 2026, $code, SP, month 3: 5.00 against 0.00"; done
+# A run over part of the year after a row's removal leaves the other months' results at their
+# former positions: a result symbol reads each month at the positions its code has that month
+# (SP's UT reads CE's RN, which moves up one place once VA is removed), in the run that writes CE
+# and in a later one that reads CE's stored results.
+case="a result symbol after a row's removal and a run over part of the year"
+fresh
+try --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --delete-row "$righe:Codice=VA" --save
+expect_rc 0
+for models in "--set RCL_PBASE_TUTTI_MOD=Si" \
+  "--set RCL_PBASE_SEL_PER_CODICE=Si --set RCL_PBASE_TUTTI_MOD=No --set RCL_PBASE_MODELLO=SP --set RCL_PBASE_MODELLO_A=SP"; do
+  # shellcheck disable=SC2086
+  try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=10 --set RCL_PBASE_MESE=11 \
+    $models --run
+  said "Riclassificazione terminata"
+  not_said "modello SP riga"
+  [[ $models == *TUTTI_MOD=No* ]] && not_said "modello CE"
+  stored "SELECT COUNT(*) FROM Kvz_Riclassificato s JOIN Kvz_Riclassificato c ON c.Esercizio = s.Esercizio AND c.Mese = s.Mese
+    AND c.TipoDatoPianoBase = s.TipoDatoPianoBase AND c.ModelloRiclassific = 'CE' AND c.CodRiclassificato = 'RN'
+    WHERE s.Esercizio = 2026 AND s.ModelloRiclassific = 'SP' AND s.CodRiclassificato = 'UT' AND s.Mese IN (10, 11)
+    AND s.TipoDatoPianoBase % 65536 = 0 AND s.Valore = c.Valore9" 2
+  out=$("$checkbin" "$company" --year 2026 --months 10-11 --results CDCCOM,SP --data-kind 0 2>&1) ||
+    fail "kvz_check found faults: $(head -n 4 <<<"$out")"
+done
+# A centre's model whose share formula fails (its headcount's code deleted) is stored in none of the
+# months of a grouping's run over part of the year; the months after carry what is left.
+case="a share formula that fails in a run over part of the year"
+fresh
+try --yes open $docs.DCodExtracont --find --set Codice=ADDETTI --save --delete
+expect_rc 0
+try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=4 --set RCL_PBASE_MESE=10 \
+  --set RCL_PBASE_SEL_PER_RAGGRUPP=Si --set RCL_PBASE_RAGGRUPP=CDC --run
+said "Modello ACQ: la quota del calcolo parametrico (riga QA) non si può calcolare"
+stored "SELECT COUNT(*) FROM Kvz_Riclassificato WHERE Esercizio = 2026 AND ModelloRiclassific = 'ACQ' AND Mese BETWEEN 4 AND 10" 0
+centres=$(q "SELECT ModelloRiclassific FROM Kvz_RiclassificazioneRaggrupp WHERE Esercizio = 2026 AND CodRaggrupp = 'CDC'
+  ORDER BY ModelloRiclassific" | paste -sd, -)
+out=$("$checkbin" "$company" --year 2026 --months 4-10 --results "$centres" --data-kind 0 2>&1) ||
+  fail "kvz_check found faults: $(head -n 4 <<<"$out")"
+# A row of CE reads SP, which the same run computes after it: in a run of "Rateo", the first of
+# that kind, the row fails ("va prima riclassificato"); SP then holds its new results, which the
+# row never saw: left out, no false fault.
+case="a result symbol over a model the same run computes later"
+fresh
+try open $docs.BDPropSimboloOutRiclass --set OUTRCL_SYMB_MODELLO_VIS=CE --set OUTRCL_NOME_SIMBOLO=XSP \
+  --set OUTRCL_SYMB_MODELLO=SP --set OUTRCL_SYMB_CODICE=FON --set OUTRCL_SYMB_CODICE_A=FON --save
+expect_rc 0
+try open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit --add-row "$righe" \
+  "--cell=$righe:Codice=:Codice=WSP" "--cell=$righe:Codice=WSP:Formula=_XSP" --save
+expect_rc 0
+try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+  --set RCL_PBASE_SEL_PER_CODICE=Si --set RCL_PBASE_TUTTI_MOD=Si "--set=RCL_PBASE_TIPO_DATO=Rateo" --run
+said "Il simbolo XSP legge i risultati del modello SP"
+models=$(q "SELECT ModelloRiclassific FROM Kvz_RiclassificazioneTesta WHERE Esercizio = 2026 AND TipoModello % 65536 = 0
+  ORDER BY ModelloRiclassific" | paste -sd, -)
+out=$("$checkbin" "$company" --year 2026 --results "$models" --data-kind 2 2>&1) ||
+  fail "kvz_check found faults: $(head -n 4 <<<"$out")"
+said "a model the run computes after the one that reads it"
 ((failed)) && exit 1
 echo "every planted fault was named, and the clean companies passed"

@@ -197,6 +197,12 @@ void ResultsFormula(const Company& c, const Options& options, Faults& faults) {
     const std::vector<std::string>& models = options.models;
     Evaluator evaluator(c);
     if (options.months) evaluator.RunMonths(options.months->first, options.months->second);
+    if (!models.empty()) {
+        std::map<std::pair<int, std::string>, int64_t> order;
+        for (const ModelHead& h : c.modelHeads)
+            if (Wanted(models, h.model)) order[{h.year, Key(h.model)}] = h.priority;
+        evaluator.RunOrder(std::move(order));
+    }
     Shares shares(c, evaluator);
     std::map<std::tuple<int, std::string, std::string>, const ModelRow*> rows;
     for (const ModelRow& r : c.modelRows) rows[{r.year, Key(r.model), Key(r.code)}] = &r;
@@ -506,6 +512,24 @@ void ResultsMonthsKept(const Company& c, const Options& options, Faults& faults)
     }
     for (const auto& [key, now] : after)
         fault(*now, Money(now->value), "no result", "a result the run added in a month it did not compute");
+}
+
+std::set<std::pair<int, std::string>> SharesFailed(const Company& company, int dataKind) {
+    Evaluator evaluator(company);
+    Shares shares(company, evaluator);
+    std::set<std::pair<int, std::string>> failed;
+    for (const ModelRow& row : company.modelRows) {
+        if (row.split != 3 || row.kind >= 6 || failed.count({row.year, Key(row.model)})) continue;
+        const ModelHead* head = shares.Head(row.year, row.model);
+        auto grouping = head && head->kind != 0 ? shares.GroupingOf(row.year, row.model) : std::nullopt;
+        if (!grouping || grouping->empty()) continue;
+        Context ctx;
+        ctx.year = row.year;
+        ctx.model = row.model;
+        ctx.mode = dataKind;
+        if (head->shareFormula.empty() || evaluator.Formula(head->shareFormula, ctx).fails) failed.insert({row.year, Key(row.model)});
+    }
+    return failed;
 }
 
 FormulaValues FormulaValuer(const Company& company) {

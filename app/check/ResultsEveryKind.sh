@@ -69,6 +69,19 @@ try open $docs.DModelliRiclassific --new --set ModelloRiclassific=CHK "--set=Des
 expect_rc 0
 ((failed)) && exit 1
 
+# A model run under a data kind before the model its result symbols read: the rows reading it, and
+# the rows whose code symbols read those, fail and keep 0, and the checker agrees.
+case="a result symbol over a model not yet run under the kind"
+try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 \
+  --set RCL_PBASE_MESE=12 --set RCL_PBASE_SEL_PER_CODICE=Si --set RCL_PBASE_TUTTI_MOD=No --set RCL_PBASE_MODELLO=SP \
+  --set RCL_PBASE_MODELLO_A=SP "--set=RCL_PBASE_TIPO_DATO=Saldo senza extracontabili" --run
+said "modello SP riga UT"
+said "modello SP riga FON"
+out=$("$check" x.db --results SP --data-kind 1 2>&1)
+rc=$?
+expect_rc 0
+said "no fault"
+
 # Every data kind, on both companies; by code, then by the two groupings.
 for kind in "Saldo senza extracontabili" Rateo "Valore assestato" "Scelta del simbolo"; do
   case="the run of \"$kind\""

@@ -46,6 +46,9 @@ bool SameMoney(double a, double b);
 using MonthValues = std::array<std::optional<double>, 12>;
 using FormulaValues = std::function<MonthValues(const std::string& formula, int year, const std::string& model, int dataKind)>;
 FormulaValues FormulaValuer(const Company& company);
+// The jobs' and centres' models a run by grouping computes none of (their share formula fails:
+// the run stores nothing of them), under the data kind: year, KEY of the model.
+std::set<std::pair<int, std::string>> SharesFailed(const Company& company, int dataKind);
 
 // A company named as kvz names it, opened to be read.
 std::unique_ptr<plv::db::Connection> OpenToRead(const std::string& target);

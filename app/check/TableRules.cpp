@@ -77,12 +77,19 @@ void ResultsMonths(const Company& c, const Options& options, Faults& faults) {
         if (options.dataKind && r.dataKind != *options.dataKind) continue;  // the run's kind alone
         if (ModelAsked(options, r.model)) held[{r.year, Key(r.model), r.dataKind}].insert(r.month);
     }
-    for (const auto& [key, months] : held)
+    // A job's or centre's model whose share formula fails is stored by none of the run's months.
+    const auto failed = SharesFailed(c, options.dataKind.value_or(0));
+    for (const auto& [key, months] : held) {
+        const bool none = failed.count({std::get<0>(key), std::get<1>(key)}) > 0;
         for (int m = from; m <= to; ++m)
-            if (!months.count(m))
+            if (none && months.count(m))
+                faults.push_back({"results-months", std::get<0>(key), "-", std::get<1>(key), m, "results", "none",
+                                  "a month of the run holding results of a model whose share formula fails"});
+            else if (!none && !months.count(m))
                 faults.push_back({"results-months", std::get<0>(key), "-", std::get<1>(key), m, "no result",
                                   fmt::format("results of data kind {}", std::get<2>(key)),
                                   "a model's month of the run without its results"});
+    }
 }
 
 // The months and columns of symbols are those their forms accept: a month 1 to 12 (a range's end

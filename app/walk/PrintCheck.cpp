@@ -458,6 +458,20 @@ std::vector<std::string> WrittenReports(const std::string& kvzOutput)
 }
 
 // A number cell of a spreadsheet: its format shows the figure as what it is.
+// The decimals a cell shows: of a spreadsheet its number format's, of a CSV its text's.
+int DecimalsShown(const Table& t, size_t row, size_t col)
+{
+    const bool formatted = t.spreadsheet && row < t.formats.size() && col < t.formats[row].size();
+    const std::string& text = formatted ? t.formats[row][col] : t.rows[row][col];
+    const size_t point = text.find(formatted ? '.' : ',');
+    if (point == std::string::npos)
+        return 0;
+    int n = 0;
+    while (point + 1 + static_cast<size_t>(n) < text.size() && std::isdigit(static_cast<unsigned char>(text[point + 1 + static_cast<size_t>(n)])))
+        ++n;
+    return n;
+}
+
 void CheckFormat(const Table& t, size_t row, size_t col, Figure figure, const std::string& what, std::vector<std::string>& wrong)
 {
     if (!t.spreadsheet || row >= t.formats.size() || col >= t.formats[row].size())
@@ -571,7 +585,7 @@ std::string HeadingColumn(const std::string& heading)
 std::string CheckComparison(const Company& company, const Table& t, const PrintRequest& request)
 {
     std::smatch m;
-    static const std::regex name(R"(ConfrontoRiclassif_(.+)_(\d{4})_(\d\d)-(\d\d)_(.+)_(\d{4})_(\d\d)-(\d\d)(_\d+)?\.(csv|xlsx))");
+    static const std::regex name(R"(ConfrontoRiclassif_(.+)_(\d{4})_(\d\d)-(\d\d)_(.+)_(\d{4})_(\d\d)-(\d\d)([-_]\d+)?\.(csv|xlsx))");
     if (!std::regex_search(t.file, m, name))
         return "";
     struct Side {
@@ -618,7 +632,7 @@ std::string CheckComparison(const Company& company, const Table& t, const PrintR
         // The figures compared, as printed: the projection of a projected term.
         double compared[2] = {0, 0};
         bool both = true;
-        int decimals = 2;
+        int decimals = -1;  // the stored figures' own; else as printed
         for (int i = 0; i < 2; ++i) {
             const Side& side = sides[i];
             double shown = 0, projected = 0;
@@ -648,6 +662,9 @@ std::string CheckComparison(const Company& company, const Table& t, const PrintR
         }
         if (!both)
             continue;
+        if (decimals < 0)
+            for (const Side& side : sides)
+                decimals = std::max(decimals, DecimalsShown(t, k, side.projection ? side.projection : side.value));
         const double expectedDifference = Rounded(Rounded(compared[1], decimals) - Rounded(compared[0], decimals), decimals);
         double shownDifference = 0, shownPercent = 0;
         if (Amount(cells[difference], shownDifference) && Differs(shownDifference, expectedDifference, decimals))

@@ -104,6 +104,10 @@ std::string CopyDiffers(const Company& company, int year, const std::string& sou
         return figures;
     };
     const auto a = read(source), b = read(copy);
+    // Over part of the year the running totals (Valore9, TotaleRiportato) carry the months before
+    // the run, which each model holds from its own earlier runs.
+    const bool partial = from != 1 || to != 12;
+    constexpr size_t kValore9 = 12, kTotaleRiportato = 14;
     if (a.size() != b.size())
         return fmt::format("the source {} holds {} figures' rows in months {} to {}, the copy {} holds {}", source, a.size(), from, to,
                            copy, b.size());
@@ -112,7 +116,7 @@ std::string CopyDiffers(const Company& company, int year, const std::string& sou
         if (it == b.end())
             return fmt::format("row {} month {}: the source {} has it, the copy {} has not", key.first, key.second, source, copy);
         for (size_t i = 0; i < fa.size() && i < it->second.size(); ++i)
-            if (std::abs(fa[i] - it->second[i]) >= 0.005)
+            if (std::abs(fa[i] - it->second[i]) >= 0.005 && !(partial && (i == kValore9 || i == kTotaleRiportato)))
                 return fmt::format("row {} month {}, figure {} of ({}): the source {} holds {:.2f}, the copy {} {:.2f}", key.first, key.second,
                                    i + 1, kFigures, source, fa[i], copy, it->second[i]);
     }

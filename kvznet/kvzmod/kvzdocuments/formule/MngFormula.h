@@ -218,9 +218,9 @@ public:
 	struct RisultatiLetti
 	{
 		std::vector<std::unique_ptr<Kvz_TRiclassificato>> righe;
-		// By data kind and ChiaveTesto of the code: a row's position differs between the data kinds
-		// once a row is removed or moved and the model run again in only some of them.
-		std::map<std::pair<long, CString>, int> posizioni;
+		// By data kind, ChiaveTesto of the code and month: a row's position differs between the data
+		// kinds and the months once a row is removed or moved and the model run again in only some.
+		std::map<std::tuple<long, CString, int>, int> posizioni;
 	};
 	const RisultatiLetti* Risultati(const DataInt& aEsercizio, const DataStr& aModello);
 
@@ -514,9 +514,11 @@ private:
 	BOOL ExtracontEsiste(const CString& strNome, const DataInt& aEsercizio, const DataStr& aCodice);
 	// Whether the model has rows of its own in the year (a grouping's header has none).
 	BOOL ModelloHaRighe(const DataInt& aEsercizio, const DataStr& aModello);
-	// The position of a code among the model's results of the year under the engine's data kind; 0
-	// when it has none there.
-	int PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice);
+	// The position of a code among the model's results of the year under the engine's data kind,
+	// month by month; 0 in a month it has none.
+	std::array<int, 12> PosizioniRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice);
+	void LeggiRisultatiMesi(const Kvz_TSimboliOutputRiclass& def, int aggreg, const CString& colonna, int nDaMese, int nAMese,
+							int nDaPos, int nAPos, Kvz_New_Simbolo& simbolo);
 	// Whether the model has results of the year under the engine's data kind (the model being run
 	// always has: it writes them as it goes).
 	BOOL RisultatiDelTipo(const DataInt& aEsercizio, const DataStr& aModello,

@@ -194,8 +194,9 @@ const Kvz_New_LettureStabili::RisultatiLetti* Kvz_New_LettureStabili::Risultati(
 		{
 			auto p = std::make_unique<Kvz_TRiclassificato>();
 			*p = rec;
-			letti.posizioni.emplace(std::make_pair(static_cast<long>(rec.f_TipoDatoPianoBase.GetValue()),
-												   Kvz_New_MngFormula::ChiaveTesto(rec.f_CodRiclassificato.GetString())),
+			letti.posizioni.emplace(std::make_tuple(static_cast<long>(rec.f_TipoDatoPianoBase.GetValue()),
+													Kvz_New_MngFormula::ChiaveTesto(rec.f_CodRiclassificato.GetString()),
+													static_cast<int>(rec.f_Mese.GetValue())),
 									rec.f_Posizione.GetValue());
 			letti.righe.push_back(std::move(p));
 		}

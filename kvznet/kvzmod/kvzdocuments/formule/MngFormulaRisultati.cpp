@@ -73,6 +73,38 @@ std::optional<int> PrimoRisultato(SqlSession* pSessione, const DataInt& aEserciz
 	return nPosizione;
 }
 
+// A code's position among the model's results, month by month (0 in a month without it).
+std::array<int, 12> PosizioniMesi(SqlSession* pSessione, const DataInt& aEsercizio, const DataStr& aModello,
+								  const DataEnum& aTipoDato, const DataStr& aCodice)
+{
+	Kvz_TRiclassificato rec;
+	SqlTable t(&rec, pSessione);
+	t.Open(FALSE, FALSE, TRUE);
+	t.Select(rec.f_Mese);
+	t.Select(rec.f_Posizione);
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.f_ModelloRiclassific);
+	t.AddFilterColumn(rec.f_ModelloRiclassific);
+	t.AddParam("p3", rec.f_TipoDatoPianoBase);
+	t.AddFilterColumn(rec.f_TipoDatoPianoBase);
+	t.AddParam("p4", rec.f_CodRiclassificato);
+	t.AddFilterColumn(rec.f_CodRiclassificato);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aModello);
+	t.SetParamValue("p3", aTipoDato);
+	t.SetParamValue("p4", aCodice);
+	std::array<int, 12> posizioni{};
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+	{
+		const int mese = rec.f_Mese.GetValue();
+		if (mese >= 1 && mese <= 12)
+			posizioni[static_cast<size_t>(mese - 1)] = rec.f_Posizione.GetValue();
+	}
+	t.Close();
+	return posizioni;
+}
+
 // A month's result: in every month for a symbol of one fixed month, else in its own; a month
 // without results stays 0.
 void Risultato(Kvz_New_Simbolo& simbolo, const Kvz_TSimboliOutputRiclass& def, int mese, double v)
@@ -242,25 +274,49 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 				esercizio.GetValue(), DataEnum(E_KVZ_TIPODATOPBASE, m_Modo.GetItemValue()).FormatData().GetString()));
 			return FALSE;
 		}
-		// The range by the model's row order, among the results read (year and data kind), when its
-		// first code has results there; else by code.
-		auto posizione = [&](const DataStr& codice) {
-			if (pLetti)
-			{
-				auto it = pLetti->posizioni.find({static_cast<long>(m_Modo.GetValue()), ChiaveTesto(codice.GetString())});
-				return it == pLetti->posizioni.end() ? 0 : it->second;
-			}
-			return PosizioneRisultato(esercizio, def.f_ValoreModello, codice);
-		};
-		const int daPos = posizione(def.f_ValoreCodice);
-		const int aPos = posizione(def.f_ValoreCodiceA);
-		const bool bPosizione = daPos != 0;
-		if (!SelezionaCodici(def, daPos, aPos))
-			NessunCodice(def.f_NomeSimbolo.GetString(), def.f_ValoreCodice, def.f_ValoreCodiceA, def.f_ValoreModello);
-
+		// The range by the model's row order, among the results read (year and data kind), each month
+		// at the positions its codes have that month when the first code has results; else by code.
+		// A run over part of the year after a row's removal leaves the other months' rows at their
+		// former positions.
 		ASSERT_RELEASE_TRACE(!m_MeseFinale.IsEmpty(), "!m_FinoAlMese.IsEmpty()", kSource);
 		const int da = def.f_ValoreMeseConst ? def.f_ValoreMese.GetValue() : m_MeseIniziale.GetValue();
 		const int a = def.f_ValoreMeseConst ? def.f_ValoreMese.GetValue() : UltimoMese();
+		auto posizioni = [&](const DataStr& codice) {
+			if (!pLetti)
+				return PosizioniRisultato(esercizio, def.f_ValoreModello, codice);
+			std::array<int, 12> mesi{};
+			const long tipo = static_cast<long>(m_Modo.GetValue());
+			const CString chiave = ChiaveTesto(codice.GetString());
+			for (int m = 1; m <= 12; ++m)
+			{
+				auto it = pLetti->posizioni.find({tipo, chiave, m});
+				mesi[static_cast<size_t>(m - 1)] = it == pLetti->posizioni.end() ? 0 : it->second;
+			}
+			return mesi;
+		};
+		// A month without the code takes the position it has in the first month that has it.
+		auto completa = [](std::array<int, 12> mesi) {
+			const auto primo = std::find_if(mesi.begin(), mesi.end(), [](int p) { return p != 0; });
+			if (primo != mesi.end())
+				std::replace(mesi.begin(), mesi.end(), 0, *primo);
+			return mesi;
+		};
+		const std::array<int, 12> daPos = completa(posizioni(def.f_ValoreCodice)), aPos = completa(posizioni(def.f_ValoreCodiceA));
+		auto limiti = [&](int mese) {
+			if (mese < 1 || mese > 12)
+				return std::make_pair(0, 0);
+			return std::make_pair(daPos[static_cast<size_t>(mese - 1)], aPos[static_cast<size_t>(mese - 1)]);
+		};
+		bool bSeleziona = false, bPosizioni = false;
+		for (int m = da; m <= a; ++m)
+			if (const auto [daM, aM] = limiti(m); daM != 0)
+			{
+				bPosizioni = true;
+				bSeleziona = bSeleziona || SelezionaCodici(def, daM, aM);
+			}
+		if (!(bPosizioni ? bSeleziona : SelezionaCodici(def, 0, 0)))
+			NessunCodice(def.f_NomeSimbolo.GetString(), def.f_ValoreCodice, def.f_ValoreCodiceA, def.f_ValoreModello);
+
 		if (pLetti)
 		{
 			// As the query: the engine's data kind, the months, the range; by month.
@@ -273,9 +329,10 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 				const int mese = riga.f_Mese.GetValue();
 				if (riga.f_TipoDatoPianoBase.GetValue() != m_Modo.GetValue() || mese < da || mese > a)
 					continue;
-				if (bPosizione ? riga.f_Posizione.GetValue() < daPos || riga.f_Posizione.GetValue() > aPos
-							   : ChiaveTesto(riga.f_CodRiclassificato.GetString()).str() < daCodice.str() ||
-									 ChiaveTesto(riga.f_CodRiclassificato.GetString()).str() > aCodice.str())
+				const auto [daM, aM] = limiti(mese);
+				if (daM != 0 ? riga.f_Posizione.GetValue() < daM || riga.f_Posizione.GetValue() > aM
+							 : ChiaveTesto(riga.f_CodRiclassificato.GetString()).str() < daCodice.str() ||
+								   ChiaveTesto(riga.f_CodRiclassificato.GetString()).str() > aCodice.str())
 					continue;
 				const DataMon* pColonna = Colonna(riga, colonna);
 				scelte.emplace_back(mese, pColonna ? pColonna->GetValue() : 0.0);
@@ -289,58 +346,17 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 			return TRUE;
 		}
 
-		Kvz_New_MngFormula* pRadice = m_pRadice ? m_pRadice : this;
-		const CString forma = CString(fmt::format("R|{}|{}|{}", aggreg, colonna.str(), bPosizione));
-		auto& pCursore = pRadice->m_CursoriPianoBase[forma];
-		const bool bDefinisci = !pCursore;
-		if (bDefinisci)
+		// One query for each run of months whose bounds are the same (one for the whole range but
+		// after a row's removal).
+		for (int daMese = da; daMese <= a;)
 		{
-			pCursore = std::make_unique<Kvz_New_Cursore>();
-			pCursore->pRec = std::make_unique<Kvz_TRiclassificato>();
-			pCursore->pTable = std::make_unique<SqlTable>(pCursore->pRec.get(), pRadice->Sessione());
+			int aMese = daMese;
+			while (aMese < a && limiti(aMese + 1) == limiti(daMese))
+				++aMese;
+			const auto [daM, aM] = limiti(daMese);
+			LeggiRisultatiMesi(def, aggreg, colonna, daMese, aMese, daM, aM, simbolo);
+			daMese = aMese + 1;
 		}
-		Kvz_New_Cursore& c = *pCursore;
-		SqlTable& t = *c.pTable;
-		auto& r = static_cast<Kvz_TRiclassificato&>(*c.pRec);
-		if (bDefinisci)
-		{
-			try
-			{
-				t.Open(FALSE, FALSE, TRUE);
-				t.SelectSqlFun("\"Mese\"", c.mese);
-				t.SelectSqlFun(CString::Formatted(kAggregati[aggreg], ("\"" + colonna + "\"").GetString()), c.valori[0]);
-				t.AddParam("p1", r.f_Esercizio);
-				t.AddFilterColumn(r.f_Esercizio);
-				t.AddParam("p3", r.f_Mese);
-				t.AddParam("p4", r.f_Mese);
-				t.AddBetweenColumn(r.f_Mese);
-				t.AddParam("p23", r.f_ModelloRiclassific);
-				t.AddFilterColumn(r.f_ModelloRiclassific);
-				t.AddParam("p24", r.f_TipoDatoPianoBase);
-				t.AddFilterColumn(r.f_TipoDatoPianoBase);
-				DataObj& colRange = bPosizione ? static_cast<DataObj&>(r.f_Posizione) : r.f_CodRiclassificato;
-				t.AddParam("p5", colRange);
-				t.AddParam("p6", colRange);
-				t.AddBetweenColumn(colRange);
-				if (aggreg == 5)
-					t.AddSortColumn(r.f_Mese);
-				else
-					t.AddGroupByColumn(r.f_Mese);
-			}
-			catch (...)
-			{
-				pCursore.reset();
-				throw;
-			}
-		}
-		t.SetParamValue("p1", def.f_ValoreEsConst ? def.f_ValoreEs : m_Esercizio);
-		t.SetParamValue("p3", DataInt(da));
-		t.SetParamValue("p4", DataInt(a));
-		t.SetParamValue("p23", def.f_ValoreModello);
-		t.SetParamValue("p24", m_Modo);
-		ValoriIntervallo(t, def, daPos, aPos);
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			Risultato(simbolo, def, c.mese.GetValue(), c.valori[0].GetValue());
 	}
 	catch (const std::exception& e)
 	{
@@ -348,6 +364,66 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 		return FALSE;
 	}
 	return TRUE;
+}
+
+// The results of months nDaMese..nAMese of the range, by positions nDaPos..nAPos (0: by code), in one
+// query of the engine's data kind, aggregated by month.
+void Kvz_New_MngFormula::LeggiRisultatiMesi(const Kvz_TSimboliOutputRiclass& def, int aggreg, const CString& colonna, int nDaMese,
+											int nAMese, int nDaPos, int nAPos, Kvz_New_Simbolo& simbolo)
+{
+	Kvz_New_MngFormula* pRadice = m_pRadice ? m_pRadice : this;
+	const bool bPosizione = nDaPos != 0;
+	const CString forma = CString(fmt::format("R|{}|{}|{}", aggreg, colonna.str(), bPosizione));
+	auto& pCursore = pRadice->m_CursoriPianoBase[forma];
+	const bool bDefinisci = !pCursore;
+	if (bDefinisci)
+	{
+		pCursore = std::make_unique<Kvz_New_Cursore>();
+		pCursore->pRec = std::make_unique<Kvz_TRiclassificato>();
+		pCursore->pTable = std::make_unique<SqlTable>(pCursore->pRec.get(), pRadice->Sessione());
+	}
+	Kvz_New_Cursore& c = *pCursore;
+	SqlTable& t = *c.pTable;
+	auto& r = static_cast<Kvz_TRiclassificato&>(*c.pRec);
+	if (bDefinisci)
+	{
+		try
+		{
+			t.Open(FALSE, FALSE, TRUE);
+			t.SelectSqlFun("\"Mese\"", c.mese);
+			t.SelectSqlFun(CString::Formatted(kAggregati[aggreg], ("\"" + colonna + "\"").GetString()), c.valori[0]);
+			t.AddParam("p1", r.f_Esercizio);
+			t.AddFilterColumn(r.f_Esercizio);
+			t.AddParam("p3", r.f_Mese);
+			t.AddParam("p4", r.f_Mese);
+			t.AddBetweenColumn(r.f_Mese);
+			t.AddParam("p23", r.f_ModelloRiclassific);
+			t.AddFilterColumn(r.f_ModelloRiclassific);
+			t.AddParam("p24", r.f_TipoDatoPianoBase);
+			t.AddFilterColumn(r.f_TipoDatoPianoBase);
+			DataObj& colRange = bPosizione ? static_cast<DataObj&>(r.f_Posizione) : r.f_CodRiclassificato;
+			t.AddParam("p5", colRange);
+			t.AddParam("p6", colRange);
+			t.AddBetweenColumn(colRange);
+			if (aggreg == 5)
+				t.AddSortColumn(r.f_Mese);
+			else
+				t.AddGroupByColumn(r.f_Mese);
+		}
+		catch (...)
+		{
+			pCursore.reset();
+			throw;
+		}
+	}
+	t.SetParamValue("p1", def.f_ValoreEsConst ? def.f_ValoreEs : m_Esercizio);
+	t.SetParamValue("p3", DataInt(nDaMese));
+	t.SetParamValue("p4", DataInt(nAMese));
+	t.SetParamValue("p23", def.f_ValoreModello);
+	t.SetParamValue("p24", m_Modo);
+	ValoriIntervallo(t, def, nDaPos, nAPos);
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		Risultato(simbolo, def, c.mese.GetValue(), c.valori[0].GetValue());
 }
 
 BOOL Kvz_New_MngFormula::RisultatiDelTipo(const DataInt& aEsercizio, const DataStr& aModello,
@@ -360,15 +436,16 @@ BOOL Kvz_New_MngFormula::RisultatiDelTipo(const DataInt& aEsercizio, const DataS
 	const long tipo = static_cast<long>(m_Modo.GetValue());
 	if (pLetti)
 	{
-		auto it = pLetti->posizioni.lower_bound({tipo, CString()});
-		return it != pLetti->posizioni.end() && it->first.first == tipo;
+		auto it = pLetti->posizioni.lower_bound({tipo, CString(), 0});
+		return it != pLetti->posizioni.end() && std::get<0>(it->first) == tipo;
 	}
 	return PrimoRisultato(Sessione(), aEsercizio, aModello, m_Modo, nullptr).has_value();
 }
 
-int Kvz_New_MngFormula::PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice)
+std::array<int, 12> Kvz_New_MngFormula::PosizioniRisultato(const DataInt& aEsercizio, const DataStr& aModello,
+															const DataStr& aCodice)
 {
-	return PrimoRisultato(Sessione(), aEsercizio, aModello, m_Modo, &aCodice).value_or(0);
+	return PosizioniMesi(Sessione(), aEsercizio, aModello, m_Modo, aCodice);
 }
 
 BOOL Kvz_New_MngFormula::Ext_ValorizzaOutputRiclassific(const DataStr& aAzienda, const Kvz_TSimboliOutputRiclass& defLetta,

@@ -617,7 +617,9 @@ Kvz_CRiclassificPianoBaseDoc::EsitoModello Kvz_CRiclassificPianoBaseDoc::Calcola
 	CalcolaRiclassificazione(modello);
 	if (m_bModelloFallito && !m_bErroreDb)
 	{
-		// Nothing of it is stored, nor kept from before; the grouping has none of it.
+		// Nothing of it is stored, nor kept from before; the grouping has none of it. The months
+		// after a run over part of the year carry the running totals of what is left.
+		RiportaProgressivi(modello);
 		if (bParte)
 			GetContext()->EndPart(TRUE);
 		return EsitoModello::Fallito;
