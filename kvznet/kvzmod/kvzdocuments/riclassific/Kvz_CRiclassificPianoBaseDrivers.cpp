@@ -549,15 +549,16 @@ void Kvz_CRiclassificPianoBaseDoc::RegistraScritti(const TKvzDriversModelli& tar
 		const DataMon valore(pValori[m]);
 		if (bQuote && !IsDittaCorrente(target.f_Ditta))
 			RegistraNellAltraDitta(target, codice, m, pValori[m]);
+		// Sent with the run's other writes: one round trip for many on a server.
 		if (m_ScrittiRegistrati.insert(chiave).second)
-			GetUpdatableSqlSession()->ExecuteSQL(
+			GetUpdatableSqlSession()->SendSQL(
 				"INSERT INTO \"KvzDriversScritti\" (\"Esercizio\", \"ModelloDrivers\", \"Ditta\", \"EsercizioRiclassific\", "
 				"\"ModelloRiclassific\", \"CodRiclassificato\", \"TipoDatoPianoBase\", \"Mese\", \"Valore\", \"ConValore\") "
 				"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
 				{&m_Esercizio, &driver, &ditta, &target.f_EsercizioRiclassific, &modello, &codice, &tipo, &mese, &valore,
 				 &conValore});
 		else  // several lines of the driver into one code add up; a kind-9 value replaces
-			GetUpdatableSqlSession()->ExecuteSQL(
+			GetUpdatableSqlSession()->SendSQL(
 				CString(bQuote ? "UPDATE \"KvzDriversScritti\" SET \"Valore\" = \"Valore\" + ? "
 							   : "UPDATE \"KvzDriversScritti\" SET \"Valore\" = ? ") +
 					"WHERE \"Esercizio\" = ? AND \"ModelloDrivers\" = ? AND \"Ditta\" = ? AND \"EsercizioRiclassific\" = ? "
