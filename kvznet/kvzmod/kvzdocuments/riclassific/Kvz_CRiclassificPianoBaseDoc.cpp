@@ -23,8 +23,6 @@
 #include "platform/plvoledb/SqlException.h"
 
 namespace {
-using kvzdocuments::CercaChiave;
-using kvzdocuments::FiltroChiave;
 
 const char* const kSource = "Kvz_CRiclassificPianoBaseDoc";
 
@@ -1175,17 +1173,27 @@ void Kvz_CRiclassificPianoBaseDoc::ScriveRigheMancanti(const DataStr& aModello)
 		SqlTable t(&rec, GetUpdatableSqlSession(), this);
 		t.SetAutocommit(TRUE);
 		t.Open(TRUE);
-		FiltroChiave(t, rec);
+		SqlSession* pSessione = GetUpdatableSqlSession();
+		// Each code's months by one query; the updates sent together (one round trip for many
+		// inside a server's transaction), by the key as the record holds it.
 		for (const Kvz_TRiclassificazioneRighe* pRiga : righe)
+		{
+			const std::map<int, double> mesi = kvzdocuments::LeggiMesi(
+				rec, pSessione, this, m_Esercizio, aModello, m_TipoDato, pRiga->f_CodRiclassificato, m_DalMese, m_Mese);
 			for (int m = m_DalMese; m <= m_Mese; ++m)
 			{
-				CercaChiave(t, m_Esercizio, aModello, m_TipoDato, pRiga->f_CodRiclassificato, m);
-				if (!t.IsEOF())
+				if (mesi.count(m))
 				{
-					t.Edit();
+					rec.f_Esercizio = m_Esercizio;
+					rec.f_ModelloRiclassific = aModello;
+					rec.f_TipoDatoPianoBase = m_TipoDato;
+					rec.f_CodRiclassificato = pRiga->f_CodRiclassificato;
+					rec.f_Mese = m;
 					rec.f_TipoRiga = pRiga->f_TipoRiga;
 					rec.f_Posizione = pRiga->f_Posizione;
-					t.Update();
+					pSessione->SendSQL(kvzdocuments::AggiornaRiga("\"TipoRiga\" = ?, \"Posizione\" = ?"),
+									   {&rec.f_TipoRiga, &rec.f_Posizione, &rec.f_Esercizio, &rec.f_ModelloRiclassific,
+										&rec.f_TipoDatoPianoBase, &rec.f_CodRiclassificato, &rec.f_Mese});
 					continue;
 				}
 				t.AddNew();
@@ -1199,6 +1207,7 @@ void Kvz_CRiclassificPianoBaseDoc::ScriveRigheMancanti(const DataStr& aModello)
 				rec.f_Descrizione = pRiga->f_Descrizione;
 				t.Update();
 			}
+		}
 		t.Close();
 	}
 	catch (const SqlException& e)

@@ -415,37 +415,52 @@ void Kvz_CRiclassificPianoBaseDoc::ScriviCodiceIn(Rec& rec, SqlSession* pSession
 												  Scrittura modo)
 {
 	constexpr bool bEsterna = std::is_same_v<Rec, Kvz_TRiclassificato_Ext>;
-	SqlTable t(&rec, pSessione, this);
-	t.SetAutocommit(TRUE);
-	t.Open(TRUE);
-	FiltroChiave(t, rec);
 	const auto tipoDato = Come(rec.f_TipoDatoPianoBase, m_TipoDato.GetValue());
 	const DataInt& anno = target.f_EsercizioRiclassific;
 	const DataStr& modello = target.f_ModelloRiclassific;
+	// The months' rows by one query; their updates sent together (one round trip for many inside
+	// a server's transaction), by the key as the record holds it.
+	const std::map<int, double> mesi =
+		kvzdocuments::LeggiMesi(rec, pSessione, this, anno, modello, tipoDato, aCodice, nDal, nAl);
+	auto aggiorna = [&](int m, bool bTotale)
+	{
+		rec.f_Esercizio = anno;
+		rec.f_ModelloRiclassific = modello;
+		rec.f_TipoDatoPianoBase = tipoDato;
+		rec.f_CodRiclassificato = aCodice;
+		rec.f_Mese = m;
+		if (bTotale)
+			pSessione->SendSQL(kvzdocuments::AggiornaRiga("\"Valore\" = ?, \"TotaleRiportato\" = ?"),
+							   {&rec.f_Valore, &rec.f_TotaleRiportato, &rec.f_Esercizio, &rec.f_ModelloRiclassific,
+								&rec.f_TipoDatoPianoBase, &rec.f_CodRiclassificato, &rec.f_Mese});
+		else
+			pSessione->SendSQL(kvzdocuments::AggiornaRiga("\"Valore\" = ?"),
+							   {&rec.f_Valore, &rec.f_Esercizio, &rec.f_ModelloRiclassific, &rec.f_TipoDatoPianoBase,
+								&rec.f_CodRiclassificato, &rec.f_Mese});
+	};
+	std::unique_ptr<SqlTable> pNuove;  // for the months without a row
 	for (int m = nDal; m <= nAl; ++m)
 	{
-		CercaChiave(t, anno, modello, tipoDato, aCodice, m);
-		const BOOL bTrovata = !t.IsEOF();
+		const auto trovata = mesi.find(m);
 		if (modo == Scrittura::Azzera || modo == Scrittura::Togli)
 		{
-			if (!bTrovata)
+			if (trovata == mesi.end())
 				continue;
-			t.Edit();
 			// Taken back: what the driver wrote; a row left with nothing carries nothing.
-			const double dResto = modo == Scrittura::Togli ? rec.f_Valore.GetValue() - pValori[m] : 0.0;
+			const double dResto = modo == Scrittura::Togli ? trovata->second - pValori[m] : 0.0;
 			rec.f_Valore = std::abs(dResto) < GetMonEpsilon() ? 0.0 : dResto;
-			if (rec.f_Valore.GetValue() == 0.0)
+			const bool bVuota = rec.f_Valore.GetValue() == 0.0;
+			if (bVuota)
 				rec.f_TotaleRiportato = 0.0;
-			t.Update();
+			aggiorna(m, bVuota);
 			continue;
 		}
 		const double dRiportato = ValoreDividendo(bEsterna ? target.f_Ditta : DataStr(), anno, modello, aCodice, m);
-		if (bTrovata)
+		if (trovata != mesi.end())
 		{
-			t.Edit();
-			rec.f_Valore = (modo == Scrittura::Somma ? rec.f_Valore.GetValue() : 0.0) + pValori[m];
+			rec.f_Valore = (modo == Scrittura::Somma ? trovata->second : 0.0) + pValori[m];
 			rec.f_TotaleRiportato = dRiportato;
-			t.Update();
+			aggiorna(m, true);
 			continue;
 		}
 		// Only a code of the model's definition gets a new row.
@@ -463,7 +478,13 @@ void Kvz_CRiclassificPianoBaseDoc::ScriviCodiceIn(Rec& rec, SqlSession* pSession
 		}
 		if (nPosizione <= 0)
 			continue;
-		t.AddNew();
+		if (!pNuove)
+		{
+			pNuove = std::make_unique<SqlTable>(&rec, pSessione, this);
+			pNuove->SetAutocommit(TRUE);
+			pNuove->Open(TRUE);
+		}
+		pNuove->AddNew();
 		rec.f_Esercizio = anno;
 		rec.f_Mese = m;
 		rec.f_ModelloRiclassific = modello;
@@ -474,9 +495,10 @@ void Kvz_CRiclassificPianoBaseDoc::ScriviCodiceIn(Rec& rec, SqlSession* pSession
 		rec.f_Posizione = nPosizione;
 		rec.f_Valore = pValori[m];
 		rec.f_TotaleRiportato = dRiportato;
-		t.Update();
+		pNuove->Update();
 	}
-	t.Close();
+	if (pNuove)
+		pNuove->Close();
 	kvzdocuments::RiportaValore9(pSessione, anno, modello, m_TipoDato.GetValue(), aCodice, nDal);
 }
 
@@ -527,15 +549,16 @@ void Kvz_CRiclassificPianoBaseDoc::RegistraScritti(const TKvzDriversModelli& tar
 		const DataMon valore(pValori[m]);
 		if (bQuote && !IsDittaCorrente(target.f_Ditta))
 			RegistraNellAltraDitta(target, codice, m, pValori[m]);
+		// Sent with the run's other writes: one round trip for many on a server.
 		if (m_ScrittiRegistrati.insert(chiave).second)
-			GetUpdatableSqlSession()->ExecuteSQL(
+			GetUpdatableSqlSession()->SendSQL(
 				"INSERT INTO \"KvzDriversScritti\" (\"Esercizio\", \"ModelloDrivers\", \"Ditta\", \"EsercizioRiclassific\", "
 				"\"ModelloRiclassific\", \"CodRiclassificato\", \"TipoDatoPianoBase\", \"Mese\", \"Valore\", \"ConValore\") "
 				"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
 				{&m_Esercizio, &driver, &ditta, &target.f_EsercizioRiclassific, &modello, &codice, &tipo, &mese, &valore,
 				 &conValore});
 		else  // several lines of the driver into one code add up; a kind-9 value replaces
-			GetUpdatableSqlSession()->ExecuteSQL(
+			GetUpdatableSqlSession()->SendSQL(
 				CString(bQuote ? "UPDATE \"KvzDriversScritti\" SET \"Valore\" = \"Valore\" + ? "
 							   : "UPDATE \"KvzDriversScritti\" SET \"Valore\" = ? ") +
 					"WHERE \"Esercizio\" = ? AND \"ModelloDrivers\" = ? AND \"Ditta\" = ? AND \"EsercizioRiclassific\" = ? "

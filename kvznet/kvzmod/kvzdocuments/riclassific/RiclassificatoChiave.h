@@ -1,6 +1,8 @@
 #pragma once
 // A cursor on one result row: year, model, data kind, code and month, for this company's record
 // and for another company's (whose kinds are plain longs).
+#include <map>
+
 #include "platform/plvoledb/SqlTable.h"
 
 namespace kvzdocuments {
@@ -31,6 +33,50 @@ inline void CercaChiave(SqlTable& t, const DataInt& aEsercizio, const DataStr& a
 	t.SetParamValue("p4", aCodice);
 	t.SetParamValue("p5", DataInt(nMese));
 	t.Query();
+}
+
+// The months of one code from nDal to nAl that have a row, with their values: one query for
+// them all instead of one a month. The data kind is given as the record's column holds it.
+template <class Rec>
+std::map<int, double> LeggiMesi(Rec& r, SqlSession* pSessione, CObject* pDoc, const DataInt& aEsercizio,
+								const DataStr& aModello, const DataObj& aTipoDato, const DataStr& aCodice, int nDal,
+								int nAl)
+{
+	SqlTable t(&r, pSessione, pDoc);
+	t.Open(FALSE);
+	t.Select(r.f_Mese);
+	t.Select(r.f_Valore);
+	t.AddParam("p1", r.f_Esercizio);
+	t.AddFilterColumn(r.f_Esercizio);
+	t.AddParam("p2", r.f_ModelloRiclassific);
+	t.AddFilterColumn(r.f_ModelloRiclassific);
+	t.AddParam("p3", r.f_TipoDatoPianoBase);
+	t.AddFilterColumn(r.f_TipoDatoPianoBase);
+	t.AddParam("p4", r.f_CodRiclassificato);
+	t.AddFilterColumn(r.f_CodRiclassificato);
+	t.AddParam("p5", r.f_Mese);
+	t.AddParam("p6", r.f_Mese);
+	t.AddBetweenColumn(r.f_Mese);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", aModello);
+	t.SetParamValue("p3", aTipoDato);
+	t.SetParamValue("p4", aCodice);
+	t.SetParamValue("p5", DataInt(nDal));
+	t.SetParamValue("p6", DataInt(nAl));
+	std::map<int, double> mesi;
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		mesi[r.f_Mese.GetValue()] = r.f_Valore.GetValue();
+	t.Close();
+	return mesi;
+}
+
+// An update of one result row's columns (a list such as "\"Valore\" = ?, \"TotaleRiportato\" = ?")
+// by its key, whose values follow the columns' ones: year, model, data kind, code and month.
+inline CString AggiornaRiga(const char* szColonne)
+{
+	return CString("UPDATE \"Kvz_Riclassificato\" SET ") + szColonne +
+		   " WHERE \"Esercizio\" = ? AND \"ModelloRiclassific\" = ? AND \"TipoDatoPianoBase\" = ? AND "
+		   "\"CodRiclassificato\" = ? AND \"Mese\" = ?";
 }
 
 // The statement that sets column 9 (the running total of Valore from January) of a model's rows
