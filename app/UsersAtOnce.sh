@@ -19,7 +19,7 @@
 #  - same_record: two users editing one account (one its description, the other its budget code),
 #    one extra-accounting code (its description, a month's formula) and one model (a row's
 #    formula, its description): each save keeps the other's change, or is refused naming it (or
-#    told the record is in use); never written over;
+#    told the record is in use); never written over; and one new budget both create: held once;
 #  - register_month: a code's register save and a month's formulas saved on it at once: every use
 #    their formulas make is counted (the checker recounts every counter);
 #  - shares_total: two users giving two centres of one account 60 % of its budget each: one is
@@ -278,6 +278,32 @@ same_record)
     [[ $(cat "$work/a.rc") != 0 || ${got%%|*} == "$i" ]] || fail "the model's row formula saved at offset $offset is lost: $got"
     [[ $(cat "$work/b.rc") != 0 || ${got#*|} == "Modello $i" ]] || fail "the model's description saved at offset $offset is lost: $got"
     sound "two edits of one record at offset $offset"
+  done
+  # A budget neither user found: both create it, each typing a month of its own. One budget of
+  # the kind is left, holding each saved month; a user refused is told why.
+  accounts=($(sql "SELECT c.ContoKvz FROM Kvz_AnagConti c WHERE c.Esercizio = $year AND c.UltimoLivelloRaggrupp % 65536 = 1
+    AND c.TipoConto % 65536 = 0 AND NOT EXISTS (SELECT 1 FROM Kvz_BudgetT t WHERE t.Esercizio = c.Esercizio
+    AND t.ContoKvz = c.ContoKvz) ORDER BY c.ContoKvz LIMIT ${#offsets[@]}"))
+  [[ ${#accounts[@]} == "${#offsets[@]}" ]] || fail "the demo has too few accounts without a budget: ${accounts[*]}"
+  i=0
+  for offset in "${offsets[@]}"; do
+    conto=${accounts[$i]}
+    i=$((i + 1))
+    at_once "$offset" \
+      "open $docs.BDSelezBudget --dblclick 'Conti:Conto Kvz=$conto' '--cell=Righe budget:Mese=2:Importo=$i,25' --save" \
+      "open $docs.BDSelezBudget --dblclick 'Conti:Conto Kvz=$conto' '--cell=Righe budget:Mese=5:Importo=$i,50' --save"
+    for u in a b; do
+      [[ $(cat "$work/$u.rc") == 0 ]] ||
+        grep -qE "Esiste gia' un budget|modificato da un altro utente|in uso da un altro utente|occupata|sta salvando" "$work/$u.out" ||
+        fail "user $u's new budget of $conto at offset $offset was refused without a reason a person reads:" "$(cat "$work/$u.out")"
+    done
+    held=$(sql "SELECT COUNT(*) FROM Kvz_BudgetT WHERE Esercizio = $year AND ContoKvz = '$conto' AND CentroCommessa = ''")
+    [[ $held == 1 ]] || fail "two users' new budget of $conto at offset $offset is held $held times"
+    got=$(sql "SELECT r.Mese || '=' || CAST(r.ImportoMese * 100 AS INTEGER) FROM Kvz_BudgetR r JOIN Kvz_BudgetT t ON t.IDBudget = r.IDBudget
+      WHERE t.Esercizio = $year AND t.ContoKvz = '$conto' AND t.CentroCommessa = '' AND r.Mese IN (2, 5) ORDER BY r.Mese" | tr '\n' ' ')
+    [[ $(cat "$work/a.rc") != 0 || $got == *"2=${i}25 "* ]] || fail "the February saved at offset $offset is lost: $got"
+    [[ $(cat "$work/b.rc") != 0 || $got == *"5=${i}50 "* ]] || fail "the May saved at offset $offset is lost: $got"
+    sound "two new budgets of one account at offset $offset"
   done
   ;;
 register_month)

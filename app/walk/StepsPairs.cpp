@@ -96,15 +96,24 @@ bool Generator::NextSame(const Company& company, bool onFile, Step& a, Step& b, 
         if (accounts.empty())
             return false;
         const std::string account = OneOf(accounts);
+        // Opened in the kind it has: the selection's own kind (A) would add a second budget of the
+        // account, rightly, whose months would read back beside the first's.
+        auto kinds = Column(company.Query("SELECT DISTINCT TipoBudget % 65536 FROM Kvz_BudgetT WHERE Esercizio = ? AND ContoKvz = ? "
+                                          "AND CentroCommessa = ''", {year, account}));
+        const int64_t budgetKind = kinds.empty() ? 0 : std::stoll(kinds[0]);
         const int month = Pick(1, 12);
         auto typeMonth = [&](Step& s, int m) {
             const int cents = Pick(100, 5000000);
             s.typed = fmt::format("{}.{:02}", cents / 100, cents % 100);
-            s.args = {"open", Doc("BDSelezBudget"), "--dblclick", "Conti:Conto Kvz=" + account,
-                      fmt::format("--cell=Righe budget:Mese={}:Importo={},{:02}", m, cents / 100, cents % 100), "--save"};
+            s.args = {"open", Doc("BDSelezBudget")};
+            if (budgetKind != 0)
+                s.args.push_back(fmt::format("--set=Tipo budget=Budget {}", static_cast<char>('A' + budgetKind)));
+            s.args.insert(s.args.end(), {"--dblclick", "Conti:Conto Kvz=" + account,
+                                         fmt::format("--cell=Righe budget:Mese={}:Importo={},{:02}", m, cents / 100, cents % 100),
+                                         "--save"});
             s.readBack = "SELECT r.ImportoMese FROM Kvz_BudgetR r JOIN Kvz_BudgetT t ON t.IDBudget = r.IDBudget WHERE t.Esercizio = ? "
-                         "AND t.ContoKvz = ? AND t.CentroCommessa = '' AND r.Mese = ?";
-            s.readParams = {year, account, int64_t{m}};
+                         "AND t.ContoKvz = ? AND t.CentroCommessa = '' AND t.TipoBudget % 65536 = ? AND r.Mese = ?";
+            s.readParams = {year, account, budgetKind, int64_t{m}};
         };
         typeMonth(a, month);
         typeMonth(b, sameField ? month : month % 12 + 1);
