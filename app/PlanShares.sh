@@ -104,6 +104,22 @@ case_budget_shares() {
 2001001:PRD:0"
 }
 
+# A centre's budget share takes its share of the account's VAT with its rows (the share's own
+# rows have no VAT code): C26007 at 88 % of 3001007's April of 18,282.86 at 10 %, settled in May.
+case_share_taxes() {
+  local tasse="SELECT b.CentroCommessa || ':' || CAST(ROUND(r.ImpostaMese * 100) AS BIGINT) FROM Kvz_BudgetT b
+    JOIN Kvz_BudgetFinanzR r ON r.IDBudgetFinanz = b.IDBudgetFinanz WHERE b.ContoKvz = '3001007' AND r.Mese = 5
+    ORDER BY b.CentroCommessa"
+  fresh
+  try open $docs.BDSelezBudget --row "Conti:Conto Kvz=3001007" "--cell=Centri commesse:CentroCommessa=C26007:Ripartizione=88"
+  checked "C26007's budget share of 88"
+  try open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=3001007" "--cell=Righe budget:Mese=4:Importo=18282,86" \
+    "--cell=Righe budget:Mese=4:CodiceIVA=10" --press CREA_BUDGET_FINANZ --save
+  checked "3001007's April with VAT"
+  stored "$tasse" ":-182829
+C26007:-160889"
+}
+
 # Spreads add up to what was typed, to the cent, the remainder in the last month; a negative
 # quarter is spread as a negative year is; a month whose value went back to 0 in the spread by
 # values gets 0.
@@ -280,7 +296,7 @@ centres_add_up() {
 }
 
 cases=("$@")
-[[ ${#cases[@]} -gt 0 ]] || cases=(share_zero budget_shares spreads duplication balance_sheet new_centre)
+[[ ${#cases[@]} -gt 0 ]] || cases=(share_zero budget_shares share_taxes spreads duplication balance_sheet new_centre)
 for case in "${cases[@]}"; do "case_$case"; done
 [[ $failed == 0 ]] && echo "every share and spread is the figure worked out by hand"
 exit $failed
