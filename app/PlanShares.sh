@@ -104,6 +104,48 @@ case_budget_shares() {
 2001001:PRD:0"
 }
 
+# A centre's budget share takes its share of the account's VAT with its rows (the share's own
+# rows have no VAT code): C26007 at 88 % of 3001007's April of 18,282.86 at 10 %, settled in May.
+case_share_taxes() {
+  local tasse="SELECT b.CentroCommessa || ':' || CAST(ROUND(r.ImpostaMese * 100) AS BIGINT) FROM Kvz_BudgetT b
+    JOIN Kvz_BudgetFinanzR r ON r.IDBudgetFinanz = b.IDBudgetFinanz WHERE b.ContoKvz = '3001007' AND r.Mese = 5
+    ORDER BY b.CentroCommessa"
+  fresh
+  try open $docs.BDSelezBudget --row "Conti:Conto Kvz=3001007" "--cell=Centri commesse:CentroCommessa=C26007:Ripartizione=88"
+  checked "C26007's budget share of 88"
+  try open $docs.BDSelezBudget --dblclick "Conti:Conto Kvz=3001007" "--cell=Righe budget:Mese=4:Importo=18282,86" \
+    "--cell=Righe budget:Mese=4:CodiceIVA=10" --press CREA_BUDGET_FINANZ --save
+  checked "3001007's April with VAT"
+  stored "$tasse" ":-182829
+C26007:-160889"
+}
+
+# A month broken into detail lines keeps them adding up to its adjustment when a centre's save
+# carries a change into it: the typed line stays, the change goes into a line of its own, one per
+# origin over the saves.
+case_detail_carried() {
+  local linee="SELECT d.Riga || ':' || d.Descrizione || ':' || CAST(ROUND(d.ImportoRateoDett * 100) AS BIGINT)
+    FROM Kvz_PianoBaseRDett d JOIN Kvz_PianoBaseR r ON r.IDPianoBase = d.IDPianoBase AND r.Mese = d.Mese
+    WHERE r.ContoKvz = '3001001' AND r.CentroCommessa = '' AND r.Mese = 3 ORDER BY d.Riga"
+  local marzo="SELECT CAST(ROUND(ImportoRateo * 100) AS BIGINT) - 3425643 FROM Kvz_PianoBaseR
+    WHERE ContoKvz = '3001001' AND CentroCommessa = '' AND Mese = 3"
+  local c26007=(--row "Conti:Conto Kvz=3001001" --dblclick "Centri commesse:CentroCommessa=C26007")
+  fresh
+  adjust --dblclick "Conti:Conto Kvz=3001001" "--dblclick=Righe piano base:Mese=3" \
+    "--cell=Dettaglio assestamento:1:Descrizione2=Riga 1" "--cell=Dettaglio assestamento:1:Importo2=34256,43" --press "Aggio&rna"
+  checked "3001001's March in one detail line"
+  stored "$linee" "1:Riga 1:3425643"
+  local total
+  for total in 31933,75 1200; do
+    adjust "${c26007[@]}" "--set=Importo totale=$total" --press "&Ripartizione"
+    checked "C26007's year of $total spread"
+    stored "$linee" "1:Riga 1:3425643
+2:Riportato da 3001001 C26007:$(q "$marzo")"
+  done
+  stored "SELECT CAST(ROUND(ImportoRateo * 100) AS BIGINT) FROM Kvz_PianoBaseR WHERE ContoKvz = '3001001'
+    AND CentroCommessa = 'C26007' AND Mese = 3" 10000
+}
+
 # Spreads add up to what was typed, to the cent, the remainder in the last month; a negative
 # quarter is spread as a negative year is; a month whose value went back to 0 in the spread by
 # values gets 0.
@@ -280,7 +322,7 @@ centres_add_up() {
 }
 
 cases=("$@")
-[[ ${#cases[@]} -gt 0 ]] || cases=(share_zero budget_shares spreads duplication balance_sheet new_centre)
+[[ ${#cases[@]} -gt 0 ]] || cases=(share_zero budget_shares share_taxes detail_carried spreads duplication balance_sheet new_centre)
 for case in "${cases[@]}"; do "case_$case"; done
 [[ $failed == 0 ]] && echo "every share and spread is the figure worked out by hand"
 exit $failed

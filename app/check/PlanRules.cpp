@@ -513,7 +513,8 @@ void FinancialPriorYear(const Company& c, Faults& faults) {
 // The VAT of a budget's month rows at their code's rate, settled the next month (monthly) or in
 // the second month after the quarter (quarterly; the last quarter's and December's in the next
 // year), paid (+) on a revenue or assets kind of ledger's budget as a cost's is recovered (-): a
-// budget's financial taxes, where nothing below it carries into it. The whole budget by one
+// budget's financial taxes, where nothing below or above it carries into it (a centre's or job's
+// share of its account's budget gets its share of the account's taxes). The whole budget by one
 // settlement: the parameters' changed since it was made leave it by the other.
 void FinancialTaxes(const Company& c, Faults& faults) {
     BudgetIndex index(c);
@@ -525,8 +526,15 @@ void FinancialTaxes(const Company& c, Faults& faults) {
         else if (auto a = c.accountByCode.find({b.year, Key(b.account)}); a != c.accountByCode.end() && !a->second->parent.empty())
             carriedInto.insert({b.year, Key(a->second->parent), b.type});
     }
+    // A centre's or job's share of its account's budget takes its share of the account's taxes
+    // with the rows, whatever its own rows' VAT codes.
+    std::set<std::tuple<int, std::string, std::string, int>> shares;
+    for (const Split& s : c.splits)
+        if (std::fabs(s.percBudget) >= 1e-7) shares.insert({s.year, Key(s.account), Key(s.centre), s.kind});
     for (const BudgetHeader& b : c.budgets) {
-        if (b.finId == 0 || (b.centre.empty() && carriedInto.count({b.year, Key(b.account), b.type}))) continue;
+        if (b.finId == 0 || (b.centre.empty() && carriedInto.count({b.year, Key(b.account), b.type})) ||
+            (!b.centre.empty() && shares.count({b.year, Key(b.account), Key(b.centre), b.kind})))
+            continue;
         const double sign = -Sign(c, b.year, b.account);
         // The settlement in force when the budget was made: the parameters' now, or the other one
         // (a financial budget keeps the taxes it was made with until it is made again).

@@ -265,6 +265,9 @@ private:
 	// lock, FALSE at a row held by someone else. Rows are visited in month order.
 	BOOL AggiornaPiano(const DataLng& id, BOOL bLock, BOOL bSostituisci,
 					   const std::function<double(const Kvz_TEnhPianoBaseRighe&)>& valore);
+	// The change carried into a month of plan id, added to the month's detail lines when it has
+	// any. FALSE at a line held by someone else.
+	BOOL RiportaNelDettaglio(const DataLng& id, const DataInt& aMese, double dVariazione);
 	DataLng IDPianoConto(const DataStr& aConto);
 	void CambiaAnno(int nAnno);
 	// Reads the account's type of the year once per load.

@@ -5,6 +5,7 @@
 // leaves the database as it was. SQL errors are not caught here: they reach SalvaInTransazione,
 // which rolls back. A level left half-written would never be carried again, since the propagated
 // changes are differences from the values last read or saved.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -118,11 +119,63 @@ BOOL Kvz_CAssestamentoDoc::AggiornaPiano(const DataLng& id, BOOL bLock, BOOL bSo
 		if (esito != TableReader::FOUND)
 			continue;
 		Kvz_TEnhPianoBaseRighe* pRiga = updater.GetRecord();
+		const double prima = pRiga->f_ImportoRateo;
 		pRiga->f_ImportoRateo = bSostituisci ? v : pRiga->f_ImportoRateo + v;
 		pRiga->f_TotaleAssestato = pRiga->f_SaldoContabile + pRiga->f_ImportoRateo;
 		updater.UpdateRecord();
+		if (!RiportaNelDettaglio(id, griglia.f_Mese, pRiga->f_ImportoRateo - prima))
+		{
+			updater.Free();
+			return FALSE;
+		}
 	}
 	updater.Free();
+	return TRUE;
+}
+
+// A month broken into detail lines keeps them adding up to its adjustment: a change carried in
+// from another plan goes into a line of its own, named after the plan it came from (one line per
+// origin, summed over the saves), so that the lines typed stay as they were.
+BOOL Kvz_CAssestamentoDoc::RiportaNelDettaglio(const DataLng& id, const DataInt& aMese, double dVariazione)
+{
+	if (IsZeroMon(dVariazione))
+		return TRUE;
+	CString origine = GetTesta()->f_ContoKvz.GetString();
+	if (!m_CentroCommessa.IsEmpty())
+		origine += CString(" ") + m_CentroCommessa.GetString();
+	const DataStr descrizione(CString::Formatted(Testo(_T("Riportato da %s")), origine.GetString()));
+	int nUltima = 0, nRiportata = 0;
+	bool bLinee = false;
+	Kvz_LeggiDettaglio(GetUpdatableSqlSession(), this, id, aMese, [&](const Kvz_TPianoBaseRigaDett& rec) {
+		bLinee = true;
+		nUltima = std::max(nUltima, static_cast<int>(rec.f_Riga));
+		if (rec.f_Descrizione == descrizione)
+			nRiportata = rec.f_Riga;
+	});
+	if (!bLinee)
+		return TRUE;
+	Jex_TUPianoBaseRigaDett dettagli(this);
+	dettagli.SetSqlSession(GetUpdatableSqlSession());
+	const DataInt riga(nRiportata ? nRiportata : nUltima + 1);
+	const TableReader::FindResult esito = dettagli.FindRecord(id, aMese, riga, TRUE);
+	if (esito == TableReader::LOCKED)
+	{
+		dettagli.Free();
+		return InUso(GetTesta()->f_ContoKvz.GetString());
+	}
+	Kvz_TPianoBaseRigaDett* pLinea = dettagli.GetRecord();
+	if (esito == TableReader::FOUND)
+		pLinea->f_ImportoRateoDett = pLinea->f_ImportoRateoDett + dVariazione;
+	else
+	{
+		pLinea->f_IDPianoBase = id;
+		pLinea->f_Mese = aMese;
+		pLinea->f_Riga = riga;
+		pLinea->f_Descrizione = descrizione;
+		pLinea->f_ImportoRateoDett = dVariazione;
+	}
+	dettagli.UpdateRecord();
+	dettagli.Free();
 	return TRUE;
 }
 
