@@ -158,6 +158,13 @@ std::vector<std::vector<std::string>> RenameDriverSteps(const Company& company, 
                              "OR CostoStandardNovembre <> 0 OR CostoStandardDicembre <> 0)) + (SELECT COUNT(*) FROM " + targets + " " + held +
                              " AND Ditta <> '.')", {y, driver, y, driver, y, driver})[0][0]) > 0)
         return {};
+    // Measures of kind "Procedura esterna" are the floor areas a person typed for the driver: the
+    // delete takes them and the driver's form does not retype them.
+    if (Number(company.Query("SELECT COUNT(*) FROM " + std::string(targets) + " m JOIN Kvz_RiclassificazioneRighe r ON "
+                             "r.Esercizio = m.EsercizioRiclassific AND r.ModelloRiclassific = m.ModelloRiclassific AND "
+                             "r.CodRiclassificato = ? AND r.TipoRiga % 65536 = 8 WHERE m.Esercizio = ? AND m.ModelloDrivers = ?",
+                             {header[0][2], y, driver})[0][0]) > 0)
+        return {};
     const Row& h = header[0];
     std::vector<std::string> make = {"open", DriversDoc("KvzDrivers"), "--new", fmt::format("--set=Anno={}", year), "--set",
                                      "Modello=" + newCode, "--set=Descrizione=" + Text(h[0]),
