@@ -63,6 +63,32 @@ case_share_zero() {
   done
 }
 
+# RSV's plan of 2201002 made again by the balance import up to May (after a rebuild took off the
+# plan the imports had left it) holds five months when its share of 2 % is typed in the monthly
+# balances: the months their save adds take their share of the account's October adjustment too.
+case_months_added() {
+  local batch=KvzNet.KvzMod.KvzBatch rsv="SELECT COUNT(*) FROM Kvz_PianoBaseR WHERE ContoKvz = '2201002' AND CentroCommessa = 'RSV'"
+  fresh
+  try open $batch.ImportaSaldi --set "Importazione saldi fino al mese:=3" --set anno:=2026 --run
+  try open $batch.ImportaSaldi --set "Importazione saldi fino al mese:=3" --set anno:=2026 --run
+  checked "the balances imported twice up to March"
+  try open $docs.BDRicostruzAssestamento "--set=Per l'esercizio:=2026" \
+    --press "Annulla dal piano dei conti KVZ i centri e le commesse non utilizzati, non ripartiti e non assestatii" --run
+  checked "the rebuild"
+  try open $batch.ImportaSaldi --set "Importazione saldi fino al mese:=5" --set anno:=2026 --run
+  checked "the balances imported up to May"
+  stored "$rsv" 5
+  adjust --dblclick "Conti:Conto Kvz=2201002" --set=Totale=Si "--cell=Righe piano base:Mese=10:Totale=16615,71"
+  checked "the October total of 2201002"
+  try open $batch.InsSaldiMensili --press INS_SAL_TIPO_CONTO_TUTTI --press "Anche conti non modificati" --set INS_SAL_MESE=1 \
+    --press "&Interroga" "--row=Conti:Conto Kvz=2201002" --cell=Commesse/Centri:Centro/Commessa=RSV:SaldoContabile=24759,58 \
+    --cell=Commesse/Centri:Centro/Commessa=RSV:Ripartizione=2 --press "&Salva"
+  checked "RSV's January balance and share of 2 %"
+  stored "$rsv" 12
+  stored "SELECT CAST(ROUND(ImportoRateo * 100) AS BIGINT) FROM Kvz_PianoBaseR WHERE ContoKvz = '2201002'
+    AND CentroCommessa = 'RSV' AND Mese = 10" 23030
+}
+
 # A centre's own budget moves its account's, and the account's budget shares follow: MAN's March
 # 100 then 200, PRD's share 25 %, then MAN's budget deleted.
 case_budget_shares() {
@@ -322,7 +348,7 @@ centres_add_up() {
 }
 
 cases=("$@")
-[[ ${#cases[@]} -gt 0 ]] || cases=(share_zero budget_shares share_taxes detail_carried spreads duplication balance_sheet new_centre)
+[[ ${#cases[@]} -gt 0 ]] || cases=(share_zero budget_shares share_taxes detail_carried spreads duplication balance_sheet new_centre months_added)
 for case in "${cases[@]}"; do "case_$case"; done
 [[ $failed == 0 ]] && echo "every share and spread is the figure worked out by hand"
 exit $failed

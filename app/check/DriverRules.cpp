@@ -456,12 +456,19 @@ void DriverWrittenRule(const Company& c, const Options& options, Faults& faults)
 }
 
 // A month's floor areas add up to its head's total, and each area saved for a model of this
-// company that has the head's code is in that model's results as the month's value.
+// company that has the head's code is in that model's results as the month's value. Warehouses
+// whose months write the same code into the same model share one result, which holds the area
+// saved last: any of theirs will do, as the checker cannot tell the order of the saves.
 void DriverFloorAreas(const Company& c, Faults& faults) {
     DriverIndex index(c);
     const ResultCells cells = Cells(c);
     std::map<std::tuple<int, std::string, int>, double> sums;
     for (const FloorRow& f : c.floorRows) sums[{f.year, Key(f.warehouse), f.month}] += f.area;
+    struct Written {
+        std::string model, code;
+        std::vector<std::pair<std::string, double>> areas;  // warehouse, area
+    };
+    std::map<std::tuple<int, std::string, std::string, int>, Written> written;  // year, KEY(model), KEY(code), month
     for (const FloorHead& h : c.floorHeads) {
         double sum = sums[{h.year, Key(h.warehouse), h.month}];
         if (std::fabs(sum - h.total) > 1e-6)
@@ -470,12 +477,29 @@ void DriverFloorAreas(const Company& c, Faults& faults) {
         for (const FloorRow& f : c.floorRows) {
             if (f.year != h.year || Key(f.warehouse) != Key(h.warehouse) || f.month != h.month || !ThisCompany(f.company)) continue;
             if (h.code.empty() || !index.Row(f.modelYear, f.model, h.code)) continue;
-            auto it = cells.find({f.modelYear, Key(f.model), 0, Key(h.code), f.month});
-            if (it == cells.end() || !SameMoney(it->second->value, f.area))
-                faults.push_back({"driver-floor-areas", f.modelYear, h.code, f.model, f.month,
-                                  it == cells.end() ? std::string("no result") : Money(it->second->value), Money(f.area),
-                                  fmt::format("result against the floor area saved for warehouse {}", h.warehouse)});
+            Written& w = written[{f.modelYear, Key(f.model), Key(h.code), f.month}];
+            w.model = f.model;
+            w.code = h.code;
+            w.areas.emplace_back(h.warehouse, f.area);
         }
+    }
+    for (const auto& [cell, w] : written) {
+        const auto& [year, model, code, month] = cell;
+        const auto& areas = w.areas;
+        auto it = cells.find({year, model, 0, code, month});
+        const bool one = std::any_of(areas.begin(), areas.end(), [&](const auto& a) {
+            return it != cells.end() && SameMoney(it->second->value, a.second);
+        });
+        if (one) continue;
+        std::string warehouses, wanted;
+        for (const auto& [warehouse, area] : areas) {
+            warehouses += (warehouses.empty() ? "" : ", ") + warehouse;
+            wanted += (wanted.empty() ? "" : " or ") + Money(area);
+        }
+        faults.push_back({"driver-floor-areas", year, w.code, w.model, month,
+                          it == cells.end() ? std::string("no result") : Money(it->second->value), wanted,
+                          fmt::format("result against the floor area saved for warehouse{} {}", areas.size() > 1 ? "s" : "",
+                                      warehouses)});
     }
     // A month whose floor areas are gone (its head deleted, or no area for the model) holds no
     // area in the results: the delete takes back what the save wrote.

@@ -182,6 +182,24 @@ case_floor_areas() {
   expect_shares REPA RIB 3,4 "3:0 4:80000"
   said "Driver AFFITTO, costo AFF, mese 3: le misure dei modelli sommano a 0; 1000.00 non ripartiti."
   clean
+  # A second warehouse whose months write the same code into the same models: they share one
+  # result, which holds the area saved last.
+  try open $appl.KvzDriversMagazzini --new --set Codice=MAG2 "--set=Descrizione=Magazzino due" --save
+  expect_rc 0
+  try open $appl.KvzDrivers --new --set=Anno=2026 --set Modello=DMAG2 "--set=Descrizione=Driver MAG2" \
+    "--set=Codice drivers=MQE" "--set=Tipo calcolo=Mese per mese" "--set=Codice magazzino=MAG2" \
+    --add-row $dm --cell=$dm:1:EsercizioRiclassific=2026 --cell=$dm:1:ModelloRiclassific=REPA \
+    --add-row $dm --cell=$dm:2:EsercizioRiclassific=2026 --cell=$dm:2:ModelloRiclassific=REPB --save
+  expect_rc 0
+  try open $appl.KvzMetriQuadri --new --set Magazzino=MAG2 --set Mese=4 "--set=Totale metri quadri=400" \
+    "--cell=$mq:ModelloRiclassific=REPA:MetriQuadri=100" "--cell=$mq:ModelloRiclassific=REPB:MetriQuadri=300" --save
+  expect_rc 0
+  expect_shares REPA MQE 4 "4:10000"
+  out=$("$checkbin" "$company" --year 2026 2>&1) || fail "kvz_check found faults with two warehouses on MQE"
+  try open $appl.KvzMetriQuadri --find --set Magazzino=MAG1 --set Mese=4 --save --edit --save
+  expect_rc 0
+  expect_shares REPA MQE 4 "4:80000"
+  out=$("$checkbin" "$company" --year 2026 2>&1) || fail "kvz_check found faults after MAG1's month saved again"
 }
 
 # A driver measured by AFFITTO's shares runs after it, whatever its name; two drivers measured by

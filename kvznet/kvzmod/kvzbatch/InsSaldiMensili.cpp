@@ -739,23 +739,32 @@ BOOL Kvz_CInsSaldiMensiliDoc::AggiornaPianoBase(const Kvz_TEnhAnagContiKvz& cont
 		}
 		idPBase = id;
 	}
-	const double dDelta = AggiornaRigaPianoBase(id, saldo, conto, cdc, tipo);
+	BOOL bMeseAggiunto = FALSE;
+	const double dDelta = AggiornaRigaPianoBase(id, saldo, conto, cdc, tipo, bMeseAggiunto);
 	if (pDelta)
 		*pDelta = dDelta;
-	RiempiBuchiDelPianoBase(id, bNuova);
+	std::set<int> aggiunti = RiempiBuchiDelPianoBase(id, bNuova);
+	if (bMeseAggiunto)
+		aggiunti.insert(m_MeseSalvato);
+	// A split with a percentage holds its share of the account's adjustments in every month: the
+	// months added now were not there for the share when the percentage was typed.
+	if (pCdc && !aggiunti.empty() && pCdc->f_PercRipartizione > 0.0 && !DataPerc().IsZero(pCdc->f_PercRipartizione))
+		Kvz_RipartisciAiCentri(GetUpdatableSqlSession(), this, m_AnnoSalvato, conto.f_ContoKvz,
+							   {static_cast<const Kvz_TCentriCommesseContiKvz&>(*pCdc)}, &aggiunti);
 	return TRUE;
 }
 
 double Kvz_CInsSaldiMensiliDoc::AggiornaRigaPianoBase(const DataLng& id, const DataMon& saldo,
 													  const Kvz_TEnhAnagContiKvz& conto, const DataStr& cdc,
-													  const DataEnum& tipo)
+													  const DataEnum& tipo, BOOL& bAggiunta)
 {
 	SqlTable& t = *m_pTblRighe;
 	Kvz_TEnhPianoBaseRighe& riga = m_RecPBaseRighe;
 	t.SetParamValue("p9", id);
 	t.SetParamValue("p10", m_MeseSalvato);
 	t.Query();
-	if (t.IsEOF())
+	bAggiunta = t.IsEOF();
+	if (bAggiunta)
 	{
 		t.AddNew();
 		Kvz_PreparaRigaPianoBase(riga, id, m_MeseSalvato, m_AnnoSalvato, conto.f_ContoKvz, cdc, tipo,
@@ -804,10 +813,11 @@ void Kvz_CInsSaldiMensiliDoc::RiportaAiLivelliSuperiori(const Kvz_TEnhAnagContiK
 	}
 }
 
-void Kvz_CInsSaldiMensiliDoc::RiempiBuchiDelPianoBase(const DataLng& id, BOOL bNuova)
+std::set<int> Kvz_CInsSaldiMensiliDoc::RiempiBuchiDelPianoBase(const DataLng& id, BOOL bNuova)
 {
+	std::set<int> aggiunti;
 	if (static_cast<long>(id) <= 0 || !LeggiTesta(id))
-		return;
+		return aggiunti;
 	ASSERT_RELEASE_TRACE(m_RecPBaseRighe.f_IDPianoBase == id, "Kvz_CInsSaldiMensiliDoc::RiempiBuchiDelPianoBase",
 						 kSource);
 	SqlTable& t = *m_pTblMesi;
@@ -828,7 +838,9 @@ void Kvz_CInsSaldiMensiliDoc::RiempiBuchiDelPianoBase(const DataLng& id, BOOL bN
 		CalcolaRateoMese(*m_TRPianoBaseTesta.GetRecord(), m_RecMese);
 		t.AddNew(FALSE);
 		t.Update();
+		aggiunti.insert(m);
 	}
+	return aggiunti;
 }
 
 void Kvz_CInsSaldiMensiliDoc::ApriCursoriSalvataggio()

@@ -173,8 +173,9 @@ private:
 	// pDelta: the change of the month's balance from the stored one.
 	BOOL AggiornaPianoBase(const Kvz_TEnhAnagContiKvz& conto, Kvz_TEnhCentriCommesseContiKvz* pCdc, DataLng& idPBase,
 						   const DataMon& saldo, double* pDelta = nullptr);
+	// bAggiunta: the month's row was not there.
 	double AggiornaRigaPianoBase(const DataLng& id, const DataMon& saldo, const Kvz_TEnhAnagContiKvz& conto,
-								 const DataStr& cdc, const DataEnum& tipo);
+								 const DataStr& cdc, const DataEnum& tipo, BOOL& bAggiunta);
 	// A lowest-level account's change of the month carried to each level above it that has a
 	// plan (a level missing from the year is passed over); the levels in the grid show it.
 	void RiportaAiLivelliSuperiori(const Kvz_TEnhAnagContiKvz& conto, double dDelta);
@@ -188,8 +189,8 @@ private:
 	void PrenotaTesteNuove();
 	// During a save: the changes carried to each level above, by code.
 	std::vector<std::pair<std::string, double>> m_Riportati;
-	// bNuova: the head was just made, with the saved month only.
-	void RiempiBuchiDelPianoBase(const DataLng& id, BOOL bNuova);
+	// bNuova: the head was just made, with the saved month only. The months added.
+	std::set<int> RiempiBuchiDelPianoBase(const DataLng& id, BOOL bNuova);
 	// The head of the saved year, account, centre and kind (the lowest id, as the grid takes it);
 	// -1 when there is none. Looked up once per save: the save keeps what it found and made.
 	long CercaTestaSalvata(const DataStr& conto, const DataStr& cdc, const DataEnum& tipo);

@@ -76,7 +76,7 @@ std::map<int, double> Kvz_RateiPianoBase(SqlSession* pSession, CObject* pDoc, co
 }
 
 void Kvz_RipartisciAiCentri(SqlSession* pSession, CObject* pDoc, const DataInt& aEsercizio, const DataStr& aConto,
-							const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit)
+							const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit, const std::set<int>* pSoloMesi)
 {
 	const std::vector<DataLng> proprie =
 		Kvz_TestePianoBase(pSession, pDoc, aEsercizio, aConto, DataEnum(E_KVZ_TIPOCENTROCOMM, 0), DataStr());
@@ -99,6 +99,8 @@ void Kvz_RipartisciAiCentri(SqlSession* pSession, CObject* pDoc, const DataInt& 
 		t.SetParamValue("p1", teste.front());
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
 		{
+			if (pSoloMesi && !pSoloMesi->count(rec.f_Mese))
+				continue;
 			const auto it = conto.find(rec.f_Mese);
 			t.Edit();
 			rec.f_ImportoRateo = DataMon(FormatHelpers::RoundDecimals((it == conto.end() ? 0.0 : it->second) * perc / 100.0, 2));

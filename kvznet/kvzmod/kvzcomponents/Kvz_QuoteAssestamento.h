@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCentriCommesseContiKvz.h"
@@ -18,9 +19,10 @@ std::vector<Kvz_TCentriCommesseContiKvz> Kvz_CentriDelConto(SqlSession* pSession
 std::map<int, double> Kvz_RateiPianoBase(SqlSession* pSession, CObject* pDoc, const DataLng& aIDPianoBase);
 
 // Each month's adjustment of the splits given (a percentage each) their share of the account's,
-// as the adjustments' save writes it.
+// as the adjustments' save writes it; with pSoloMesi, only the months it holds.
 void Kvz_RipartisciAiCentri(SqlSession* pSession, CObject* pDoc, const DataInt& aEsercizio, const DataStr& aConto,
-							const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit);
+							const std::vector<Kvz_TCentriCommesseContiKvz>& aSplit,
+							const std::set<int>* pSoloMesi = nullptr);
 
 // The account's splits with a percentage, but the one of aTipo and aCentro, given their share of
 // each month's adjustment of the account, after the account's adjustment moved without them (a
