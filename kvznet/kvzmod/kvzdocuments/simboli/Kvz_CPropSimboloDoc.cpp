@@ -277,21 +277,25 @@ bool Esiste(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio
 }
 }  // namespace
 
-bool Kvz_CPropSimboloDoc::EsisteProprietario(SqlSession* pSession, const DataInt& aEsercizio)
+Kvz_CPropSimboloDoc::Proprietario Kvz_CPropSimboloDoc::LeggiProprietario(SqlSession* pSession, const DataInt& aEsercizio)
 {
-	return Esiste(pSession, this, aEsercizio, &Kvz_TRiclassificazioneTesta::f_ModelloRiclassific, m_Modello) ||
-		   Esiste(pSession, this, aEsercizio, &Kvz_TCodExtracontabiliTesta::f_CodExtracont, m_Modello);
+	if (Esiste(pSession, this, aEsercizio, &Kvz_TRiclassificazioneTesta::f_ModelloRiclassific, m_Modello))
+		return Proprietario::Modello;
+	if (Esiste(pSession, this, aEsercizio, &Kvz_TCodExtracontabiliTesta::f_CodExtracont, m_Modello))
+		return Proprietario::Codice;
+	return Proprietario::Nessuno;
 }
 
 void Kvz_CPropSimboloDoc::RicordaProprietario()
 {
 	try
 	{
-		m_bProprietarioVisto = !m_Modello.IsEmpty() && EsisteProprietario(GetReadOnlySqlSession(), EsercizioContesto());
+		m_ProprietarioVisto =
+			m_Modello.IsEmpty() ? Proprietario::Nessuno : LeggiProprietario(GetReadOnlySqlSession(), EsercizioContesto());
 	}
 	catch (const SqlException&)
 	{
-		m_bProprietarioVisto = FALSE;
+		m_ProprietarioVisto = Proprietario::Nessuno;
 	}
 }
 
@@ -301,7 +305,7 @@ BOOL Kvz_CPropSimboloDoc::ProprietarioPresente(SqlSession* pSession, const DataI
 	// since (deleted by another user) refuses the save. The delete holds the owners' tables until
 	// it ends: the owner is read here after it, or the delete comes after this save and finds
 	// the symbol.
-	if (m_bProprietarioVisto != TRUE)
+	if (m_ProprietarioVisto == Proprietario::Nessuno)
 		return TRUE;
 	for (LPCTSTR szTabella : {Kvz_TRiclassificazioneTesta::GetStaticName(), Kvz_TCodExtracontabiliTesta::GetStaticName()})
 		if (!Kvz_UnSalvataggioAllaVolta(GetContext(), szTabella))
@@ -309,11 +313,14 @@ BOOL Kvz_CPropSimboloDoc::ProprietarioPresente(SqlSession* pSession, const DataI
 			AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
 			return FALSE;
 		}
-	if (EsisteProprietario(pSession, aEsercizio))
+	if (LeggiProprietario(pSession, aEsercizio) != Proprietario::Nessuno)
 		return TRUE;
 	AfxMessageBox(CString::Formatted(
-					  AfxLoadSourceString(_T("Il modello %s dell'esercizio %d e' stato cancellato da un altro utente "
-											 "dopo l'apertura: simbolo non salvato."),
+					  AfxLoadSourceString(m_ProprietarioVisto == Proprietario::Modello
+											  ? _T("Il modello %s dell'esercizio %d e' stato cancellato da un altro "
+												   "utente dopo l'apertura: simbolo non salvato.")
+											  : _T("Il codice extracontabile %s dell'esercizio %d e' stato cancellato da "
+												   "un altro utente dopo l'apertura: simbolo non salvato."),
 										  "Kvz_CPropSimboloDoc"),
 					  m_Modello.GetString().GetString(), static_cast<int>(aEsercizio.GetValue())),
 				  MB_OK | MB_ICONWARNING);
