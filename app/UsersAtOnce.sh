@@ -353,12 +353,14 @@ symbol_model_delete)
   k 1 open $docs.DModelliRiclassific --new --set ModelloRiclassific=KSYM --set=Descrizione=Nuovo --add-row "$rows" \
     "--cell=$rows:1:Codice=R1" "--cell=$rows:1:Formula=1" --save >"$work/model.out" 2>&1 ||
     fail "the model KSYM:" "$(cat "$work/model.out")"
-  for owner in Kvz_RiclassificazioneTesta:ModelloRiclassific:KSYM Kvz_CodExtracontabili:CodExtracont:ADD_RSV; do
-    IFS=: read -r table column code <<<"$owner"
+  # OWNER TABLE:COLUMN:CODE:TABLE THE DELETE HOLDS
+  for owner in Kvz_RiclassificazioneTesta:ModelloRiclassific:KSYM:Kvz_RiclassificazioneTesta \
+    Kvz_CodExtracontabili:CodExtracont:ADD_RSV:Kvz_CodExtracontabiliMesi; do
+    IFS=: read -r table column code held <<<"$owner"
     gone="DELETE FROM $table WHERE Esercizio = $year AND $column = '$code'"
     if [[ $demo == pg:* ]]; then
       PGOPTIONS="-c client_min_messages=warning" psql "$db" -XqtA -v ON_ERROR_STOP=1 >/dev/null \
-        -c "BEGIN; LOCK TABLE $table IN SHARE ROW EXCLUSIVE MODE; $gone; SELECT pg_sleep(1.5); COMMIT" &
+        -c "BEGIN; LOCK TABLE $held IN SHARE ROW EXCLUSIVE MODE; $gone; SELECT pg_sleep(1.5); COMMIT" &
     else
       printf '%s\n' "BEGIN IMMEDIATE;" "$gone;" ".system sleep 1.5" "COMMIT;" | sqlite3 "$db" >/dev/null &
     fi

@@ -4,6 +4,7 @@
 
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabili.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabiliTesta.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CFormulaDoc.h"
@@ -307,7 +308,8 @@ BOOL Kvz_CPropSimboloDoc::ProprietarioPresente(SqlSession* pSession, const DataI
 	// the symbol.
 	if (m_ProprietarioVisto == Proprietario::Nessuno)
 		return TRUE;
-	for (LPCTSTR szTabella : {Kvz_TRiclassificazioneTesta::GetStaticName(), Kvz_TCodExtracontabiliTesta::GetStaticName()})
+	// (The tables whose holds a model's delete and a code's delete take.)
+	for (LPCTSTR szTabella : {Kvz_TRiclassificazioneTesta::GetStaticName(), Kvz_TCodExtracontabili::GetStaticName()})
 		if (!Kvz_UnSalvataggioAllaVolta(GetContext(), szTabella))
 		{
 			AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
