@@ -26,6 +26,8 @@
 #    refused, the total never passes 100 %;
 #  - code_creations: two users creating one budget code, one grouping code, one extra-accounting
 #    code: one saves it, the other is told it exists, in words.
+#  - symbol_model_delete: a base-plan symbol saved on its form while another user deletes the model
+#    (or extra-accounting code) the form took: the save is refused in words, no symbol left behind.
 # And, alone, row_refused: a results row the database refuses (a trigger) fails the run with the
 # database's reason said once, as on SQLite on the server too (never an aborted transaction's
 # echoes, nor a formula's symbol the failed reads made unknown), and keeps nothing.
@@ -367,6 +369,39 @@ code_creations)
     at_once "$offset" "$extra" "$extra"
     one_saved "the extra-accounting code"
     sound "two creations of codes at offset $offset"
+  done
+  ;;
+symbol_model_delete)
+  # The delete of the symbol's model (or extra-accounting code) is played by another session that
+  # holds the database (on the server, the owners' table as a delete does) from before the symbol's
+  # form takes its owner until it commits.
+  fresh
+  k 1 open $docs.DModelliRiclassific --new --set ModelloRiclassific=KSYM --set=Descrizione=Nuovo --add-row "$rows" \
+    "--cell=$rows:1:Codice=R1" "--cell=$rows:1:Formula=1" --save >"$work/model.out" 2>&1 ||
+    fail "the model KSYM:" "$(cat "$work/model.out")"
+  # OWNER TABLE:COLUMN:CODE:TABLE THE DELETE HOLDS
+  for owner in Kvz_RiclassificazioneTesta:ModelloRiclassific:KSYM:Kvz_RiclassificazioneTesta \
+    Kvz_CodExtracontabili:CodExtracont:ADD_RSV:Kvz_CodExtracontabiliMesi; do
+    IFS=: read -r table column code held <<<"$owner"
+    gone="DELETE FROM $table WHERE Esercizio = $year AND $column = '$code'"
+    if [[ $demo == pg:* ]]; then
+      PGOPTIONS="-c client_min_messages=warning" psql "$db" -XqtA -v ON_ERROR_STOP=1 >/dev/null \
+        -c "BEGIN; LOCK TABLE $held IN SHARE ROW EXCLUSIVE MODE; $gone; SELECT pg_sleep(1.5); COMMIT" &
+    else
+      printf '%s\n' "BEGIN IMMEDIATE;" "$gone;" ".system sleep 1.5" "COMMIT;" | sqlite3 "$db" >/dev/null &
+    fi
+    holder=$!
+    sleep 0.3
+    set +e
+    k 2 open $docs.BDPropSimboloPBase --set PB_SYMB_MODELLO=$code --set PB_SYMB_NOME_SIMBOLO=SKS --press PB_SYMB_SEL_SALDO \
+      --set=PB_SYMB_OPE_CONTO== --set PB_SYMB_CONTO_DA=2302 --save >"$work/b.out" 2>&1
+    rc=$?
+    set -e
+    wait "$holder"
+    [[ $rc != 0 ]] && grep -q "cancellato da un altro utente" "$work/b.out" ||
+      fail "the symbol of $code deleted meanwhile was not refused in words ($rc):" "$(cat "$work/b.out")"
+    [[ $(sql "SELECT COUNT(*) FROM Kvz_AnagSimboli WHERE ModelloRiclassific = '$code' AND NomeSimbolo = 'SKS'") == 0 ]] ||
+      fail "the symbol of the deleted $code was kept"
   done
   ;;
 row_refused)

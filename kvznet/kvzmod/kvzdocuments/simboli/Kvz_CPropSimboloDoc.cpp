@@ -4,6 +4,9 @@
 
 #include "kvznet/kvzmod/kvzdbl/ConfermaTransazione.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_TAnagSimboli.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabili.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TCodExtracontabiliTesta.h"
+#include "kvznet/kvzmod/kvzdbl/Kvz_TRiclassificazioneTesta.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CFormulaDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_CUtilizzaFormuleDoc.h"
 #include "kvznet/kvzmod/kvzdocuments/Kvz_Interruzione.h"
@@ -13,6 +16,7 @@
 #include "platform/plvgenlib/LibraryEntry.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
 #include "platform/plvoledb/SqlException.h"
+#include "platform/plvoledb/SqlTable.h"
 
 namespace {
 const char* const kAmmessi = "01234567890qwertyuiopasdfghjklzxcvbnmQWERTYUIOPASDFGHJKLZXCVBNM";
@@ -168,6 +172,7 @@ BOOL Kvz_CPropSimboloDoc::PrendiContesto(const DocInvocationInfo* pInfo, const c
 	}
 	if (m_Esercizio.IsEmpty())
 		m_Esercizio = AfxGetApplicationDate().Year();
+	RicordaProprietario();
 	return TRUE;
 }
 
@@ -250,9 +255,85 @@ BOOL Kvz_CPropSimboloDoc::SalvaInTransazione(const std::function<BOOL(SqlSession
 	return bOk;
 }
 
+namespace {
+// Whether the record of the year and code is there, read in the session's transaction.
+template <class Record>
+bool Esiste(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio, DataStr Record::*pCodice,
+			const DataStr& aCodice)
+{
+	Record rec;
+	SqlTable t(&rec, pSession, pDoc);
+	t.Open();
+	t.Select(rec.f_Esercizio);
+	t.AddParam("Anno", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("Codice", rec.*pCodice);
+	t.AddFilterColumn(rec.*pCodice);
+	t.SetParamValue("Anno", aEsercizio);
+	t.SetParamValue("Codice", aCodice);
+	t.Query();
+	const bool bTrovato = !t.IsEOF();
+	t.Close();
+	return bTrovato;
+}
+}  // namespace
+
+Kvz_CPropSimboloDoc::Proprietario Kvz_CPropSimboloDoc::LeggiProprietario(SqlSession* pSession, const DataInt& aEsercizio)
+{
+	if (Esiste(pSession, this, aEsercizio, &Kvz_TRiclassificazioneTesta::f_ModelloRiclassific, m_Modello))
+		return Proprietario::Modello;
+	if (Esiste(pSession, this, aEsercizio, &Kvz_TCodExtracontabiliTesta::f_CodExtracont, m_Modello))
+		return Proprietario::Codice;
+	return Proprietario::Nessuno;
+}
+
+void Kvz_CPropSimboloDoc::RicordaProprietario()
+{
+	try
+	{
+		m_ProprietarioVisto =
+			m_Modello.IsEmpty() ? Proprietario::Nessuno : LeggiProprietario(GetReadOnlySqlSession(), EsercizioContesto());
+	}
+	catch (const SqlException&)
+	{
+		m_ProprietarioVisto = Proprietario::Nessuno;
+	}
+}
+
+BOOL Kvz_CPropSimboloDoc::ProprietarioPresente(SqlSession* pSession, const DataInt& aEsercizio)
+{
+	// A symbol may be defined before its model or code: only an owner seen on the form and gone
+	// since (deleted by another user) refuses the save. The delete holds the owners' tables until
+	// it ends: the owner is read here after it, or the delete comes after this save and finds
+	// the symbol.
+	if (m_ProprietarioVisto == Proprietario::Nessuno)
+		return TRUE;
+	// (The tables whose holds a model's delete and a code's delete take.)
+	for (LPCTSTR szTabella : {Kvz_TRiclassificazioneTesta::GetStaticName(), Kvz_TCodExtracontabili::GetStaticName()})
+		if (!Kvz_UnSalvataggioAllaVolta(GetContext(), szTabella))
+		{
+			AfxMessageBox(Kvz_AziendaOccupata(), MB_OK | MB_ICONWARNING);
+			return FALSE;
+		}
+	if (LeggiProprietario(pSession, aEsercizio) != Proprietario::Nessuno)
+		return TRUE;
+	AfxMessageBox(CString::Formatted(
+					  AfxLoadSourceString(m_ProprietarioVisto == Proprietario::Modello
+											  ? _T("Il modello %s dell'esercizio %d e' stato cancellato da un altro "
+												   "utente dopo l'apertura: simbolo non salvato.")
+											  : _T("Il codice extracontabile %s dell'esercizio %d e' stato cancellato da "
+												   "un altro utente dopo l'apertura: simbolo non salvato."),
+										  "Kvz_CPropSimboloDoc"),
+					  m_Modello.GetString().GetString(), static_cast<int>(aEsercizio.GetValue())),
+				  MB_OK | MB_ICONWARNING);
+	return FALSE;
+}
+
 BOOL Kvz_CPropSimboloDoc::ScriviAnagrafica(SqlSession* pSession, const DataStr& aNome, WORD nTipo)
 {
 	const DataInt esercizio = EsercizioContesto();
+	if (!ProprietarioPresente(pSession, esercizio))
+		return FALSE;
 	const DataDate oggi = AfxGetApplicationDate();
 	Kvz_TUAnagSimboli anagrafica(this);
 	anagrafica.SetSqlSession(pSession);

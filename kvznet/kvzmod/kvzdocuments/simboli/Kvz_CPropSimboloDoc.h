@@ -117,6 +117,18 @@ public:
 	// Writes the symbol's registry row: a new one of the kind, dated today, or the existing one
 	// with its change date; the company choice in both. FALSE when the row cannot be written.
 	BOOL ScriviAnagrafica(SqlSession* pSession, const DataStr& aNome, WORD nTipo);
+	// Notes whether the model (or extra-accounting code) the symbol is for is there now.
+	void RicordaProprietario();
+	// FALSE when the model (or code) noted is gone since, read after the hold its delete takes,
+	// or the hold waited too long; the user told which.
+	BOOL ProprietarioPresente(SqlSession* pSession, const DataInt& aEsercizio);
+	enum class Proprietario
+	{
+		Nessuno,
+		Modello,
+		Codice
+	};
+	Proprietario LeggiProprietario(SqlSession* pSession, const DataInt& aEsercizio);
 	// The closing step toward the editor: after a saved symbol its list is refilled and a new
 	// symbol goes into its formula; then it is enabled, refreshed and activated again.
 	void RestituisciAlEditore(BOOL bSalvato, BOOL bNuovo, const DataStr& aNome);
@@ -140,6 +152,8 @@ protected:
 	void AggiornaStatoAzienda();
 
 	Kvz_CFormulaDoc* m_pFormulaDoc = nullptr;
+	// What the symbol's owner was when the form took it.
+	Proprietario m_ProprietarioVisto = Proprietario::Nessuno;
 };
 
 // The modal dialog in which the editor asks which kind of symbol to define; the kind is the

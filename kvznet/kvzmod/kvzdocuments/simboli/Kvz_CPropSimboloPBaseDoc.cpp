@@ -95,6 +95,8 @@ Kvz_ViewCdcCommesse* Kvz_DBTSelCdcCommSimbolo::GetCurrentRecord() const
 BEGIN_MESSAGE_MAP(Kvz_CPropSimboloPBaseDoc, Kvz_CPropSimboloDoc)
 	ON_BN_CLICKED(IDC_PB_SYMB_COPIA, OnCopiaInNuovoSimbolo)
 	ON_BN_CLICKED(IDC_PB_SYMB_ESTRAI, OnEstrai)
+	// Typed on the form opened on its own: the model noted as there or not.
+	ON_EN_VALUE_CHANGED(IDC_PB_SYMB_MODELLO, RicordaProprietario)
 	ON_EN_VALUE_CHANGED(IDC_PB_SYMB_SEL_SALDO, OnValoreChanged)
 	ON_EN_VALUE_CHANGED(IDC_PB_SYMB_SEL_RATEO, OnValoreChanged)
 	ON_EN_VALUE_CHANGED(IDC_PB_SYMB_SEL_TOT_ASS, OnValoreChanged)
