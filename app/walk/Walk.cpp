@@ -300,6 +300,8 @@ private:
         // The accounts an adjustment or budget saved on a centre or job with a split percentage
         // left unbalanced on purpose (upper case).
         std::set<std::string> unbalanced;
+        // Models and codes a symbol was saved for after they were deleted (upper case).
+        std::set<std::string> waiting;
         // Models copied (source, copy), upper case.
         std::vector<std::pair<std::string, std::string>> copies;
         // A driver was given another code and the run made again, and one so moved past another
@@ -318,6 +320,9 @@ private:
     std::optional<Failure> CopiesAgree(const Context& c, const Step& run, const std::string& models);
     // The step left the levels above its account as they were, and said so: allowed from now on.
     void NoteUnbalanced(Context& c, const Step& s, const std::string& output) const;
+    // A symbol saved for a model or code that is not there (its partner deleted it first): the
+    // symbol waits for its owner, as the symbol's form allows.
+    void NoteWaiting(Context& c, const Step& s) const;
     // The checker's fault lines less those the unbalanced accounts explain ("" when none is left).
     std::string NotExplained(const Context& c, const std::string& output);
     // Two users at once: the steps drawn one after the other from the same company, the second
@@ -679,6 +684,20 @@ void Walker::NoteUnbalanced(Context& c, const Step& s, const std::string& output
         c.unbalanced.insert(Upper(s.unbalances));
 }
 
+void Walker::NoteWaiting(Context& c, const Step& s) const
+{
+    for (const std::string& a : s.args)
+        for (const char* owner : {"PB_SYMB_MODELLO=", "EX_SYMB_MODELLO="})
+            if (a.starts_with(owner)) {
+                const std::string code = a.substr(std::string(owner).size());
+                const int64_t y = o_.year;
+                if (Number(c.company.Query("SELECT (SELECT COUNT(*) FROM Kvz_RiclassificazioneTesta WHERE Esercizio = ? AND "
+                                           "ModelloRiclassific = ?) + (SELECT COUNT(*) FROM Kvz_CodExtracontabili WHERE Esercizio = ? "
+                                           "AND CodExtracont = ?)", {y, code, y, code})[0][0]) == 0)
+                    c.waiting.insert(Upper(code));
+            }
+}
+
 // The module's own warning names the case: a centre's or job's adjustment saved from its selection
 // while its split has a percentage changes the account and its linked account, not the levels
 // above (their sums break) nor the other centres' shares (theirs break); a budget so saved
@@ -703,6 +722,12 @@ std::string Walker::NotExplained(const Context& c, const std::string& output)
         }
         bool explained = false;
         // "RULE: year Y, CODE, CENTRE, month M: ..."
+        if (rule == "orphan-symbol" && !c.waiting.empty()) {
+            const size_t code = line.find(", ", colon), centre = code == std::string::npos ? code : line.find(", ", code + 2);
+            const size_t end = centre == std::string::npos ? centre : line.find(", ", centre + 2);
+            if (end != std::string::npos && c.waiting.count(Upper(line.substr(centre + 2, end - centre - 2))))
+                explained = true;
+        }
         if (const size_t code = line.find(", ", colon); !c.unbalanced.empty() && code != std::string::npos) {
             const size_t end = line.find(", ", code + 2);
             const std::string account = Upper(line.substr(code + 2, end == std::string::npos ? 0 : end - code - 2));
@@ -1084,8 +1109,10 @@ std::optional<Failure> Walker::ExecutePair(Context& c, const Pair& p, int index,
                                                          r[k].status)};
     }
     for (int k = 0; k < 2; ++k)
-        if (done[k])
+        if (done[k]) {
             NoteUnbalanced(c, *steps[k], r[k].output);
+            NoteWaiting(c, *steps[k]);
+        }
     // The results a run computed are checked here when the other step could not have changed
     // what they are computed from (it was refused or only read); else the pair's outcome must be
     // one of the two orders, whose runs are checked one after the other.
