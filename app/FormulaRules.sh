@@ -543,6 +543,37 @@ case_stored_cents() {
   done
 }
 
+# Half of a sum of cents over the centres is an exact half cent: stored away from zero on every
+# backend, whatever binary tail adding the centres would leave, and the checker's evaluation of it
+# the same cent. The margin of all the centres is an odd number of cents in March and October; a
+# large figure moved from one centre to another in those months cancels out.
+case_list_half_cent() {
+  fresh
+  q "INSERT INTO Kvz_AnagSimboli (Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo) VALUES (2026, 'TH', 'XDT', $kind);
+     CREATE TEMP TABLE s AS SELECT * FROM Kvz_SimboliPianoBase WHERE Esercizio = 2026 AND ModelloRiclassific = 'CDCCOM'
+       AND NomeSimbolo = 'DIRTOT';
+     UPDATE s SET ModelloRiclassific = 'TH', NomeSimbolo = 'XDT'; INSERT INTO Kvz_SimboliPianoBase SELECT * FROM s;
+     CREATE TEMP TABLE e AS SELECT * FROM Kvz_ElencoContiSimboloPBase WHERE Esercizio = 2026 AND ModelloRiclassific = 'CDCCOM'
+       AND NomeSimbolo = 'DIRTOT';
+     UPDATE e SET ModelloRiclassific = 'TH', NomeSimbolo = 'XDT'; INSERT INTO Kvz_ElencoContiSimboloPBase SELECT * FROM e;
+     UPDATE Kvz_PianoBaseR SET SaldoContabile = SaldoContabile + CASE CentroCommessa WHEN 'MAN' THEN 12345678.91
+       ELSE -12345678.91 END, TotaleAssestato = TotaleAssestato + CASE CentroCommessa WHEN 'MAN' THEN 12345678.91
+       ELSE -12345678.91 END WHERE Esercizio = 2026 AND Mese IN (3, 10) AND ContoKvz = '2001003'
+       AND CentroCommessa IN ('MAN', 'PRD')"
+  new_model TH S _XDT H 100+_XDT*0,5
+  run_model TH
+  expect_rc 0
+  local m s
+  for m in 3 10; do
+    s=$(cents TH S $m)
+    ((s % 2)) || fail "month $m: the centres' margin $s cents is even: no half cent to round"
+    same "100 and half the centres' margin of month $m" "$(cents TH H $m)" "$((10000 + (s < 0 ? -((1 - s) / 2) : (s + 1) / 2)))"
+  done
+  local faults
+  faults=$("$(dirname "$kvzbin")/kvz_check" "$company" --year 2026 --results TH 2>&1) ||
+    fail "the checker finds faults: $(grep -v '^kvz_check' <<<"$faults" | head -n 4)"
+}
+
 # Saving a model counts every account a base-plan symbol reads: ">= 3003" the accounts from 3003 on,
 # "<> 30" every account but 30.
 case_usage_of_operators() {
@@ -604,7 +635,7 @@ case_typed_name_other_company() {
 cases=("$@")
 ((${#cases[@]})) || cases=(range month_operator own_code macro budget_sign explosion_other_company centre_copy ratio_warning ratio_range explosion_per_centre
   result_position_by_kind result_over_grouping month_bounds kind_without_extra result_kind_not_run share_fails
-  other_company_centre_list stored_cents usage_of_operators split_removed typed_name_other_company)
+  other_company_centre_list stored_cents list_half_cent usage_of_operators split_removed typed_name_other_company)
 for case in "${cases[@]}"; do
   "case_$case"
 done

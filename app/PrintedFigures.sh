@@ -95,6 +95,14 @@ for col in 0 9; do
     --run --press "Seleziona tutti" --show --rows all --press Stampa
   checked --model CE --from 4 --to 6 --column $col
 done
+# Codes past the 35th: the print reads them in further blocks, each given the model again.
+models=()
+for m in CDCCOM CE MAN REPA REPB SIN SP; do models+=("--cell=Modelli stampa riclassificato:Modello=$m:Sel=Si"); done
+print csv open $docs.BDStampaRiclassificato --set "Dal mese=4" --set "Al mese=6" --press "Carica modelli" "${models[@]}" \
+  --run --press "Seleziona tutti" --show --rows all --press Stampa
+file=$(written .csv)
+[[ $(awk -F';' '$3 + 0 > 35' "$file" | wc -l) -gt 0 ]] || fail "the print has no code past the 35th"
+checked --model CE --from 4 --to 6
 
 case="comparison"
 compare() { a=(open $docs.BDComparazioneRiclassific "$@" --run); }

@@ -592,7 +592,7 @@ private:
             for (size_t k = 0; k < 12; ++k) {
                 if (!months.feed[m][k]) continue;
                 if (!sums[k] || !result[m]) result[m].reset();
-                else *result[m] += *sums[k];
+                else *result[m] = FormatHelpers::AddDecimals(*result[m], *sums[k]);
             }
         return result;
     }
@@ -616,7 +616,8 @@ private:
                         auto a = c_.accountByCode.find({r.year, Key(r.account)});
                         bool flip = whereCdc && selContoVuoto && a != c_.accountByCode.end() &&
                                     (a->second->tipoMastro == 0 || a->second->tipoMastro == 4);
-                        *result[static_cast<size_t>(r.month - 1)] += (flip ? -sign : sign) * r.amount;
+                        double& month = *result[static_cast<size_t>(r.month - 1)];
+                        month = FormatHelpers::AddDecimals(month, (flip ? -sign : sign) * r.amount);
                     }
                 }
                 continue;
@@ -630,7 +631,9 @@ private:
                 if (!v) return Unknown("a base-plan symbol that selects no amount");
                 double value = *v;
                 if (whereCdc && selContoVuoto && (r.tipoMastro == 0 || r.tipoMastro == 4)) value = -value;
-                *result[static_cast<size_t>(r.month - 1)] += sign * value;
+                // Added as decimals, as the run adds them: a half cent of the sum rounds alike.
+                double& month = *result[static_cast<size_t>(r.month - 1)];
+                month = FormatHelpers::AddDecimals(month, sign * value);
             }
         }
         return result;

@@ -131,4 +131,10 @@ double Round(double value, double quantum, int mode)
 	return NoNegativeZero(negative ? -result : result);
 }
 
+double AddDecimals(double a, double b)
+{
+	const bool cents = RoundDecimals(a, 2) == a && RoundDecimals(b, 2) == b;
+	return RoundDecimals(a + b, cents ? 2 : 9);
+}
+
 }  // namespace FormatHelpers

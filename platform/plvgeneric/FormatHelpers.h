@@ -19,4 +19,8 @@ double Round(double value, double quantum, int mode = ROUND_NEAREST);
 // to tens, hundreds, ...
 double RoundDecimals(double value, int decimals);
 
+// a + b as decimals: a sum of cents stays cents, without the binary tail the addition leaves (so a
+// half cent of it rounds alike however the terms came); other terms keep 9 decimals.
+double AddDecimals(double a, double b);
+
 }  // namespace FormatHelpers

@@ -98,8 +98,10 @@ void WriteBack(const D& obj, A arg)
 		SysFreeString(*arg);
 		*arg = FromSoap<BSTR>(obj.GetSoapValue());
 	}
-	else if constexpr (std::is_pointer_v<A>)
+	else if constexpr (std::is_pointer_v<A> && !std::is_same_v<A, BSTR>)
 		*arg = FromSoap<std::remove_pointer_t<A>>(obj.GetSoapValue());
+	// A string given by value is the caller's, only read: writing it back zeroed its first
+	// character, and a caller passing it again passed "".
 }
 
 template <class P, class D>

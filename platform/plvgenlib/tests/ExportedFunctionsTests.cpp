@@ -127,6 +127,7 @@ TEST_F(ExportedFunctions, AMemberCalledFromAnotherThreadGivesWhatItGivesOnTheMai
 		BSTR prefisso = SysAllocString("Piano");
 		BSTR t = m_GetTitolo(m_hWnd, pDoc, prefisso);
 		std::string s = t;
+		EXPECT_STREQ(prefisso, "Piano");  // the caller's, read and left as it was: a print reads it again
 		SysFreeString(t);
 		SysFreeString(prefisso);
 		return s;

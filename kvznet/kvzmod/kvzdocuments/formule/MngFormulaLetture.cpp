@@ -10,6 +10,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TPianoBaseRighe.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaComune.h"
+#include "platform/plvgeneric/FormatHelpers.h"
 #include "platform/plvoledb/SqlTable.h"
 
 namespace {
@@ -279,7 +280,8 @@ const Kvz_New_LettureStabili::SommePerCentro& Kvz_New_LettureStabili::SommeCentr
 			pUltima = &somme[{Kvz_New_MngFormula::ChiaveTesto(strUltimo), nUltimo}];
 		}
 		SommeCentro& s = *pUltima;
-		s.mesi[static_cast<size_t>(m - 1)] += valore.GetValue();
+		double& dMese = s.mesi[static_cast<size_t>(m - 1)];
+		dMese = FormatHelpers::AddDecimals(dMese, valore.GetValue());
 		s.presenti[static_cast<size_t>(m - 1)] = true;
 	}
 	t.Close();

@@ -20,6 +20,7 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaCursore.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaComune.h"
 #include "platform/plvgeneric/Application.h"
+#include "platform/plvgeneric/FormatHelpers.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvoledb/SqlTable.h"
 
@@ -524,7 +525,7 @@ void Kvz_New_MngFormula::SommaMesiDelCalcolo(const Kvz_TSimboliPianoBase& def, K
 		double somma = 0;
 		for (int k = std::max(da, 1); k <= std::min(a, 12); ++k)
 			if (k != escluso)
-				somma += mesi[static_cast<size_t>(k - 1)];
+				somma = FormatHelpers::AddDecimals(somma, mesi[static_cast<size_t>(k - 1)]);
 		simbolo.m_Valori[m - 1] = somma;
 	}
 }
@@ -832,7 +833,8 @@ BOOL Kvz_New_MngFormula::ValorizzaElencoCentri(Kvz_New_LettureStabili& letture, 
 		const Kvz_New_LettureStabili::SommePerCentro& somme =
 			letture.SommeCentri(AnnoRighe(def), da, a, ValoreRigaSql(def));
 		// As the list's query: each centre's rows times its entries' summed signs, a month the
-		// sum of its centres.
+		// sum of its centres, as decimals (the server's sums are exact; the same half cent rounds
+		// alike on every backend).
 		for (const auto& [chiave, nSegno] : letture.SegniElenco(m_Esercizio, m_Modello, def.f_NomeSimbolo.GetString()))
 		{
 			auto it = somme.find(chiave);
@@ -841,7 +843,7 @@ BOOL Kvz_New_MngFormula::ValorizzaElencoCentri(Kvz_New_LettureStabili& letture, 
 			for (size_t m = 0; m < 12; ++m)
 				if (it->second.presenti[m])
 				{
-					valori[m] += it->second.mesi[m] * nSegno;
+					valori[m] = FormatHelpers::AddDecimals(valori[m], it->second.mesi[m] * nSegno);
 					presenti[m] = true;
 				}
 		}

@@ -1387,16 +1387,11 @@ void Kvz_CRiclassificPianoBaseDoc::SommaInRaggruppamento(Kvz_TEnhRiclassificazio
 	auto totali = Totali(r);
 	auto daValori = Valori(e);
 	auto daTotali = Totali(e);
-	// Sums of cents stay cents, without the binary tails the additions leave; a sum of quotients
-	// keeps their decimals.
-	auto somma = [](double a, double b) {
-		const bool bCentesimi = FormatHelpers::RoundDecimals(a, 2) == a && FormatHelpers::RoundDecimals(b, 2) == b;
-		return FormatHelpers::RoundDecimals(a + b, bCentesimi ? 2 : 9);
-	};
+	// Sums of cents stay cents; a sum of quotients keeps their decimals.
 	for (size_t s = 0; s < 14; ++s)
 	{
-		*valori[s] = somma(valori[s]->GetValue(), daValori[s]->GetValue());
-		*totali[s] = somma(totali[s]->GetValue(), daTotali[s]->GetValue());
+		*valori[s] = FormatHelpers::AddDecimals(valori[s]->GetValue(), daValori[s]->GetValue());
+		*totali[s] = FormatHelpers::AddDecimals(totali[s]->GetValue(), daTotali[s]->GetValue());
 	}
 	r.f_TipoRiga = e.f_TipoRiga;
 	if (r.f_CodRiclDividendoProgr.IsEmpty())
