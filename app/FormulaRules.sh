@@ -518,6 +518,34 @@ case_other_company_centre_list() {
   [[ $(cents T6 L 1) != 0 ]] || fail "PRD's direct margin is 0 in January"
 }
 
+# Another company's result symbol over a range of codes reads each month at the positions its codes
+# have there that month: after CE's VA is removed there and only October and November run again,
+# RN sits one place up in those months and at its old place in the others.
+case_other_company_result_position() {
+  [[ $company == x.db ]] || return 0  # another company is a file beside this one
+  fresh
+  "$here/CopyCompany.sh" "$demo" az03.db || exit 1
+  local az=("$kvzbin" --db az03.db --date 31/12/2026)
+  "${az[@]}" --yes open $docs.DModelliRiclassific --find --set ModelloRiclassific=CE --save --edit \
+    --delete-row "$righe:Codice=VA" --save </dev/null >/dev/null 2>&1 || fail "CE's VA not removed in the other company"
+  "${az[@]}" open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=10 \
+    --set RCL_PBASE_MESE=11 --set RCL_PBASE_TUTTI_MOD=Si --run </dev/null >/dev/null 2>&1  # ends with errors: rows read VA
+  q "INSERT INTO Kvz_Aziende (Azienda, Descrizione, DataSource) VALUES ('AZ03', 'Altra azienda', 'az03');
+     INSERT INTO Kvz_AnagSimboli (Esercizio, ModelloRiclassific, NomeSimbolo, TipoSimbolo, UsaAziendaEsterna, Azienda)
+       SELECT Esercizio, 'T8', 'XUT', TipoSimbolo, 1, 'AZ03' FROM Kvz_AnagSimboli WHERE Esercizio = 2026 AND NomeSimbolo = 'UTILE';
+     CREATE TEMP TABLE o AS SELECT * FROM Kvz_SimboliOutputRiclassif WHERE Esercizio = 2026 AND NomeSimbolo = 'UTILE';
+     UPDATE o SET ModelloRiclassific = 'T8', NomeSimbolo = 'XUT'; INSERT INTO Kvz_SimboliOutputRiclassif SELECT * FROM o"
+  new_model T8 X _XUT
+  run_model T8
+  expect_rc 0
+  local m rn
+  for m in 1 9 10 11; do
+    rn=$(sqlite3 az03.db "SELECT CAST(ROUND(Valore9 * 100) AS BIGINT) FROM Kvz_Riclassificato WHERE Esercizio = 2026
+      AND ModelloRiclassific = 'CE' AND CodRiclassificato = 'RN' AND Mese = $m AND TipoDatoPianoBase % 65536 = 0")
+    same "the other company's RN, month $m" "$(cents T8 X "$m")" "$rn"
+  done
+}
+
 # What the run stores as an amount is to the cent, on every backend: no binary tails; so an average
 # of stored results is the same half cent on both, rounded away from zero.
 case_stored_cents() {

@@ -163,9 +163,10 @@ public:
 	BOOL ModelloEsiste(const DataInt& aEsercizio, const DataStr& aModello);
 	BOOL RigaEsiste(const DataInt& aEsercizio, const DataStr& aModello, const DataStr& aCodice);
 	BOOL CodiceExtracontEsiste(const DataInt& aEsercizio, const DataStr& aCodice);
-	// The position of a code's results in the model's row order under the data kind; 0 when it has none.
-	int PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataLng& aTipoDato,
-						   const DataStr& aCodice);
+	// The position of a code's results in the model's row order under the data kind, month by
+	// month; 0 in a month without it.
+	std::array<int, 12> PosizioniRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataLng& aTipoDato,
+										   const DataStr& aCodice);
 	// Whether its run stored results of the model in the year under the data kind.
 	BOOL RisultatiEsistono(const DataInt& aEsercizio, const DataStr& aModello, const DataEnum& aTipoDato);
 	// A query on this company's database, by the shape that defines it: null when it was not

@@ -328,11 +328,12 @@ BOOL Kvz_New_External::RisultatiEsistono(const DataInt& aEsercizio, const DataSt
 	return bEsistono;
 }
 
-int Kvz_New_External::PosizioneRisultato(const DataInt& aEsercizio, const DataStr& aModello, const DataLng& aTipoDato,
-										  const DataStr& aCodice)
+std::array<int, 12> Kvz_New_External::PosizioniRisultato(const DataInt& aEsercizio, const DataStr& aModello,
+														  const DataLng& aTipoDato, const DataStr& aCodice)
 {
+	std::array<int, 12> posizioni{};
 	if (!m_pCursori)
-		return 0;
+		return posizioni;
 	auto& r = m_pCursori->risultati;
 	SqlTable& t = ApriCursore(m_pCursori->pRisultati, r, m_pConnection,
 						  {{"p18", &r.f_Esercizio}, {"p27", &r.f_ModelloRiclassific}, {"p24", &r.f_TipoDatoPianoBase},
@@ -341,8 +342,10 @@ int Kvz_New_External::PosizioneRisultato(const DataInt& aEsercizio, const DataSt
 	t.SetParamValue("p27", aModello);
 	t.SetParamValue("p24", aTipoDato);
 	t.SetParamValue("p28", aCodice);
-	t.Query();
-	return t.IsEOF() ? 0 : r.f_Posizione.GetValue();
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		if (const int mese = r.f_Mese.GetValue(); mese >= 1 && mese <= 12)
+			posizioni[static_cast<size_t>(mese - 1)] = r.f_Posizione.GetValue();
+	return posizioni;
 }
 
 Kvz_New_Cursore* Kvz_New_External::Cursore(const CString& strForma)

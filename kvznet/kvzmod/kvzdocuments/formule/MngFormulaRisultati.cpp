@@ -140,6 +140,52 @@ bool SelezionaCodici(const Kvz_TSimboliOutputRiclass& def, int daPos, int aPos)
 	return Kvz_New_MngFormula::ChiaveTesto(def.f_ValoreCodice.GetString()) <=
 		   Kvz_New_MngFormula::ChiaveTesto(def.f_ValoreCodiceA.GetString());
 }
+
+// A range's bounds month by month: the positions its two codes have that month (a month without a
+// code takes the position it has in the first month that has it), or 0 to compare by code. A run
+// over part of the year after a row's removal leaves the other months' rows at their former
+// positions.
+class LimitiMesi
+{
+public:
+	LimitiMesi(std::array<int, 12> da, std::array<int, 12> a) : m_Da(Completa(da)), m_A(Completa(a)) {}
+	std::pair<int, int> operator()(int mese) const
+	{
+		if (mese < 1 || mese > 12)
+			return {0, 0};
+		return {m_Da[static_cast<size_t>(mese - 1)], m_A[static_cast<size_t>(mese - 1)]};
+	}
+	// Whether the range selects any code in months nDa..nA.
+	bool Seleziona(const Kvz_TSimboliOutputRiclass& def, int nDa, int nA) const
+	{
+		bool bSeleziona = false, bPosizioni = false;
+		for (int m = nDa; m <= nA; ++m)
+			if (const auto [daM, aM] = (*this)(m); daM != 0)
+			{
+				bPosizioni = true;
+				bSeleziona = bSeleziona || SelezionaCodici(def, daM, aM);
+			}
+		return bPosizioni ? bSeleziona : SelezionaCodici(def, 0, 0);
+	}
+	// The last month from nDa on (up to nA) whose bounds are those of nDa.
+	int FineTratto(int nDa, int nA) const
+	{
+		int fine = nDa;
+		while (fine < nA && (*this)(fine + 1) == (*this)(nDa))
+			++fine;
+		return fine;
+	}
+
+private:
+	static std::array<int, 12> Completa(std::array<int, 12> mesi)
+	{
+		const auto primo = std::find_if(mesi.begin(), mesi.end(), [](int p) { return p != 0; });
+		if (primo != mesi.end())
+			std::replace(mesi.begin(), mesi.end(), 0, *primo);
+		return mesi;
+	}
+	std::array<int, 12> m_Da, m_A;
+};
 }  // namespace
 
 CString Kvz_New_MngFormula::ColonnaRisultato(const Kvz_TSimboliOutputRiclass& def, BOOL bEsterna) const
@@ -294,27 +340,8 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 			}
 			return mesi;
 		};
-		// A month without the code takes the position it has in the first month that has it.
-		auto completa = [](std::array<int, 12> mesi) {
-			const auto primo = std::find_if(mesi.begin(), mesi.end(), [](int p) { return p != 0; });
-			if (primo != mesi.end())
-				std::replace(mesi.begin(), mesi.end(), 0, *primo);
-			return mesi;
-		};
-		const std::array<int, 12> daPos = completa(posizioni(def.f_ValoreCodice)), aPos = completa(posizioni(def.f_ValoreCodiceA));
-		auto limiti = [&](int mese) {
-			if (mese < 1 || mese > 12)
-				return std::make_pair(0, 0);
-			return std::make_pair(daPos[static_cast<size_t>(mese - 1)], aPos[static_cast<size_t>(mese - 1)]);
-		};
-		bool bSeleziona = false, bPosizioni = false;
-		for (int m = da; m <= a; ++m)
-			if (const auto [daM, aM] = limiti(m); daM != 0)
-			{
-				bPosizioni = true;
-				bSeleziona = bSeleziona || SelezionaCodici(def, daM, aM);
-			}
-		if (!(bPosizioni ? bSeleziona : SelezionaCodici(def, 0, 0)))
+		const LimitiMesi limiti(posizioni(def.f_ValoreCodice), posizioni(def.f_ValoreCodiceA));
+		if (!limiti.Seleziona(def, da, a))
 			NessunCodice(def.f_NomeSimbolo.GetString(), def.f_ValoreCodice, def.f_ValoreCodiceA, def.f_ValoreModello);
 
 		if (pLetti)
@@ -350,9 +377,7 @@ BOOL Kvz_New_MngFormula::ValorizzaOutputLocale(const Kvz_TSimboliOutputRiclass& 
 		// after a row's removal).
 		for (int daMese = da; daMese <= a;)
 		{
-			int aMese = daMese;
-			while (aMese < a && limiti(aMese + 1) == limiti(daMese))
-				++aMese;
+			const int aMese = limiti.FineTratto(daMese, a);
 			const auto [daM, aM] = limiti(daMese);
 			LeggiRisultatiMesi(def, aggreg, colonna, daMese, aMese, daM, aM, simbolo);
 			daMese = aMese + 1;
@@ -448,6 +473,40 @@ std::array<int, 12> Kvz_New_MngFormula::PosizioniRisultato(const DataInt& aEserc
 	return PosizioniMesi(Sessione(), aEsercizio, aModello, m_Modo, aCodice);
 }
 
+namespace
+{
+// The other company's results of a model's months and range (by position or by code), in row
+// order and by month; made once a connection and shape.
+Kvz_New_Cursore& CursoreRisultatiEsterni(Kvz_New_External& esterna, bool bPosizione)
+{
+	const CString forma = bPosizione ? "R|pos" : "R|cod";
+	if (Kvz_New_Cursore* pCursore = esterna.Cursore(forma))
+		return *pCursore;
+	Kvz_New_Cursore& c = esterna.NuovoCursore(forma);
+	c.pRec = std::make_unique<Kvz_TRiclassificato_Ext>(esterna.GetConnection());
+	c.pTable = std::make_unique<SqlTable>(c.pRec.get(), esterna.GetConnection()->GetDefaultSqlSession());
+	auto& r = static_cast<Kvz_TRiclassificato_Ext&>(*c.pRec);
+	SqlTable& t = *c.pTable;
+	t.Open(FALSE, FALSE, TRUE);
+	t.SelectAll();
+	t.AddParam("p18", r.f_Esercizio);
+	t.AddFilterColumn(r.f_Esercizio);
+	t.AddParam("p29", r.f_Mese);
+	t.AddParam("p30", r.f_Mese);
+	t.AddBetweenColumn(r.f_Mese);
+	t.AddParam("p23", r.f_ModelloRiclassific);
+	t.AddFilterColumn(r.f_ModelloRiclassific);
+	t.AddParam("p24", r.f_TipoDatoPianoBase);
+	t.AddFilterColumn(r.f_TipoDatoPianoBase);
+	DataObj& colRange = bPosizione ? static_cast<DataObj&>(r.f_Posizione) : r.f_CodRiclassificato;
+	t.AddParam("p5", colRange);
+	t.AddParam("p6", colRange);
+	t.AddBetweenColumn(colRange);
+	t.AddSortColumn(r.f_Mese);
+	return c;
+}
+}  // namespace
+
 BOOL Kvz_New_MngFormula::Ext_ValorizzaOutputRiclassific(const DataStr& aAzienda, const Kvz_TSimboliOutputRiclass& defLetta,
 														Kvz_New_Simbolo& simbolo)
 {
@@ -482,57 +541,37 @@ BOOL Kvz_New_MngFormula::Ext_ValorizzaOutputRiclassific(const DataStr& aAzienda,
 				aAzienda.GetString().GetString(), esercizio.GetValue(), tipoDato.FormatData().GetString()));
 			return FALSE;
 		}
-		// The range as here: by the model's row order, under the data kind read, when its first code
-		// has results there.
-		const DataLng tipoLetto(static_cast<long>(def.f_TipoDatoPBase.GetValue()));
-		const int daPos = pExternal->PosizioneRisultato(esercizio, def.f_ValoreModello, tipoLetto, def.f_ValoreCodice);
-		const int aPos = pExternal->PosizioneRisultato(esercizio, def.f_ValoreModello, tipoLetto, def.f_ValoreCodiceA);
-		const bool bPosizione = daPos != 0;
-		if (!SelezionaCodici(def, daPos, aPos))
-			NessunCodice(def.f_NomeSimbolo.GetString(), def.f_ValoreCodice, def.f_ValoreCodiceA, def.f_ValoreModello);
-		const CString forma = bPosizione ? "R|pos" : "R|cod";
-		Kvz_New_Cursore* pCursore = pExternal->Cursore(forma);
-		if (!pCursore)
-		{
-			Kvz_New_Cursore& c = pExternal->NuovoCursore(forma);
-			c.pRec = std::make_unique<Kvz_TRiclassificato_Ext>(pExternal->GetConnection());
-			c.pTable = std::make_unique<SqlTable>(c.pRec.get(), pExternal->GetConnection()->GetDefaultSqlSession());
-			auto& r = static_cast<Kvz_TRiclassificato_Ext&>(*c.pRec);
-			SqlTable& t = *c.pTable;
-			t.Open(FALSE, FALSE, TRUE);
-			t.SelectAll();
-			t.AddParam("p18", r.f_Esercizio);
-			t.AddFilterColumn(r.f_Esercizio);
-			t.AddParam("p29", r.f_Mese);
-			t.AddParam("p30", r.f_Mese);
-			t.AddBetweenColumn(r.f_Mese);
-			t.AddParam("p23", r.f_ModelloRiclassific);
-			t.AddFilterColumn(r.f_ModelloRiclassific);
-			t.AddParam("p24", r.f_TipoDatoPianoBase);
-			t.AddFilterColumn(r.f_TipoDatoPianoBase);
-			DataObj& colRange = bPosizione ? static_cast<DataObj&>(r.f_Posizione) : r.f_CodRiclassificato;
-			t.AddParam("p5", colRange);
-			t.AddParam("p6", colRange);
-			t.AddBetweenColumn(colRange);
-			t.AddSortColumn(r.f_Mese);
-			pCursore = &c;
-		}
-		auto& r = static_cast<Kvz_TRiclassificato_Ext&>(*pCursore->pRec);
-		SqlTable& t = *pCursore->pTable;
+		// The range as here: by the model's row order, under the data kind read, each month at the
+		// positions its codes have that month when its first code has results there.
 		ASSERT_RELEASE_TRACE(!m_MeseFinale.IsEmpty(), "!m_FinoAlMese.IsEmpty()", kSource);
 		const int da = def.f_ValoreMeseConst ? def.f_ValoreMese.GetValue() : m_MeseIniziale.GetValue();
 		const int a = def.f_ValoreMeseConst ? def.f_ValoreMese.GetValue() : UltimoMese();
-		t.SetParamValue("p18", def.f_ValoreEsConst ? def.f_ValoreEs : m_Esercizio);
-		t.SetParamValue("p29", DataInt(da));
-		t.SetParamValue("p30", DataInt(a));
-		t.SetParamValue("p23", def.f_ValoreModello);
-		t.SetParamValue("p24", tipoLetto);
-		ValoriIntervallo(t, def, daPos, aPos);
+		const DataLng tipoLetto(static_cast<long>(def.f_TipoDatoPBase.GetValue()));
+		const LimitiMesi limiti(pExternal->PosizioniRisultato(esercizio, def.f_ValoreModello, tipoLetto, def.f_ValoreCodice),
+								pExternal->PosizioniRisultato(esercizio, def.f_ValoreModello, tipoLetto, def.f_ValoreCodiceA));
+		if (!limiti.Seleziona(def, da, a))
+			NessunCodice(def.f_NomeSimbolo.GetString(), def.f_ValoreCodice, def.f_ValoreCodiceA, def.f_ValoreModello);
 		Kvz_New_AggregatoMese aggregato(def.f_AggregFunction.GetItemValue(),
 										[&](int mese, double v) { Risultato(simbolo, def, mese, v); });
-		const DataMon* pColonna = Colonna(r, colonna);
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			aggregato.Riga(r.f_Mese.GetValue(), pColonna ? pColonna->GetValue() : 0.0);
+		// One query for each run of months whose bounds are the same.
+		for (int daMese = da; daMese <= a;)
+		{
+			const int aMese = limiti.FineTratto(daMese, a);
+			const auto [daM, aM] = limiti(daMese);
+			Kvz_New_Cursore& c = CursoreRisultatiEsterni(*pExternal, daM != 0);
+			auto& r = static_cast<Kvz_TRiclassificato_Ext&>(*c.pRec);
+			SqlTable& t = *c.pTable;
+			t.SetParamValue("p18", def.f_ValoreEsConst ? def.f_ValoreEs : m_Esercizio);
+			t.SetParamValue("p29", DataInt(daMese));
+			t.SetParamValue("p30", DataInt(aMese));
+			t.SetParamValue("p23", def.f_ValoreModello);
+			t.SetParamValue("p24", tipoLetto);
+			ValoriIntervallo(t, def, daM, aM);
+			const DataMon* pColonna = Colonna(r, colonna);
+			for (t.Query(); !t.IsEOF(); t.MoveNext())
+				aggregato.Riga(r.f_Mese.GetValue(), pColonna ? pColonna->GetValue() : 0.0);
+			daMese = aMese + 1;
+		}
 		aggregato.Chiudi();
 	}
 	catch (const std::exception& e)
