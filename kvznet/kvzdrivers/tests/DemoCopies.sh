@@ -234,6 +234,20 @@ case_partial() {
   clean "$company" 4-6
 }
 
+# A run that measures nothing (CE alone under "Valore assestato": the targets have no results of
+# that kind) shares nothing, and the percentages say so: 0, not what the demo's run left.
+case_nothing_measured() {
+  fresh
+  try open $docs.DRiclassificPianoBase --set RCL_PBASE_ESERCIZIO=2026 --set RCL_PBASE_DAL_MESE=1 --set RCL_PBASE_MESE=12 \
+    --set RCL_PBASE_SEL_PER_CODICE=Si --set RCL_PBASE_TUTTI_MOD=No --set RCL_PBASE_MODELLO=CE --set RCL_PBASE_MODELLO_A=CE \
+    --set CALCOLA_DRIVERS=Si "--set=RCL_PBASE_TIPO_DATO=Valore assestato" --run
+  stored "SELECT COUNT(*) FROM $dm WHERE Esercizio = 2026 AND ModelloDrivers = 'AFFITTO' AND ValGennaio = 0 AND ValDicembre = 0" 2
+  stored "SELECT COUNT(*) FROM $dm WHERE Esercizio = 2026 AND ModelloDrivers = 'AFFITTO' AND (PercGennaio <> 0 OR PercGiugno <> 0
+    OR PercDicembre <> 0)" 0
+  local out2
+  out2=$("$checkbin" "$company" --year 2026 --results CE --data-kind 3 --drivers 2>&1) || { out=$out2; fail "kvz_check found faults"; }
+}
+
 # A measuring row that reads the driver's own shares (RIB, through a result symbol): the save
 # refuses it by name, and a run meeting one stored before fails the driver, shares as they were.
 case_measure_reads() {

@@ -1431,23 +1431,21 @@ void Kvz_CRiclassificPianoBaseDoc::RilevaPercentualiDrivers(const DataStr& aDriv
 				dSV += t.f_Val[m - 1].GetValue();
 				dST += m_TotaliDriver[m];
 			}
+			// A month of the run with nothing measured shares nothing: its percentage is 0, not
+			// what an earlier run left.
 			switch (m_TipoCalcoloCorrente.GetItemValue())
 			{
 			case 0:
-				for (int m = 1; m <= 12; ++m)
-					if (m_TotaliDriver[m] > 0)
-						t.f_Perc[m - 1] = t.f_Val[m - 1].GetValue() / m_TotaliDriver[m];
+				for (int m = nDal; m <= nAl; ++m)
+					t.f_Perc[m - 1] = m_TotaliDriver[m] > 0 ? t.f_Val[m - 1].GetValue() / m_TotaliDriver[m] : 0.0;
 				break;
 			case 1:
-				if (dST > GetMonEpsilon())
-					for (int m = nDal; m <= nAl; ++m)
-						if (m_TotaliDriver[m] > 0)
-							t.f_Perc[m - 1] = dSV / dST;
+				for (int m = nDal; m <= nAl; ++m)
+					t.f_Perc[m - 1] = dST > GetMonEpsilon() && m_TotaliDriver[m] > 0 ? dSV / dST : 0.0;
 				break;
 			case 2:
-				if (dST > GetMonEpsilon())
-					for (int m = nDal; m <= nAl; ++m)
-						t.f_Perc[m - 1] = t.f_Val[m - 1].GetValue() / dST;
+				for (int m = nDal; m <= nAl; ++m)
+					t.f_Perc[m - 1] = dST > GetMonEpsilon() ? t.f_Val[m - 1].GetValue() / dST : 0.0;
 				break;
 			default:
 				break;
@@ -1608,6 +1606,7 @@ void Kvz_CRiclassificPianoBaseDoc::RipartisciCosto(TKvzDriversModelli& target, c
 	case 0:
 		for (int m = nDal; m <= nAl; ++m)
 		{
+			target.f_Perc[m - 1] = 0.0;
 			if (!(m_TotaliDriver[m] > 0))
 				continue;
 			const double dPerc = Val(m) / m_TotaliDriver[m];
@@ -1640,9 +1639,9 @@ void Kvz_CRiclassificPianoBaseDoc::RipartisciCosto(TKvzDriversModelli& target, c
 		const double p = dST > 0 ? dSV / dST : 0.0;
 		for (int m = nDal; m <= nAl; ++m)
 		{
+			target.f_Perc[m - 1] = m_TotaliDriver[m] > 0 ? p : 0.0;
 			if (!(m_TotaliDriver[m] > 0))
 				continue;
-			target.f_Perc[m - 1] = p;
 			m_QuoteRibaldamento[m] = p * dC / N;
 			if (dFT > eps)
 				m_QuoteRibaldamentoStd[m] = p * dFT / N;
@@ -1662,7 +1661,11 @@ void Kvz_CRiclassificPianoBaseDoc::RipartisciCosto(TKvzDriversModelli& target, c
 				dC += S(m);
 		}
 		if (!(dST > 0))
+		{
+			for (int m = nDal; m <= nAl; ++m)
+				target.f_Perc[m - 1] = 0.0;
 			break;
+		}
 		for (int m = nDal; m <= nAl; ++m)
 		{
 			const double dPerc = Val(m) / dST;
