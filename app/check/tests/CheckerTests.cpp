@@ -137,8 +137,11 @@ TEST_F(CheckerTest, EveryStoredFigureRaisedIsNamed) {
             db.Execute("UPDATE Kvz_Riclassificato SET Valore9 = Valore9 + 1 WHERE Esercizio = 2026 AND ModelloRiclassific = ? "
                        "AND CodRiclassificato = ? AND TipoDatoPianoBase = ? AND Mese >= ?",
                        key);
+            // The rules on results of this model only: a whole check each time is slow under the sanitizers.
+            kvzcheck::Options one = options;
+            one.models = {model};
             std::vector<kvzcheck::Fault> faults;
-            EXPECT_NO_THROW(faults = kvzcheck::CheckCompany(db, options));
+            EXPECT_NO_THROW(faults = kvzcheck::CheckCompany(db, one));
             db.Rollback();
             EXPECT_TRUE(named(faults, "", f->model, f->code, f->month)) << Lines(faults);
         }
