@@ -10,6 +10,7 @@
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormula.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaCursore.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaErrori.h"
+#include "kvznet/kvzmod/kvzdocuments/riclassific/RiclassificatoChiave.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvoledb/SqlTable.h"
@@ -78,30 +79,10 @@ std::array<int, 12> PosizioniMesi(SqlSession* pSessione, const DataInt& aEserciz
 								  const DataEnum& aTipoDato, const DataStr& aCodice)
 {
 	Kvz_TRiclassificato rec;
-	SqlTable t(&rec, pSessione);
-	t.Open(FALSE, FALSE, TRUE);
-	t.Select(rec.f_Mese);
-	t.Select(rec.f_Posizione);
-	t.AddParam("p1", rec.f_Esercizio);
-	t.AddFilterColumn(rec.f_Esercizio);
-	t.AddParam("p2", rec.f_ModelloRiclassific);
-	t.AddFilterColumn(rec.f_ModelloRiclassific);
-	t.AddParam("p3", rec.f_TipoDatoPianoBase);
-	t.AddFilterColumn(rec.f_TipoDatoPianoBase);
-	t.AddParam("p4", rec.f_CodRiclassificato);
-	t.AddFilterColumn(rec.f_CodRiclassificato);
-	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", aModello);
-	t.SetParamValue("p3", aTipoDato);
-	t.SetParamValue("p4", aCodice);
 	std::array<int, 12> posizioni{};
-	for (t.Query(); !t.IsEOF(); t.MoveNext())
-	{
-		const int mese = rec.f_Mese.GetValue();
-		if (mese >= 1 && mese <= 12)
-			posizioni[static_cast<size_t>(mese - 1)] = rec.f_Posizione.GetValue();
-	}
-	t.Close();
+	for (const auto& [mese, posizione] : kvzdocuments::LeggiMesi(rec, pSessione, nullptr, aEsercizio, aModello, aTipoDato,
+																  aCodice, 1, 12, &Kvz_TRiclassificato::f_Posizione))
+		posizioni[static_cast<size_t>(mese - 1)] = static_cast<int>(posizione);
 	return posizioni;
 }
 

@@ -35,17 +35,18 @@ inline void CercaChiave(SqlTable& t, const DataInt& aEsercizio, const DataStr& a
 	t.Query();
 }
 
-// The months of one code from nDal to nAl that have a row, with their values: one query for
-// them all instead of one a month. The data kind is given as the record's column holds it.
-template <class Rec>
+// The months of one code from nDal to nAl that have a row, with one of their columns (the value
+// unless another is named): one query for them all instead of one a month. The data kind is given
+// as the record's column holds it.
+template <class Rec, class Colonna = decltype(Rec::f_Valore)>
 std::map<int, double> LeggiMesi(Rec& r, SqlSession* pSessione, CObject* pDoc, const DataInt& aEsercizio,
 								const DataStr& aModello, const DataObj& aTipoDato, const DataStr& aCodice, int nDal,
-								int nAl)
+								int nAl, Colonna Rec::*pColonna = &Rec::f_Valore)
 {
 	SqlTable t(&r, pSessione, pDoc);
 	t.Open(FALSE);
 	t.Select(r.f_Mese);
-	t.Select(r.f_Valore);
+	t.Select(r.*pColonna);
 	t.AddParam("p1", r.f_Esercizio);
 	t.AddFilterColumn(r.f_Esercizio);
 	t.AddParam("p2", r.f_ModelloRiclassific);
@@ -65,7 +66,7 @@ std::map<int, double> LeggiMesi(Rec& r, SqlSession* pSessione, CObject* pDoc, co
 	t.SetParamValue("p6", DataInt(nAl));
 	std::map<int, double> mesi;
 	for (t.Query(); !t.IsEOF(); t.MoveNext())
-		mesi[r.f_Mese.GetValue()] = r.f_Valore.GetValue();
+		mesi[r.f_Mese.GetValue()] = static_cast<double>((r.*pColonna).GetValue());
 	t.Close();
 	return mesi;
 }
