@@ -855,70 +855,84 @@ std::string TableDefinition(const SqlRecord& record, bool bServer)
 }
 }  // namespace
 
+std::vector<std::pair<CString, CString>> SqlConnection::TableChangesNeeded(const SqlRecord& record,
+																			plv::db::Schema* pTables)
+{
+	const CString table = record.GetTableName();
+	std::vector<std::pair<CString, CString>> steps;
+	// The schema read at once, else asked table by table.
+	plv::db::TableSchema* pKnown = nullptr;
+	bool bExists = false;
+	if (pTables)
+	{
+		auto it = pTables->find(SchemaKey(table));
+		bExists = it != pTables->end();
+		if (bExists)
+			pKnown = &it->second;
+	}
+	else
+		bExists = Db().TableExists(table.str());
+	if (!bExists)
+	{
+		steps.emplace_back(CreateTableSql(record, m_bServer), "created table " + table);
+		if (pTables)
+		{
+			pKnown = &(*pTables)[SchemaKey(table)];
+			for (int i = 0; i < record.GetSize(); ++i)
+				if (!record.IsLocal(i))
+					pKnown->columns.push_back(record.GetItem(i)->m_strColumnName.str());
+		}
+	}
+	else
+	{
+		// A newer release of the record may bind columns the table lacks.
+		const std::set<std::string> existing = FoldedNames(pKnown ? pKnown->columns : Db().TableColumns(table.str()));
+		for (int i = 0; i < record.GetSize(); ++i)
+		{
+			if (record.IsLocal(i))
+				continue;
+			const CString& col = record.GetItem(i)->m_strColumnName;
+			if (existing.count(Utf8ToUpper(col.str())))
+				continue;
+			steps.emplace_back("ALTER TABLE " + Quoted(table) + " ADD COLUMN " + Quoted(col) + " " +
+								   ColumnType(*record.GetDataObjAt(i), m_bServer),
+							   "added column " + table + "." + col);
+			if (pKnown)
+				pKnown->columns.push_back(col.str());
+		}
+	}
+	// An index already there is not created again: on a server even a statement that
+	// changes nothing waits for the table's writers, so an up-to-date company opens without one.
+	// A table made just now has none.
+	const std::set<std::string> present =
+		bExists ? FoldedNames(pKnown ? pKnown->indexes : Db().TableIndexes(table.str())) : std::set<std::string>{};
+	int n = 0;
+	for (auto& index : record.GetIndexes())
+	{
+		const CString name = IndexName(table, ++n);
+		if (present.count(Utf8ToUpper(name.str())))
+			continue;
+		CString sql = CString::Formatted("CREATE INDEX IF NOT EXISTS %s ON %s (", Quoted(name).GetString(),
+										 Quoted(table).GetString());
+		for (size_t k = 0; k < index.size(); ++k)
+			sql += (k ? ", " : "") + Quoted(index[k]);
+		steps.emplace_back(sql + ")", CString());
+		if (pKnown)
+			pKnown->indexes.push_back(name.str());
+	}
+	return steps;
+}
+
 BOOL SqlConnection::CheckTable(const SqlRecord& record, plv::db::Schema* pTables)
 {
 	const CString table = record.GetTableName();
 	try
 	{
-		// The schema read at once, else asked table by table; kept up to date with what is
-		// changed here.
-		plv::db::TableSchema* pKnown = nullptr;
-		bool bExists = false;
-		if (pTables)
+		for (const auto& [sql, change] : TableChangesNeeded(record, pTables))
 		{
-			auto it = pTables->find(SchemaKey(table));
-			bExists = it != pTables->end();
-			if (bExists)
-				pKnown = &it->second;
-		}
-		else
-			bExists = Db().TableExists(table.str());
-		if (!bExists)
-		{
-			ChangeSchema(CreateTableSql(record, m_bServer));
-			m_SchemaChanges.push_back("created table " + table);
-			if (pTables)
-			{
-				pKnown = &(*pTables)[SchemaKey(table)];
-				for (int i = 0; i < record.GetSize(); ++i)
-					if (!record.IsLocal(i))
-						pKnown->columns.push_back(record.GetItem(i)->m_strColumnName.str());
-			}
-		}
-		else
-		{
-			// A newer release of the record may bind columns the table lacks.
-			const std::set<std::string> existing = FoldedNames(pKnown ? pKnown->columns : Db().TableColumns(table.str()));
-			for (int i = 0; i < record.GetSize(); ++i)
-			{
-				if (record.IsLocal(i))
-					continue;
-				const CString& col = record.GetItem(i)->m_strColumnName;
-				if (existing.count(Utf8ToUpper(col.str())))
-					continue;
-				ChangeSchema("ALTER TABLE " + Quoted(table) + " ADD COLUMN " + Quoted(col) + " " +
-							 ColumnType(*record.GetDataObjAt(i), m_bServer));
-				m_SchemaChanges.push_back("added column " + table + "." + col);
-				if (pKnown)
-					pKnown->columns.push_back(col.str());
-			}
-		}
-		// An index already there is not created again: on a server even a statement that
-		// changes nothing waits for the table's writers, so an up-to-date company opens without one.
-		const std::set<std::string> present = FoldedNames(pKnown ? pKnown->indexes : Db().TableIndexes(table.str()));
-		int n = 0;
-		for (auto& index : record.GetIndexes())
-		{
-			const CString name = IndexName(table, ++n);
-			if (present.count(Utf8ToUpper(name.str())))
-				continue;
-			CString sql = CString::Formatted("CREATE INDEX IF NOT EXISTS %s ON %s (", Quoted(name).GetString(),
-											 Quoted(table).GetString());
-			for (size_t k = 0; k < index.size(); ++k)
-				sql += (k ? ", " : "") + Quoted(index[k]);
-			ChangeSchema(sql + ")");
-			if (pKnown)
-				pKnown->indexes.push_back(name.str());
+			ChangeSchema(sql);
+			if (!change.IsEmpty())
+				m_SchemaChanges.push_back(change);
 		}
 	}
 	catch (const plv::db::DbError& e)
@@ -933,6 +947,37 @@ BOOL SqlConnection::CheckTable(const SqlRecord& record, plv::db::Schema* pTables
 		return FALSE;
 	}
 	return TRUE;
+}
+
+bool SqlConnection::ChangeSchemaAtOnce(SqlSchemaRead& check)
+{
+	// On a server, a new company's tables (or a new release's changes) are made in one transaction
+	// and one round trip; a failure is told table by table by the caller, as without it.
+	if (!m_bServer || !check.pTables || m_bSchemaBusy || Db().InTransaction())
+		return false;
+	plv::db::Schema planned = *check.pTables;
+	std::string script;
+	std::vector<CString> changes;
+	for (const SqlSchemaRead::Pending& t : check.pending)
+		for (auto& [sql, change] : TableChangesNeeded(*t.pRecord, &planned))
+		{
+			script += (script.empty() ? "" : ";\n") + sql.str();
+			if (!change.IsEmpty())
+				changes.push_back(change);
+		}
+	if (script.empty())
+		return true;
+	try
+	{
+		ChangeSchema(CString(std::move(script)));
+	}
+	catch (const plv::db::DbError&)
+	{
+		return false;
+	}
+	*check.pTables = std::move(planned);
+	m_SchemaChanges.insert(m_SchemaChanges.end(), changes.begin(), changes.end());
+	return true;
 }
 
 std::vector<CString> SqlConnection::CheckPendingTables(SqlSchemaRead& check)
@@ -976,9 +1021,11 @@ std::vector<CString> SqlConnection::CheckPendingTables(SqlSchemaRead& check)
 		// Not readable at once (a view over a missing table, say): asked table by table.
 	}
 	std::vector<CString> failed;
-	for (const SqlSchemaRead::Pending& t : check.pending)
-		if (!CheckTable(*t.pRecord, check.pTables.get()) && std::find(failed.begin(), failed.end(), t.part) == failed.end())
-			failed.push_back(t.part);
+	if (!ChangeSchemaAtOnce(check))
+		for (const SqlSchemaRead::Pending& t : check.pending)
+			if (!CheckTable(*t.pRecord, check.pTables.get()) &&
+				std::find(failed.begin(), failed.end(), t.part) == failed.end())
+				failed.push_back(t.part);
 
 	// The fingerprints of the schema now, kept for the next opening; a part that failed has
 	// none, so that it is checked again. Written where the company can be written only: one

@@ -173,9 +173,15 @@ private:
 	// Makes the record's table, its missing columns and indexes as the schema (read at once, or
 	// asked table by table when none) lacks them; FALSE, with the failure shown, when it cannot.
 	BOOL CheckTable(const SqlRecord& record, std::map<std::string, plv::db::TableSchema>* pTables);
+	// The statements that make what the record's table lacks, each with the change it makes
+	// (empty for an index); pTables, when given, is brought up to date as if they had run.
+	std::vector<std::pair<CString, CString>> TableChangesNeeded(const SqlRecord& record,
+																std::map<std::string, plv::db::TableSchema>* pTables);
 	// At the end of a deferred check: the tables registered are checked only when a part's
 	// fingerprint differs from the one kept; the parts that could not be made are returned.
 	std::vector<CString> CheckPendingTables(SqlSchemaRead& check);
+	// Makes every table of the check at once where it can (true); false leaves the schema as it was.
+	bool ChangeSchemaAtOnce(SqlSchemaRead& check);
 	void ReadReleases(SqlSchemaRead& check);
 	void CreateReleaseTable();
 	// Server handles for contexts' transactions, kept for reuse while the connection lives.

@@ -1362,7 +1362,7 @@ DemoCompanySummary CreateDemoCompany(SqlConnection& connection, int scale)
 {
 	if (scale < 1 || scale > kMaxDemoScale)
 		throw std::invalid_argument("the demo company's scale goes from 1 to " + std::to_string(kMaxDemoScale));
-	if (!RegisterBaseTables(connection) || !RegisterLedgerTables(connection))
+	if (!RegisterHostSchema(connection))
 		throw SqlException("Impossibile creare le tabelle del gestionale.");
 	const int lastYear = AfxGetApplicationYear() ? AfxGetApplicationYear() : AfxGetApplicationDate().Year();
 	connection.BeginTransaction();

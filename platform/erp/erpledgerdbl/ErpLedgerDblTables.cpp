@@ -1,6 +1,7 @@
 #include "platform/erp/erpledgerdbl/ErpLedgerDblTables.h"
 
 #include "platform/erp/erpbasedbl/ErpBaseDblTables.h"
+#include "platform/plvoledb/SchemaCheck.h"
 
 namespace erp {
 
@@ -14,6 +15,16 @@ BOOL RegisterLedgerTables(SqlConnection& connection)
 								  ERP_TABLE(TChartOfAccountsBalances),
 								  ERP_TABLE(TCostCentersBalances),
 							  });
+}
+
+BOOL RegisterHostSchema(SqlConnection& connection)
+{
+	SqlSchemaCheck check(&connection);
+	check.SetPart("ErpBaseDbl");
+	BOOL bAll = RegisterBaseTables(connection);
+	check.SetPart("ErpLedgerDbl");
+	bAll = RegisterLedgerTables(connection) && bAll;
+	return check.Finish().empty() && bAll;
 }
 
 }  // namespace erp

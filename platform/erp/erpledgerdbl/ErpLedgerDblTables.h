@@ -10,5 +10,8 @@ namespace erp {
 
 // Cost centres, jobs, cost-accounting entries, balances of accounts and of cost centres.
 BOOL RegisterLedgerTables(SqlConnection& connection);
+// The host's base and ledger tables registered and made together, each library a part of the
+// schema's check; FALSE, with each failure shown, when some could not be made.
+BOOL RegisterHostSchema(SqlConnection& connection);
 
 }  // namespace erp

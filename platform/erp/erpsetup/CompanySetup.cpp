@@ -17,7 +17,7 @@ void Run(SqlConnection& connection, std::initializer_list<CString> statements)
 void CreateHostSchema(SqlConnection& connection)
 {
 	// The host libraries register their own tables; a table that cannot be made is an error.
-	if (!RegisterBaseTables(connection) || !RegisterLedgerTables(connection))
+	if (!RegisterHostSchema(connection))
 		throw SqlException("Impossibile creare le tabelle del gestionale.");
 }
 
