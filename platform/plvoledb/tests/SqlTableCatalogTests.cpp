@@ -132,6 +132,28 @@ TEST_F(SqlTableTest, CatalogCheckedAgainstOneSchemaReadMakesTheSameChanges)
 	EXPECT_EQ(m_pConn->GetSchemaChanges().size(), nBefore + 2);
 }
 
+// A table that cannot be made fails its own part only: on a server the check first makes every
+// table in one transaction, and when that fails makes them one by one, as without it.
+TEST_F(SqlTableTest, ATableThatCannotBeMadeFailsItsOwnPartOnly)
+{
+	Exec("CREATE VIEW T_Log AS SELECT 1 AS Altro");  // its name taken: no column can be added
+	const size_t nBefore = m_pConn->GetSchemaChanges().size();
+	std::vector<CString> failed;
+	{
+		SqlSchemaCheck check(m_pConn.get());
+		check.SetPart("Contabilita");
+		EXPECT_TRUE(m_pConn->RegisterCatalogEntry("", CPLVNamespace(), RUNTIME_CLASS(TContatoriV2), 1));
+		check.SetPart("Registro");
+		EXPECT_TRUE(m_pConn->RegisterCatalogEntry("", CPLVNamespace(), RUNTIME_CLASS(TLog), 1));
+		failed = check.Finish();
+	}
+	EXPECT_EQ(failed, std::vector<CString>{"Registro"});
+	EXPECT_EQ(m_pConn->Db().TableColumns("T_Contatori").size(), 6u);
+	const std::vector<CString> changes(m_pConn->GetSchemaChanges().begin() + static_cast<long>(nBefore),
+									   m_pConn->GetSchemaChanges().end());
+	EXPECT_EQ(changes, std::vector<CString>{"added column T_Contatori.Descrizione"});
+}
+
 // A database connection that notes what it is asked: the statements' texts and the catalog's
 // readings, table by table or at once.
 class NotingConnection : public plv::db::Connection
