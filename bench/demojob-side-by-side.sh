@@ -19,7 +19,8 @@ cleanup() {
 trap cleanup EXIT
 server=${KVZ_TEST_PG%/*}
 
-# One job; its steps' times (as the job prints them) go to FILE as "STEP SECONDS" lines.
+# One job; its steps' times (as the job prints them) go to FILE as "STEP SECONDS" lines, and the
+# module's own time in each step (its kvz processes, without the job's checks) to FILE.own.
 job() {
   local backend=$1 scale=$2 out=$3 dir=$work/$1-$2 db
   rm -rf "$dir"
@@ -30,7 +31,10 @@ job() {
     echo "demojob-side-by-side: the job failed on $backend at scale $scale" >&2
     exit 1
   fi
-  sed -n '/^== The steps. times/,/^$/p' "$dir/job.out" | awk 'NF >= 3 && $2 == "s" { st = $3; sub(/\.$/, "", st); print st, $1 }' >>"$out"
+  local section
+  for section in "The steps. times" "The module.s time"; do
+    sed -n "/^== $section/,/^\$/p" "$dir/job.out" | awk 'NF >= 3 && $2 == "s" { st = $3; sub(/\.$/, "", st); print st, $1 }'
+  done | awk -v out="$out" 'seen[$1]++ { print >>(out ".own"); next } { print >>out }'
 }
 
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -47,7 +51,7 @@ echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 for s in $scales; do
   echo
   echo "scale $s, medians of $rounds rounds (seconds)"
-  python3 - "$work/times-sqlite-$s" "$work/times-pg-$s" <<'PY'
+  python3 - "$work/times-sqlite-$s" "$work/times-pg-$s" "$work/times-sqlite-$s.own" "$work/times-pg-$s.own" <<'PY'
 import statistics, sys
 def read(path):
     steps, rounds = {}, []
@@ -65,5 +69,8 @@ def row(name, a, b):
 for st in sq:
     row(st, sq[st], pg.get(st, [0]))
 row("job", sqt, pgt)
+# The module alone: the job's kvz processes, without its checks (a psql costs some 8 ms more than a sqlite3).
+(_, sqo), (_, pgo) = read(sys.argv[3]), read(sys.argv[4])
+row("kvz", sqo, pgo)
 PY
 done
