@@ -44,22 +44,95 @@ void PerOgniRiga(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEser
 	t.Close();
 }
 
-// The year's list symbols that read each of their centres on every account, of this company.
-std::set<ChiaveSimbolo> ListePerTotali(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio)
+// The year's list symbols that read each of their centres on every account, of this company:
+// asked by their definition, so that a year of many symbols is not read whole at each save.
+using Simbolo = std::pair<DataStr, DataStr>;  // model, name as stored
+
+std::map<ChiaveSimbolo, Simbolo> ListePerTotali(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio)
 {
-	std::set<ChiaveSimbolo> esterni, liste;
+	std::vector<Simbolo> trovate;
+	{
+		Kvz_TSimboliPianoBase def;
+		SqlTable t(&def, pSession, pDoc);
+		t.Open(FALSE, FALSE, TRUE);
+		t.SelectAll();
+		t.AddParam("p1", def.f_Esercizio);
+		t.AddFilterColumn(def.f_Esercizio);
+		t.AddParam("p2", def.f_TipoOpeConto);
+		t.AddFilterColumn(def.f_TipoOpeConto);
+		t.SetParamValue("p1", aEsercizio);
+		t.SetParamValue("p2", DataEnum(E_KVZ_TIPOOPECONTO, 8));
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			if (!def.f_WhereConto && def.f_SelContoVuoto)
+				trovate.emplace_back(def.f_ModelloRiclassific, def.f_NomeSimbolo);
+		t.Close();
+	}
+	std::map<ChiaveSimbolo, Simbolo> liste;
+	if (trovate.empty())
+		return liste;
+	// Another company's symbol reads that company's centres.
 	Kvz_TAnagSimboli rec;
-	PerOgniRiga(pSession, pDoc, aEsercizio, rec, [&] {
-		if (rec.f_UsaAziendaEsterna)
-			esterni.emplace(Chiave(rec.f_ModelloRiclassific.GetString()), Chiave(rec.f_NomeSimbolo.GetString()));
-	});
-	Kvz_TSimboliPianoBase def;
-	PerOgniRiga(pSession, pDoc, aEsercizio, def, [&] {
-		ChiaveSimbolo k{Chiave(def.f_ModelloRiclassific.GetString()), Chiave(def.f_NomeSimbolo.GetString())};
-		if (def.f_TipoOpeConto.GetItemValue() == 8 && !def.f_WhereConto && def.f_SelContoVuoto && !esterni.count(k))
-			liste.insert(std::move(k));
-	});
+	SqlTable t(&rec, pSession, pDoc);
+	t.Open(FALSE, FALSE, TRUE);
+	t.SelectAll();
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.f_ModelloRiclassific);
+	t.AddFilterColumn(rec.f_ModelloRiclassific);
+	t.AddParam("p3", rec.f_NomeSimbolo);
+	t.AddFilterColumn(rec.f_NomeSimbolo);
+	t.SetParamValue("p1", aEsercizio);
+	for (const auto& [modello, nome] : trovate)
+	{
+		t.SetParamValue("p2", modello);
+		t.SetParamValue("p3", nome);
+		bool bEsterno = false;
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			bEsterno = bEsterno || rec.f_UsaAziendaEsterna;
+		if (!bEsterno)
+			liste.try_emplace({Chiave(modello.GetString()), Chiave(nome.GetString())}, modello, nome);
+	}
+	t.Close();
 	return liste;
+}
+
+// Whether the list may be one of every centre of the kind, with the centre (bConIlCentro) or
+// without: only centres of that kind, of one sign, without accounts. Asked of the database, which
+// reads only the list's entries and stops at the first that says no.
+bool PuoEssereDiTutti(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio, const Simbolo& lista,
+					  const DataStr& aCentro, int nTipo, bool bConIlCentro)
+{
+	const auto& [modello, nome] = lista;
+	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, static_cast<WORD>(nTipo));
+	Kvz_TElencoContiSimboloPBase e;
+	auto conta = [&](const char* conteggio, const char* condizione, const DataObj* pValore) {
+		DataLng n;
+		SqlTable t(&e, pSession, pDoc);
+		t.Open(FALSE, FALSE, TRUE);
+		t.SelectSqlFun(conteggio, n);
+		t.AddParam("p1", e.f_Esercizio);
+		t.AddFilterColumn(e.f_Esercizio);
+		t.AddParam("p2", e.f_ModelloRiclassific);
+		t.AddFilterColumn(e.f_ModelloRiclassific);
+		t.AddParam("p3", e.f_NomeSimbolo);
+		t.AddFilterColumn(e.f_NomeSimbolo);
+		t.m_strFilter += condizione;
+		if (pValore)
+			t.AddParam("p4", *pValore);
+		t.SetParamValue("p1", aEsercizio);
+		t.SetParamValue("p2", modello);
+		t.SetParamValue("p3", nome);
+		if (pValore)
+			t.SetParamValue("p4", *pValore);
+		t.Query();
+		const long long risultato = t.IsEOF() ? 0 : n.GetValue();
+		t.Close();
+		return risultato;
+	};
+	if (conta("COUNT(*)", " AND (ContoSelez <> '' OR CentroCommessa = '' OR TipoCentroComm <> ?)", &tipo) > 0 ||
+		conta("COUNT(DISTINCT SegnoConto)", "", nullptr) > 1)
+		return false;
+	return (conta("COUNT(*)", " AND CentroCommessa = ?", &aCentro) > 0) == bConIlCentro;
 }
 }  // namespace
 
@@ -67,6 +140,14 @@ std::vector<Kvz_ListaDiTuttiICentri> Kvz_ListeDiTuttiICentri(SqlSession* pSessio
 															  const DataInt& aEsercizio, const DataStr& aCentro,
 															  int nTipo, bool bConIlCentro)
 {
+	// The few lists that may be of every centre first: the year's centres and the lists' entries
+	// are read only for those that pass.
+	std::map<ChiaveSimbolo, Simbolo> perTotali = ListePerTotali(pSession, pDoc, aEsercizio);
+	std::erase_if(perTotali, [&](const auto& k) {
+		return !PuoEssereDiTutti(pSession, pDoc, aEsercizio, k.second, aCentro, nTipo, bConIlCentro);
+	});
+	if (perTotali.empty())
+		return {};
 	std::set<std::string> altri;
 	Kvz_ViewCdcCommesse vista;
 	PerOgniRiga(pSession, pDoc, aEsercizio, vista, [&] {
@@ -76,9 +157,6 @@ std::vector<Kvz_ListaDiTuttiICentri> Kvz_ListeDiTuttiICentri(SqlSession* pSessio
 	const std::string centro = Chiave(aCentro.GetString());
 	if (!altri.erase(centro) || altri.size() < 2)
 		return {};
-	const std::set<ChiaveSimbolo> perTotali = ListePerTotali(pSession, pDoc, aEsercizio);
-	if (perTotali.empty())
-		return {};
 	struct Lista
 	{
 		Kvz_ListaDiTuttiICentri lista;
@@ -87,7 +165,7 @@ std::vector<Kvz_ListaDiTuttiICentri> Kvz_ListeDiTuttiICentri(SqlSession* pSessio
 	};
 	std::map<ChiaveSimbolo, Lista> liste;
 	Kvz_TElencoContiSimboloPBase e;
-	PerOgniRiga(pSession, pDoc, aEsercizio, e, [&] {
+	auto leggi = [&] {
 		ChiaveSimbolo k{Chiave(e.f_ModelloRiclassific.GetString()), Chiave(e.f_NomeSimbolo.GetString())};
 		if (!perTotali.count(k))
 			return;
@@ -100,7 +178,27 @@ std::vector<Kvz_ListaDiTuttiICentri> Kvz_ListeDiTuttiICentri(SqlSession* pSessio
 				   e.f_SegnoConto.GetItemValue() != l.lista.segno.GetItemValue();
 		if (l.centri.insert(Chiave(e.f_CentroCommessa.GetString())).first->compare(centro) == 0)
 			l.lista.centro = e.f_CentroCommessa;
-	});
+	};
+	{
+		SqlTable t(&e, pSession, pDoc);
+		t.Open(FALSE, FALSE, TRUE);
+		t.SelectAll();
+		t.AddParam("p1", e.f_Esercizio);
+		t.AddFilterColumn(e.f_Esercizio);
+		t.AddParam("p2", e.f_ModelloRiclassific);
+		t.AddFilterColumn(e.f_ModelloRiclassific);
+		t.AddParam("p3", e.f_NomeSimbolo);
+		t.AddFilterColumn(e.f_NomeSimbolo);
+		t.SetParamValue("p1", aEsercizio);
+		for (const auto& [k, simbolo] : perTotali)
+		{
+			t.SetParamValue("p2", simbolo.first);
+			t.SetParamValue("p3", simbolo.second);
+			for (t.Query(); !t.IsEOF(); t.MoveNext())
+				leggi();
+		}
+		t.Close();
+	}
 	std::vector<Kvz_ListaDiTuttiICentri> trovate;
 	for (auto& [k, l] : liste)
 		if (!l.bAltro && l.centri.count(centro) == (bConIlCentro ? 1u : 0u) &&
