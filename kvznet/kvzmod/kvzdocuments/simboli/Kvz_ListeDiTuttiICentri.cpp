@@ -44,95 +44,94 @@ void PerOgniRiga(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEser
 	t.Close();
 }
 
-// The year's list symbols that read each of their centres on every account, of this company:
-// asked by their definition, so that a year of many symbols is not read whole at each save.
 using Simbolo = std::pair<DataStr, DataStr>;  // model, name as stored
 
-std::map<ChiaveSimbolo, Simbolo> ListePerTotali(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio)
+// The year's lists of two entries at least, each of a centre (or job) of the kind on every
+// account, of one sign: grouped by the database, so that a save among thousands of symbols reads
+// only the few lists that may total every centre.
+std::vector<Simbolo> ListeDiCentri(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio, int nTipo)
 {
-	std::vector<Simbolo> trovate;
-	{
-		Kvz_TSimboliPianoBase def;
-		SqlTable t(&def, pSession, pDoc);
-		t.Open(FALSE, FALSE, TRUE);
-		t.SelectAll();
-		t.AddParam("p1", def.f_Esercizio);
-		t.AddFilterColumn(def.f_Esercizio);
-		t.AddParam("p2", def.f_TipoOpeConto);
-		t.AddFilterColumn(def.f_TipoOpeConto);
-		t.SetParamValue("p1", aEsercizio);
-		t.SetParamValue("p2", DataEnum(E_KVZ_TIPOOPECONTO, 8));
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			if (!def.f_WhereConto && def.f_SelContoVuoto)
-				trovate.emplace_back(def.f_ModelloRiclassific, def.f_NomeSimbolo);
-		t.Close();
-	}
-	std::map<ChiaveSimbolo, Simbolo> liste;
-	if (trovate.empty())
-		return liste;
-	// Another company's symbol reads that company's centres.
-	Kvz_TAnagSimboli rec;
-	SqlTable t(&rec, pSession, pDoc);
+	std::vector<Simbolo> liste;
+	Kvz_TElencoContiSimboloPBase e;
+	SqlTable t(&e, pSession, pDoc);
 	t.Open(FALSE, FALSE, TRUE);
-	t.SelectAll();
-	t.AddParam("p1", rec.f_Esercizio);
-	t.AddFilterColumn(rec.f_Esercizio);
-	t.AddParam("p2", rec.f_ModelloRiclassific);
-	t.AddFilterColumn(rec.f_ModelloRiclassific);
-	t.AddParam("p3", rec.f_NomeSimbolo);
-	t.AddFilterColumn(rec.f_NomeSimbolo);
+	t.Select(e.f_ModelloRiclassific);
+	t.Select(e.f_NomeSimbolo);
+	t.AddParam("p1", e.f_Esercizio);
+	t.AddFilterColumn(e.f_Esercizio);
+	t.AddGroupByColumn(e.f_ModelloRiclassific);
+	t.AddGroupByColumn(e.f_NomeSimbolo);
+	t.AddSortColumn(e.f_ModelloRiclassific);
+	t.AddSortColumn(e.f_NomeSimbolo);
+	t.m_strGroupBy += " HAVING SUM(CASE WHEN ContoSelez <> '' OR CentroCommessa = '' OR TipoCentroComm <> ? THEN 1 "
+					  "ELSE 0 END) = 0 AND COUNT(*) >= 2 AND COUNT(DISTINCT SegnoConto) = 1";
+	t.AddParam("p2", e.f_TipoCentroComm);
 	t.SetParamValue("p1", aEsercizio);
-	for (const auto& [modello, nome] : trovate)
-	{
-		t.SetParamValue("p2", modello);
-		t.SetParamValue("p3", nome);
-		bool bEsterno = false;
-		for (t.Query(); !t.IsEOF(); t.MoveNext())
-			bEsterno = bEsterno || rec.f_UsaAziendaEsterna;
-		if (!bEsterno)
-			liste.try_emplace({Chiave(modello.GetString()), Chiave(nome.GetString())}, modello, nome);
-	}
+	t.SetParamValue("p2", DataEnum(E_KVZ_TIPOCENTROCOMM, static_cast<WORD>(nTipo)));
+	for (t.Query(); !t.IsEOF(); t.MoveNext())
+		liste.emplace_back(e.f_ModelloRiclassific, e.f_NomeSimbolo);
 	t.Close();
 	return liste;
 }
 
-// Whether the list may be one of every centre of the kind, with the centre (bConIlCentro) or
-// without: only centres of that kind, of one sign, without accounts. Asked of the database, which
-// reads only the list's entries and stops at the first that says no.
-bool PuoEssereDiTutti(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio, const Simbolo& lista,
-					  const DataStr& aCentro, int nTipo, bool bConIlCentro)
+// Whether the list is a symbol of this company that reads each of its centres on every account.
+bool PerTotali(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio, const Simbolo& lista)
 {
-	const auto& [modello, nome] = lista;
-	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, static_cast<WORD>(nTipo));
-	Kvz_TElencoContiSimboloPBase e;
-	auto conta = [&](const char* conteggio, const char* condizione, const DataObj* pValore) {
-		DataLng n;
-		SqlTable t(&e, pSession, pDoc);
+	bool bLista = false, bEsterno = false;
+	auto leggi = [&](auto& rec, auto fn) {
+		SqlTable t(&rec, pSession, pDoc);
 		t.Open(FALSE, FALSE, TRUE);
-		t.SelectSqlFun(conteggio, n);
-		t.AddParam("p1", e.f_Esercizio);
-		t.AddFilterColumn(e.f_Esercizio);
-		t.AddParam("p2", e.f_ModelloRiclassific);
-		t.AddFilterColumn(e.f_ModelloRiclassific);
-		t.AddParam("p3", e.f_NomeSimbolo);
-		t.AddFilterColumn(e.f_NomeSimbolo);
-		t.m_strFilter += condizione;
-		if (pValore)
-			t.AddParam("p4", *pValore);
+		t.SelectAll();
+		t.AddParam("p1", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.AddParam("p2", rec.f_ModelloRiclassific);
+		t.AddFilterColumn(rec.f_ModelloRiclassific);
+		t.AddParam("p3", rec.f_NomeSimbolo);
+		t.AddFilterColumn(rec.f_NomeSimbolo);
 		t.SetParamValue("p1", aEsercizio);
-		t.SetParamValue("p2", modello);
-		t.SetParamValue("p3", nome);
-		if (pValore)
-			t.SetParamValue("p4", *pValore);
-		t.Query();
-		const long long risultato = t.IsEOF() ? 0 : n.GetValue();
+		t.SetParamValue("p2", lista.first);
+		t.SetParamValue("p3", lista.second);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			fn();
 		t.Close();
-		return risultato;
 	};
-	if (conta("COUNT(*)", " AND (ContoSelez <> '' OR CentroCommessa = '' OR TipoCentroComm <> ?)", &tipo) > 0 ||
-		conta("COUNT(DISTINCT SegnoConto)", "", nullptr) > 1)
+	Kvz_TSimboliPianoBase def;
+	leggi(def, [&] {
+		bLista = bLista || (def.f_TipoOpeConto.GetItemValue() == 8 && !def.f_WhereConto && def.f_SelContoVuoto);
+	});
+	if (!bLista)
 		return false;
-	return (conta("COUNT(*)", " AND CentroCommessa = ?", &aCentro) > 0) == bConIlCentro;
+	// Another company's symbol reads that company's centres.
+	Kvz_TAnagSimboli rec;
+	leggi(rec, [&] { bEsterno = bEsterno || rec.f_UsaAziendaEsterna; });
+	return !bEsterno;
+}
+
+// Whether the centre is among the list's entries.
+bool NellaLista(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio, const Simbolo& lista,
+				const DataStr& aCentro)
+{
+	Kvz_TElencoContiSimboloPBase e;
+	DataLng n;
+	SqlTable t(&e, pSession, pDoc);
+	t.Open(FALSE, FALSE, TRUE);
+	t.SelectSqlFun("COUNT(*)", n);
+	t.AddParam("p1", e.f_Esercizio);
+	t.AddFilterColumn(e.f_Esercizio);
+	t.AddParam("p2", e.f_ModelloRiclassific);
+	t.AddFilterColumn(e.f_ModelloRiclassific);
+	t.AddParam("p3", e.f_NomeSimbolo);
+	t.AddFilterColumn(e.f_NomeSimbolo);
+	t.AddParam("p4", e.f_CentroCommessa);
+	t.AddFilterColumn(e.f_CentroCommessa);
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", lista.first);
+	t.SetParamValue("p3", lista.second);
+	t.SetParamValue("p4", aCentro);
+	t.Query();
+	const bool bTrovato = !t.IsEOF() && n.GetValue() > 0;
+	t.Close();
+	return bTrovato;
 }
 }  // namespace
 
@@ -142,10 +141,11 @@ std::vector<Kvz_ListaDiTuttiICentri> Kvz_ListeDiTuttiICentri(SqlSession* pSessio
 {
 	// The few lists that may be of every centre first: the year's centres and the lists' entries
 	// are read only for those that pass.
-	std::map<ChiaveSimbolo, Simbolo> perTotali = ListePerTotali(pSession, pDoc, aEsercizio);
-	std::erase_if(perTotali, [&](const auto& k) {
-		return !PuoEssereDiTutti(pSession, pDoc, aEsercizio, k.second, aCentro, nTipo, bConIlCentro);
-	});
+	std::map<ChiaveSimbolo, Simbolo> perTotali;
+	for (Simbolo& lista : ListeDiCentri(pSession, pDoc, aEsercizio, nTipo))
+		if (NellaLista(pSession, pDoc, aEsercizio, lista, aCentro) == bConIlCentro &&
+			PerTotali(pSession, pDoc, aEsercizio, lista))
+			perTotali.try_emplace({Chiave(lista.first.GetString()), Chiave(lista.second.GetString())}, std::move(lista));
 	if (perTotali.empty())
 		return {};
 	std::set<std::string> altri;
