@@ -46,28 +46,40 @@ void PerOgniRiga(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEser
 
 using Simbolo = std::pair<DataStr, DataStr>;  // model, name as stored
 
-// The year's lists of two entries at least, each of a centre (or job) of the kind on every
-// account, of one sign: grouped by the database, so that a save among thousands of symbols reads
-// only the few lists that may total every centre.
-std::vector<Simbolo> ListeDiCentri(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio, int nTipo)
+// The year's lists that may total every centre (or job) of the kind but this one: such a list
+// names any other centre of the kind, here the first the year's centres give, which the entries'
+// index on the centre finds. So a save among thousands of symbols reads only those few lists.
+std::vector<Simbolo> ListeDiCentri(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio,
+								   const DataStr& aCentro, int nTipo)
 {
 	std::vector<Simbolo> liste;
+	const DataEnum tipo(E_KVZ_TIPOCENTROCOMM, static_cast<WORD>(nTipo));
 	Kvz_TElencoContiSimboloPBase e;
+	Kvz_ViewCdcCommesse vista;
 	SqlTable t(&e, pSession, pDoc);
 	t.Open(FALSE, FALSE, TRUE);
 	t.Select(e.f_ModelloRiclassific);
 	t.Select(e.f_NomeSimbolo);
 	t.AddParam("p1", e.f_Esercizio);
 	t.AddFilterColumn(e.f_Esercizio);
-	t.AddGroupByColumn(e.f_ModelloRiclassific);
-	t.AddGroupByColumn(e.f_NomeSimbolo);
+	t.AddParam("p2", e.f_ContoSelez);
+	t.AddFilterColumn(e.f_ContoSelez);
+	t.AddParam("p3", e.f_TipoCentroComm);
+	t.AddFilterColumn(e.f_TipoCentroComm);
+	t.m_strFilter += CString::Formatted(" AND CentroCommessa = (SELECT v.CentroCommessa FROM %s v WHERE v.Esercizio = ? "
+										"AND v.Tipo = ? AND v.CentroCommessa <> '' AND v.CentroCommessa <> ? LIMIT 1)",
+										vista.GetTableName().GetString());
+	t.AddParam("p4", vista.f_Esercizio);
+	t.AddParam("p5", vista.f_Tipo);
+	t.AddParam("p6", vista.f_CentroCommessa);
 	t.AddSortColumn(e.f_ModelloRiclassific);
 	t.AddSortColumn(e.f_NomeSimbolo);
-	t.m_strGroupBy += " HAVING SUM(CASE WHEN ContoSelez <> '' OR CentroCommessa = '' OR TipoCentroComm <> ? THEN 1 "
-					  "ELSE 0 END) = 0 AND COUNT(*) >= 2 AND COUNT(DISTINCT SegnoConto) = 1";
-	t.AddParam("p2", e.f_TipoCentroComm);
 	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", DataEnum(E_KVZ_TIPOCENTROCOMM, static_cast<WORD>(nTipo)));
+	t.SetParamValue("p2", DataStr());
+	t.SetParamValue("p3", tipo);
+	t.SetParamValue("p4", aEsercizio);
+	t.SetParamValue("p5", tipo);
+	t.SetParamValue("p6", aCentro);
 	for (t.Query(); !t.IsEOF(); t.MoveNext())
 		liste.emplace_back(e.f_ModelloRiclassific, e.f_NomeSimbolo);
 	t.Close();
@@ -107,9 +119,9 @@ bool PerTotali(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEserci
 	return !bEsterno;
 }
 
-// Whether the centre is among the list's entries.
-bool NellaLista(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio, const Simbolo& lista,
-				const DataStr& aCentro)
+// How many entries the list has, all of them or those of the centre only.
+long long VociDellaLista(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio, const Simbolo& lista,
+						 const DataStr* pCentro)
 {
 	Kvz_TElencoContiSimboloPBase e;
 	DataLng n;
@@ -122,16 +134,20 @@ bool NellaLista(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEserc
 	t.AddFilterColumn(e.f_ModelloRiclassific);
 	t.AddParam("p3", e.f_NomeSimbolo);
 	t.AddFilterColumn(e.f_NomeSimbolo);
-	t.AddParam("p4", e.f_CentroCommessa);
-	t.AddFilterColumn(e.f_CentroCommessa);
+	if (pCentro)
+	{
+		t.AddParam("p4", e.f_CentroCommessa);
+		t.AddFilterColumn(e.f_CentroCommessa);
+	}
 	t.SetParamValue("p1", aEsercizio);
 	t.SetParamValue("p2", lista.first);
 	t.SetParamValue("p3", lista.second);
-	t.SetParamValue("p4", aCentro);
+	if (pCentro)
+		t.SetParamValue("p4", *pCentro);
 	t.Query();
-	const bool bTrovato = !t.IsEOF() && n.GetValue() > 0;
+	const long long voci = t.IsEOF() ? 0 : n.GetValue();
 	t.Close();
-	return bTrovato;
+	return voci;
 }
 }  // namespace
 
@@ -142,9 +158,10 @@ std::vector<Kvz_ListaDiTuttiICentri> Kvz_ListeDiTuttiICentri(SqlSession* pSessio
 	// The few lists that may be of every centre first: the year's centres and the lists' entries
 	// are read only for those that pass.
 	std::map<ChiaveSimbolo, Simbolo> perTotali;
-	for (Simbolo& lista : ListeDiCentri(pSession, pDoc, aEsercizio, nTipo))
-		if (NellaLista(pSession, pDoc, aEsercizio, lista, aCentro) == bConIlCentro &&
-			PerTotali(pSession, pDoc, aEsercizio, lista))
+	for (Simbolo& lista : ListeDiCentri(pSession, pDoc, aEsercizio, aCentro, nTipo))
+		// The cheap questions first: whether it names this centre, then whether it names two.
+		if ((VociDellaLista(pSession, pDoc, aEsercizio, lista, &aCentro) > 0) == bConIlCentro &&
+			VociDellaLista(pSession, pDoc, aEsercizio, lista, nullptr) >= 2 && PerTotali(pSession, pDoc, aEsercizio, lista))
 			perTotali.try_emplace({Chiave(lista.first.GetString()), Chiave(lista.second.GetString())}, std::move(lista));
 	if (perTotali.empty())
 		return {};
