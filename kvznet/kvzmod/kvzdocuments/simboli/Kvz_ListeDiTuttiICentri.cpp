@@ -46,6 +46,25 @@ void PerOgniRiga(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEser
 
 using Simbolo = std::pair<DataStr, DataStr>;  // model, name as stored
 
+// The filter on one symbol of the year (parameters p1 to p3), and its values for a symbol.
+template <class Rec>
+void FiltroSimbolo(SqlTable& t, Rec& rec)
+{
+	t.AddParam("p1", rec.f_Esercizio);
+	t.AddFilterColumn(rec.f_Esercizio);
+	t.AddParam("p2", rec.f_ModelloRiclassific);
+	t.AddFilterColumn(rec.f_ModelloRiclassific);
+	t.AddParam("p3", rec.f_NomeSimbolo);
+	t.AddFilterColumn(rec.f_NomeSimbolo);
+}
+
+void ValoriSimbolo(SqlTable& t, const DataInt& aEsercizio, const Simbolo& simbolo)
+{
+	t.SetParamValue("p1", aEsercizio);
+	t.SetParamValue("p2", simbolo.first);
+	t.SetParamValue("p3", simbolo.second);
+}
+
 // The year's lists that may total every centre (or job) of the kind but this one: such a list
 // names any other centre of the kind, here the first the year's centres give, which the entries'
 // index on the centre finds. So a save among thousands of symbols reads only those few lists.
@@ -94,15 +113,8 @@ bool PerTotali(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEserci
 		SqlTable t(&rec, pSession, pDoc);
 		t.Open(FALSE, FALSE, TRUE);
 		t.SelectAll();
-		t.AddParam("p1", rec.f_Esercizio);
-		t.AddFilterColumn(rec.f_Esercizio);
-		t.AddParam("p2", rec.f_ModelloRiclassific);
-		t.AddFilterColumn(rec.f_ModelloRiclassific);
-		t.AddParam("p3", rec.f_NomeSimbolo);
-		t.AddFilterColumn(rec.f_NomeSimbolo);
-		t.SetParamValue("p1", aEsercizio);
-		t.SetParamValue("p2", lista.first);
-		t.SetParamValue("p3", lista.second);
+		FiltroSimbolo(t, rec);
+		ValoriSimbolo(t, aEsercizio, lista);
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
 			fn();
 		t.Close();
@@ -128,20 +140,13 @@ long long VociDellaLista(SqlSession* pSession, CBaseDocument* pDoc, const DataIn
 	SqlTable t(&e, pSession, pDoc);
 	t.Open(FALSE, FALSE, TRUE);
 	t.SelectSqlFun("COUNT(*)", n);
-	t.AddParam("p1", e.f_Esercizio);
-	t.AddFilterColumn(e.f_Esercizio);
-	t.AddParam("p2", e.f_ModelloRiclassific);
-	t.AddFilterColumn(e.f_ModelloRiclassific);
-	t.AddParam("p3", e.f_NomeSimbolo);
-	t.AddFilterColumn(e.f_NomeSimbolo);
+	FiltroSimbolo(t, e);
 	if (pCentro)
 	{
 		t.AddParam("p4", e.f_CentroCommessa);
 		t.AddFilterColumn(e.f_CentroCommessa);
 	}
-	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", lista.first);
-	t.SetParamValue("p3", lista.second);
+	ValoriSimbolo(t, aEsercizio, lista);
 	if (pCentro)
 		t.SetParamValue("p4", *pCentro);
 	t.Query();
@@ -200,17 +205,10 @@ std::vector<Kvz_ListaDiTuttiICentri> Kvz_ListeDiTuttiICentri(SqlSession* pSessio
 		SqlTable t(&e, pSession, pDoc);
 		t.Open(FALSE, FALSE, TRUE);
 		t.SelectAll();
-		t.AddParam("p1", e.f_Esercizio);
-		t.AddFilterColumn(e.f_Esercizio);
-		t.AddParam("p2", e.f_ModelloRiclassific);
-		t.AddFilterColumn(e.f_ModelloRiclassific);
-		t.AddParam("p3", e.f_NomeSimbolo);
-		t.AddFilterColumn(e.f_NomeSimbolo);
-		t.SetParamValue("p1", aEsercizio);
+		FiltroSimbolo(t, e);
 		for (const auto& [k, simbolo] : perTotali)
 		{
-			t.SetParamValue("p2", simbolo.first);
-			t.SetParamValue("p3", simbolo.second);
+			ValoriSimbolo(t, aEsercizio, simbolo);
 			for (t.Query(); !t.IsEOF(); t.MoveNext())
 				leggi();
 		}
