@@ -12,6 +12,7 @@
 #include "kvznet/kvzmod/kvzdbl/Kvz_TSimboliPianoBase.h"
 #include "kvznet/kvzmod/kvzdbl/Kvz_ViewCdcCommesse.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_NomiValidazione.h"
+#include "kvznet/kvzmod/kvzdocuments/formule/MngFormulaComune.h"
 #include "kvznet/kvzmod/kvzdocuments/formule/Kvz_RicontoUtilizzi.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Interaction.h"
@@ -46,23 +47,14 @@ void PerOgniRiga(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEser
 
 using Simbolo = std::pair<DataStr, DataStr>;  // model, name as stored
 
-// The filter on one symbol of the year (parameters p1 to p3), and its values for a symbol.
+// Filters a cursor on one symbol of the year: its year and model, and its name.
 template <class Rec>
-void FiltroSimbolo(SqlTable& t, Rec& rec)
+void FiltraSimbolo(SqlTable& t, Rec& rec, const DataInt& aEsercizio, const Simbolo& simbolo)
 {
-	t.AddParam("p1", rec.f_Esercizio);
-	t.AddFilterColumn(rec.f_Esercizio);
-	t.AddParam("p2", rec.f_ModelloRiclassific);
-	t.AddFilterColumn(rec.f_ModelloRiclassific);
-	t.AddParam("p3", rec.f_NomeSimbolo);
+	kvz_formula::FiltraAnnoModello(t, rec, aEsercizio, simbolo.first);
+	t.AddParam("pNome", rec.f_NomeSimbolo);
 	t.AddFilterColumn(rec.f_NomeSimbolo);
-}
-
-void ValoriSimbolo(SqlTable& t, const DataInt& aEsercizio, const Simbolo& simbolo)
-{
-	t.SetParamValue("p1", aEsercizio);
-	t.SetParamValue("p2", simbolo.first);
-	t.SetParamValue("p3", simbolo.second);
+	t.SetParamValue("pNome", simbolo.second);
 }
 
 // The year's lists that may total every centre (or job) of the kind but this one: such a list
@@ -113,8 +105,7 @@ bool PerTotali(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEserci
 		SqlTable t(&rec, pSession, pDoc);
 		t.Open(FALSE, FALSE, TRUE);
 		t.SelectAll();
-		FiltroSimbolo(t, rec);
-		ValoriSimbolo(t, aEsercizio, lista);
+		FiltraSimbolo(t, rec, aEsercizio, lista);
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
 			fn();
 		t.Close();
@@ -140,15 +131,13 @@ long long VociDellaLista(SqlSession* pSession, CBaseDocument* pDoc, const DataIn
 	SqlTable t(&e, pSession, pDoc);
 	t.Open(FALSE, FALSE, TRUE);
 	t.SelectSqlFun("COUNT(*)", n);
-	FiltroSimbolo(t, e);
+	FiltraSimbolo(t, e, aEsercizio, lista);
 	if (pCentro)
 	{
-		t.AddParam("p4", e.f_CentroCommessa);
+		t.AddParam("pCentro", e.f_CentroCommessa);
 		t.AddFilterColumn(e.f_CentroCommessa);
+		t.SetParamValue("pCentro", *pCentro);
 	}
-	ValoriSimbolo(t, aEsercizio, lista);
-	if (pCentro)
-		t.SetParamValue("p4", *pCentro);
 	t.Query();
 	const long long voci = t.IsEOF() ? 0 : n.GetValue();
 	t.Close();
@@ -201,17 +190,15 @@ std::vector<Kvz_ListaDiTuttiICentri> Kvz_ListeDiTuttiICentri(SqlSession* pSessio
 		if (l.centri.insert(Chiave(e.f_CentroCommessa.GetString())).first->compare(centro) == 0)
 			l.lista.centro = e.f_CentroCommessa;
 	};
+	// The few lists left, each read whole.
+	for (const auto& [k, simbolo] : perTotali)
 	{
 		SqlTable t(&e, pSession, pDoc);
 		t.Open(FALSE, FALSE, TRUE);
 		t.SelectAll();
-		FiltroSimbolo(t, e);
-		for (const auto& [k, simbolo] : perTotali)
-		{
-			ValoriSimbolo(t, aEsercizio, simbolo);
-			for (t.Query(); !t.IsEOF(); t.MoveNext())
-				leggi();
-		}
+		FiltraSimbolo(t, e, aEsercizio, simbolo);
+		for (t.Query(); !t.IsEOF(); t.MoveNext())
+			leggi();
 		t.Close();
 	}
 	std::vector<Kvz_ListaDiTuttiICentri> trovate;
