@@ -146,6 +146,20 @@ add_test(NAME kvz_add_on_fly_unanswered COMMAND ${CMAKE_COMMAND} -DEXPECT_EXIT=1
   open ${docs}.DAnagConti --new --set ContoKvz=ZZ2 --set CodiceBudget=ALTRO ${here})
 set_tests_properties(kvz_add_on_fly_unanswered PROPERTIES FIXTURES_REQUIRED kvz_add_on_fly_db RESOURCE_LOCK kvz_add_on_fly)
 
+# A row named by what a column shows follows the grid's changes: a code typed over, or given to a
+# second row (nothing saved).
+set(keyed --new --set ModelloRiclassific=KEY --add-row ${righe} "--cell=${righe}:1:Codice=A" --add-row ${righe}
+  "--cell=${righe}:2:Codice=B" "--cell=${righe}:Codice=a:Descrizione=Prima")
+add_test(NAME kvz_row_by_key_retyped COMMAND kvz --db batch.db --date 31/12/2026 open ${docs}.DModelliRiclassific
+  ${keyed} "--cell=${righe}:Codice=A:Codice=C" "--cell=${righe}:Codice=C:Descrizione=Terza"
+  "--cell=${righe}:Codice=A:Descrizione=Z" ${here})
+set_tests_properties(kvz_row_by_key_retyped PROPERTIES FIXTURES_REQUIRED kvz_batch_imported
+  PASS_REGULAR_EXPRESSION "Codice=C:Descrizione=Terza: done[.].*kvz: --cell ${righe}:Codice=A:Descrizione=Z: No row of ${righe} shows Codice A[.]")
+add_test(NAME kvz_row_by_key_twice COMMAND kvz --db batch.db --date 31/12/2026 open ${docs}.DModelliRiclassific
+  ${keyed} "--cell=${righe}:2:Codice=A" "--cell=${righe}:Codice=A:Descrizione=X" ${here})
+set_tests_properties(kvz_row_by_key_twice PROPERTIES FIXTURES_REQUIRED kvz_batch_imported
+  PASS_REGULAR_EXPRESSION "kvz: --cell ${righe}:Codice=A:Descrizione=X: 2 rows of ${righe} show Codice \"A\" [(]rows 1, 2[)]")
+
 # A row deleted from a model takes its stored results with it: the viewer shows none for its code.
 add_test(NAME kvz_row_deleted_copy COMMAND ${CMAKE_COMMAND} -E copy demo-job/demo.db row-deleted.db ${here})
 set_tests_properties(kvz_row_deleted_copy PROPERTIES FIXTURES_REQUIRED kvz_demo_job_db FIXTURES_SETUP kvz_row_deleted_db)

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -157,6 +158,97 @@ int LineOf(const FormDriver& form, const std::string& list, const std::string& l
 	return found;
 }
 
+// The rows of a grid by the text one of its columns shows (trimmed, in any case), kept while
+// the grid holds the same rows with the same values in that column: a step that names many rows
+// by key (ten thousand models ticked one by one) reads the column's texts once, not once a key.
+// Whether it still holds is checked on the stored values, which is much cheaper than their text.
+class ColumnTexts
+{
+public:
+	// The rows showing `wanted`, read again when the index no longer holds.
+	const std::vector<int>& RowsShowing(const CBodyEdit& grid, int column, const CString& wanted)
+	{
+		if (!Holds(grid, column))
+			Read(grid, column);
+		static const std::vector<int> none;
+		const auto it = m_ByText.find(wanted.str());
+		return it == m_ByText.end() ? none : it->second;
+	}
+
+private:
+	struct NoCase
+	{
+		bool operator()(const std::string& a, const std::string& b) const { return Utf8CompareNoCase(a, b) < 0; }
+	};
+
+	// A row's value as kept: a code's text as it is (the common key, compared without a copy).
+	struct Kept
+	{
+		const SqlRecord* pRow = nullptr;
+		const DataObj* pValue = nullptr;
+		const DataStr* pText = nullptr;
+		DataValue value;
+
+		bool Same(const SqlRecord* pNow) const
+		{
+			if (pNow != pRow || !pValue)
+				return false;
+			if (!pText)
+				return pValue->GetDataValue() == value;
+			const CString& text = pText->GetString();
+			const std::string& was = std::get<std::string>(value);
+			return static_cast<size_t>(text.GetLength()) == was.size() && std::memcmp(text.GetString(), was.data(), was.size()) == 0;
+		}
+	};
+
+	bool Holds(const CBodyEdit& grid, int column) const
+	{
+		const DBTSlaveBuffered* pRows = grid.GetDBT();
+		if (&grid != m_pGrid || column != m_nColumn || !pRows || pRows->GetSize() != static_cast<int>(m_Kept.size()))
+			return false;
+		for (size_t i = 0; i < m_Kept.size(); ++i)
+			if (!m_Kept[i].Same(pRows->GetRow(static_cast<int>(i))))
+				return false;
+		return true;
+	}
+
+	void Read(const CBodyEdit& grid, int column)
+	{
+		m_pGrid = &grid;
+		m_nColumn = column;
+		const int field = grid.GetColumn(column)->GetFieldIndex();
+		m_Kept.clear();
+		m_ByText.clear();
+		const int nRows = grid.GetDBT() ? grid.GetDBT()->GetSize() : 0;
+		for (int i = 0; i < nRows; ++i)
+		{
+			Kept kept;
+			kept.pRow = grid.GetDBT()->GetRow(i);
+			if (kept.pRow && field >= 0 && field < kept.pRow->GetSize())
+			{
+				kept.pValue = kept.pRow->GetDataObjAt(field);
+				kept.pText = dynamic_cast<const DataStr*>(kept.pValue);
+				kept.value = kept.pText ? DataValue(kept.pText->GetString().str()) : kept.pValue->GetDataValue();
+			}
+			m_Kept.push_back(std::move(kept));
+			CString cell = grid.GetCellText(i, column);
+			cell.Trim();
+			m_ByText[cell.str()].push_back(i);
+		}
+	}
+
+	const CBodyEdit* m_pGrid = nullptr;
+	int m_nColumn = -1;
+	std::vector<Kept> m_Kept;
+	std::map<std::string, std::vector<int>, NoCase> m_ByText;
+};
+
+ColumnTexts& TheColumnTexts()
+{
+	static ColumnTexts texts;
+	return texts;
+}
+
 // A grid's row as typed: its number (from 1), or COLUMN=VALUE, the one row whose column shows
 // VALUE (trimmed, in any case). False, with why, for none or several.
 bool GridRowOf(const FormDriver& form, const std::string& grid, const std::string& text, int& row, std::string& why)
@@ -188,6 +280,18 @@ bool GridRowOf(const FormDriver& form, const std::string& grid, const std::strin
 		++nColumn;
 	CString wanted(value);
 	wanted.Trim();
+	// The one row found by the index is read again, in case its text changed with no value.
+	if (const auto& rows = TheColumnTexts().RowsShowing(*pGrid, nColumn, wanted); rows.size() == 1)
+	{
+		CString cell = pGrid->GetCellText(rows.front(), nColumn);
+		cell.Trim();
+		if (Utf8CompareNoCase(cell.str(), wanted.str()) == 0)
+		{
+			row = rows.front();
+			return true;
+		}
+	}
+	// None or several: the whole column, for a message that names what it shows.
 	std::vector<int> found;
 	std::vector<CString> shown;
 	const int nRows = pGrid->GetDBT() ? pGrid->GetDBT()->GetSize() : 0;
