@@ -176,11 +176,6 @@ public:
 	}
 
 private:
-	struct NoCase
-	{
-		bool operator()(const std::string& a, const std::string& b) const { return Utf8CompareNoCase(a, b) < 0; }
-	};
-
 	// A row's value as kept: a code's text as it is (the common key, compared without a copy).
 	struct Kept
 	{
@@ -240,7 +235,7 @@ private:
 	const CBodyEdit* m_pGrid = nullptr;
 	int m_nColumn = -1;
 	std::vector<Kept> m_Kept;
-	std::map<std::string, std::vector<int>, NoCase> m_ByText;
+	std::map<std::string, std::vector<int>, Utf8LessNoCase> m_ByText;
 };
 
 ColumnTexts& TheColumnTexts()

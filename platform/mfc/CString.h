@@ -94,3 +94,9 @@ std::string Utf8ToUpper(std::string_view s);
 std::string Utf8ToLower(std::string_view s);
 // Case-insensitive comparison under the same folding.
 int Utf8CompareNoCase(std::string_view a, std::string_view b);
+// The order of keys compared that way (codes in a map).
+struct Utf8LessNoCase
+{
+	using is_transparent = void;
+	bool operator()(std::string_view a, std::string_view b) const { return Utf8CompareNoCase(a, b) < 0; }
+};

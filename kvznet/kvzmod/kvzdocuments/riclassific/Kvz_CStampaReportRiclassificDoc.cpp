@@ -298,23 +298,24 @@ std::vector<std::pair<CString, CString>> Kvz_CStampaReportRiclassificDoc::Membri
 		for (t.Query(); !t.IsEOF(); t.MoveNext())
 			membri.emplace_back(rec.f_ModelloRiclassific.GetString(), CString());
 		t.Close();
+		// The year's result headers read once (a grouping may have ten thousand members); a model's
+		// first header in key order gives its description.
 		Kvz_TRiclassificatoTesta testa;
 		SqlTable d(&testa, GetReadOnlySqlSession(), this);
 		d.Open(FALSE);
 		d.SelectAll();
 		d.AddParam("p1", testa.f_Esercizio);
 		d.AddFilterColumn(testa.f_Esercizio);
-		d.AddParam("p2", testa.f_ModelloRiclassific);
-		d.AddFilterColumn(testa.f_ModelloRiclassific);
 		d.SetParamValue("p1", m_Esercizio);
-		for (auto& [membro, descrizione] : membri)
-		{
-			d.SetParamValue("p2", DataStr(membro));
-			d.Query();
-			if (!d.IsEOF())
-				descrizione = testa.f_Descrizione.GetString();
-		}
+		d.AddSortColumn(testa.f_TipoElaborazione);
+		d.AddSortColumn(testa.f_ModelloRiclassific);
+		std::map<std::string, CString, Utf8LessNoCase> descrizioni;
+		for (d.Query(); !d.IsEOF(); d.MoveNext())
+			descrizioni.emplace(testa.f_ModelloRiclassific.GetString().str(), testa.f_Descrizione.GetString());
 		d.Close();
+		for (auto& [membro, descrizione] : membri)
+			if (const auto it = descrizioni.find(membro.str()); it != descrizioni.end())
+				descrizione = it->second;
 	}
 	catch (const SqlException& ex)
 	{

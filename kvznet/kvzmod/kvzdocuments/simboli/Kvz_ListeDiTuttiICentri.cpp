@@ -60,6 +60,9 @@ void FiltraSimbolo(SqlTable& t, Rec& rec, const DataInt& aEsercizio, const Simbo
 // The year's lists that may total every centre (or job) of the kind but this one: such a list
 // names any other centre of the kind, here the first the year's centres give, which the entries'
 // index on the centre finds. So a save among thousands of symbols reads only those few lists.
+// The sign is read too and nothing is sorted: else the key's index, which holds the other
+// columns and the order, looks cheaper to the embedded engine than the centre's, and it reads
+// every entry of the year.
 std::vector<Simbolo> ListeDiCentri(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio,
 								   const DataStr& aCentro, int nTipo)
 {
@@ -71,6 +74,7 @@ std::vector<Simbolo> ListeDiCentri(SqlSession* pSession, CBaseDocument* pDoc, co
 	t.Open(FALSE, FALSE, TRUE);
 	t.Select(e.f_ModelloRiclassific);
 	t.Select(e.f_NomeSimbolo);
+	t.Select(e.f_SegnoConto);
 	t.AddParam("p1", e.f_Esercizio);
 	t.AddFilterColumn(e.f_Esercizio);
 	t.AddParam("p2", e.f_ContoSelez);
@@ -83,14 +87,13 @@ std::vector<Simbolo> ListeDiCentri(SqlSession* pSession, CBaseDocument* pDoc, co
 	t.AddParam("p4", vista.f_Esercizio);
 	t.AddParam("p5", vista.f_Tipo);
 	t.AddParam("p6", vista.f_CentroCommessa);
-	t.AddSortColumn(e.f_ModelloRiclassific);
-	t.AddSortColumn(e.f_NomeSimbolo);
 	t.SetParamValue("p1", aEsercizio);
 	t.SetParamValue("p2", DataStr());
 	t.SetParamValue("p3", tipo);
 	t.SetParamValue("p4", aEsercizio);
 	t.SetParamValue("p5", tipo);
 	t.SetParamValue("p6", aCentro);
+	t.SetUnordered();
 	for (t.Query(); !t.IsEOF(); t.MoveNext())
 		liste.emplace_back(e.f_ModelloRiclassific, e.f_NomeSimbolo);
 	t.Close();
@@ -122,9 +125,11 @@ bool PerTotali(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEserci
 	return !bEsterno;
 }
 
-// How many entries the list has, all of them or those of the centre only.
+// How many entries the list has, all of them or those naming the centre alone (no account, the
+// kind asked): a list that names it otherwise is no list of every centre, and is left out when
+// read whole. Those are found by the key, whatever the list's length.
 long long VociDellaLista(SqlSession* pSession, CBaseDocument* pDoc, const DataInt& aEsercizio, const Simbolo& lista,
-						 const DataStr* pCentro)
+						 const DataStr* pCentro, int nTipo)
 {
 	Kvz_TElencoContiSimboloPBase e;
 	DataLng n;
@@ -134,6 +139,12 @@ long long VociDellaLista(SqlSession* pSession, CBaseDocument* pDoc, const DataIn
 	FiltraSimbolo(t, e, aEsercizio, lista);
 	if (pCentro)
 	{
+		t.AddParam("pConto", e.f_ContoSelez);
+		t.AddFilterColumn(e.f_ContoSelez);
+		t.SetParamValue("pConto", DataStr());
+		t.AddParam("pTipo", e.f_TipoCentroComm);
+		t.AddFilterColumn(e.f_TipoCentroComm);
+		t.SetParamValue("pTipo", DataEnum(E_KVZ_TIPOCENTROCOMM, static_cast<WORD>(nTipo)));
 		t.AddParam("pCentro", e.f_CentroCommessa);
 		t.AddFilterColumn(e.f_CentroCommessa);
 		t.SetParamValue("pCentro", *pCentro);
@@ -154,8 +165,8 @@ std::vector<Kvz_ListaDiTuttiICentri> Kvz_ListeDiTuttiICentri(SqlSession* pSessio
 	std::map<ChiaveSimbolo, Simbolo> perTotali;
 	for (Simbolo& lista : ListeDiCentri(pSession, pDoc, aEsercizio, aCentro, nTipo))
 		// The cheap questions first: whether it names this centre, then whether it names two.
-		if ((VociDellaLista(pSession, pDoc, aEsercizio, lista, &aCentro) > 0) == bConIlCentro &&
-			VociDellaLista(pSession, pDoc, aEsercizio, lista, nullptr) >= 2 && PerTotali(pSession, pDoc, aEsercizio, lista))
+		if ((VociDellaLista(pSession, pDoc, aEsercizio, lista, &aCentro, nTipo) > 0) == bConIlCentro &&
+			VociDellaLista(pSession, pDoc, aEsercizio, lista, nullptr, nTipo) >= 2 && PerTotali(pSession, pDoc, aEsercizio, lista))
 			perTotali.try_emplace({Chiave(lista.first.GetString()), Chiave(lista.second.GetString())}, std::move(lista));
 	if (perTotali.empty())
 		return {};
