@@ -679,15 +679,12 @@ std::vector<std::unique_ptr<SqlRecord>> DBTMaster::Search(BOOL bFind)
 					continue;
 				CString param = CString::Formatted("__find%d", n++);
 				DataObj& column = *m_pRecord->GetDataObjAt(i);
-				table.AddParam(param, column);
 				// Texts are searched by their beginning, other values exactly.
 				if (column.GetDataType() == DATA_STR_TYPE)
-				{
-					table.AddFilterLike(column);
-					table.SetParamLike(param, *pCriterion);
-				}
+					table.AddFilterBeginsWith(param, column, *pCriterion);
 				else
 				{
+					table.AddParam(param, column);
 					table.AddFilterColumn(column);
 					table.SetParamValue(param, *pCriterion);
 				}

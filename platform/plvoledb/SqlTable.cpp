@@ -433,6 +433,32 @@ void SqlTable::AddFilterLike(const DataObj& column)
 	AppendFilter(name + " LIKE ? ESCAPE '" + CString(std::string(1, kLikeEscape)) + "'");
 }
 
+void SqlTable::AddFilterBeginsWith(LPCTSTR szParam, const DataObj& column, const DataObj& prefix)
+{
+	AddParam(szParam, column);
+	AddFilterLike(column);
+	SetParamLike(szParam, prefix);
+	// The prefix as the column stores it (upper case where the column forces it).
+	std::unique_ptr<DataObj> pStored(column.Clone());
+	pStored->Assign(prefix);
+	const DataValue stored = pStored->GetDataValue();
+	const std::string* pText = std::get_if<std::string>(&stored);
+	// Beyond ASCII the database's case folding of LIKE and of comparisons may differ, and a view's
+	// column may compare case by case where a table's never does.
+	if (m_pRecord->GetTableType() != SqlRecord::TABLE_TYPE || column.GetDataType() != DATA_STR_TYPE || !pText ||
+		pText->empty() ||
+		std::any_of(pText->begin(), pText->end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+		return;
+	const CString from = CString(szParam) + "__from", to = CString(szParam) + "__to";
+	AddParam(from, column);
+	AddParam(to, column);
+	const CString name = Quoted(GetColumnName(column));
+	AppendFilter(name + " >= ? AND " + name + " < ?");
+	SetParamValue(from, DataStr(CString(*pText)));
+	// Every text that begins with the prefix sorts below it followed by the last code point.
+	SetParamValue(to, DataStr(CString(*pText + "\xF4\x8F\xBF\xBF")));
+}
+
 void SqlTable::AddBetweenColumn(const DataObj& column)
 {
 	AppendFilter(Quoted(GetColumnName(column)) + " BETWEEN ? AND ?");

@@ -68,6 +68,9 @@ public:
 	void AddFilterColumn(const DataObj& column, LPCTSTR szOperator = nullptr);
 	void AddFilterColumn(LPCTSTR szColumn, LPCTSTR szOperator = nullptr);
 	void AddFilterLike(const DataObj& column);
+	// The rows whose text begins with `prefix`, by a parameter of that name: its LIKE, and for a
+	// prefix in ASCII also the range of the texts it begins, which an index on the column serves.
+	void AddFilterBeginsWith(LPCTSTR szParam, const DataObj& column, const DataObj& prefix);
 	// "<column> BETWEEN ? AND ?", inclusive.
 	void AddBetweenColumn(const DataObj& column);
 	void AddSortColumn(const DataObj& column, BOOL bDescending = FALSE);

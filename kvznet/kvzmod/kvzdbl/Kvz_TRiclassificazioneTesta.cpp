@@ -42,6 +42,8 @@ void Kvz_TRiclassificazioneTesta::BindRecord()
 	b.Col("TuttiOperatori", f_TuttiOperatori);
 	BIND_LOCAL(b, "Selezionata", l_Selezionata, 0);
 	b.End();
+	// A model found by its code, whatever the year (a search that gives the code alone).
+	AddIndex({"ModelloRiclassific"});
 }
 
 Kvz_TModRiclassTeste_Ext::Kvz_TModRiclassTeste_Ext(BOOL bCallInit) : Kvz_TModRiclassTeste_Ext(nullptr, bCallInit) {}

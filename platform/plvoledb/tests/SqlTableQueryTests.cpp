@@ -178,6 +178,29 @@ TEST_F(SqlTableTest, LikeAndInclusiveBetween)
 		std::sort(codes.begin(), codes.end());
 		EXPECT_EQ(codes, c.codes);
 	}
+	// A search by the beginning of a text finds the same rows through its range, a text stored in
+	// lower case by another program too.
+	for (const char* code : {"ab2", "ac1"})
+		Exec("INSERT INTO T_Contatori (Esercizio, TipoCodice, Codice, Valore, Importo) VALUES (2027, 0, ?, 0, 0)",
+			 {std::string(code)});
+	std::vector<LikeCase> begins(std::begin(likes), std::end(likes));
+	begins.push_back({2027, "AB", {"AB2"}});  // read back in the column's upper case
+	begins.push_back({2027, "a", {"AB2", "AC1"}});
+	for (const LikeCase& c : begins)
+	{
+		SCOPED_TRACE(std::string("begins with ") + c.prefix);
+		SqlTable t(&rec);
+		t.Open();
+		t.SelectAll();
+		t.AddParam("anno", rec.f_Esercizio);
+		t.AddFilterColumn(rec.f_Esercizio);
+		t.SetParamValue("anno", DataInt(c.esercizio));
+		t.AddFilterBeginsWith("cod", rec.f_Codice, DataStr(c.prefix));
+		t.Query();
+		std::vector<std::string> codes = Codes(t, rec);
+		std::sort(codes.begin(), codes.end());
+		EXPECT_EQ(codes, c.codes);
+	}
 
 	SqlTable between(&rec);
 	between.Open();
