@@ -177,22 +177,34 @@ public:
 
 private:
 	// A row's value as kept: a code's text as it is (the common key, compared without a copy).
+	// Only the grid's current rows are read: a row kept is compared by its address alone.
 	struct Kept
 	{
 		const SqlRecord* pRow = nullptr;
-		const DataObj* pValue = nullptr;
-		const DataStr* pText = nullptr;
 		DataValue value;
 
-		bool Same(const SqlRecord* pNow) const
+		static const DataObj* ValueOf(const SqlRecord* pRow, int field)
 		{
-			if (pNow != pRow || !pValue)
+			return pRow && field >= 0 && field < pRow->GetSize() ? pRow->GetDataObjAt(field) : nullptr;
+		}
+		static DataValue Stored(const DataObj* pValue)
+		{
+			if (!pValue)
+				return DataValue();
+			return pValue->GetDataType() == DATA_STR_TYPE ? DataValue(static_cast<const DataStr*>(pValue)->GetString().str())
+														   : pValue->GetDataValue();
+		}
+		bool Same(const SqlRecord* pNow, int field) const
+		{
+			const DataObj* pValue = pNow == pRow ? ValueOf(pNow, field) : nullptr;
+			if (!pValue)
 				return false;
-			if (!pText)
+			const std::string* pWas = std::get_if<std::string>(&value);
+			if (pValue->GetDataType() != DATA_STR_TYPE || !pWas)
 				return pValue->GetDataValue() == value;
-			const CString& text = pText->GetString();
-			const std::string& was = std::get<std::string>(value);
-			return static_cast<size_t>(text.GetLength()) == was.size() && std::memcmp(text.GetString(), was.data(), was.size()) == 0;
+			const CString& text = static_cast<const DataStr*>(pValue)->GetString();
+			return static_cast<size_t>(text.GetLength()) == pWas->size() &&
+				   std::memcmp(text.GetString(), pWas->data(), pWas->size()) == 0;
 		}
 	};
 
@@ -202,7 +214,7 @@ private:
 		if (&grid != m_pGrid || column != m_nColumn || !pRows || pRows->GetSize() != static_cast<int>(m_Kept.size()))
 			return false;
 		for (size_t i = 0; i < m_Kept.size(); ++i)
-			if (!m_Kept[i].Same(pRows->GetRow(static_cast<int>(i))))
+			if (!m_Kept[i].Same(pRows->GetRow(static_cast<int>(i)), m_nField))
 				return false;
 		return true;
 	}
@@ -211,21 +223,14 @@ private:
 	{
 		m_pGrid = &grid;
 		m_nColumn = column;
-		const int field = grid.GetColumn(column)->GetFieldIndex();
+		m_nField = grid.GetColumn(column)->GetFieldIndex();
 		m_Kept.clear();
 		m_ByText.clear();
 		const int nRows = grid.GetDBT() ? grid.GetDBT()->GetSize() : 0;
 		for (int i = 0; i < nRows; ++i)
 		{
-			Kept kept;
-			kept.pRow = grid.GetDBT()->GetRow(i);
-			if (kept.pRow && field >= 0 && field < kept.pRow->GetSize())
-			{
-				kept.pValue = kept.pRow->GetDataObjAt(field);
-				kept.pText = dynamic_cast<const DataStr*>(kept.pValue);
-				kept.value = kept.pText ? DataValue(kept.pText->GetString().str()) : kept.pValue->GetDataValue();
-			}
-			m_Kept.push_back(std::move(kept));
+			const SqlRecord* pRow = grid.GetDBT()->GetRow(i);
+			m_Kept.push_back({pRow, Kept::Stored(Kept::ValueOf(pRow, m_nField))});
 			CString cell = grid.GetCellText(i, column);
 			cell.Trim();
 			m_ByText[cell.str()].push_back(i);
@@ -234,6 +239,7 @@ private:
 
 	const CBodyEdit* m_pGrid = nullptr;
 	int m_nColumn = -1;
+	int m_nField = -1;
 	std::vector<Kept> m_Kept;
 	std::map<std::string, std::vector<int>, Utf8LessNoCase> m_ByText;
 };
