@@ -165,15 +165,21 @@ int LineOf(const FormDriver& form, const std::string& list, const std::string& l
 class ColumnTexts
 {
 public:
-	// The rows showing `wanted`, read again when the index no longer holds.
-	const std::vector<int>& RowsShowing(const CBodyEdit& grid, int column, const CString& wanted)
+	// The column's texts as they are now: kept while the index holds, else (or `bFresh`) read again.
+	ColumnTexts& Of(const CBodyEdit& grid, int column, bool bFresh = false)
 	{
-		if (!Holds(grid, column))
+		if (bFresh || !Holds(grid, column))
 			Read(grid, column);
-		static const std::vector<int> none;
-		const auto it = m_ByText.find(wanted.str());
-		return it == m_ByText.end() ? none : it->second;
+		return *this;
 	}
+	// The rows showing `wanted`.
+	std::vector<int> Showing(const CString& wanted) const
+	{
+		const auto it = m_ByText.find(wanted.str());
+		return it == m_ByText.end() ? std::vector<int>() : it->second;
+	}
+	// Each row's text, trimmed, in the rows' order.
+	const std::vector<CString>& Texts() const { return m_Texts; }
 
 private:
 	// A row's value as kept: a code's text as it is (the common key, compared without a copy).
@@ -186,13 +192,6 @@ private:
 		static const DataObj* ValueOf(const SqlRecord* pRow, int field)
 		{
 			return pRow && field >= 0 && field < pRow->GetSize() ? pRow->GetDataObjAt(field) : nullptr;
-		}
-		static DataValue Stored(const DataObj* pValue)
-		{
-			if (!pValue)
-				return DataValue();
-			return pValue->GetDataType() == DATA_STR_TYPE ? DataValue(static_cast<const DataStr*>(pValue)->GetString().str())
-														   : pValue->GetDataValue();
 		}
 		bool Same(const SqlRecord* pNow, int field) const
 		{
@@ -226,14 +225,17 @@ private:
 		m_nField = grid.GetColumn(column)->GetFieldIndex();
 		m_Kept.clear();
 		m_ByText.clear();
+		m_Texts.clear();
 		const int nRows = grid.GetDBT() ? grid.GetDBT()->GetSize() : 0;
 		for (int i = 0; i < nRows; ++i)
 		{
 			const SqlRecord* pRow = grid.GetDBT()->GetRow(i);
-			m_Kept.push_back({pRow, Kept::Stored(Kept::ValueOf(pRow, m_nField))});
+			const DataObj* pValue = Kept::ValueOf(pRow, m_nField);
+			m_Kept.push_back({pRow, pValue ? pValue->GetDataValue() : DataValue()});
 			CString cell = grid.GetCellText(i, column);
 			cell.Trim();
 			m_ByText[cell.str()].push_back(i);
+			m_Texts.push_back(cell);
 		}
 	}
 
@@ -242,6 +244,7 @@ private:
 	int m_nField = -1;
 	std::vector<Kept> m_Kept;
 	std::map<std::string, std::vector<int>, Utf8LessNoCase> m_ByText;
+	std::vector<CString> m_Texts;
 };
 
 ColumnTexts& TheColumnTexts()
@@ -281,29 +284,15 @@ bool GridRowOf(const FormDriver& form, const std::string& grid, const std::strin
 		++nColumn;
 	CString wanted(value);
 	wanted.Trim();
-	// The one row found by the index is read again, in case its text changed with no value.
-	if (const auto& rows = TheColumnTexts().RowsShowing(*pGrid, nColumn, wanted); rows.size() == 1)
+	// The one row found is read again, in case its text changed with no value: then the column.
+	ColumnTexts& texts = TheColumnTexts();
+	std::vector<int> found = texts.Of(*pGrid, nColumn).Showing(wanted);
+	if (found.size() == 1)
 	{
-		CString cell = pGrid->GetCellText(rows.front(), nColumn);
+		CString cell = pGrid->GetCellText(found.front(), nColumn);
 		cell.Trim();
-		if (Utf8CompareNoCase(cell.str(), wanted.str()) == 0)
-		{
-			row = rows.front();
-			return true;
-		}
-	}
-	// None or several: the whole column, for a message that names what it shows.
-	std::vector<int> found;
-	std::vector<CString> shown;
-	const int nRows = pGrid->GetDBT() ? pGrid->GetDBT()->GetSize() : 0;
-	for (int i = 0; i < nRows; ++i)
-	{
-		CString cell = pGrid->GetCellText(i, nColumn);
-		cell.Trim();
-		if (Utf8CompareNoCase(cell.str(), wanted.str()) == 0)
-			found.push_back(i);
-		else
-			shown.push_back(cell);
+		if (Utf8CompareNoCase(cell.str(), wanted.str()) != 0)
+			found = texts.Of(*pGrid, nColumn, true).Showing(wanted);
 	}
 	if (found.size() == 1)
 	{
@@ -314,6 +303,7 @@ bool GridRowOf(const FormDriver& form, const std::string& grid, const std::strin
 	{
 		const std::string what = fmt::format("No row of {} shows {}", grid, column);
 		// Numbers (months, positions) are no misspelling: the range the rows show says more.
+		const std::vector<CString>& shown = texts.Texts();
 		std::vector<long> numbers;
 		for (const CString& cell : shown)
 			if (const std::string c = cell.str(); !c.empty() && c.size() < 10 && c.find_first_not_of("0123456789") == std::string::npos)

@@ -438,10 +438,8 @@ void SqlTable::AddFilterBeginsWith(LPCTSTR szParam, const DataObj& column, const
 	AddParam(szParam, column);
 	AddFilterLike(column);
 	SetParamLike(szParam, prefix);
-	// The prefix as the column stores it (upper case where the column forces it).
-	std::unique_ptr<DataObj> pStored(column.Clone());
-	pStored->Assign(prefix);
-	const DataValue stored = pStored->GetDataValue();
+	// The prefix as the column stores it (upper case where the column forces it), as the LIKE took it.
+	const DataValue stored = FindParam(szParam).value->GetDataValue();
 	const std::string* pText = std::get_if<std::string>(&stored);
 	// Beyond ASCII the database's case folding of LIKE and of comparisons may differ, and a view's
 	// column may compare case by case where a table's never does.
