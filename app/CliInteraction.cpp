@@ -1,5 +1,6 @@
 #include "CliInteraction.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -432,10 +432,23 @@ CString CliInteraction::Compacted(const CString& text) const
 	{
 		std::error_code ec;
 		std::filesystem::create_directories(std::filesystem::path(m_MessageLog).parent_path(), ec);
-		std::ofstream log(m_MessageLog, std::ios::app);
-		log << "---- message of " << lines.size() << " lines\n" << text.str() << "\n";
-		if (log.flush())
-			logged = m_MessageLog;
+		// One write in append mode: another kvz logging at the same moment does not cut into it.
+		const std::string entry = fmt::format("---- message of {} lines\n{}\n", lines.size(), text.str());
+		const int fd = ::open(m_MessageLog.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+		if (fd >= 0)
+		{
+			size_t done = 0;
+			while (done < entry.size())
+			{
+				const ssize_t n = ::write(fd, entry.data() + done, entry.size() - done);
+				if (n > 0)
+					done += static_cast<size_t>(n);
+				else if (n == 0 || errno != EINTR)
+					break;
+			}
+			if (::close(fd) == 0 && done == entry.size())
+				logged = m_MessageLog;
+		}
 	}
 	if (logged.empty())
 		return text;

@@ -1,5 +1,9 @@
 #include "platform/plvgeneric/Settings.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -209,10 +213,36 @@ bool Readable(const std::string& text, const DataObj& defaultValue)
 	}
 }
 
+// Held on a settings folder while a file of it is read and written again: another kvz saving at
+// the same moment neither writes into the same temporary file nor loses this one's section.
+class CFolderLock
+{
+public:
+	explicit CFolderLock(const std::string& path)
+	{
+		const fs::path folder = fs::path(path).parent_path();
+		std::error_code ec;
+		fs::create_directories(folder, ec);
+		m_Fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		if (m_Fd >= 0)
+			while (::flock(m_Fd, LOCK_EX) != 0 && errno == EINTR)
+			{
+			}
+	}
+	~CFolderLock()
+	{
+		if (m_Fd >= 0)
+			::close(m_Fd);
+	}
+	CFolderLock(const CFolderLock&) = delete;
+	CFolderLock& operator=(const CFolderLock&) = delete;
+
+private:
+	int m_Fd = -1;
+};
+
 bool WriteFile(const std::string& path, const std::map<std::string, Section>& sections)
 {
-	std::error_code ec;
-	fs::create_directories(fs::path(path).parent_path(), ec);
 	std::string tmp = path + ".tmp";
 	{
 		std::ofstream out(tmp, std::ios::trunc);
@@ -228,6 +258,7 @@ bool WriteFile(const std::string& path, const std::map<std::string, Section>& se
 			return false;
 	}
 	// Replace in one step: a crash never leaves half a file.
+	std::error_code ec;
 	fs::rename(tmp, path, ec);
 	if (ec)
 	{
@@ -315,6 +346,7 @@ BOOL AfxSaveSettings(const CPLVNamespace& ns, LPCTSTR file, LPCTSTR section, int
 	std::lock_guard lock(g_Mutex);
 	std::string path = PathOf(ns, file);
 	SettingsFile& f = Load(path, warnings);
+	CFolderLock folder(path);
 	auto onDisk = ReadFile(path);
 	std::string name = section ? section : "";
 	onDisk[name] = f.sections[name];
@@ -326,7 +358,9 @@ BOOL AfxSaveSettingsFile(const CPLVNamespace& ns, LPCTSTR file, BOOL, ISettingsC
 	Warnings warnings;
 	std::lock_guard lock(g_Mutex);
 	std::string path = PathOf(ns, file);
-	return Written(WriteFile(path, Load(path, warnings).sections), path, warnings);
+	const SettingsFile& f = Load(path, warnings);
+	CFolderLock folder(path);
+	return Written(WriteFile(path, f.sections), path, warnings);
 }
 
 void CParameterInfo::BindParameters()

@@ -12,6 +12,7 @@
 #include "platform/plvgenlib/CommandManager.h"
 #include "platform/plvnamesolver/FunctionWrapper.h"
 #include "platform/plvrendoviewer/ReportDefinition.h"
+#include "platform/plvrendoviewer/ReportFiles.h"
 #include "platform/plvrendoviewer/ReportWriters.h"
 
 namespace fs = std::filesystem;
@@ -126,52 +127,6 @@ std::string Stamp()
 	char buf[32];
 	std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
 	return buf;
-}
-
-// Files of one report, written under temporary names and renamed together once all are done.
-class CPendingFiles
-{
-public:
-	~CPendingFiles()
-	{
-		std::error_code ec;
-		for (auto& [tmp, final] : m_Files)
-			fs::remove(tmp, ec);
-	}
-	fs::path Add(const fs::path& final)
-	{
-		fs::path tmp = final;
-		tmp += ".part";
-		m_Files.emplace_back(tmp, final);
-		return tmp;
-	}
-	std::vector<fs::path> Commit()
-	{
-		std::vector<fs::path> done;
-		for (auto& [tmp, final] : m_Files)
-		{
-			fs::rename(tmp, final);
-			done.push_back(final);
-		}
-		m_Files.clear();
-		return done;
-	}
-
-private:
-	std::vector<std::pair<fs::path, fs::path>> m_Files;
-};
-
-// A name not taken yet in the folder: report_stamp.ext, report_stamp-2.ext ...
-fs::path FreeName(const fs::path& folder, const std::string& stem, const std::string& ext)
-{
-	static std::mutex s_Mutex;  // two runs in the same second must not pick the same name
-	std::lock_guard lock(s_Mutex);
-	static std::map<std::string, int> s_Taken;
-	fs::path p = folder / (stem + "." + ext);
-	for (int n = 2; fs::exists(p) || fs::exists(fs::path(p) += ".part") || s_Taken[p.string()]; ++n)
-		p = folder / (stem + "-" + std::to_string(n) + "." + ext);
-	s_Taken[p.string()] = 1;
-	return p;
 }
 
 CString Today()
@@ -325,8 +280,8 @@ std::vector<fs::path> CReportRenderer::Render(const CString& reportNs, const CRe
 	CPendingFiles files;
 	switch (format)
 	{
-	case ReportFormat::Pdf: WriteReportPdf(out, files.Add(FreeName(folder, stem, ext))); break;
-	case ReportFormat::Xlsx: WriteReportXlsx(out, files.Add(FreeName(folder, stem, ext))); break;
+	case ReportFormat::Pdf: WriteReportPdf(out, files.Add(folder, stem, ext)); break;
+	case ReportFormat::Xlsx: WriteReportXlsx(out, files.Add(folder, stem, ext)); break;
 	case ReportFormat::Csv:
 	{
 		std::optional<CsvForm> chosen;
@@ -338,12 +293,12 @@ std::vector<fs::path> CReportRenderer::Render(const CString& reportNs, const CRe
 		}
 		const CsvForm form = chosen.value_or(bOneFile ? CsvForm::Plain : CsvForm::Excel);
 		if (bOneFile)
-			WriteReportCsvOne(out, files.Add(FreeName(folder, stem, ext)), form);
+			WriteReportCsvOne(out, files.Add(folder, stem, ext), form);
 		else
 			// One table a file: a CSV holds one.
 			for (size_t i = 0; i < out.tables.size(); ++i)
 				WriteReportCsv(out.tables[i],
-							   files.Add(FreeName(folder, out.tables.size() == 1 ? stem : stem + "_" + std::to_string(i + 1), ext)),
+							   files.Add(folder, out.tables.size() == 1 ? stem : stem + "_" + std::to_string(i + 1), ext),
 							   form);
 		break;
 	}

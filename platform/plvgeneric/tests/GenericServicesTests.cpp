@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -99,6 +101,48 @@ TEST(Settings, DefaultsMemoryAndSave)
 	EXPECT_EQ(static_cast<DataInt&>(*AfxGetSettingValue(ns, "KvzNet", "Esercizio", DataInt(0), "KvzMod.config")), 2025);
 	EXPECT_EQ(static_cast<DataStr&>(*AfxGetSettingValue(ns, "KvzNet", "FileClienti", DataStr(), "KvzMod.config")).GetString(),
 			  "/tmp/a b;c\nd");
+	fs::remove_all(root);
+}
+
+// Processes saving their own sections of one file at the same moment: none loses another's.
+TEST(Settings, ProcessesSavingAtOnceKeepEachOthersSections)
+{
+	namespace fs = std::filesystem;
+	fs::path root = fs::temp_directory_path() / ("kvz-settings-procs-" + std::to_string(::getpid()));
+	fs::remove_all(root);
+	CPLVNamespace ns("Module.Prova");
+	std::vector<pid_t> children;
+	for (int i = 0; i < 6; ++i)
+	{
+		const pid_t pid = ::fork();
+		ASSERT_GE(pid, 0);
+		if (pid == 0)
+		{
+			AfxSetSettingsRoot(root.string());
+			const std::string section = "S" + std::to_string(i);
+			bool ok = true;
+			for (int round = 1; round <= 40; ++round)
+			{
+				AfxSetSettingValue(ns, section.c_str(), "Giro", DataInt(round), "prova.config", 0);
+				ok = AfxSaveSettings(ns, "prova.config", section.c_str(), 0, 0, nullptr) && ok;
+			}
+			::_exit(ok ? 0 : 1);
+		}
+		children.push_back(pid);
+	}
+	for (pid_t pid : children)
+	{
+		int status = 0;
+		ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	}
+	AfxSetSettingsRoot(root.string());
+	for (int i = 0; i < 6; ++i)
+		EXPECT_EQ(static_cast<DataInt&>(
+					  *AfxGetSettingValue(ns, ("S" + std::to_string(i)).c_str(), "Giro", DataInt(0), "prova.config")),
+				  40)
+			<< i;
+	AfxSetSettingsRoot(CString());
 	fs::remove_all(root);
 }
 

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
 #include <memory>
 #include <regex>
 #include <string>
@@ -11,6 +14,7 @@
 #include "platform/plvgeneric/Interaction.h"
 #include "platform/plvgenlib/CommandManager.h"
 #include "platform/plvrendoviewer/CRendoDoc.h"
+#include "platform/plvrendoviewer/ReportFiles.h"
 #include "platform/plvrendoviewer/ReportOutput.h"
 #include "platform/plvrendoviewer/ReportWriters.h"
 
@@ -395,4 +399,70 @@ TEST(ReportPdf, ADescriptionWrapsRatherThanBeingCutAndAnEmptyTableSaysWhatWasAsk
 		EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
 	EXPECT_EQ(text.find("\u2026"), std::string::npos) << text;  // no ellipsis anywhere
 	EXPECT_NE(text.find("Nessun dato per la selezione: Modello CE, Esercizio 2026"), std::string::npos) << text;
+}
+
+namespace {
+
+void Write(const std::filesystem::path& file, const std::string& text)
+{
+	std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string Read(const std::filesystem::path& file)
+{
+	std::ifstream in(file, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// Reports printed at once into one folder, in the same second (by other kvz processes, or threads
+// of one): each is written whole under a name of its own, none replaced, no temporary file left;
+// a report not finished leaves nothing.
+TEST(ReportFiles, ReportsWrittenAtOnceIntoOneFolderEachKeepTheirOwnFile)
+{
+	namespace fs = std::filesystem;
+	const fs::path folder = TempFile("files");
+	fs::remove_all(folder);
+	fs::create_directories(folder);
+	{
+		// Another program takes the name while this report is being written: it is kept.
+		CPendingFiles files;
+		const fs::path tmp = files.Add(folder, "Bilancio", "pdf");
+		Write(tmp, "nostro");
+		Write(folder / "Bilancio.pdf", "loro");
+		const auto done = files.Commit();
+		ASSERT_EQ(done.size(), 1u);
+		EXPECT_EQ(done[0], folder / "Bilancio-2.pdf");
+		EXPECT_EQ(Read(folder / "Bilancio.pdf"), "loro");
+		EXPECT_EQ(Read(done[0]), "nostro");
+	}
+	{
+		CPendingFiles files;
+		Write(files.Add(folder, "Bilancio", "pdf"), "interrotto");
+	}
+	std::vector<std::thread> printers;
+	std::vector<std::vector<fs::path>> written(8);
+	for (size_t i = 0; i < written.size(); ++i)
+		printers.emplace_back([&, i] {
+			CPendingFiles files;
+			for (int part = 0; part < 20; ++part)
+				Write(files.Add(folder, "Bilancio", "pdf"), std::to_string(i) + std::string(20000, 'x'));
+			written[i] = files.Commit();
+		});
+	for (std::thread& t : printers)
+		t.join();
+	std::set<fs::path> names;
+	for (size_t i = 0; i < written.size(); ++i)
+		for (const fs::path& file : written[i])
+		{
+			names.insert(file);
+			EXPECT_EQ(Read(file), std::to_string(i) + std::string(20000, 'x')) << file;
+		}
+	EXPECT_EQ(names.size(), 8u * 20u);
+	size_t left = 0;
+	for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
+		++left;
+	EXPECT_EQ(left, 8u * 20u + 2u);  // and the two files above
+	fs::remove_all(folder);
 }
