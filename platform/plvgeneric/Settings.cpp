@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -24,10 +25,15 @@ namespace fs = std::filesystem;
 
 namespace {
 using Section = std::map<std::string, std::string>;
+// A key's change not saved yet: its new text, or none when it is to go.
+using Changes = std::map<std::string, std::optional<std::string>>;
 struct SettingsFile
 {
 	bool loaded = false;
 	std::map<std::string, Section> sections;
+	// By section, what this process changed since its last save: a save writes these onto what
+	// the file holds then, so that another kvz's keys saved meanwhile stay.
+	std::map<std::string, Changes> changed;
 };
 
 // What a call found damaged, told to the user once the lock is released (the interaction may
@@ -283,6 +289,35 @@ bool Written(bool bOk, const std::string& path, Warnings& warnings)
 	return bOk;
 }
 
+// Writes this process's changes of `names` (every changed section when empty) onto what the file
+// holds now, under the folder's lock; the memory then takes the sections saved.
+bool Save(const std::string& path, SettingsFile& f, const std::vector<std::string>& names, Warnings& warnings)
+{
+	std::vector<std::string> saved = names;
+	if (saved.empty())
+		for (const auto& [name, changes] : f.changed)
+			saved.push_back(name);
+	CFolderLock folder(path);
+	auto onDisk = ReadFile(path);
+	for (const std::string& name : saved)
+	{
+		Section& section = onDisk[name];
+		for (const auto& [key, text] : f.changed[name])
+			if (text)
+				section[key] = *text;
+			else
+				section.erase(key);
+	}
+	if (!Written(WriteFile(path, onDisk), path, warnings))
+		return false;
+	for (const std::string& name : saved)
+	{
+		f.sections[name] = onDisk[name];
+		f.changed.erase(name);
+	}
+	return true;
+}
+
 }  // namespace
 
 void AfxSetSettingsRoot(const CString& folder)
@@ -326,6 +361,7 @@ std::unique_ptr<DataObj> AfxGetSettingValue(const CPLVNamespace& ns, LPCTSTR sec
 		warnings.texts.push_back(CString::Formatted(
 			"Il valore '%s' dell'impostazione %s [%s] del file %s non e' valido: si usa il valore predefinito.",
 			k->second.c_str(), k->first.c_str(), s->first.c_str(), path.c_str()));
+		f.changed[s->first][k->first] = std::nullopt;
 		s->second.erase(k);
 	}
 	return value;
@@ -337,7 +373,8 @@ void AfxSetSettingValue(const CPLVNamespace& ns, LPCTSTR section, LPCTSTR key, c
 	Warnings warnings;
 	std::lock_guard lock(g_Mutex);
 	SettingsFile& f = Load(PathOf(ns, file), warnings);
-	f.sections[section ? section : ""][key ? key : ""] = DataValueText(value.GetDataValue());
+	const std::string name = section ? section : "", k = key ? key : "";
+	f.sections[name][k] = f.changed[name][k].emplace(DataValueText(value.GetDataValue()));
 }
 
 BOOL AfxSaveSettings(const CPLVNamespace& ns, LPCTSTR file, LPCTSTR section, int, int, ISettingsCustomSave*)
@@ -345,12 +382,7 @@ BOOL AfxSaveSettings(const CPLVNamespace& ns, LPCTSTR file, LPCTSTR section, int
 	Warnings warnings;
 	std::lock_guard lock(g_Mutex);
 	std::string path = PathOf(ns, file);
-	SettingsFile& f = Load(path, warnings);
-	CFolderLock folder(path);
-	auto onDisk = ReadFile(path);
-	std::string name = section ? section : "";
-	onDisk[name] = f.sections[name];
-	return Written(WriteFile(path, onDisk), path, warnings);
+	return Save(path, Load(path, warnings), {section ? section : ""}, warnings);
 }
 
 BOOL AfxSaveSettingsFile(const CPLVNamespace& ns, LPCTSTR file, BOOL, ISettingsCustomSave*)
@@ -358,9 +390,7 @@ BOOL AfxSaveSettingsFile(const CPLVNamespace& ns, LPCTSTR file, BOOL, ISettingsC
 	Warnings warnings;
 	std::lock_guard lock(g_Mutex);
 	std::string path = PathOf(ns, file);
-	const SettingsFile& f = Load(path, warnings);
-	CFolderLock folder(path);
-	return Written(WriteFile(path, f.sections), path, warnings);
+	return Save(path, Load(path, warnings), {}, warnings);
 }
 
 void CParameterInfo::BindParameters()

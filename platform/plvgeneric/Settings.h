@@ -20,10 +20,11 @@ std::unique_ptr<DataObj> AfxGetSettingValue(const CPLVNamespace& ns, LPCTSTR sec
 // Changes the value in memory; the file is written by the save calls.
 void AfxSetSettingValue(const CPLVNamespace& ns, LPCTSTR section, LPCTSTR key, const DataObj& value, LPCTSTR file,
 						int flags = 0);
-// Saves one section of the file (its other sections keep what the file holds).
+// Saves the keys changed in one section: the file keeps what it holds besides (another
+// process's keys saved meanwhile, of this section too).
 BOOL AfxSaveSettings(const CPLVNamespace& ns, LPCTSTR file, LPCTSTR section, int flags = 0, int reserved = 0,
 					 ISettingsCustomSave* pCustom = nullptr);
-// Saves the whole file.
+// Saves the keys changed in every section, likewise.
 BOOL AfxSaveSettingsFile(const CPLVNamespace& ns, LPCTSTR file, BOOL bAll = TRUE, ISettingsCustomSave* pCustom = nullptr);
 
 // A group of settings: a namespace, a file and a section.

@@ -104,27 +104,34 @@ TEST(Settings, DefaultsMemoryAndSave)
 	fs::remove_all(root);
 }
 
-// Processes saving their own sections of one file at the same moment: none loses another's.
-TEST(Settings, ProcessesSavingAtOnceKeepEachOthersSections)
+// Processes saving their own keys of one file at the same moment, of one section or apart, by
+// the section's save or the file's: none loses another's.
+TEST(Settings, ProcessesSavingAtOnceKeepEachOthersKeys)
 {
 	namespace fs = std::filesystem;
 	fs::path root = fs::temp_directory_path() / ("kvz-settings-procs-" + std::to_string(::getpid()));
 	fs::remove_all(root);
 	CPLVNamespace ns("Module.Prova");
+	// Child i: its key Giro<i> in section S (even) or S<i> (odd), saved by section (i % 4 < 2) or file.
+	auto sectionOf = [](int i) { return i % 2 == 0 ? std::string("S") : "S" + std::to_string(i); };
 	std::vector<pid_t> children;
-	for (int i = 0; i < 6; ++i)
+	for (int i = 0; i < 8; ++i)
 	{
 		const pid_t pid = ::fork();
 		ASSERT_GE(pid, 0);
 		if (pid == 0)
 		{
 			AfxSetSettingsRoot(root.string());
-			const std::string section = "S" + std::to_string(i);
+			const std::string section = sectionOf(i), key = "Giro" + std::to_string(i);
+			// Loaded before the others save: what it holds in memory is soon old.
+			AfxGetSettingValue(ns, section.c_str(), key.c_str(), DataInt(0), "prova.config");
 			bool ok = true;
 			for (int round = 1; round <= 40; ++round)
 			{
-				AfxSetSettingValue(ns, section.c_str(), "Giro", DataInt(round), "prova.config", 0);
-				ok = AfxSaveSettings(ns, "prova.config", section.c_str(), 0, 0, nullptr) && ok;
+				AfxSetSettingValue(ns, section.c_str(), key.c_str(), DataInt(round), "prova.config", 0);
+				ok = (i % 4 < 2 ? AfxSaveSettings(ns, "prova.config", section.c_str(), 0, 0, nullptr)
+								: AfxSaveSettingsFile(ns, "prova.config")) &&
+					 ok;
 			}
 			::_exit(ok ? 0 : 1);
 		}
@@ -137,9 +144,9 @@ TEST(Settings, ProcessesSavingAtOnceKeepEachOthersSections)
 		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 	}
 	AfxSetSettingsRoot(root.string());
-	for (int i = 0; i < 6; ++i)
-		EXPECT_EQ(static_cast<DataInt&>(
-					  *AfxGetSettingValue(ns, ("S" + std::to_string(i)).c_str(), "Giro", DataInt(0), "prova.config")),
+	for (int i = 0; i < 8; ++i)
+		EXPECT_EQ(static_cast<DataInt&>(*AfxGetSettingValue(ns, sectionOf(i).c_str(), ("Giro" + std::to_string(i)).c_str(),
+															 DataInt(0), "prova.config")),
 				  40)
 			<< i;
 	AfxSetSettingsRoot(CString());
