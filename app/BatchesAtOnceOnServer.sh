@@ -12,6 +12,7 @@
 #  - two prints at once, whose forms rebuild the operator's work copy of the models: the same.
 # Usage: BatchesAtOnceOnServer.sh KVZ TEMPLATE YEAR
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/StopsSaid.sh"
 if [[ -z ${KVZ_TEST_PG:-} ]]; then
   echo "KVZ_TEST_PG is not set: no server to run two batches on"
   [[ ${CI:-} == true ]] && exit 1
@@ -28,7 +29,7 @@ cleanup() {
   sql "$server/postgres" "DROP DATABASE IF EXISTS $name WITH (FORCE)" >/dev/null 2>&1 || true
   rm -rf "$work"
 }
-trap cleanup EXIT
+on_exit cleanup
 fail() { echo "FAIL: $*"; exit 1; }
 fresh() {  # a new copy of the demo job's company
   sql "$server/postgres" "DROP DATABASE IF EXISTS $name WITH (FORCE)" >/dev/null

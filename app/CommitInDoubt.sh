@@ -13,6 +13,7 @@ if [[ -z ${KVZ_TEST_PG:-} ]]; then
 fi
 kvz=$1 template=$2 year=$3
 here=$(dirname "$(realpath "$0")")
+source "$here/StopsSaid.sh"
 base=${KVZ_TEST_PG%%\?*}
 server=${base%/*}
 hostport=${server#*@}
@@ -30,7 +31,7 @@ cleanup() {
   admin "DROP DATABASE IF EXISTS $name WITH (FORCE)" 2>/dev/null || true
   rm -rf "$work"
 }
-trap cleanup EXIT
+on_exit cleanup
 fail() { echo "FAIL: $*"; exit 1; }
 fresh() {
   admin "DROP DATABASE IF EXISTS $name WITH (FORCE)"
@@ -49,10 +50,12 @@ relay() {
     wait "$relay_pid" 2>/dev/null || true
   fi
   local listen=
+  # Made here: the relay's shell opens it only once it runs, maybe after the first look below.
+  : >"$work/relay.out"
   python3 "$here/CommitRelay.py" "$host" "$port" "$1" >"$work/relay.out" 2>&1 &
   relay_pid=$!
   for _ in {1..300}; do
-    listen=$(sed -n 's/^listening //p' "$work/relay.out" 2>/dev/null)
+    listen=$(sed -n 's/^listening //p' "$work/relay.out")
     [[ -n $listen ]] && break
     sleep 0.1
   done

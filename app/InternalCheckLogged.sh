@@ -5,6 +5,7 @@
 # Under --verbose the check is on stderr as well.
 # Usage: InternalCheckLogged.sh KVZ DIR
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/StopsSaid.sh"
 kvz=$1
 dir=$2
 fail() { echo "FAIL: $*"; exit 1; }

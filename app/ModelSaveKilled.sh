@@ -13,6 +13,7 @@
 # was under way is kept and says so, with status 0; then a run of the model the same way.
 # Usage: ModelSaveKilled.sh KVZ DIR [pg] [interrupt] [demo=DB]   (pg: on the test run's PostgreSQL server, KVZ_TEST_PG)
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/StopsSaid.sh"
 kvz=$1
 dir=$2
 pg=0
@@ -41,7 +42,7 @@ if ((pg)); then
   work=kvz_kill_work_$$
   sql() { PGOPTIONS="-c client_min_messages=warning" psql "$1" -XqtA -v ON_ERROR_STOP=1 -F ' ' -c "$2"; }
   drop() { sql "$server/postgres" "DROP DATABASE IF EXISTS $1 WITH (FORCE)"; }
-  trap 'drop $pristine >/dev/null 2>&1 || true; drop $work >/dev/null 2>&1 || true' EXIT
+  on_exit 'drop $pristine >/dev/null 2>&1 || true; drop $work >/dev/null 2>&1 || true'
   drop $pristine
   if [[ -n $demo ]]; then
     sql "$server/postgres" "CREATE DATABASE $pristine TEMPLATE $demo"

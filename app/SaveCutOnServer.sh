@@ -5,6 +5,7 @@
 # same save once the trigger is gone writes both.
 # Usage: SaveCutOnServer.sh KVZ
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/StopsSaid.sh"
 if [[ -z ${KVZ_TEST_PG:-} ]]; then
   echo "KVZ_TEST_PG is not set: no server to cut a save on"
   [[ ${CI:-} == true ]] && exit 1
@@ -18,7 +19,7 @@ db=$server/$name
 sql() { PGOPTIONS="-c client_min_messages=warning" psql "$1" -XqtA -v ON_ERROR_STOP=1 -c "$2"; }
 sql "$server/postgres" "DROP DATABASE IF EXISTS $name WITH (FORCE)"
 sql "$server/postgres" "CREATE DATABASE $name"
-trap 'sql "$server/postgres" "DROP DATABASE IF EXISTS $name WITH (FORCE)" >/dev/null 2>&1 || true' EXIT
+on_exit 'sql "$server/postgres" "DROP DATABASE IF EXISTS $name WITH (FORCE)" >/dev/null 2>&1 || true'
 "$kvz" init "$db" >/dev/null
 sql "$db" "CREATE FUNCTION cut() RETURNS trigger LANGUAGE plpgsql AS
   \$\$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END \$\$"

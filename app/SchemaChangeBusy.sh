@@ -6,6 +6,7 @@
 # database whose ctype is not C.
 # Usage: SchemaChangeBusy.sh KVZ
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/StopsSaid.sh"
 if [[ -z ${KVZ_TEST_PG:-} ]]; then
   echo "KVZ_TEST_PG is not set: no server to hold a lock on"
   [[ ${CI:-} == true ]] && exit 1
@@ -22,7 +23,7 @@ cleanup() {
   [[ -n $writer ]] && kill "$writer" 2>/dev/null
   sql "$server/postgres" "DROP DATABASE IF EXISTS $name WITH (FORCE)" >/dev/null 2>&1 || true
 }
-trap cleanup EXIT
+on_exit cleanup
 fail() { echo "FAIL: $*"; exit 1; }
 sql "$server/postgres" "DROP DATABASE IF EXISTS $name WITH (FORCE)"
 sql "$server/postgres" "CREATE DATABASE $name TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'"

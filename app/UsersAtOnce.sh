@@ -34,6 +34,7 @@
 # Usage: UsersAtOnce.sh KVZ KVZ_CHECK DEMO YEAR CASE
 # DEMO: the demo job's SQLite file, or pg:NAME, that database on the server of KVZ_TEST_PG.
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/StopsSaid.sh"
 kvz=$1 check=$2 demo=$3 year=$4 case=$5
 work=$(mktemp -d /tmp/kvz-users.XXXXXX)
 if [[ $demo == pg:* ]]; then
@@ -65,7 +66,7 @@ else
   fresh() { rm -f "$db" "$db-wal" "$db-shm"; sqlite3 "$demo" ".backup '$db'"; }
   cleanup() { rm -rf "$work"; }
 fi
-trap cleanup EXIT
+on_exit cleanup
 fail() { echo "FAIL: $*"; exit 1; }
 docs=KvzNet.KvzMod.KvzDocuments
 rows="Righe riclassificazioni"
