@@ -1,6 +1,5 @@
 #include "CliInteraction.h"
 
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -8,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <cctype>
@@ -22,6 +20,7 @@
 #include <fmt/format.h>
 
 #include "platform/plvgeneric/TypedInput.h"
+#include "platform/plvnamesolver/ApplicationContext.h"
 #include "platform/plvoledb/driver/ConnectionString.h"
 #include "platform/plvoledb/driver/Value.h"
 
@@ -428,28 +427,9 @@ CString CliInteraction::Compacted(const CString& text) const
 		return text;
 	// The whole message goes to the log; where it cannot be written, it is shown whole.
 	std::string logged;
-	if (!m_MessageLog.empty())
-	{
-		std::error_code ec;
-		std::filesystem::create_directories(std::filesystem::path(m_MessageLog).parent_path(), ec);
-		// One write in append mode: another kvz logging at the same moment does not cut into it.
-		const std::string entry = fmt::format("---- message of {} lines\n{}\n", lines.size(), text.str());
-		const int fd = ::open(m_MessageLog.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-		if (fd >= 0)
-		{
-			size_t done = 0;
-			while (done < entry.size())
-			{
-				const ssize_t n = ::write(fd, entry.data() + done, entry.size() - done);
-				if (n > 0)
-					done += static_cast<size_t>(n);
-				else if (n == 0 || errno != EINTR)
-					break;
-			}
-			if (::close(fd) == 0 && done == entry.size())
-				logged = m_MessageLog;
-		}
-	}
+	if (!m_MessageLog.empty() &&
+		AfxAppendToLog(m_MessageLog, fmt::format("---- message of {} lines\n{}\n", lines.size(), text.str())))
+		logged = m_MessageLog;
 	if (logged.empty())
 		return text;
 	std::map<std::string, size_t> shown;

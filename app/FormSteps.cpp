@@ -284,16 +284,19 @@ bool GridRowOf(const FormDriver& form, const std::string& grid, const std::strin
 		++nColumn;
 	CString wanted(value);
 	wanted.Trim();
-	// The one row found is read again, in case its text changed with no value: then the column.
+	// The index holds on values, and a text may change with none: the one row found is read again,
+	// and a refusal (no row, several) is made on the column read again whole.
 	ColumnTexts& texts = TheColumnTexts();
 	std::vector<int> found = texts.Of(*pGrid, nColumn).Showing(wanted);
-	if (found.size() == 1)
+	bool bShown = found.size() == 1;
+	if (bShown)
 	{
 		CString cell = pGrid->GetCellText(found.front(), nColumn);
 		cell.Trim();
-		if (Utf8CompareNoCase(cell.str(), wanted.str()) != 0)
-			found = texts.Of(*pGrid, nColumn, true).Showing(wanted);
+		bShown = Utf8CompareNoCase(cell.str(), wanted.str()) == 0;
 	}
+	if (!bShown)
+		found = texts.Of(*pGrid, nColumn, true).Showing(wanted);
 	if (found.size() == 1)
 	{
 		row = found.front();

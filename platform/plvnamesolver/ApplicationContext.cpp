@@ -1,7 +1,10 @@
 #include "platform/plvnamesolver/ApplicationContext.h"
 
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <ctime>
@@ -32,10 +35,8 @@ void CApplicationContext::SetEchoAssertions(BOOL bEcho)
 void CApplicationContext::SetAssertionLog(const std::string& path)
 {
 	std::lock_guard lock(m_Mutex);
-	if (m_pLog)
-		std::fclose(std::exchange(m_pLog, nullptr));
 	m_strLog = path;
-	m_bLogFailed = false;
+	m_bLogWritten = m_bLogFailed = false;
 }
 
 long CApplicationContext::GetAssertionCount() const
@@ -47,13 +48,7 @@ long CApplicationContext::GetAssertionCount() const
 std::string CApplicationContext::GetAssertionLogWritten() const
 {
 	std::lock_guard lock(m_Mutex);
-	return m_pLog ? m_strLog : std::string();
-}
-
-CApplicationContext::~CApplicationContext()
-{
-	if (m_pLog)
-		std::fclose(m_pLog);
+	return m_bLogWritten ? m_strLog : std::string();
 }
 
 void CApplicationContext::AssertAlwaysFailedLine(const char* condition, std::uint64_t threadId, const char* method,
@@ -64,24 +59,20 @@ void CApplicationContext::AssertAlwaysFailedLine(const char* condition, std::uin
 										 threadId, r.method.GetString(), r.file.GetString(), line);
 	std::lock_guard lock(m_Mutex);
 	++m_nCount;
-	if (!m_pLog && !m_strLog.empty() && !m_bLogFailed)
-	{
-		std::error_code ec;
-		std::filesystem::create_directories(std::filesystem::path(m_strLog).parent_path(), ec);
-		m_pLog = std::fopen(m_strLog.c_str(), "a");
-		m_bLogFailed = m_pLog == nullptr;
-	}
-	if (m_pLog)
+	bool bLogged = false;
+	if (!m_strLog.empty() && !m_bLogFailed)
 	{
 		const std::time_t now = std::time(nullptr);
 		std::tm tm{};
 		localtime_r(&now, &tm);
-		std::fprintf(m_pLog, "%04d-%02d-%02d %02d:%02d:%02d kvz[%d] %s\n", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-					 tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(::getpid()), text.c_str());
-		std::fflush(m_pLog);
+		bLogged = AfxAppendToLog(m_strLog, fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} kvz[{}] {}\n", tm.tm_year + 1900,
+													   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+													   static_cast<int>(::getpid()), text));
+		m_bLogWritten = m_bLogWritten || bLogged;
+		m_bLogFailed = !bLogged;
 	}
 	// Never lost: without a log it goes to stderr.
-	if (m_bEcho || !m_pLog)
+	if (m_bEcho || !bLogged)
 		std::fprintf(stderr, "%s\n", text.c_str());
 	// Bounded: a loop that keeps failing must not grow memory without end.
 	if (m_Reports.size() >= 10000)
@@ -105,6 +96,25 @@ CApplicationContext* AfxGetApplicationContext()
 {
 	static CApplicationContext* context = new CApplicationContext;
 	return context;
+}
+
+bool AfxAppendToLog(const std::string& path, const std::string& entry)
+{
+	std::error_code ec;
+	std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+	const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+	if (fd < 0)
+		return false;
+	size_t done = 0;
+	while (done < entry.size())
+	{
+		const ssize_t n = ::write(fd, entry.data() + done, entry.size() - done);
+		if (n > 0)
+			done += static_cast<size_t>(n);
+		else if (n == 0 || errno != EINTR)
+			break;
+	}
+	return ::close(fd) == 0 && done == entry.size();
 }
 
 std::uint64_t AfxGetCurrentThreadId()

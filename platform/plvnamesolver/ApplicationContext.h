@@ -34,15 +34,13 @@ public:
 
 	// Echo reports on stderr (on by default, tests may turn it off).
 	void SetEchoAssertions(BOOL bEcho);
-	// Appends each report to this file (the diagnostic log), opened at the first report; a log
-	// that cannot be written makes the report go to stderr instead. Empty: no log.
+	// Appends each report to this file (the diagnostic log); a log that cannot be written makes
+	// the report go to stderr instead, and the log is not tried again. Empty: no log.
 	void SetAssertionLog(const std::string& path);
 	// Reports since the start, however many the bounded list has let go.
 	long GetAssertionCount() const;
 	// The log's path when a report could be written to it, else empty.
 	std::string GetAssertionLogWritten() const;
-
-	~CApplicationContext();
 
 private:
 	mutable std::mutex m_Mutex;
@@ -51,11 +49,15 @@ private:
 	BOOL m_bEcho = TRUE;
 	long m_nCount = 0;
 	std::string m_strLog;
-	std::FILE* m_pLog = nullptr;
+	bool m_bLogWritten = false;
 	bool m_bLogFailed = false;
 };
 
 CApplicationContext* AfxGetApplicationContext();
+// Appends `entry` to the log file at `path` (its folder made if need be) in one write: another
+// kvz logging into the same file at the same moment cannot cut into it. False when it was not
+// written whole.
+bool AfxAppendToLog(const std::string& path, const std::string& entry);
 std::uint64_t AfxGetCurrentThreadId();
 
 // Reports `cond` when it is false and release assertions are enabled.

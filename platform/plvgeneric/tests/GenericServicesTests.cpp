@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "cmake/TestProcesses.h"
 #include "platform/plvgeneric/Application.h"
 #include "platform/plvgeneric/Array.h"
 #include "platform/plvgeneric/EnumTexts.h"
@@ -114,35 +114,21 @@ TEST(Settings, ProcessesSavingAtOnceKeepEachOthersKeys)
 	CPLVNamespace ns("Module.Prova");
 	// Child i: its key Giro<i> in section S (even) or S<i> (odd), saved by section (i % 4 < 2) or file.
 	auto sectionOf = [](int i) { return i % 2 == 0 ? std::string("S") : "S" + std::to_string(i); };
-	std::vector<pid_t> children;
-	for (int i = 0; i < 8; ++i)
-	{
-		const pid_t pid = ::fork();
-		ASSERT_GE(pid, 0);
-		if (pid == 0)
+	RunInProcesses(8, [&](int i) {
+		AfxSetSettingsRoot(root.string());
+		const std::string section = sectionOf(i), key = "Giro" + std::to_string(i);
+		// Loaded before the others save: what it holds in memory is soon old.
+		AfxGetSettingValue(ns, section.c_str(), key.c_str(), DataInt(0), "prova.config");
+		bool ok = true;
+		for (int round = 1; round <= 40; ++round)
 		{
-			AfxSetSettingsRoot(root.string());
-			const std::string section = sectionOf(i), key = "Giro" + std::to_string(i);
-			// Loaded before the others save: what it holds in memory is soon old.
-			AfxGetSettingValue(ns, section.c_str(), key.c_str(), DataInt(0), "prova.config");
-			bool ok = true;
-			for (int round = 1; round <= 40; ++round)
-			{
-				AfxSetSettingValue(ns, section.c_str(), key.c_str(), DataInt(round), "prova.config", 0);
-				ok = (i % 4 < 2 ? AfxSaveSettings(ns, "prova.config", section.c_str(), 0, 0, nullptr)
-								: AfxSaveSettingsFile(ns, "prova.config")) &&
-					 ok;
-			}
-			::_exit(ok ? 0 : 1);
+			AfxSetSettingValue(ns, section.c_str(), key.c_str(), DataInt(round), "prova.config", 0);
+			ok = (i % 4 < 2 ? AfxSaveSettings(ns, "prova.config", section.c_str(), 0, 0, nullptr)
+							: AfxSaveSettingsFile(ns, "prova.config")) &&
+				 ok;
 		}
-		children.push_back(pid);
-	}
-	for (pid_t pid : children)
-	{
-		int status = 0;
-		ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-	}
+		return ok;
+	});
 	AfxSetSettingsRoot(root.string());
 	for (int i = 0; i < 8; ++i)
 		EXPECT_EQ(static_cast<DataInt&>(*AfxGetSettingValue(ns, sectionOf(i).c_str(), ("Giro" + std::to_string(i)).c_str(),

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cmake/TestProcesses.h"
 #include "platform/plvnamesolver/ApplicationContext.h"
 #include "platform/plvnamesolver/CPLVNamespace.h"
 
@@ -75,6 +83,50 @@ TEST(ApplicationContext, AssertionReportsAndExecutionGoesOn)
 	ctx->EnableReleaseAssertions(TRUE);
 	ctx->ClearAssertionReports();
 	ctx->SetEchoAssertions(TRUE);
+}
+
+// Processes logging into one file at the same moment, entries longer than any buffer: each entry
+// stays whole, none lost. A log that cannot be written is said to be so (the reports go to
+// stderr).
+TEST(ApplicationContext, LogEntriesWrittenAtOnceStayWhole)
+{
+	namespace fs = std::filesystem;
+	const fs::path folder = fs::temp_directory_path() / ("kvz-log-" + std::to_string(::getpid()));
+	fs::remove_all(folder);
+	const std::string log = (folder / "state" / "kvz.log").string();
+	constexpr int kProcesses = 8, kEntries = 30;
+	constexpr size_t kLength = 200000;
+	RunInProcesses(kProcesses, [&](int i) {
+		bool ok = true;
+		for (int n = 0; n < kEntries; ++n)
+			ok = AfxAppendToLog(log, std::string(kLength, static_cast<char>('a' + i)) + "\n") && ok;
+		return ok;
+	});
+	std::ifstream in(log);
+	std::map<char, int> entries;
+	for (std::string line; std::getline(in, line);)
+	{
+		EXPECT_EQ(line.size(), kLength);
+		EXPECT_EQ(line.find_first_not_of(line.front()), std::string::npos) << "an entry cut into another";
+		++entries[line.front()];
+	}
+	for (int i = 0; i < kProcesses; ++i)
+		EXPECT_EQ(entries[static_cast<char>('a' + i)], kEntries) << i;
+
+	CApplicationContext* ctx = AfxGetApplicationContext();
+	ctx->SetEchoAssertions(FALSE);
+	ctx->SetAssertionLog((fs::path(log) / "under-a-file.log").string());
+	testing::internal::CaptureStderr();
+	ASSERT_RELEASE_TRACE(false, "m", "f");
+	EXPECT_NE(testing::internal::GetCapturedStderr().find("assertion failed: false"), std::string::npos);
+	EXPECT_EQ(ctx->GetAssertionLogWritten(), "");
+	ctx->SetAssertionLog(log);
+	ASSERT_RELEASE_TRACE(false, "m", "f");
+	EXPECT_EQ(ctx->GetAssertionLogWritten(), log);
+	ctx->SetAssertionLog("");
+	ctx->ClearAssertionReports();
+	ctx->SetEchoAssertions(TRUE);
+	fs::remove_all(folder);
 }
 
 TEST(ApplicationContext, LoginAndErrors)
